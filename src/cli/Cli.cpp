@@ -1,0 +1,100 @@
+#include "cli/Cli.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <ostream>
+
+namespace qm::cli {
+
+bool Args::Parse(const std::vector<std::string>& argv, const std::vector<std::string>& flagOptions,
+                 const std::vector<std::string>& valueOptions, std::string& error) {
+    auto known = [](const std::vector<std::string>& list, const std::string& a) {
+        return std::find(list.begin(), list.end(), a) != list.end();
+    };
+    for (size_t i = 0; i < argv.size(); ++i) {
+        const std::string& a = argv[i];
+        if (a.size() > 1 && a[0] == '-') {
+            if (known(valueOptions, a)) {
+                if (i + 1 >= argv.size()) {
+                    error = "option " + a + " needs a value";
+                    return false;
+                }
+                m_options.emplace_back(a, argv[++i]);
+            } else if (known(flagOptions, a)) {
+                m_options.emplace_back(a, std::string());
+            } else {
+                error = "unknown option " + a;
+                return false;
+            }
+        } else {
+            m_positional.push_back(a);
+        }
+    }
+    return true;
+}
+
+bool Args::Has(std::string_view option) const {
+    return std::any_of(m_options.begin(), m_options.end(), [&](const auto& o) { return o.first == option; });
+}
+
+std::string Args::Value(std::string_view option) const {
+    for (const auto& o : m_options)
+        if (o.first == option) return o.second;
+    return {};
+}
+
+void StreamMessageSink::ShowMessage(unsigned id, MessageIcon) { m_out << MessageText(id) << '\n'; }
+
+void StreamMessageSink::ShowSystemText(const std::string& text, std::string_view caption) {
+    m_out << caption << ": " << text << '\n';
+}
+
+std::unique_ptr<CVBProgram> OpenProgram(const std::string& path, const Args& args, std::ostream& err,
+                                        MappedFile::Mode mode) {
+    auto program = std::make_unique<CVBProgram>(path);
+    StreamMessageSink sink(err);
+    if (!program->Load(sink, mode)) return nullptr;
+    if (args.Has("--codepage")) {
+        std::string value = args.Value("--codepage");
+        unsigned cp = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), cp);
+        if (ec == std::errc() && end == value.data() + value.size() && cp > 0) program->SetCodePage(cp);
+    }
+    return program;
+}
+
+std::string Hex8(uint32_t value) {
+    char buffer[9];
+    std::snprintf(buffer, sizeof buffer, "%08X", value);
+    return buffer;
+}
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {"info", "FILE [--json] [--codepage CP]", "the program's headers, imports, objects and components",
+         RunInfo},
+    };
+    return commands;
+}
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: quillmarsh COMMAND ARGS\n\nExamine and edit programs compiled by Visual Basic 5 and 6.\n\ncommands:\n";
+    for (const Command& c : Commands()) out << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
+    out << "\nExit status: 0 success, 1 usage error, 2 the file was rejected or the operation failed.\n";
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintUsage(args.empty() ? err : out);
+        return args.empty() ? kExitUsage : kExitOk;
+    }
+    for (const Command& c : Commands()) {
+        if (c.name == args[0]) return c.run(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    }
+    err << "quillmarsh: unknown command '" << args[0] << "'\n";
+    PrintUsage(err);
+    return kExitUsage;
+}
+
+}  // namespace qm::cli

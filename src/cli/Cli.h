@@ -1,0 +1,69 @@
+// The command-line tool, callable in-process so that tests can run it with their
+// own streams.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/VBProgram.h"
+
+namespace qm::cli {
+
+enum ExitCode { kExitOk = 0, kExitUsage = 1, kExitFailed = 2 };
+
+// Arguments of one command: positionals in order, options by name.
+class Args {
+public:
+    // Splits argv (after the command name). Options named in valueOptions take the
+    // next argument as their value; any other "--x"/"-x" is a flag. Returns false and
+    // sets error for an option that is not known or lacks its value.
+    bool Parse(const std::vector<std::string>& argv, const std::vector<std::string>& flagOptions,
+               const std::vector<std::string>& valueOptions, std::string& error);
+    const std::vector<std::string>& Positional() const { return m_positional; }
+    bool Has(std::string_view option) const;
+    std::string Value(std::string_view option) const;
+
+private:
+    std::vector<std::string> m_positional;
+    std::vector<std::pair<std::string, std::string>> m_options;
+};
+
+// Prints the engine's messages to a stream, one per line.
+class StreamMessageSink final : public IMessageSink {
+public:
+    explicit StreamMessageSink(std::ostream& out) : m_out(out) {}
+    void ShowMessage(unsigned id, MessageIcon icon) override;
+    void ShowSystemText(const std::string& text, std::string_view caption) override;
+
+private:
+    std::ostream& m_out;
+};
+
+// Loads a program for a command; prints the failure to err and returns null.
+// --codepage CP (when given in args) overrides the program's code page.
+std::unique_ptr<CVBProgram> OpenProgram(const std::string& path, const Args& args, std::ostream& err,
+                                        MappedFile::Mode mode = MappedFile::Mode::ReadOnly);
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;    // arguments, for the help text
+    std::string_view summary;  // one line
+    int (*run)(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+};
+
+// Every command of the tool, in help order.
+const std::vector<Command>& Commands();
+
+int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+
+// Runs the tool: args[0] is the command name.
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+void PrintUsage(std::ostream& out);
+
+// Eight upper-case hexadecimal digits, as every address is shown.
+std::string Hex8(uint32_t value);
+
+}  // namespace qm::cli

@@ -1,0 +1,402 @@
+#include "model/VBProgram.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <strings.h>
+
+#include "model/RuntimeExports.h"
+#include "platform/CodePage.h"
+
+namespace qm {
+
+namespace {
+
+constexpr uint32_t kPeOffsetField = 0x3C;
+constexpr uint32_t kSectionTableOffset = 248;  // after the signature, file and PE32 optional header
+constexpr std::string_view kRuntimePrefix = "MSVBVM";
+
+bool IsRuntimeDll(std::string_view name) {
+    return name.size() >= kRuntimePrefix.size() &&
+           ::strncasecmp(name.data(), kRuntimePrefix.data(), kRuntimePrefix.size()) == 0;
+}
+
+}  // namespace
+
+CVBProgram::CVBProgram(std::string path) : m_strPath(std::move(path)) {}
+
+CVBProgram::~CVBProgram() = default;
+
+int CVBProgram::MapFile(MappedFile::Mode mode, std::string& error) {
+    if (!m_view.Map(m_strPath, mode, error)) return 0;
+    if (m_view.size() > UINT32_MAX) {  // the format addresses files with 32 bits
+        m_view.Unmap();
+        error = SystemErrorText(EFBIG);
+        return 0;
+    }
+    m_dwFileSize = static_cast<uint32_t>(m_view.size());
+    m_pView = const_cast<uint8_t*>(m_view.data());
+    try {
+        m_fileCopy.assign(m_view.data(), m_view.data() + m_view.size());
+    } catch (const std::bad_alloc&) {
+        m_view.Unmap();
+        m_pView = nullptr;
+        error = SystemErrorText(ENOMEM);
+        return 0;
+    }
+    m_pFileCopy = m_fileCopy.data();
+    return 1;
+}
+
+int CVBProgram::Load(IMessageSink& sink, MappedFile::Mode mode) {
+    std::string error;
+    if (!MapFile(mode, error)) {
+        sink.ShowSystemText(error, kSystemErrorCaption);
+        return 0;
+    }
+    PeHeaders headers{};
+    if (!ReadHeaders(sink, headers)) return 0;
+    if (!BuildImage(sink, headers)) return 0;
+    if (!CheckRuntimeImport(sink, headers)) return 0;
+    ListImports(headers);
+
+    // The entry point pushes the VB header's address (DLLs: their DllGetClassObject stub).
+    m_pVbHeader = StructAtVa<VbHeader>(FindVbHeaderVa(headers));
+    const ProjectInfo* projectInfo = GetProjectInfo();
+    if (!m_pVbHeader || !projectInfo) {
+        m_pVbHeader = nullptr;
+        sink.ShowMessage(IDS_NOT_VB, MessageIcon::Error);
+        return 0;
+    }
+    if (projectInfo->lpNativeCode == 0) m_bPCode = 1;
+    m_codePageFromHeader = CodePageFromLcid(m_pVbHeader->dwLCID);
+    return 1;
+}
+
+bool CVBProgram::ReadHeaders(IMessageSink& sink, PeHeaders& headers) {
+    ByteSpan file = FileCopy();
+    uint16_t mz = 0;
+    if (!file.ReadU16(0, mz) || mz != 0x5A4D) {
+        sink.ShowMessage(IDS_NOT_EXE, MessageIcon::Error);
+        return false;
+    }
+    uint32_t peOffset = 0;
+    const uint8_t* pe = file.ReadU32(kPeOffsetField, peOffset) ? file.At(peOffset, sizeof(PeHeaders)) : nullptr;
+    if (!pe || std::memcmp(pe, "PE\0\0", 4) != 0) {
+        sink.ShowMessage(IDS_NOT_PE, MessageIcon::Error);
+        return false;
+    }
+    std::memcpy(&headers, pe, sizeof headers);
+    m_dwEntryRva = headers.AddressOfEntryPoint;
+    m_dwImageBase = headers.ImageBase;
+    m_dwImageSize = headers.SizeOfImage;
+    m_bDll = (headers.Characteristics & kImageFileDll) != 0;
+
+    // The section table must lie in the file whole; a PE32 image with more sections
+    // than the loader accepts, or with none, is not a valid PE file.
+    m_nSections = headers.NumberOfSections;
+    const uint8_t* table = file.At(size_t{peOffset} + kSectionTableOffset, m_nSections * sizeof(SectionHeader));
+    if (m_nSections == 0 || static_cast<uint32_t>(m_nSections) > kMaxSections || !table) {
+        sink.ShowMessage(IDS_NOT_PE, MessageIcon::Error);
+        return false;
+    }
+    m_sections.resize(static_cast<size_t>(m_nSections));
+    std::memcpy(m_sections.data(), table, m_sections.size() * sizeof(SectionHeader));
+    return true;
+}
+
+bool CVBProgram::BuildImage(IMessageSink& sink, const PeHeaders&) {
+    if (m_dwImageSize == 0 || m_dwImageSize > kMaxImageSize) {
+        sink.ShowMessage(IDS_OUT_OF_MEMORY, MessageIcon::Error);
+        return false;
+    }
+    try {
+        m_image.assign(m_dwImageSize, 0);
+    } catch (const std::bad_alloc&) {
+        sink.ShowMessage(IDS_OUT_OF_MEMORY, MessageIcon::Error);
+        return false;
+    }
+    m_pImage = m_image.data();
+    // Each section's raw data goes to its RVA, in table order (a later section wins
+    // where two overlap). Raw data beyond the file or beyond the image is clipped.
+    for (const SectionHeader& s : m_sections) {
+        if (s.PointerToRawData >= m_dwFileSize || s.VirtualAddress >= m_dwImageSize) continue;
+        size_t n = std::min<size_t>({s.SizeOfRawData, m_dwFileSize - s.PointerToRawData,
+                                     m_dwImageSize - s.VirtualAddress});
+        std::memcpy(m_pImage + s.VirtualAddress, m_pFileCopy + s.PointerToRawData, n);
+    }
+    return true;
+}
+
+bool CVBProgram::CheckRuntimeImport(IMessageSink& sink, const PeHeaders& headers) {
+    int found = -1;  // position of the runtime DLL among the entries
+    const ImageDataDirectory& bound = headers.DataDirectory[kDirectoryBoundImport];
+    if (bound.VirtualAddress != 0) {
+        // The bound-import table is read from the file, at the offset equal to its RVA.
+        ByteSpan file = FileCopy();
+        for (uint32_t i = 0;; ++i) {
+            const auto* entry = reinterpret_cast<const BoundImportDescriptor*>(
+                file.At(size_t{bound.VirtualAddress} + size_t{i} * sizeof(BoundImportDescriptor),
+                        sizeof(BoundImportDescriptor)));
+            if (!entry || entry->OffsetModuleName == 0) break;
+            if (IsRuntimeDll(file.CString(size_t{bound.VirtualAddress} + entry->OffsetModuleName))) {
+                found = static_cast<int>(i);
+                break;
+            }
+        }
+    } else {
+        uint32_t table = headers.DataDirectory[kDirectoryImport].VirtualAddress;
+        for (uint32_t i = 0;; ++i) {
+            const auto* d = reinterpret_cast<const ImportDescriptor*>(
+                RvaToImage(table + i * static_cast<uint32_t>(sizeof(ImportDescriptor)), sizeof(ImportDescriptor)));
+            if (!d || d->Name == 0 || i > m_dwImageSize / sizeof(ImportDescriptor)) break;
+            if (IsRuntimeDll(Image().CString(d->Name))) {
+                found = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    if (found < 0) {
+        sink.ShowMessage(IDS_NOT_VB, MessageIcon::Error);
+        return false;
+    }
+    if (found != 0) {
+        sink.ShowMessage(IDS_MAYBE_PACKED, MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void CVBProgram::ListImports(const PeHeaders& headers) {
+    const auto* d = reinterpret_cast<const ImportDescriptor*>(
+        RvaToImage(headers.DataDirectory[kDirectoryImport].VirtualAddress, sizeof(ImportDescriptor)));
+    if (!d) return;  // bound imports named the runtime, but the descriptors are unreadable
+    std::string_view dllName = Image().CString(d->Name);
+    uint32_t thunks = d->TimeDateStamp == 0xFFFFFFFF ? d->OriginalFirstThunk : d->FirstThunk;
+    for (uint32_t i = 0;; ++i) {
+        const uint8_t* p = RvaToImage(thunks + 4 * i, 4);
+        if (!p || i >= m_dwImageSize / 4) break;
+        uint32_t thunk = LoadU32(p);
+        if (thunk == 0) break;
+        RuntimeImport import;
+        import.iatSlotVa = m_dwImageBase + d->FirstThunk + 4 * i;
+        import.dllName = dllName;
+        if (thunk & 0x80000000u)
+            import.name = RuntimeOrdinalName(thunk & 0x7FFFFFFFu);
+        else if (thunk <= UINT32_MAX - 2)
+            import.name = Image().CString(size_t{thunk} + 2);  // empty when it does not end in the image
+        m_imports.push_back(import);
+    }
+}
+
+uint32_t CVBProgram::FindVbHeaderVa(const PeHeaders& headers) const {
+    if (m_bDll) {
+        // A VB-built DLL's entry point pushes no header; its DllGetClassObject stub
+        // does: pop eax; push VbHeader; push ...; push ...; push eax; jmp ...
+        uint32_t stub = FindExport(headers, "DllGetClassObject");
+        const uint8_t* p = stub ? RvaToImage(stub, 6) : nullptr;
+        if (p && p[0] == 0x58 && p[1] == 0x68) return LoadU32(p + 2);
+    }
+    const uint8_t* push = RvaToImage(m_dwEntryRva, 5);
+    return push ? LoadU32(push + 1) : 0;
+}
+
+uint32_t CVBProgram::FindExport(const PeHeaders& headers, std::string_view name) const {
+    const auto* dir = reinterpret_cast<const ExportDirectory*>(
+        RvaToImage(headers.DataDirectory[kDirectoryExport].VirtualAddress, sizeof(ExportDirectory)));
+    if (!dir) return 0;
+    // Counts are clamped to what the image can hold.
+    uint32_t names = std::min(dir->NumberOfNames, m_dwImageSize / 4);
+    for (uint32_t i = 0; i < names; ++i) {
+        const uint8_t* nameRva = RvaToImage(dir->AddressOfNames + 4 * i, 4);
+        const uint8_t* ordinal = RvaToImage(dir->AddressOfNameOrdinals + 2 * i, 2);
+        if (!nameRva || !ordinal) return 0;
+        if (Image().CString(LoadU32(nameRva)) != name) continue;
+        const uint8_t* function = RvaToImage(dir->AddressOfFunctions + 4 * uint32_t{LoadU16(ordinal)}, 4);
+        return function ? LoadU32(function) : 0;
+    }
+    return 0;
+}
+
+// ---- address rules ----
+
+uint8_t* CVBProgram::VaToImage(uint32_t va) const { return VaToImage(va, 1); }
+
+uint8_t* CVBProgram::VaToImage(uint32_t va, size_t length) const {
+    if (!m_pImage || va < m_dwImageBase) return nullptr;
+    return RvaToImage(va - m_dwImageBase, length);
+}
+
+uint8_t* CVBProgram::RvaToImage(uint32_t rva, size_t length) const {
+    if (!m_pImage || !Image().Contains(rva, length)) return nullptr;
+    return m_pImage + rva;
+}
+
+uint32_t CVBProgram::ImageToVa(const uint8_t* p) const {
+    size_t rva = Image().OffsetOf(p);
+    return rva == SIZE_MAX ? 0 : m_dwImageBase + static_cast<uint32_t>(rva);
+}
+
+uint8_t* CVBProgram::ImageToFile(const uint8_t* p, size_t length) const {
+    size_t offset = Image().OffsetOf(p);
+    if (offset == SIZE_MAX || offset >= m_dwImageSize || m_sections.empty()) return nullptr;
+    uint32_t rva = static_cast<uint32_t>(offset);
+    const SectionHeader* section = &m_sections.back();
+    for (const SectionHeader& s : m_sections) {
+        if (s.VirtualAddress <= rva && uint64_t{rva} <= uint64_t{s.VirtualAddress} + s.SizeOfRawData) {
+            section = &s;
+            break;
+        }
+    }
+    // The result may fall before the file (an RVA below the last section's start) or past it.
+    int64_t fileOffset = int64_t{section->PointerToRawData} + int64_t{rva} - int64_t{section->VirtualAddress};
+    if (fileOffset < 0 || !FileCopy().Contains(static_cast<size_t>(fileOffset), length)) return nullptr;
+    return m_pFileCopy + fileOffset;
+}
+
+// ---- structures ----
+
+const ProjectInfo* CVBProgram::GetProjectInfo() const {
+    return m_pVbHeader ? StructAtVa<ProjectInfo>(m_pVbHeader->lpProjectInfo) : nullptr;
+}
+
+const ObjectTable* CVBProgram::GetObjectTable() const {
+    const ProjectInfo* info = GetProjectInfo();
+    return info ? StructAtVa<ObjectTable>(info->lpObjectTable) : nullptr;
+}
+
+// How many records of a given size, starting at va, lie in the image (at most count).
+static uint32_t ClampCount(const CVBProgram& program, uint32_t va, uint64_t count, uint32_t recordSize) {
+    if (count == 0 || !program.VaToImage(va)) return 0;
+    uint64_t room = (uint64_t{program.m_dwImageBase} + program.m_dwImageSize - va) / recordSize;
+    return static_cast<uint32_t>(std::min(count, room));
+}
+
+uint32_t CVBProgram::ObjectCount() const {
+    const ObjectTable* table = GetObjectTable();
+    return table ? ClampCount(*this, table->lpObjectArray, table->wTotalObjects, sizeof(ObjectDescriptor)) : 0;
+}
+
+const ObjectDescriptor* CVBProgram::GetObjectDescriptor(uint32_t index) const {
+    const ObjectTable* table = GetObjectTable();
+    if (!table || index >= table->wTotalObjects) return nullptr;
+    return StructAtVa<ObjectDescriptor>(table->lpObjectArray + index * static_cast<uint32_t>(sizeof(ObjectDescriptor)));
+}
+
+const ObjectInfo* CVBProgram::GetObjectInfo(const ObjectDescriptor* descriptor) const {
+    return descriptor ? StructAtVa<ObjectInfo>(descriptor->lpObjectInfo) : nullptr;
+}
+
+const OptionalObjectInfo* CVBProgram::GetOptionalObjectInfo(const ObjectInfo* info) const {
+    uint32_t va = ImageToVa(reinterpret_cast<const uint8_t*>(info));
+    return va ? StructAtVa<OptionalObjectInfo>(va + static_cast<uint32_t>(sizeof(ObjectInfo))) : nullptr;
+}
+
+bool CVBProgram::HasControls(uint32_t fObjectType) {
+    if (fObjectType & 0x80) return true;
+    if (!(fObjectType & 0x02)) return false;
+    return (fObjectType & 0x2000) || (fObjectType & 0x40000);
+}
+
+std::string_view CVBProgram::ObjectName(const ObjectDescriptor* descriptor) const {
+    return descriptor ? TextAtVa(descriptor->lpszObjectName) : std::string_view{};
+}
+
+uint32_t CVBProgram::ControlCount(const OptionalObjectInfo* optional) const {
+    if (!optional || optional->dwControlCount <= 0) return 0;
+    return ClampCount(*this, optional->lpControls, static_cast<uint32_t>(optional->dwControlCount), sizeof(ControlInfo));
+}
+
+const ControlInfo* CVBProgram::GetControlInfo(const OptionalObjectInfo* optional, uint32_t index) const {
+    if (!optional || optional->dwControlCount <= 0 || index >= static_cast<uint32_t>(optional->dwControlCount))
+        return nullptr;
+    return StructAtVa<ControlInfo>(optional->lpControls + index * static_cast<uint32_t>(sizeof(ControlInfo)));
+}
+
+uint32_t CVBProgram::EventCount(const ControlInfo* control) const {
+    if (!control) return 0;
+    return ClampCount(*this, control->lpEventTable + kEventTableHandlers, control->wEventCount, 4);
+}
+
+uint32_t CVBProgram::GetEventHandler(const ControlInfo* control, uint32_t eventIndex) const {
+    if (!control || eventIndex >= control->wEventCount) return 0;
+    const uint8_t* p = VaToImage(control->lpEventTable + kEventTableHandlers + 4 * eventIndex, 4);
+    return p ? LoadU32(p) : 0;
+}
+
+uint32_t CVBProgram::HandlerProcDescriptor(uint32_t handlerVa) const {
+    const uint8_t* p = VaToImage(handlerVa + kPCodeStubProcOffset, 4);
+    return p ? LoadU32(p) : 0;
+}
+
+uint32_t CVBProgram::HandlerNativeCode(uint32_t handlerVa) const {
+    const uint8_t* p = VaToImage(handlerVa + kNativeStubDispOffset, 4);
+    return p ? handlerVa + kNativeStubDispBase + static_cast<uint32_t>(LoadI32(p)) : 0;
+}
+
+const ProcDescriptor* CVBProgram::GetProcDescriptor(uint32_t va) const { return StructAtVa<ProcDescriptor>(va); }
+
+ByteSpan CVBProgram::ProcCode(uint32_t procDescriptorVa) const {
+    const ProcDescriptor* d = GetProcDescriptor(procDescriptorVa);
+    if (!d || d->wCodeSize > procDescriptorVa) return {};
+    const uint8_t* code = VaToImage(procDescriptorVa - d->wCodeSize, d->wCodeSize);
+    return code ? ByteSpan{code, d->wCodeSize} : ByteSpan{};
+}
+
+uint32_t CVBProgram::FormCount() const {
+    return m_pVbHeader ? ClampCount(*this, m_pVbHeader->lpGuiTable, m_pVbHeader->wFormCount, sizeof(GuiTableEntry)) : 0;
+}
+
+const GuiTableEntry* CVBProgram::GetGuiTableEntry(uint32_t index) const {
+    if (!m_pVbHeader || index >= m_pVbHeader->wFormCount) return nullptr;
+    return StructAtVa<GuiTableEntry>(m_pVbHeader->lpGuiTable + index * static_cast<uint32_t>(sizeof(GuiTableEntry)));
+}
+
+void CVBProgram::WalkExternalComponents() {
+    m_components.clear();
+    if (!m_pVbHeader) return;
+    uint32_t va = m_pVbHeader->lpExternalTable;
+    for (uint32_t i = 0; i < m_pVbHeader->wExternalCount; ++i) {
+        const auto* record = StructAtVa<ExternalComponent>(va);
+        if (!record) break;  // the rest of the chain lies outside the image
+        ComponentEntry entry{TextAt(record, record->bszFileName), TextAt(record, record->bszControlClass)};
+        bool known = std::any_of(m_components.begin(), m_components.end(),
+                                 [&](const ComponentEntry& c) { return c.fileName == entry.fileName; });
+        if (!known) m_components.push_back(entry);
+        va += record->dwSize;
+    }
+}
+
+// ---- texts ----
+
+std::string_view CVBProgram::TextAt(const void* structure, uint32_t offset) const {
+    if (offset == 0) return {};  // no text: offset 0 would read the structure itself
+    uint32_t va = ImageToVa(static_cast<const uint8_t*>(structure));
+    return va ? TextAtVa(va + offset) : std::string_view{};
+}
+
+std::string_view CVBProgram::TextAtVa(uint32_t va) const {
+    const uint8_t* p = VaToImage(va);
+    return p ? Image().CString(static_cast<size_t>(p - m_pImage)) : std::string_view{};
+}
+
+std::string_view CVBProgram::ProjectName() const {
+    return m_pVbHeader ? TextAt(m_pVbHeader, m_pVbHeader->bszProjectName) : std::string_view{};
+}
+
+std::string_view CVBProgram::Title() const {
+    return m_pVbHeader ? TextAt(m_pVbHeader, m_pVbHeader->bszTitle) : std::string_view{};
+}
+
+std::string_view CVBProgram::HelpFile() const {
+    return m_pVbHeader ? TextAt(m_pVbHeader, m_pVbHeader->bszHelpFile) : std::string_view{};
+}
+
+std::string_view CVBProgram::Description() const {
+    const auto* reg = m_pVbHeader ? StructAtVa<ComRegData>(m_pVbHeader->lpComRegData) : nullptr;
+    return reg ? TextAt(reg, reg->bszDescription) : std::string_view{};
+}
+
+std::string CVBProgram::ToUtf8(std::string_view programText) const { return CodePageToUtf8(programText, CodePage()); }
+
+}  // namespace qm

@@ -1,0 +1,175 @@
+// The in-memory model of one opened VB5/6 executable (or VB-built DLL/OCX).
+//
+// The model holds the file twice (the mapped view and the private working copy that
+// every edit goes to) plus the virtual image rebuilt from the section table, which all
+// structure walks read. Every address read out of the file is translated with a bounds
+// check; counts from the file are clamped to what the image can hold.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "code/ProcRecord.h"
+#include "forms/FormRecords.h"
+#include "model/VbStructures.h"
+#include "platform/Bytes.h"
+#include "platform/MappedFile.h"
+#include "platform/Messages.h"
+#include "strings/StringMap.h"
+
+namespace qm {
+
+struct RuntimeImport {
+    uint32_t iatSlotVa = 0;
+    std::string_view name;     // into the image or the runtime export table; empty when unknown
+    std::string_view dllName;  // into the image
+};
+
+// One external component (ActiveX control) named by the program.
+struct ComponentEntry {
+    std::string_view fileName;      // into the image
+    std::string_view controlClass;  // into the image
+};
+
+// Largest virtual image the model builds. SizeOfImage comes from the file; a VB
+// program is never near this, so anything larger is refused as out of memory rather
+// than allocated.
+inline constexpr uint32_t kMaxImageSize = 256u * 1024 * 1024;
+// The PE format allows at most 96 sections; the Windows loader refuses more.
+inline constexpr uint32_t kMaxSections = 96;
+
+class CVBProgram {
+public:
+    explicit CVBProgram(std::string path);
+    ~CVBProgram();
+    CVBProgram(const CVBProgram&) = delete;
+    CVBProgram& operator=(const CVBProgram&) = delete;
+
+    // Maps, copies and validates the file and builds the image. Returns 1 on success,
+    // 0 after the failure has been shown through sink. ReadOnly maps the file privately
+    // (for tools that never save); the workbench opens ReadWrite.
+    int Load(IMessageSink& sink, MappedFile::Mode mode = MappedFile::Mode::ReadWrite);
+    // Maps the file and makes the working copy. 1 or 0; error gets the system's text.
+    int MapFile(MappedFile::Mode mode, std::string& error);
+
+    // ---- address rules ----
+    // The image byte at va, or null outside the image.
+    uint8_t* VaToImage(uint32_t va) const;
+    // The image bytes [va, va + length), or null when any of them lies outside.
+    uint8_t* VaToImage(uint32_t va, size_t length) const;
+    uint8_t* RvaToImage(uint32_t rva, size_t length) const;
+    uint32_t ImageToVa(const uint8_t* p) const;
+    // The working-copy place of the image bytes [p, p + length): the first section
+    // whose raw range holds the RVA (both ends included), else the last section.
+    // Null when p is not in the image or the result is not inside the working copy.
+    uint8_t* ImageToFile(const uint8_t* p, size_t length = 1) const;
+    // Offset of a working-copy pointer in the file, or SIZE_MAX.
+    size_t FileOffsetOf(const uint8_t* p) const { return FileCopy().OffsetOf(p); }
+
+    ByteSpan Image() const { return {m_pImage, m_dwImageSize}; }
+    ByteSpan FileCopy() const { return {m_pFileCopy, m_dwFileSize}; }
+    ByteSpan View() const { return {m_view.data(), m_view.size()}; }
+
+    // ---- VB structures (each pointer is checked to hold the whole structure) ----
+    const VbHeader* GetVbHeader() const { return m_pVbHeader; }
+    const ProjectInfo* GetProjectInfo() const;
+    const ObjectTable* GetObjectTable() const;
+    // Number of object descriptors that can be read: wTotalObjects, clamped to the image.
+    uint32_t ObjectCount() const;
+    const ObjectDescriptor* GetObjectDescriptor(uint32_t index) const;
+    const ObjectInfo* GetObjectInfo(const ObjectDescriptor* descriptor) const;
+    // The OptionalObjectInfo after an ObjectInfo (only meaningful when HasControls holds).
+    const OptionalObjectInfo* GetOptionalObjectInfo(const ObjectInfo* info) const;
+    static bool HasControls(uint32_t fObjectType);
+    // The object's own name (descriptor + 0x18), empty when unreadable.
+    std::string_view ObjectName(const ObjectDescriptor* descriptor) const;
+
+    // ControlInfo records of an object: dwControlCount, clamped to the image.
+    uint32_t ControlCount(const OptionalObjectInfo* optional) const;
+    const ControlInfo* GetControlInfo(const OptionalObjectInfo* optional, uint32_t index) const;
+    // Handler VA of event i of a control, 0 when none or unreadable.
+    uint32_t GetEventHandler(const ControlInfo* control, uint32_t eventIndex) const;
+    // Number of event-table entries that can be read: wEventCount, clamped to the image.
+    uint32_t EventCount(const ControlInfo* control) const;
+    // P-code: the ProcDescriptor VA of a handler stub, 0 when unreadable.
+    uint32_t HandlerProcDescriptor(uint32_t handlerVa) const;
+    // Native code: the address of a handler's machine code, 0 when unreadable.
+    uint32_t HandlerNativeCode(uint32_t handlerVa) const;
+    const ProcDescriptor* GetProcDescriptor(uint32_t va) const;
+    // The wCodeSize bytes before a ProcDescriptor; empty when they are not all in the image.
+    ByteSpan ProcCode(uint32_t procDescriptorVa) const;
+
+    // GUI table: wFormCount, clamped to the image.
+    uint32_t FormCount() const;
+    const GuiTableEntry* GetGuiTableEntry(uint32_t index) const;
+
+    // The external component walk: fills m_components (first of each file name).
+    void WalkExternalComponents();
+
+    // ---- texts ----
+    // NUL-terminated text at structure + offset (a text offset), empty when unreadable.
+    std::string_view TextAt(const void* structure, uint32_t offset) const;
+    // NUL-terminated text at a VA, empty when unreadable.
+    std::string_view TextAtVa(uint32_t va) const;
+    std::string_view ProjectName() const;
+    std::string_view Title() const;
+    std::string_view HelpFile() const;
+    std::string_view Description() const;
+    bool HasSubMain() const { return m_pVbHeader && m_pVbHeader->lpSubMain != 0; }
+
+    // The code page of the program's single-byte texts: the override when set,
+    // else the one of the language id in the VB header.
+    unsigned CodePage() const { return m_codePageOverride ? m_codePageOverride : m_codePageFromHeader; }
+    void SetCodePage(unsigned codePage) { m_codePageOverride = codePage; }
+    // A program text (in its code page) as UTF-8.
+    std::string ToUtf8(std::string_view programText) const;
+
+    bool IsDll() const { return m_bDll; }
+    const std::string& Path() const { return m_strPath; }
+
+    // ---- state, in the order the model has always kept it ----
+    int m_bPCode = 0;
+    std::string m_strPath;
+    MappedFile m_view;
+    uint8_t* m_pView = nullptr;
+    uint8_t* m_pFileCopy = nullptr;
+    uint8_t* m_pImage = nullptr;
+    uint32_t m_dwEntryRva = 0;
+    uint32_t m_dwImageBase = 0;
+    uint32_t m_dwFileSize = 0;
+    uint32_t m_dwImageSize = 0;
+    int m_nSections = 0;
+    std::vector<SectionHeader> m_sections;  // copied from the file's section table
+
+    std::vector<ControlList> m_forms;
+    std::vector<ComponentEntry> m_components;
+    std::vector<ProcList> m_codeLists;
+    std::vector<PictureEntry> m_pictures;
+    StringMap m_strings;
+    std::vector<RuntimeImport> m_imports;
+    const OptionalObjectInfo* m_pCurOptionalInfo = nullptr;
+
+private:
+    bool ReadHeaders(IMessageSink& sink, PeHeaders& headers);
+    bool BuildImage(IMessageSink& sink, const PeHeaders& headers);
+    bool CheckRuntimeImport(IMessageSink& sink, const PeHeaders& headers);
+    void ListImports(const PeHeaders& headers);
+    uint32_t FindVbHeaderVa(const PeHeaders& headers) const;
+    uint32_t FindExport(const PeHeaders& headers, std::string_view name) const;
+    template <typename T>
+    const T* StructAtVa(uint32_t va) const {
+        return reinterpret_cast<const T*>(VaToImage(va, sizeof(T)));
+    }
+
+    std::vector<uint8_t> m_fileCopy;
+    std::vector<uint8_t> m_image;
+    const VbHeader* m_pVbHeader = nullptr;
+    bool m_bDll = false;
+    unsigned m_codePageFromHeader = 1252;
+    unsigned m_codePageOverride = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,52 @@
+// The application's string table and the sink through which the engine reports to
+// the user. The engine never shows anything itself: the workbench shows a message
+// box, the command-line tool prints to stderr, tests record.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+enum MessageId : unsigned {
+    IDS_OLE_INIT_FAILED = 61446,
+    IDS_NOT_EXE = 61447,
+    IDS_NOT_PE = 61448,
+    IDS_OUT_OF_MEMORY = 61449,
+    IDS_NOT_VB = 61450,
+    IDS_PICTURE_TOO_BIG = 61451,
+    IDS_PICTURE_LOAD_FAILED = 61452,
+    IDS_SAVE_FAILED = 61453,
+    IDS_STRING_OVERFLOW = 61454,
+    IDS_MAYBE_PACKED = 61455,
+    IDS_FIND_STRING = 61456,
+    IDS_STRING_NOT_FOUND = 61457,
+    IDS_UNKNOWN_FORMAT = 61458,
+    IDS_UNKNOWN_PROPERTY = 61459,
+};
+
+enum class MessageIcon { Error, Information, Question, Warning };
+
+// The UTF-8 text of a string-table id, or an empty view for an unknown id.
+std::string_view MessageText(unsigned id);
+
+// Caption of the box that shows a system error text.
+inline constexpr std::string_view kSystemErrorCaption = "错误";
+
+class IMessageSink {
+public:
+    virtual ~IMessageSink() = default;
+    // A string-table message with its icon.
+    virtual void ShowMessage(unsigned id, MessageIcon icon) = 0;
+    // A system error text under a caption.
+    virtual void ShowSystemText(const std::string& text, std::string_view caption) = 0;
+};
+
+// Drops every message; for callers that only want the result.
+class NullMessageSink final : public IMessageSink {
+public:
+    void ShowMessage(unsigned, MessageIcon) override {}
+    void ShowSystemText(const std::string&, std::string_view) override {}
+};
+
+}  // namespace qm

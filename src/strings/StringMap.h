@@ -1,0 +1,61 @@
+// The program's string constants, keyed by RVA. A fixed table of 257 buckets whose
+// iteration order (bucket by bucket, newest first within a bucket) is the order in
+// which the string view first lists the strings, so it is part of the behaviour.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace qm {
+
+struct StringEntry {
+    uint32_t key = 0;          // RVA of the first character
+    uint8_t* chars = nullptr;  // first character in the working copy; the u32 byte count precedes it
+};
+
+class StringMap {
+public:
+    static constexpr uint32_t kBuckets = 257;
+    static constexpr uint32_t Bucket(uint32_t key) { return (key >> 4) % kBuckets; }
+
+    StringMap() { m_heads.fill(-1); }
+
+    // Adds the entry unless its key is known; returns whether it was added.
+    bool Insert(const StringEntry& entry) {
+        if (Find(entry.key)) return false;
+        uint32_t b = Bucket(entry.key);
+        m_next.push_back(m_heads[b]);
+        m_heads[b] = static_cast<int32_t>(m_entries.size());
+        m_entries.push_back(entry);
+        return true;
+    }
+
+    const StringEntry* Find(uint32_t key) const {
+        for (int32_t i = m_heads[Bucket(key)]; i >= 0; i = m_next[static_cast<size_t>(i)])
+            if (m_entries[static_cast<size_t>(i)].key == key) return &m_entries[static_cast<size_t>(i)];
+        return nullptr;
+    }
+
+    size_t size() const { return m_entries.size(); }
+
+    // Calls f(const StringEntry&) in iteration order.
+    template <typename F>
+    void ForEach(F&& f) const {
+        for (uint32_t b = 0; b < kBuckets; ++b)
+            for (int32_t i = m_heads[b]; i >= 0; i = m_next[static_cast<size_t>(i)]) f(m_entries[static_cast<size_t>(i)]);
+    }
+
+    void Clear() {
+        m_heads.fill(-1);
+        m_next.clear();
+        m_entries.clear();
+    }
+
+private:
+    std::array<int32_t, kBuckets> m_heads{};
+    std::vector<int32_t> m_next;
+    std::vector<StringEntry> m_entries;
+};
+
+}  // namespace qm
