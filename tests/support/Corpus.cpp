@@ -1,0 +1,54 @@
+#include "Corpus.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qm::test {
+
+std::filesystem::path CorpusDir() {
+    if (const char* env = std::getenv("QUILLMARSH_CORPUS_DIR"); env && *env) return env;
+    return QUILLMARSH_CORPUS_DIR;
+}
+
+static int ToInt(const std::string& s) {
+    if (s.empty() || s == "-") return -1;
+    return std::atoi(s.c_str());
+}
+
+const std::vector<CorpusSample>& CorpusSamples() {
+    static const std::vector<CorpusSample> samples = [] {
+        std::vector<CorpusSample> rows;
+        std::ifstream in(CorpusDir() / "MANIFEST.tsv");
+        std::string line;
+        std::getline(in, line);  // column names
+        while (std::getline(in, line)) {
+            std::vector<std::string> cols;
+            std::stringstream ss(line);
+            std::string col;
+            while (std::getline(ss, col, '\t')) cols.push_back(col);
+            if (cols.size() < 14) continue;
+            CorpusSample s;
+            s.name = cols[0];
+            s.file = CorpusDir() / cols[1];
+            s.runtime = cols[7];
+            s.pcode = ToInt(cols[8]);
+            s.forms = ToInt(cols[9]);
+            s.externals = ToInt(cols[10]);
+            s.objects = ToInt(cols[11]);
+            s.projectName = cols[12];
+            s.hasSource = cols[13] == "yes";
+            if (s.hasSource) s.sourceDir = CorpusDir() / s.name / "src";
+            rows.push_back(s);
+        }
+        return rows;
+    }();
+    return samples;
+}
+
+std::vector<unsigned char> ReadFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace qm::test

@@ -1,0 +1,33 @@
+// Where the tests find the real samples: ../shared/corpus beside the repository,
+// or the folder named by QUILLMARSH_CORPUS_DIR.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qm::test {
+
+std::filesystem::path CorpusDir();
+
+// One row of the corpus MANIFEST.tsv.
+struct CorpusSample {
+    std::string name;         // e.g. "pc-simpleftp"
+    std::filesystem::path file;
+    std::string runtime;      // MSVBVM60, MSVBVM50 or none
+    int pcode = -1;           // 1, 0, or -1 when not a VB program
+    int forms = -1;
+    int externals = -1;
+    int objects = -1;
+    std::string projectName;
+    bool hasSource = false;
+    std::filesystem::path sourceDir;  // <sample>/src when hasSource
+};
+
+// Every sample of the manifest; empty when the corpus is missing.
+const std::vector<CorpusSample>& CorpusSamples();
+
+// Reads a whole file; empty when it cannot be read.
+std::vector<unsigned char> ReadFileBytes(const std::filesystem::path& path);
+
+}  // namespace qm::test
