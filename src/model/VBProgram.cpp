@@ -363,6 +363,7 @@ void CVBProgram::WalkExternalComponents() {
         bool known = std::any_of(m_components.begin(), m_components.end(),
                                  [&](const ComponentEntry& c) { return c.fileName == entry.fileName; });
         if (!known) m_components.push_back(entry);
+        if (uint64_t{va} + record->dwSize > UINT32_MAX) break;  // the next record would wrap around
         va += record->dwSize;
     }
 }

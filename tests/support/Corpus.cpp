@@ -46,7 +46,7 @@ const std::vector<CorpusSample>& CorpusSamples() {
     return samples;
 }
 
-std::vector<unsigned char> ReadFileBytes(const std::filesystem::path& path) {
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }

@@ -28,6 +28,6 @@ struct CorpusSample {
 const std::vector<CorpusSample>& CorpusSamples();
 
 // Reads a whole file; empty when it cannot be read.
-std::vector<unsigned char> ReadFileBytes(const std::filesystem::path& path);
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 
 }  // namespace qm::test

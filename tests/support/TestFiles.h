@@ -1,0 +1,58 @@
+// Small helpers shared by the engine tests: temporary files and a message sink that
+// records what the engine would have shown.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/VBProgram.h"
+#include "platform/Messages.h"
+
+namespace qm::test {
+
+struct RecordedMessage {
+    unsigned id = 0;          // 0 for a system text
+    MessageIcon icon = MessageIcon::Error;
+    std::string text;         // the system text, or the string-table text
+    std::string caption;
+};
+
+class RecordingSink final : public IMessageSink {
+public:
+    void ShowMessage(unsigned id, MessageIcon icon) override {
+        messages.push_back({id, icon, std::string(MessageText(id)), {}});
+    }
+    void ShowSystemText(const std::string& text, std::string_view caption) override {
+        messages.push_back({0, MessageIcon::Error, text, std::string(caption)});
+    }
+    std::vector<unsigned> Ids() const {
+        std::vector<unsigned> ids;
+        for (const auto& m : messages) ids.push_back(m.id);
+        return ids;
+    }
+    std::vector<RecordedMessage> messages;
+};
+
+// A folder under the system's temporary folder, removed with its contents.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    // Writes bytes to a file in the folder and returns its path.
+    std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Writes bytes to a temporary file and loads them; the file is kept by dir.
+std::unique_ptr<CVBProgram> LoadBytes(const TempDir& dir, const std::vector<uint8_t>& bytes, RecordingSink& sink,
+                                      MappedFile::Mode mode = MappedFile::Mode::ReadOnly,
+                                      const std::string& name = "program.exe");
+
+}  // namespace qm::test

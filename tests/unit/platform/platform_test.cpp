@@ -1,0 +1,138 @@
+// The bounded reader, the file mapping and the code-page conversions.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Corpus.h"
+#include "TestFiles.h"
+#include "platform/Bytes.h"
+#include "platform/CodePage.h"
+#include "platform/MappedFile.h"
+#include "platform/Messages.h"
+
+namespace qm::test {
+namespace {
+
+TEST(ByteSpan, SpansAreCheckedWholeWithoutOverflow) {
+    std::vector<uint8_t> bytes{1, 2, 3, 4, 5, 6, 7, 8};
+    ByteSpan s{bytes.data(), bytes.size()};
+    EXPECT_TRUE(s.Contains(0, 8));
+    EXPECT_TRUE(s.Contains(8, 0));   // empty span exactly at the end
+    EXPECT_FALSE(s.Contains(9, 0));
+    EXPECT_TRUE(s.Contains(4, 4));
+    EXPECT_FALSE(s.Contains(5, 4));  // one past the end
+    EXPECT_FALSE(s.Contains(1, SIZE_MAX));
+    EXPECT_FALSE(s.Contains(SIZE_MAX, 2));
+    uint32_t v = 0;
+    EXPECT_TRUE(s.ReadU32(4, v));
+    EXPECT_EQ(v, 0x08070605u);
+    EXPECT_FALSE(s.ReadU32(5, v));
+    uint16_t w = 0;
+    EXPECT_TRUE(s.ReadU16(6, w));
+    EXPECT_FALSE(s.ReadU16(7, w));
+    EXPECT_EQ(s.OffsetOf(bytes.data() + 8), 8u);
+    EXPECT_EQ(s.OffsetOf(bytes.data() + 9), SIZE_MAX);
+    EXPECT_EQ(s.OffsetOf(nullptr), SIZE_MAX);
+}
+
+TEST(ByteSpan, TextCountsOnlyWithItsTerminatorInside) {
+    const char raw[] = {'a', 'b', 0, 'c', 'd'};
+    ByteSpan s{reinterpret_cast<const uint8_t*>(raw), sizeof raw};
+    bool ok = false;
+    EXPECT_EQ(s.CString(0, SIZE_MAX, &ok), "ab");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(s.CString(2, SIZE_MAX, &ok), "");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(s.CString(3, SIZE_MAX, &ok), "");  // runs off the end
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(s.CString(5, SIZE_MAX, &ok), "");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(s.CString(0, 1, &ok), "");  // terminator beyond the allowed length
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(s.CString(0, 2, &ok), "ab");
+    EXPECT_TRUE(ok);
+}
+
+TEST(CodePage, LanguageIdsGiveTheirCodePages) {
+    struct Case {
+        uint32_t lcid;
+        unsigned codePage;
+    } cases[] = {
+        {0x0804, 936}, {0x0404, 950}, {0x0C04, 950}, {0x1004, 936}, {0x0411, 932}, {0x0412, 949},
+        {0x0419, 1251}, {0x0422, 1251}, {0x0415, 1250}, {0x0408, 1253}, {0x041F, 1254}, {0x040D, 1255},
+        {0x0401, 1256}, {0x041E, 874}, {0x0409, 1252}, {0x0407, 1252}, {0x0000, 1252}, {0xFFFFFFFF, 1252},
+        {0x041A, 1250}, {0x0C1A, 1251},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CodePageFromLcid(c.lcid), c.codePage) << std::hex << c.lcid;
+}
+
+TEST(CodePage, ConvertsProgramTextsToUtf8AndBack) {
+    EXPECT_EQ(CodePageToUtf8("\xB9\xA4\xB3\xCC", 936), "工程");
+    EXPECT_EQ(CodePageToUtf8("caf\xE9", 1252), "café");
+    EXPECT_EQ(CodePageToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2", 1251), "Привет");
+    EXPECT_EQ(CodePageToUtf8("plain", 936), "plain");
+    // A lead byte without its trail byte does not convert: it is marked, the rest stays.
+    EXPECT_EQ(CodePageToUtf8("ab\xB9", 936), "ab\xEF\xBF\xBD");
+    std::string back;
+    ASSERT_TRUE(Utf8ToCodePage("工程", 936, back));
+    EXPECT_EQ(back, "\xB9\xA4\xB3\xCC");
+    EXPECT_FALSE(Utf8ToCodePage("工程", 1252, back));
+}
+
+TEST(CodePage, Utf16ConversionsHandleSurrogates) {
+    std::u16string units;
+    ASSERT_TRUE(Utf8ToUtf16("a工😀", units));
+    EXPECT_EQ(units, (std::u16string{u'a', 0x5DE5, 0xD83D, 0xDE00}));
+    EXPECT_EQ(Utf16ToUtf8(units), "a工😀");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD83D, u'x'}), "\xEF\xBF\xBDx");  // unpaired
+    EXPECT_FALSE(Utf8ToUtf16("\xC0\x80", units));   // overlong
+    EXPECT_FALSE(Utf8ToUtf16("\xED\xA0\x80", units));  // encoded surrogate
+    EXPECT_FALSE(Utf8ToUtf16("\xE5\xB7", units));   // truncated
+}
+
+TEST(Messages, StringTableHoldsEveryId) {
+    EXPECT_EQ(MessageText(IDS_NOT_EXE), "不是一个合法的EXE文件!");
+    EXPECT_EQ(MessageText(IDS_MAYBE_PACKED), "可能被加壳了:P");
+    EXPECT_EQ(MessageText(IDS_UNKNOWN_PROPERTY), "不可识别的属性");
+    for (unsigned id = IDS_OLE_INIT_FAILED; id <= IDS_UNKNOWN_PROPERTY; ++id) EXPECT_FALSE(MessageText(id).empty()) << id;
+    EXPECT_TRUE(MessageText(61445).empty());
+    EXPECT_TRUE(MessageText(61460).empty());
+}
+
+TEST(MappedFile, WritesReachTheFileOnlyThroughAWritableMapping) {
+    TempDir dir;
+    auto path = dir.Write("f.bin", {1, 2, 3, 4});
+    std::string error;
+    {
+        MappedFile ro;
+        ASSERT_TRUE(ro.Map(path.string(), MappedFile::Mode::ReadOnly, error));
+        uint8_t b = 9;
+        EXPECT_FALSE(ro.WriteAndFlush(0, &b, 1, error));
+    }
+    MappedFile rw;
+    ASSERT_TRUE(rw.Map(path.string(), MappedFile::Mode::ReadWrite, error));
+    uint8_t b[2] = {7, 8};
+    EXPECT_FALSE(rw.WriteAndFlush(3, b, 2, error));  // past the end
+    EXPECT_TRUE(rw.WriteAndFlush(2, b, 2, error));
+    rw.Unmap();
+    EXPECT_EQ(ReadFileBytes(path), (std::vector<uint8_t>{1, 2, 7, 8}));
+    // A second editor cannot open the file while one holds it.
+    MappedFile first, second;
+    ASSERT_TRUE(first.Map(path.string(), MappedFile::Mode::ReadWrite, error));
+    EXPECT_FALSE(second.Map(path.string(), MappedFile::Mode::ReadWrite, error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(MappedFile, EmptyFilesMapAndFoldersDoNot) {
+    TempDir dir;
+    auto path = dir.Write("empty", {});
+    MappedFile m;
+    std::string error;
+    ASSERT_TRUE(m.Map(path.string(), MappedFile::Mode::ReadOnly, error));
+    EXPECT_EQ(m.size(), 0u);
+    EXPECT_FALSE(m.Map(dir.path().string(), MappedFile::Mode::ReadOnly, error));
+}
+
+}  // namespace
+}  // namespace qm::test
