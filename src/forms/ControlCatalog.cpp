@@ -1,0 +1,183 @@
+#include "forms/ControlCatalog.h"
+
+#include <cstdio>
+
+namespace qm {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The first row whose guidText equals text; rows with an empty guidText never match.
+bool FindGuidText(const std::string& text, uint32_t& classIndex) {
+    for (const ControlTypeInfo& row : kControlTypes) {
+        if (!row.guidText.empty() && row.guidText == text) {
+            classIndex = row.classIndex;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+const ControlTypeInfo* GetControlType(uint32_t classIndex) {
+    return classIndex < kControlTypes.size() ? &kControlTypes[classIndex] : nullptr;
+}
+
+const PropertyInfo* FindMember(uint32_t classIndex, int32_t code) {
+    const ControlTypeInfo* row = GetControlType(classIndex);
+    if (!row) return nullptr;
+    for (const PropertyInfo& member : row->members)
+        if (member.code == code) return &member;
+    return nullptr;
+}
+
+const PropertyInfo* MemberBySlot(uint32_t classIndex, int64_t slot) {
+    const ControlTypeInfo* row = GetControlType(classIndex);
+    if (!row || slot < 0 || static_cast<uint64_t>(slot) >= row->members.size()) return nullptr;
+    return &row->members[static_cast<size_t>(slot)];
+}
+
+std::string_view EventName(uint32_t classIndex, int64_t slot) {
+    const ControlTypeInfo* row = GetControlType(classIndex);
+    if (!row || slot < 0 || static_cast<uint64_t>(slot) >= row->eventNames.size()) return {};
+    return row->eventNames[static_cast<size_t>(slot)];
+}
+
+const EnumListInfo* FindEnumList(uint32_t classIndex, std::string_view propertyName) {
+    if (classIndex >= kClassEnums.size()) return nullptr;
+    for (const EnumListInfo& list : kClassEnums[classIndex].lists)
+        if (list.propertyName == propertyName) return &list;
+    return nullptr;
+}
+
+ClassId ReadClassId(const uint8_t* bytes) {
+    ClassId id;
+    id.Data1 = LoadU32(bytes);
+    id.Data2 = LoadU16(bytes + 4);
+    id.Data3 = LoadU16(bytes + 6);
+    for (size_t i = 0; i < id.Data4.size(); ++i) id.Data4[i] = bytes[8 + i];
+    return id;
+}
+
+std::string ClassIdText(const ClassId& id) {
+    char head[32];
+    std::snprintf(head, sizeof head, "%X-%X-%X-", static_cast<unsigned>(id.Data1),
+                  static_cast<unsigned>(id.Data2), static_cast<unsigned>(id.Data3));
+    const std::span<const uint8_t> data4(id.Data4);
+    return head + HexBytes(data4.first(2)) + "-" + HexBytes(data4.subspan(2));
+}
+
+bool FindControlClass(const ClassId& id, uint32_t& classIndex) {
+    // The runtime's neighbouring identifiers (Data1 one less or one more) name the same class.
+    ClassId probe = id;
+    for (uint32_t data1 : {id.Data1, id.Data1 - 1u, id.Data1 + 1u}) {
+        probe.Data1 = data1;
+        if (FindGuidText(ClassIdText(probe), classIndex)) return true;
+    }
+    return false;
+}
+
+std::string HexBytes(std::span<const uint8_t> bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (uint8_t b : bytes) {
+        text += kHexDigits[b >> 4];
+        text += kHexDigits[b & 0x0F];
+    }
+    return text;
+}
+
+bool IsStorableKind(uint32_t kind) {
+    switch (kind) {
+    case vkByte:
+    case vkInteger:
+    case vkLong:
+    case vkBoolean:
+    case vkText:
+    case vkTextList:
+    case vkColor:
+    case vkFont:
+    case vkPicture:
+    case vkPosition:
+    case vkClientArea:
+    case vkScaleBlock:
+    case vkWideText:
+    case vkIcon:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ValueSize(uint32_t kind, ByteSpan bytes, size_t offset, size_t& size) {
+    // Every read goes through the span, and the whole value must lie in it. The lengths
+    // come from 16-bit counts and one i32, and a text list's running length only grows
+    // while its items are readable, so no sum below can overflow.
+    auto done = [&](size_t length) {
+        if (!bytes.Contains(offset, length)) return false;
+        size = length;
+        return true;
+    };
+    uint8_t b = 0;
+    uint16_t w = 0;
+    uint32_t d = 0;
+    switch (kind) {
+    case vkByte:
+    case vkBoolean:
+        return done(1);
+    case vkInteger:
+        return done(2);
+    case vkLong:
+    case vkColor:
+        return done(4);
+    case vkClientArea:
+        return done(16);
+    case vkText:
+        if (!bytes.ReadU16(offset, w)) return false;
+        // A first length byte 0x13 followed by a zero first text byte stands for no text.
+        if ((w & 0xFF) == 0x13 && bytes.ReadU8(offset + 2, b) && b == 0) return done(3);
+        return done(size_t{w} + 3);
+    case vkTextList: {
+        if (!bytes.ReadU16(offset, w)) return false;
+        if (w == 0) return done(2);
+        size_t length = 4;
+        for (uint16_t item = 0; item < w; ++item) {
+            uint16_t m = 0;
+            if (!bytes.ReadU16(offset + length, m)) return false;
+            length += 2 + size_t{m};
+        }
+        return done(length);
+    }
+    case vkFont:
+        if (!bytes.Contains(offset, 11) || !bytes.ReadU8(offset + 10, b)) return false;
+        return done(11 + size_t{b});
+    case vkPicture:
+    case vkIcon: {
+        if (!bytes.ReadU32(offset, d)) return false;
+        const int32_t s = static_cast<int32_t>(d);
+        if (s == -1) return done(4);
+        if (s < 0) return false;
+        return done(4 + static_cast<size_t>(s));
+    }
+    case vkPosition:
+        if (!bytes.ReadU16(offset, w)) return false;
+        return done(w == 0x8000 ? 18 : 8);
+    case vkScaleBlock:
+        if (!bytes.ReadU16(offset, w)) return false;
+        return done(w != 0 ? 4 : 20);
+    case vkWideText:
+        if (!bytes.ReadU16(offset, w)) return false;
+        return done(2 + 2 * size_t{w});
+    default:
+        return false;
+    }
+}
+
+bool ValueSize(uint32_t kind, const uint8_t* value, const uint8_t* end, size_t& size) {
+    if (!value || !end || end < value) return false;
+    return ValueSize(kind, ByteSpan{value, static_cast<size_t>(end - value)}, 0, size);
+}
+
+}  // namespace qm
