@@ -1,0 +1,87 @@
+// The command-line tool, run in-process with its streams captured.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "SyntheticVb.h"
+#include "TestFiles.h"
+#include "cli/Cli.h"
+
+namespace qm::test {
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result RunTool(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    int status = cli::Run(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(CliInfo, PrintsTheProgramAsJson) {
+    SyntheticOptions o;
+    o.projectName = "\xB9\xA4\xB3\xCC" "1";
+    o.lcid = 0x804;
+    o.imports = {{"", 595}, {"__vbaStrCat", 0}};
+    SyntheticVb vb(o);
+    vb.AddObject("Form1", 0x18083);
+    vb.AddForm({});
+    vb.AddExternal("MSCOMCTL.OCX", "MSComctlLib.TreeView");
+    TempDir dir;
+    auto path = dir.Write("a.exe", vb.Build());
+    Result r = RunTool({"info", path.string(), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const char* expected : {
+             R"("projectName":"工程1")", R"("pcode":true)", R"("imageBase":4194304)", R"("codePage":936)",
+             R"("formCount":1)", R"("name":"rtcMsgBox")", R"("name":"__vbaStrCat")", R"("dll":"MSVBVM60.DLL")",
+             R"({"index":0,"name":"Form1","objectType":98435,"hasControls":true})",
+             R"("externals":[{"fileName":"MSCOMCTL.OCX","controlClass":"MSComctlLib.TreeView"}])",
+             R"("subMain":false)"}) {
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+    }
+    // --codepage overrides the program's own.
+    Result latin = RunTool({"info", path.string(), "--json", "--codepage", "1252"});
+    EXPECT_NE(latin.out.find(R"("projectName":"¹¤³Ì1")"), std::string::npos) << latin.out;
+}
+
+TEST(CliInfo, TextOutputNamesTheImportsAndObjects) {
+    SyntheticVb vb;
+    vb.AddObject("Module1", 0x18001);
+    TempDir dir;
+    auto path = dir.Write("a.exe", vb.Build());
+    Result r = RunTool({"info", path.string()});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("MSVBVM60.DLL.ThunRTMain"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Module1"), std::string::npos);
+    EXPECT_NE(r.out.find("P-code"), std::string::npos);
+}
+
+TEST(CliInfo, RejectionsAndUsageErrorsHaveTheirExitStatus) {
+    TempDir dir;
+    auto text = dir.Write("notes.exe", {'h', 'i'});
+    Result rejected = RunTool({"info", text.string()});
+    EXPECT_EQ(rejected.status, 2);
+    EXPECT_EQ(rejected.err, "不是一个合法的EXE文件!\n");
+    EXPECT_EQ(rejected.out, "");
+
+    Result missing = RunTool({"info", (dir.path() / "none.exe").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err.rfind("错误: ", 0), 0u) << missing.err;
+
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"info"}, {"info", "a", "b"}, {"info", "a", "--bogus"}, {"info", "a", "--codepage"}, {"frobnicate"}}) {
+        Result r = RunTool(args);
+        EXPECT_EQ(r.status, 1) << (args.empty() ? "" : args[0]);
+        EXPECT_FALSE(r.err.empty());
+    }
+    Result help = RunTool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("info FILE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm::test
