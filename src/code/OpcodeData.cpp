@@ -1,4 +1,4 @@
-// The P-code opcode table (spec Part 3.1): one row per opcode, in index order.
+// The P-code opcode table: one row per opcode, in index order.
 // Rows 0-250 are the single-byte opcodes 00-FA; then five pages of 256 two-byte
 // opcodes behind the lead bytes FB to FF (rows 251, 507, 763, 1019 and 1275 start
 // the pages). Each row is {hexText, length, mnemonic, description}:
@@ -7,9 +7,9 @@
 //           in a "DOC" (alias) row: the opcode it stands for, low byte first,
 //           written 0xHHLL (0x003E is 3E, 0x02FB is FB02).
 //   description: the template, exact, trailing blanks included; {} when the row has
-//           none. Alias rows carry none here: the spec gives no text for them and
+//           none. Alias rows carry none here: no text is known for them and
 //           never shows one.
-// Laid out to be checked against the spec line by line; do not reorder.
+// Laid out to be checked against the reference table line by line; do not reorder.
 #include "code/OpcodeTable.h"
 
 namespace qm {
@@ -1559,7 +1559,7 @@ constexpr std::array<OpcodeInfo, kOpcodeCount> kOpcodeTable{{
     {"FFFF", 0, "Unknown", {}},
 }};
 
-// Compile-time checks of the table against the figures of Part 3.1.
+// Compile-time checks of the table against its known figures.
 namespace {
 
 constexpr size_t CountRows(bool (*pred)(const OpcodeInfo&)) {

@@ -1,7 +1,7 @@
-// The P-code opcode table (spec Part 3.1): everything known about the VB5/VB6
+// The P-code opcode table: everything known about the VB5/VB6
 // runtime's instruction set, as one constant table of 1531 rows, and the lookups
-// that the disassembler (Part 3.2), the listing (Part 3.3) and the code view
-// (Part 6.5) use. The rows themselves live in OpcodeData.cpp.
+// that the disassembler, the listing and the code view
+// use. The rows themselves live in OpcodeData.cpp.
 #pragma once
 
 #include <array>
@@ -24,10 +24,10 @@ struct OpcodeInfo {
     // In an alias row: the opcode it stands for, low byte first (see AliasTargetIndex).
     int16_t length;
     // 1 to 22 characters; "DOC" marks an alias row, "Unknown" an unassigned opcode.
-    // Kept exactly as the spec gives it (FCF8 is "FStAd " with a trailing blank).
+    // Kept exactly as the reference table gives it (FCF8 is "FStAd " with a trailing blank).
     std::string_view mnemonic;
     // The description template, exact, trailing blanks included; empty when the row
-    // has none (no row has an empty template). Alias rows carry none: the spec gives
+    // has none (no row has an empty template). Alias rows carry none: the reference table gives
     // no text for them and none is ever shown.
     std::string_view description;
 
@@ -81,7 +81,7 @@ enum class OpcodeDecodeStatus {
     Truncated,  // an instruction starts here but does not fit in the span
 };
 
-// "Decode opcode" (Part 3.1): the row index of the instruction whose first byte is
+// "Decode opcode": the row index of the instruction whose first byte is
 // at offset, and how many opcode bytes it has (1, or 2 after a lead byte). Reads one
 // byte, and the second only after a lead byte. A lead byte on the span's last byte
 // is Truncated: the second byte is never read past the end.

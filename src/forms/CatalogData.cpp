@@ -1,7 +1,7 @@
-// The control class catalog as data (Part 2.1), laid out like the specification's tables so
+// The control class catalog as data, laid out like the reference tables so
 // that each can be checked against it line by line: the member tables, the event-name lists,
 // the enumerated value texts, the catalog rows and the per-class enumerated lists, in that
-// order. Every text is as the specification spells it (DraWMode, UnKown, NegotiatePositon,
+// order. Every text is spelled as the runtime spells it (DraWMode, UnKown, NegotiatePositon,
 // "0 - Dafault" and "2 - Maxmized" included). Texts are UTF-8; only a few enumerated texts are
 // not ASCII.
 #include "forms/ControlCatalog.h"
@@ -14,13 +14,13 @@ namespace {
 
 // ---- Member tables ----
 //
-// One array of entries per class, in row order, written as the specification writes them:
+// One array of entries per class, in row order, written as the reference tables write them:
 //   P(code, name, kind)    a property: its read row, then its write row
-//   R(code, name, kind)    a read-only property (the spec's trailing "r"): two read rows
+//   R(code, name, kind)    a read-only property (a trailing "r" in the reference): two read rows
 //   M(code, name[, kind])  a method: one row
 //   U                      a slot whose member is unknown: two filler rows
 // The comment at the start of each line is the row position of its first entry. Expand()
-// turns the entries into rows, and each table's row count is checked against the spec's.
+// turns the entries into rows, and each table's row count is checked against the reference.
 
 struct Entry {
     enum class Form : uint8_t { Property, ReadOnly, Method, Unknown };
@@ -842,7 +842,7 @@ static_assert(std::size(kGlobalEvents) == 17);
 
 // ---- Enumerated value texts ----
 //
-// The distinct lists, named by property name and length as the specification names them
+// The distinct lists, named by property name and length as the reference names them
 // (Style/2a is kStyle2a).
 
 constexpr std::string_view kAlign5[] = {

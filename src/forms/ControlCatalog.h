@@ -1,8 +1,8 @@
-// The control class catalog (Part 2.1): the built-in knowledge of the 43 intrinsic
+// The control class catalog: the built-in knowledge of the 43 intrinsic
 // control classes of the VB5/6 runtime (names, class identifiers, event names, member
 // tables, value kinds) and the display texts of enumerated property values. Constant
 // data; every operation is a pure function over it. The tables themselves are in
-// CatalogData.cpp, laid out like the specification's.
+// CatalogData.cpp, laid out like the reference tables.
 #pragma once
 
 #include <array>

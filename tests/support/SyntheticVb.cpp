@@ -126,7 +126,7 @@ void SyntheticVb::SetConstants(uint32_t object, const std::vector<uint32_t>& ent
 
 uint32_t SyntheticVb::AddControl(uint32_t object, const ControlSpec& control) {
     ControlData c;
-    c.spec = control;
+    c.control = control;
     c.eventTableVa = Alloc(0x18 + 4 * size_t{control.eventCount});
     m_objects.at(object).controls.push_back(c);
     return static_cast<uint32_t>(m_objects[object].controls.size() - 1);
@@ -219,11 +219,11 @@ Bytes SyntheticVb::Build() {
         for (size_t k = 0; k < o.controls.size(); ++k) {
             const ControlData& c = o.controls[k];
             uint32_t ci = o.controlsVa + 0x28 * static_cast<uint32_t>(k);
-            Put16(ci + 0x02, c.spec.eventCount);
-            if (!c.spec.guid.empty()) Put32(ci + 0x08, AddBytes(GuidBytes(c.spec.guid)));
-            Put16(ci + 0x0C, c.spec.index);
+            Put16(ci + 0x02, c.control.eventCount);
+            if (!c.control.guid.empty()) Put32(ci + 0x08, AddBytes(GuidBytes(c.control.guid)));
+            Put16(ci + 0x0C, c.control.index);
             Put32(ci + 0x18, c.eventTableVa);
-            Put32(ci + 0x20, AddCString(c.spec.name));
+            Put32(ci + 0x20, AddCString(c.control.name));
         }
         Put32(o.optionalVa + 0x20, static_cast<uint32_t>(o.controls.size()));
         Put32(o.optionalVa + 0x24, o.controlsVa);

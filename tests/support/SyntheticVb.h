@@ -121,7 +121,7 @@ public:
 
 private:
     struct ControlData {
-        ControlSpec spec;
+        ControlSpec control;
         uint32_t eventTableVa = 0;
     };
     struct ObjectData {

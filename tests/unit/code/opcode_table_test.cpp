@@ -1,4 +1,4 @@
-// The P-code opcode table (spec Part 3.1): its figures, rows on every page, the
+// The P-code opcode table: its figures, rows on every page, the
 // index rule, alias resolution and instruction lengths over bounded input.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ uint8_t HexByte(std::string_view two) {
     return static_cast<uint8_t>(std::stoi(std::string(two), nullptr, 16));
 }
 
-// Row index of an opcode written as in the spec: "F5" or "FB01".
+// Row index of an opcode written as in the reference table: "F5" or "FB01".
 uint16_t IndexOf(std::string_view hex) {
     return hex.size() == 4 ? OpcodeIndex(HexByte(hex.substr(0, 2)), HexByte(hex.substr(2, 2)))
                            : OpcodeIndex(HexByte(hex));
@@ -44,7 +44,7 @@ int AliasSteps(uint16_t index) {
 
 ByteSpan Span(const std::vector<uint8_t>& bytes) { return {bytes.data(), bytes.size()}; }
 
-// ---- Figures of Part 3.1 ----
+// ---- The table's figures ----
 
 TEST(OpcodeTable, HasOneRowPerOpcode) {
     EXPECT_EQ(kOpcodeTable.size(), 1531u);
@@ -158,7 +158,7 @@ TEST(OpcodeTable, MnemonicsHaveOneTo22Characters) {
         EXPECT_LE(row.mnemonic.size(), 22u);
         if (row.mnemonic.size() > 19) ++longer;
     }
-    EXPECT_EQ(longer, 5u);  // Part 3.3: five mnemonics lose their closing tab
+    EXPECT_EQ(longer, 5u);  // in the listing, five mnemonics lose their closing tab
     EXPECT_EQ(Row("FF30").mnemonic, "ExitProcFrameCbHresult");
     EXPECT_EQ(Row("FF30").mnemonic.size(), 22u);
 }
@@ -226,7 +226,7 @@ TEST(OpcodeTable, LeadFCRows) {
     ExpectRow("FC5D", 3, "CRecAnsi2Uni", "vbaRecAnsiToUni");
     ExpectRow("FC79", -1, "GetRecOwner3", "");
     ExpectRow("FCC4", 2, "LargeBos", "IDE beginning of line with %m1#1 byte codes");
-    ExpectRow("FCF8", 3, "FStAd ", "");  // the spec's mnemonic ends in a blank
+    ExpectRow("FCF8", 3, "FStAd ", "");  // the reference mnemonic ends in a blank
     ExpectRow("FCFF", 0x0019, "DOC", "");
 }
 

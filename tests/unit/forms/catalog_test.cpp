@@ -1,5 +1,5 @@
-// The control class catalog (Part 2.1): a sweep of the tables against the counts the
-// specification gives, the lookups and their edge cases, and the value sizes by kind.
+// The control class catalog: a sweep of the tables against the counts of the
+// reference tables, the lookups and their edge cases, and the value sizes by kind.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -39,8 +39,8 @@ struct ClassRow {
     size_t rows;    // 0: no member table
 };
 
-// The specification's table of the 43 rows (the empty ranges 25-36, 38-39 left out).
-const ClassRow kSpecRows[] = {
+// The reference table of the 43 rows (the empty ranges 25-36, 38-39 left out).
+const ClassRow kReferenceRows[] = {
     {0, "PictureBox", "33AD4ED2-6699-11CF-B70C-00AA0060D393", 26, 160},
     {1, "Label", "33AD4EDA-6699-11CF-B70C-00AA0060D393", 18, 107},
     {2, "TextBox", "33AD4EE2-6699-11CF-B70C-00AA0060D393", 24, 130},
@@ -75,15 +75,15 @@ const ClassRow kSpecRows[] = {
 TEST(CatalogTable, RowsMatchTheSpecificationTable) {
     ASSERT_EQ(kControlTypes.size(), 43u);
     std::set<uint32_t> named;
-    for (const ClassRow& spec : kSpecRows) {
-        SCOPED_TRACE(spec.name);
-        const ControlTypeInfo* row = GetControlType(spec.index);
+    for (const ClassRow& want : kReferenceRows) {
+        SCOPED_TRACE(want.name);
+        const ControlTypeInfo* row = GetControlType(want.index);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->name, spec.name);
-        EXPECT_EQ(row->guidText, spec.guid);
-        EXPECT_EQ(row->eventNames.size(), spec.events);
-        EXPECT_EQ(row->members.size(), spec.rows);
-        named.insert(spec.index);
+        EXPECT_EQ(row->name, want.name);
+        EXPECT_EQ(row->guidText, want.guid);
+        EXPECT_EQ(row->eventNames.size(), want.events);
+        EXPECT_EQ(row->members.size(), want.rows);
+        named.insert(want.index);
     }
     for (uint32_t i = 0; i < kControlTypes.size(); ++i) {
         EXPECT_EQ(kControlTypes[i].classIndex, i);
@@ -129,8 +129,8 @@ struct EntryCounts {
     size_t unknown;     // filler pairs
 };
 
-// Entries of each member table as the specification lists them.
-const EntryCounts kSpecEntries[] = {
+// Entries of each member table as the reference lists them.
+const EntryCounts kReferenceEntries[] = {
     {0, 67, 0, 22, 2},    // PictureBox
     {1, 46, 0, 13, 1},    // Label
     {2, 57, 0, 14, 1},    // TextBox
@@ -164,10 +164,10 @@ bool IsValueKindValue(uint32_t kind) { return kind == vkNoValue || IsStorableKin
 
 TEST(CatalogTable, MemberTablesAreReadWritePairsAndMethods) {
     size_t tables = 0;
-    for (const EntryCounts& spec : kSpecEntries) {
-        const ControlTypeInfo& row = kControlTypes[spec.index];
+    for (const EntryCounts& want : kReferenceEntries) {
+        const ControlTypeInfo& row = kControlTypes[want.index];
         SCOPED_TRACE(std::string(row.name));
-        EntryCounts seen{spec.index, 0, 0, 0, 0};
+        EntryCounts seen{want.index, 0, 0, 0, 0};
         const auto& m = row.members;
         for (size_t j = 0; j < m.size();) {
             EXPECT_TRUE(IsValueKindValue(m[j].kind)) << "row " << j;
@@ -194,10 +194,10 @@ TEST(CatalogTable, MemberTablesAreReadWritePairsAndMethods) {
             }
             j += 2;
         }
-        EXPECT_EQ(seen.properties, spec.properties);
-        EXPECT_EQ(seen.readOnly, spec.readOnly);
-        EXPECT_EQ(seen.methods, spec.methods);
-        EXPECT_EQ(seen.unknown, spec.unknown);
+        EXPECT_EQ(seen.properties, want.properties);
+        EXPECT_EQ(seen.readOnly, want.readOnly);
+        EXPECT_EQ(seen.methods, want.methods);
+        EXPECT_EQ(seen.unknown, want.unknown);
         EXPECT_EQ(2 * (seen.properties + seen.readOnly + seen.unknown) + seen.methods, m.size());
         ++tables;
     }
@@ -372,7 +372,7 @@ struct EnumCounts {
     size_t lists;
 };
 
-const EnumCounts kSpecEnumLists[] = {
+const EnumCounts kReferenceEnumLists[] = {
     {0, 12}, {1, 8},  {2, 10}, {3, 5},  {4, 5},  {5, 7},  {6, 6},  {7, 7},  {8, 8},
     {9, 2},  {10, 2}, {13, 12}, {16, 4}, {17, 6}, {18, 7}, {20, 6}, {22, 5}, {23, 2},
     {24, 6}, {40, 13}, {41, 9},
@@ -381,9 +381,9 @@ const EnumCounts kSpecEnumLists[] = {
 TEST(EnumLists, ListsPerClass) {
     ASSERT_EQ(kClassEnums.size(), 42u);
     std::set<uint32_t> withLists;
-    for (const EnumCounts& spec : kSpecEnumLists) {
-        EXPECT_EQ(kClassEnums[spec.index].lists.size(), spec.lists) << spec.index;
-        withLists.insert(spec.index);
+    for (const EnumCounts& want : kReferenceEnumLists) {
+        EXPECT_EQ(kClassEnums[want.index].lists.size(), want.lists) << want.index;
+        withLists.insert(want.index);
     }
     for (uint32_t i = 0; i < kClassEnums.size(); ++i) {
         EXPECT_EQ(kClassEnums[i].className, kControlTypes[i].name) << i;
@@ -406,7 +406,7 @@ TEST(EnumLists, Totals) {
     }
     EXPECT_EQ(lists, 142u);
     EXPECT_EQ(texts, 827u);
-    // The specification's 33 distinct lists hold 151 texts.
+    // The 33 distinct lists hold 151 texts.
     EXPECT_EQ(distinctLists.size(), 33u);
     EXPECT_EQ(distinctTexts, 151u);
 }
