@@ -1,0 +1,63 @@
+// The form data decoder: splits every FormData block of a loaded program into control
+// records whose entries point at each value's bytes in the working copy, finds the
+// embedded pictures, then lists the external components.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "forms/ControlCatalog.h"
+#include "forms/FormRecords.h"
+#include "model/VBProgram.h"
+#include "platform/Bytes.h"
+#include "platform/Messages.h"
+
+namespace qm {
+
+// Rows the decoder makes for entries that have no catalog row: a name and a kind only.
+extern const PropertyInfo kNameRow;      // "Name", vkText: the record's u16 name length
+extern const PropertyInfo kLeftRow;      // "Left", vkLong (external control, form A)
+extern const PropertyInfo kTopRow;       // "Top", vkLong (external control, form A)
+extern const PropertyInfo kIndexRow;     // "Index", vkInteger (external control, form B)
+extern const PropertyInfo kPosRow;       // "Pos", vkPosition (external control, form B)
+extern const PropertyInfo kTabIndexRow;  // "TabIndex", vkInteger (external control, form B)
+extern const PropertyInfo kExtentXRow;   // "_ExtentX", vkLong
+extern const PropertyInfo kExtentYRow;   // "_ExtentY", vkLong
+
+// Control key of a Name entry: class | (number << 16), and for a control-array member
+// also | 0x80000000 | (index << 8), in 32 bits (an index above 255 overlaps the number).
+inline constexpr uint32_t kKeyArrayMember = 0x80000000u;
+uint32_t ControlKey(uint8_t classIndex, uint8_t number, bool arrayMember, uint16_t index);
+inline bool KeyIsArrayMember(uint32_t key) { return (key & kKeyArrayMember) != 0; }
+inline uint32_t KeyClassIndex(uint32_t key) { return key & 0xFF; }
+
+// Reads the block markers after a record at offset p of bytes. Moves p past the markers
+// it consumes and updates depth; returns 1 when the form's end marker was met, else 0
+// (p then names the next record). A marker that cannot be read ends nothing: p stays.
+int ScanBlockMarkers(ByteSpan bytes, size_t& p, bool menu, bool subMenu, int32_t& depth);
+
+// Decodes the form data of every GUI table entry into program.m_forms and
+// program.m_pictures, then walks the external components into program.m_components.
+// With parseProperties false only Name entries are recorded and no pictures are found.
+// Malformed form data is shown through sink (61458 or 61459) and ends the walk; forms
+// completed before stay, and the external components are then not walked.
+void ParseForms(CVBProgram& program, bool parseProperties, IMessageSink& sink);
+
+// What the record header behind a Name entry says, read back from the working copy.
+struct ControlHeader {
+    std::string_view name;           // single-byte text in the program's code page
+    uint32_t classIndex = 0;         // 0 to 42 a catalog row; above 42 an external control
+    uint8_t number = 0;
+    bool arrayMember = false;
+    uint16_t index = 0;              // the control-array index, when arrayMember
+    std::string_view externalClass;  // the class text of an external control
+};
+bool ReadControlHeader(const CVBProgram& program, const ControlRecord& record, ControlHeader& header);
+
+// The object kind named by the class index of a form's first record.
+enum class FormKind { Form, MdiForm, UserControl, PropertyPage, Designer, Unknown };
+FormKind FormKindOf(uint32_t classIndex);
+std::string_view FormKindName(FormKind kind);  // "form", "mdiform", ...
+
+}  // namespace qm
