@@ -1,0 +1,66 @@
+// Type libraries without the platform's loader: the library identifier and version
+// that a component's reference line names, read from the type library (MSFT layout)
+// of a .tlb file or of a component's "TYPELIB" resource.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/ControlCatalog.h"
+#include "platform/Bytes.h"
+
+namespace qm {
+
+// What the platform's library attribute query gives, as far as references need it.
+struct TypeLibAttr {
+    ClassId guid;
+    uint32_t lcid = 0;
+    uint16_t wMajorVerNum = 0;
+    uint16_t wMinorVerNum = 0;
+};
+
+// Reads the attributes of a type library in MSFT layout held by bytes.
+bool ReadMsftAttr(ByteSpan bytes, TypeLibAttr& attr);
+
+// Reads the attributes of the type library held by a file's bytes: a bare type
+// library, or a PE file carrying one as its first "TYPELIB" resource.
+bool ReadTypeLibAttr(ByteSpan file, TypeLibAttr& attr);
+
+// The reference text of a component: Object={GUID}#major.minor#0; "file", with the
+// line end. The identifier's third group is lower case, as Visual Basic writes it.
+std::string ObjectLine(const TypeLibAttr& attr, std::string_view fileName);
+
+// Finds components by file name and reads their type libraries. A name from the
+// examined program is only ever compared with the entries of the configured folders,
+// so it cannot lead outside them.
+class TypeLibLoader {
+public:
+    TypeLibLoader() = default;
+    explicit TypeLibLoader(std::vector<std::filesystem::path> folders) : m_folders(std::move(folders)) {}
+
+    // The examined program's folder, then the folders of searchPath, then those of the
+    // QUILLMARSH_TYPELIB_PATH environment variable (both colon-separated).
+    static TypeLibLoader ForProgram(const std::string& programPath, std::string_view searchPath);
+
+    const std::vector<std::filesystem::path>& Folders() const { return m_folders; }
+
+    // The first file in the folders whose name equals fileName's base name, ignoring
+    // ASCII case. None for a name that is empty, "." or "..".
+    std::optional<std::filesystem::path> FindComponent(std::string_view fileName) const;
+
+    // LoadTypeLib + GetLibAttr: false when the component is not found or its type
+    // library cannot be read.
+    bool LoadTypeLib(std::string_view fileName, TypeLibAttr& attr) const;
+
+private:
+    std::vector<std::filesystem::path> m_folders;
+};
+
+// The folders of a colon-separated list, empty parts left out.
+std::vector<std::filesystem::path> SplitSearchPath(std::string_view list);
+
+}  // namespace qm
