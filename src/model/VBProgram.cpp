@@ -41,7 +41,7 @@ int CVBProgram::MapFile(MappedFile::Mode mode, std::string& error) {
     } catch (const std::bad_alloc&) {
         m_view.Unmap();
         m_pView = nullptr;
-        error = SystemErrorText(ENOMEM);
+        error.clear();  // no system error: Load reports the model's own out-of-memory text
         return 0;
     }
     m_pFileCopy = m_fileCopy.data();
@@ -51,7 +51,10 @@ int CVBProgram::MapFile(MappedFile::Mode mode, std::string& error) {
 int CVBProgram::Load(IMessageSink& sink, MappedFile::Mode mode) {
     std::string error;
     if (!MapFile(mode, error)) {
-        sink.ShowSystemText(error, kSystemErrorCaption);
+        if (error.empty())
+            sink.ShowMessage(IDS_OUT_OF_MEMORY, MessageIcon::Error);
+        else
+            sink.ShowSystemText(error, kSystemErrorCaption);
         return 0;
     }
     PeHeaders headers{};

@@ -52,7 +52,8 @@ public:
     // 0 after the failure has been shown through sink. ReadOnly maps the file privately
     // (for tools that never save); the workbench opens ReadWrite.
     int Load(IMessageSink& sink, MappedFile::Mode mode = MappedFile::Mode::ReadWrite);
-    // Maps the file and makes the working copy. 1 or 0; error gets the system's text.
+    // Maps the file and makes the working copy. 1 or 0; error gets the system's text,
+    // or stays empty when only the working copy could not be allocated.
     int MapFile(MappedFile::Mode mode, std::string& error);
 
     // ---- address rules ----

@@ -46,9 +46,9 @@ TEST(ModelCorpus, EverySampleLoadsOrIsRejectedWithItsMessage) {
         EXPECT_EQ(program.ToUtf8(program.ProjectName()), s.projectName);
         EXPECT_EQ(program.m_bPCode, s.pcode);
         ASSERT_NE(program.GetVbHeader(), nullptr);
-        EXPECT_EQ(program.GetVbHeader()->wFormCount, s.forms);
+        EXPECT_EQ(int{program.GetVbHeader()->wFormCount}, s.forms);
         EXPECT_EQ(program.FormCount(), static_cast<uint32_t>(s.forms));
-        EXPECT_EQ(program.GetVbHeader()->wExternalCount, s.externals);
+        EXPECT_EQ(int{program.GetVbHeader()->wExternalCount}, s.externals);
         EXPECT_EQ(program.ObjectCount(), static_cast<uint32_t>(s.objects));
         EXPECT_EQ(program.IsDll(), s.file.extension() != ".exe" && s.file.extension() != ".EXE" &&
                                        s.file.extension() != ".Exe");

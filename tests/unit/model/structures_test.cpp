@@ -74,8 +74,8 @@ TEST(Structures, WalksObjectsControlsAndHandlers) {
         const ControlInfo* c1 = p.GetControlInfo(optional, arrayMember);
         ASSERT_TRUE(c0 && c1);
         EXPECT_EQ(p.TextAtVa(c0->lpszName), "Command1");
-        EXPECT_EQ(c0->wIndex, 0xFFFF);
-        EXPECT_EQ(c1->wIndex, 7);
+        EXPECT_EQ(int{c0->wIndex}, 0xFFFF);
+        EXPECT_EQ(int{c1->wIndex}, 7);
         EXPECT_EQ(p.EventCount(c0), 3u);
         EXPECT_EQ(p.GetEventHandler(c0, 0), 0u);
         EXPECT_EQ(p.GetEventHandler(c0, 2), handler);
@@ -86,7 +86,7 @@ TEST(Structures, WalksObjectsControlsAndHandlers) {
             ASSERT_EQ(code.size, 3u);
             EXPECT_EQ(code.data[0], 0x01);
             EXPECT_EQ(code.data[2], 0x03);
-            EXPECT_EQ(p.GetProcDescriptor(proc)->lpObjectInfo, vb.ObjectInfoVa(form));
+            EXPECT_EQ(uint32_t{p.GetProcDescriptor(proc)->lpObjectInfo}, vb.ObjectInfoVa(form));
         } else {
             EXPECT_EQ(p.HandlerNativeCode(handler), machineCode);
         }
@@ -236,8 +236,8 @@ TEST(Structures, GuiTableEntriesPointAtFormData) {
     f.Load(vb);
     const CVBProgram& p = *f.program;
     ASSERT_EQ(p.FormCount(), 2u);
-    EXPECT_EQ(p.GetGuiTableEntry(0)->lpFormData, a);
-    EXPECT_EQ(p.GetGuiTableEntry(1)->lpFormData, b);
+    EXPECT_EQ(uint32_t{p.GetGuiTableEntry(0)->lpFormData}, a);
+    EXPECT_EQ(uint32_t{p.GetGuiTableEntry(1)->lpFormData}, b);
     EXPECT_EQ(*p.VaToImage(b + kFormDataHeaderSize), 0x22);
     EXPECT_EQ(p.GetGuiTableEntry(2), nullptr);
 }
