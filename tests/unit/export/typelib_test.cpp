@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "ExportFixtures.h"
 #include "TestFiles.h"
 #include "export/PeResource.h"
 #include "export/TypeLib.h"
@@ -12,37 +13,9 @@
 namespace qm {
 namespace {
 
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    if (b.size() < at + 4) b.resize(at + 4);
-    StoreU32(b.data() + at, v);
-}
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    if (b.size() < at + 2) b.resize(at + 2);
-    StoreU16(b.data() + at, v);
-}
-
-const uint8_t kGuid[16] = {0x16, 0xDD, 0x1F, 0x83, 0x5C, 0x0C, 0xD2, 0x11,
-                           0xA9, 0xFC, 0x00, 0x00, 0xF8, 0x75, 0x4D, 0xA1};
-
-// A minimal MSFT library: header, typeInfos offsets, segment directory, GUID table
-// holding a decoy entry before the library identifier.
-std::vector<uint8_t> Msft(uint32_t typeInfos, bool helpDll, uint16_t major, uint16_t minor) {
-    std::vector<uint8_t> b;
-    Put32(b, 0, 0x5446534D);
-    Put32(b, 4, 0x00010002);
-    Put32(b, 8, 24);  // the library identifier is the second GUID entry
-    Put32(b, 12, 0x409);
-    Put32(b, 20, helpDll ? 0x100 : 0);
-    Put32(b, 24, static_cast<uint32_t>(minor) << 16 | major);
-    Put32(b, 32, typeInfos);
-    size_t segments = 0x54 + (helpDll ? 4 : 0) + 4 * typeInfos;
-    size_t guidTable = segments + 15 * 16;
-    Put32(b, segments + 5 * 16, static_cast<uint32_t>(guidTable));
-    Put32(b, segments + 5 * 16 + 4, 48);
-    b.resize(guidTable + 48, 0xEE);
-    std::copy(kGuid, kGuid + 16, b.begin() + static_cast<ptrdiff_t>(guidTable + 24));
-    return b;
-}
+using test::Msft;
+using test::Put16;
+using test::Put32;
 
 // A PE32 file with one section at RVA 0x1000 (file offset 0x200) holding a resource
 // tree TYPELIB / 1 / 1033 whose data is payload.
@@ -168,7 +141,7 @@ TEST(TypeLib, ComponentsAreFoundByBaseNameInsideTheFoldersOnly) {
     const std::string program = (root.path() / "prog" / "app.exe").string();
     const std::string sys = (root.path() / "nowhere").string() + "::" + (root.path() / "sys").string();
     const TypeLibLoader loader = TypeLibLoader::ForProgram(program, sys);
-    ASSERT_EQ(loader.Folders().size() >= 3, true);
+    ASSERT_GE(loader.Folders().size(), 3u);
     EXPECT_EQ(loader.Folders()[0], root.path() / "prog");
 
     TypeLibAttr attr;

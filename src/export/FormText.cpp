@@ -1,0 +1,302 @@
+#include "export/FormText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <set>
+
+#include "forms/ControlCatalog.h"
+#include "platform/CodePage.h"
+#include "platform/MappedFile.h"
+
+namespace qm {
+
+namespace {
+
+constexpr size_t kIndentStep = 3;
+// Far deeper than any container nesting the form designer allows.
+constexpr int32_t kMaxDepth = 255;
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
+    va_end(args);
+    return out;
+}
+
+// "%-16s=   " with the name as stored (names are catalog texts, never the program's).
+std::string Head(std::string_view name) {
+    return Format("%-16.*s=   ", static_cast<int>(name.size()), name.data());
+}
+
+std::string NumberLine(std::string_view name, int64_t value) {
+    return Head(name) + std::to_string(value) + "\r\n";
+}
+
+std::string QuotedLine(std::string_view name, std::string_view text) {
+    std::string line = Head(name) + "\"";
+    line.append(text);
+    return line + "\"\r\n";
+}
+
+void ShowErrno(const FormTextContext& context, int error) {
+    if (context.sink) context.sink->ShowSystemText(SystemErrorText(error), kSystemErrorCaption);
+}
+
+bool Put(std::FILE* f, std::string_view text, const FormTextContext& context) {
+    if (text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size()) return true;
+    ShowErrno(context, errno);
+    return false;
+}
+
+// Appends bytes to the companion file and gives the offset they start at. Each value
+// opens and closes the file, so that earlier exports' data stays in front of it.
+bool AppendFrx(const std::string& frxPath, std::string_view bytes, long& offset, const FormTextContext& context) {
+    std::FILE* f = std::fopen(frxPath.c_str(), "ab");
+    if (!f) {
+        ShowErrno(context, errno);
+        return false;
+    }
+    bool ok = std::fseek(f, 0, SEEK_END) == 0 && (offset = std::ftell(f)) >= 0 &&
+              std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    int error = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) ShowErrno(context, error);
+    return ok;
+}
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The font: character set byte 1, style bits in byte 3, weight u16 at 4, size u32 at 6
+// in ten-thousandths of a point, face name length at 10.
+std::string FontText(const uint8_t* v) {
+    const uint32_t size = LoadU32(v + 6);
+    const std::string_view face(reinterpret_cast<const char*>(v + 11), v[10]);
+    std::string t = "BeginProperty Font\r\n";
+    t += "   " + QuotedLine("Name", face);
+    // Whole points, rounded; a size of exactly half a point more keeps its one decimal.
+    const uint32_t whole = size / 10000, fraction = size % 10000;
+    if (fraction == 5000) t += "   " + Head("Size") + Format("%u.5\r\n", whole);
+    else t += "   " + NumberLine("Size", whole + (fraction > 5000 ? 1 : 0));
+    t += "   " + NumberLine("Charset", v[1]);
+    t += "   " + NumberLine("Weight", LoadU16(v + 4));
+    t += "   " + NumberLine("Underline", v[3] & 0x04);
+    t += "   " + NumberLine("Italic", v[3] & 0x02);
+    t += "   " + NumberLine("Strikethrough", v[3] & 0x08);
+    t += "EndProperty\r\n";
+    return t;
+}
+
+std::string PositionText(const uint8_t* v) {
+    static constexpr std::string_view kNames[] = {"Left", "Top", "Width", "Height"};
+    std::string t;
+    const bool wide = LoadU16(v) == 0x8000;
+    for (size_t i = 0; i < 4; ++i)
+        t += NumberLine(kNames[i], wide ? LoadI32(v + 2 + 4 * i) : LoadI16(v + 2 * i));
+    return t;
+}
+
+std::string ClientAreaText(const uint8_t* v) {
+    static constexpr std::string_view kNames[] = {"ClientLeft", "ClientTop", "ClientWidth", "ClientHeight"};
+    std::string t;
+    for (size_t i = 0; i < 4; ++i) t += NumberLine(kNames[i], LoadI32(v + 4 * i));
+    return t;
+}
+
+// UTF-16 code units in the program's code page; a character the code page lacks
+// becomes '?', as the platform's conversion does by default.
+std::string WideText(const uint8_t* units, size_t count, unsigned codePage) {
+    std::u16string wide;
+    for (size_t i = 0; i < count; ++i) wide += static_cast<char16_t>(LoadU16(units + 2 * i));
+    std::string out;
+    if (Utf8ToCodePage(Utf16ToUtf8(wide), codePage, out)) return out;
+    out.clear();
+    for (size_t i = 0; i < wide.size(); ++i) {
+        size_t n = (wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size()) ? 2 : 1;
+        std::string one;
+        out += Utf8ToCodePage(Utf16ToUtf8(wide.substr(i, n)), codePage, one) ? one : "?";
+        i += n - 1;
+    }
+    return out;
+}
+
+struct RecordHeader {
+    std::string_view name;
+    uint32_t classIndex = 0;
+    std::string_view classText;  // external controls: the text after the class byte
+};
+
+// The Name entry points at the record's u16 name length; the name, a zero byte and the
+// class byte follow, and for an external control the u16-counted class text.
+RecordHeader ReadRecordHeader(ByteSpan bytes, const ControlRecord& record) {
+    RecordHeader h;
+    if (record.empty()) return h;
+    h.classIndex = record.front().key & 0xFF;
+    const size_t at = bytes.OffsetOf(record.front().value);
+    uint16_t length = 0;
+    if (at == SIZE_MAX || !bytes.ReadU16(at, length) || !bytes.Contains(at + 2, length)) return h;
+    h.name = {reinterpret_cast<const char*>(bytes.data + at + 2), length};
+    const size_t textAt = at + 2 + size_t{length} + 2;
+    uint16_t textLength = 0;
+    if (h.classIndex >= kControlClassCount && bytes.ReadU16(textAt, textLength) &&
+        bytes.Contains(textAt + 2, textLength))
+        h.classText = {reinterpret_cast<const char*>(bytes.data + textAt + 2), textLength};
+    return h;
+}
+
+}  // namespace
+
+FormTextContext ContextOf(const CVBProgram& program, const TypeLibLoader* typeLibs, IMessageSink* sink) {
+    FormTextContext context;
+    context.bytes = program.FileCopy();
+    context.components = program.m_components;
+    context.typeLibs = typeLibs;
+    context.sink = sink;
+    context.codePage = program.CodePage();
+    return context;
+}
+
+std::string FrxPath(const std::string& targetPath) {
+    if (targetPath.size() < 3) return "frx";
+    return targetPath.substr(0, targetPath.size() - 3) + "frx";
+}
+
+bool WritePropertyText(std::FILE* target, const PropertyValue& value, int depth, const std::string& frxPath,
+                       const FormTextContext& context) {
+    if (!value.info) return true;
+    const std::string_view n = value.info->name;
+    // Names whose only underscore ends them (SubMenu_, Shortcut_) are the runtime's own.
+    if (!n.empty() && n.find('_') == n.size() - 1) return true;
+    const ByteSpan bytes = context.bytes;
+    const size_t at = bytes.OffsetOf(value.value);
+    size_t size = 0;
+    if (at == SIZE_MAX || !ValueSize(value.info->kind, bytes, at, size)) return true;
+    const uint8_t* v = bytes.data + at;
+
+    std::string t;
+    switch (value.info->kind) {
+    case vkByte: t = NumberLine(n, static_cast<int8_t>(v[0])); break;
+    case vkInteger: t = NumberLine(n, LoadI16(v)); break;
+    case vkLong: t = NumberLine(n, LoadI32(v)); break;
+    case vkBoolean: t = Head(n) + (v[0] ? "true" : "false") + "\r\n"; break;
+    case vkText: {
+        if (size >= 3 && v[0] == 0x13 && v[2] == 0) return true;
+        const uint8_t* end = static_cast<const uint8_t*>(std::memchr(v + 2, 0, size - 2));
+        t = QuotedLine(n, {reinterpret_cast<const char*>(v + 2), static_cast<size_t>((end ? end : v + size) - (v + 2))});
+        break;
+    }
+    case vkTextList: {
+        // The list as the frx file keeps it: count, a u16, then each item with its length.
+        // An empty list has no second u16 in form data; it is written as zero.
+        std::string stored(reinterpret_cast<const char*>(v), size);
+        if (size == 2) stored.append(2, '\0');
+        long offset = 0;
+        if (!AppendFrx(frxPath, stored, offset, context)) return false;
+        t = Head(n) + "\"" + FileNameOf(frxPath) + Format("\":%lX\r\n", offset);
+        break;
+    }
+    case vkColor: t = Head(n) + Format("&H%08X&\r\n", LoadU32(v)); break;
+    case vkFont: t = FontText(v); break;
+    case vkPicture:
+    case vkIcon: {
+        if (LoadI32(v) == -1) return true;
+        long offset = 0;
+        if (!AppendFrx(frxPath, {reinterpret_cast<const char*>(v), size}, offset, context)) return false;
+        t = Head(n) + "\"" + FileNameOf(frxPath) + Format("\":%lx\r\n", offset);
+        break;
+    }
+    case vkPosition: t = PositionText(v); break;
+    case vkClientArea: t = ClientAreaText(v); break;
+    case vkWideText: t = QuotedLine(n, WideText(v + 2, LoadU16(v), context.codePage)); break;
+    default: return true;
+    }
+
+    const std::string indent(kIndentStep * static_cast<size_t>(std::clamp(depth, 0, kMaxDepth + 1)), ' ');
+    std::string text;
+    for (size_t start = 0; start < t.size();) {
+        const size_t end = t.find('\n', start);
+        const size_t stop = end == std::string::npos ? t.size() : end + 1;
+        text += indent;
+        text.append(t, start, stop - start);
+        start = stop;
+    }
+    return Put(target, text, context);
+}
+
+int WriteFormText(const std::string& targetPath, const ControlList& list, const FormTextContext& context) {
+    std::FILE* f = std::fopen(targetPath.c_str(), "wb");
+    if (!f) return 0;
+    // Buffered writes may fail only when the file is closed.
+    auto finish = [&](bool ok) {
+        if (std::fclose(f) != 0) {
+            if (ok) ShowErrno(context, errno);
+            return 0;
+        }
+        return ok ? 1 : 0;
+    };
+    if (!Put(f, "VERSION 5.00\r\n", context)) return finish(false);
+
+    // One reference line per component, for the first of its controls on the form.
+    std::set<std::string_view> referenced;
+    for (const ControlRecord& record : list) {
+        if (record.empty() || (record.front().key & 0xFF) != kClassExternal) continue;
+        const RecordHeader h = ReadRecordHeader(context.bytes, record);
+        const ComponentEntry* component = nullptr;
+        for (const ComponentEntry& c : context.components)
+            if (c.controlClass == h.classText) {
+                component = &c;
+                break;
+            }
+        if (!component || !referenced.insert(component->fileName).second) continue;
+        TypeLibAttr attr;
+        if (!context.typeLibs || !context.typeLibs->LoadTypeLib(component->fileName, attr)) continue;
+        if (!Put(f, ObjectLine(attr, component->fileName), context)) return finish(false);
+    }
+
+    const std::string frxPath = FrxPath(targetPath);
+    int32_t previous = -1;
+    std::string indent;
+    auto closeBlocks = [&](int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (!Put(f, indent + "End\r\n", context)) return false;
+            indent.resize(indent.size() >= kIndentStep ? indent.size() - kIndentStep : 0);
+        }
+        return true;
+    };
+    for (const ControlRecord& record : list) {
+        if (record.empty()) continue;
+        // Depths come from the file's markers: kept within what a form can nest.
+        const int32_t d = std::clamp(record.front().depth, 0, kMaxDepth);
+        if (previous >= d && !closeBlocks(previous - d + 1)) return finish(false);
+        indent.assign(kIndentStep * static_cast<size_t>(d), ' ');
+        const RecordHeader h = ReadRecordHeader(context.bytes, record);
+        const ControlTypeInfo* type = h.classIndex < kControlClassCount ? GetControlType(h.classIndex) : nullptr;
+        std::string line = indent + "Begin ";
+        if (type) line += "VB." + std::string(type->name);
+        else line.append(h.classText);
+        line += " ";
+        line.append(h.name);
+        line += "\r\n";
+        if (!Put(f, line, context)) return finish(false);
+        for (size_t i = 1; i < record.size(); ++i) WritePropertyText(f, record[i], d + 1, frxPath, context);
+        previous = d;
+    }
+    if (!closeBlocks(previous + 1)) return finish(false);
+    return finish(true);
+}
+
+}  // namespace qm

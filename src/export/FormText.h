@@ -1,0 +1,45 @@
+// The form text writer: one decoded form-like object (form, MDI form, user control,
+// property page, designer) as the text Visual Basic reads (.frm, .ctl, .pag, .Dsr),
+// with its lists and pictures appended to the companion .frx file. The visual
+// description only: no code and no attribute lines.
+#pragma once
+
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "export/TypeLib.h"
+#include "forms/FormRecords.h"
+#include "model/VBProgram.h"
+#include "platform/Bytes.h"
+#include "platform/Messages.h"
+
+namespace qm {
+
+// What the writer needs besides the control list.
+struct FormTextContext {
+    ByteSpan bytes;                               // the bytes the entries point into (the working copy)
+    std::span<const ComponentEntry> components;   // the program's external components
+    const TypeLibLoader* typeLibs = nullptr;      // null: no reference lines
+    IMessageSink* sink = nullptr;                 // file errors; null: not shown
+    unsigned codePage = 1252;                     // the program's code page, for wide texts
+};
+
+// The context for a loaded program.
+FormTextContext ContextOf(const CVBProgram& program, const TypeLibLoader* typeLibs, IMessageSink* sink);
+
+// The companion file of a form text file: its last three characters replaced by "frx".
+std::string FrxPath(const std::string& targetPath);
+
+// Writes the form text of list to targetPath (truncating it) and appends its binary
+// values to the companion file. 1 when done; 0 when the target could not be created
+// (nothing shown) or a line outside the properties could not be written (shown).
+int WriteFormText(const std::string& targetPath, const ControlList& list, const FormTextContext& context);
+
+// Writes one property's lines at depth (three spaces a level) to target. A value that
+// does not lie whole in context.bytes writes nothing. False when a file error
+// interrupted the property (shown through the sink).
+bool WritePropertyText(std::FILE* target, const PropertyValue& value, int depth, const std::string& frxPath,
+                       const FormTextContext& context);
+
+}  // namespace qm

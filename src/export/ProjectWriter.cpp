@@ -1,0 +1,117 @@
+#include "export/ProjectWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "export/FormText.h"
+#include "export/SafeName.h"
+#include "forms/ControlCatalog.h"
+
+namespace qm {
+
+namespace {
+
+struct ObjectKindRow {
+    uint32_t classIndex;
+    const char* key;        // the project file's key of the object's line
+    const char* extension;  // of its form text file
+    int counter;            // 0 forms, 1 user controls, 2 property pages, 3 designers
+};
+
+// The object kinds by the class of a form's first record.
+constexpr ObjectKindRow kObjectKinds[] = {
+    {13, "Form", "frm", 0},           // Form
+    {20, "Form", "frm", 0},           // MDIForm
+    {40, "UserControl", "ctl", 1},    // UserControl
+    {41, "PropertyPage", "pag", 2},   // PropertyPage
+    {255, "Designer", "Dsr", 3},      // external: a designer
+};
+
+// The summary's lines, in the counters' order.
+constexpr const char* kSummaryLines[] = {
+    "窗体      -%4i\r\n",
+    "用户控件  -%4i\r\n",
+    "属性页    -%4i\r\n",
+    "设计器    -%4i\r\n",
+};
+
+const ObjectKindRow* KindOf(uint32_t classIndex) {
+    for (const ObjectKindRow& row : kObjectKinds)
+        if (row.classIndex == classIndex) return &row;
+    return nullptr;
+}
+
+std::string_view RecordName(ByteSpan bytes, const ControlRecord& record) {
+    const size_t at = bytes.OffsetOf(record.front().value);
+    uint16_t length = 0;
+    if (at == SIZE_MAX || !bytes.ReadU16(at, length) || !bytes.Contains(at + 2, length)) return {};
+    return {reinterpret_cast<const char*>(bytes.data + at + 2), length};
+}
+
+}  // namespace
+
+int WriteProject(const CVBProgram& program, const std::string& folder, const TypeLibLoader& typeLibs,
+                 IMessageSink& sink, IExportProgress& progress, std::string& summary) {
+    const std::string& path = program.Path();
+    if (path.empty()) return 0;
+    const unsigned cp = program.CodePage();
+    const std::filesystem::path dir(folder);
+    const std::string projectFile = (dir / (MakeSafeName(program.ProjectName(), cp).fileName + ".vbp")).string();
+    std::FILE* f = std::fopen(projectFile.c_str(), "wb");
+    if (!f) return 0;
+
+    bool failed = false;
+    auto put = [&](std::string_view text) {
+        if (failed) return;
+        if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
+            sink.ShowSystemText(SystemErrorText(errno), kSystemErrorCaption);
+            failed = true;
+        }
+    };
+
+    put("Type=" + path.substr(path.size() >= 3 ? path.size() - 3 : 0) + "\r\n");
+
+    const FormTextContext context = ContextOf(program, &typeLibs, &sink);
+    int counters[4] = {};
+    const bool shown = progress.Begin("导出工程文件", static_cast<int>(program.m_forms.size()));
+    for (size_t i = 0; i < program.m_forms.size() && !failed; ++i) {
+        const ControlList& list = program.m_forms[i];
+        const ObjectKindRow* kind =
+            list.empty() || list.front().empty() ? nullptr : KindOf(list.front().front().key & 0xFF);
+        if (kind) {
+            const SafeProgramName name = MakeSafeName(RecordName(program.FileCopy(), list.front()), cp);
+            put(std::string(kind->key) + "=" + name.text + "." + kind->extension + "\r\n");
+            ++counters[kind->counter];
+            WriteFormText((dir / (name.fileName + "." + kind->extension)).string(), list, context);
+        }
+        if (shown) progress.SetPos(static_cast<int>(i + 1));
+    }
+    for (const ComponentEntry& component : program.m_components) {
+        TypeLibAttr attr;
+        if (typeLibs.LoadTypeLib(component.fileName, attr)) put(ObjectLine(attr, component.fileName));
+    }
+    if (shown) progress.End();
+
+    if (program.HasSubMain()) put("Startup=\"Sub Main\"\r\n");
+    put("HelpFile=" + std::string(program.HelpFile()) + "\r\n");
+    put("Title=" + std::string(program.Title()) + "\r\n");
+    put("Name=" + std::string(program.ProjectName()) + "\r\n");
+    put("Description=" + std::string(program.Description()) + "\r\n");
+
+    if (std::fclose(f) != 0 && !failed) {
+        sink.ShowSystemText(SystemErrorText(errno), kSystemErrorCaption);
+        failed = true;
+    }
+    if (failed) return 0;
+    summary = "共导出\r\n";
+    for (size_t k = 0; k < 4; ++k) {
+        if (counters[k] == 0) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, kSummaryLines[k], counters[k]);
+        summary += line;
+    }
+    return 1;
+}
+
+}  // namespace qm

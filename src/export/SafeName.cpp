@@ -1,0 +1,33 @@
+#include "export/SafeName.h"
+
+#include "platform/CodePage.h"
+
+namespace qm {
+
+std::string SafeFileName(std::string_view utf8Name) {
+    std::string out;
+    for (char ch : utf8Name) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        const bool refused = c < 0x20 || c == 0x7F || std::string_view("/\\:*?\"<>|.").find(ch) != std::string_view::npos;
+        out += refused ? '_' : ch;
+    }
+    if (out.size() > kMaxSafeNameBytes) {
+        size_t cut = kMaxSafeNameBytes;
+        // Step back over UTF-8 continuation bytes so no character is split.
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+        out.resize(cut);
+    }
+    if (out.empty()) out = "_";
+    return out;
+}
+
+SafeProgramName MakeSafeName(std::string_view programText, unsigned codePage) {
+    SafeProgramName name;
+    const std::string utf8 = CodePageToUtf8(programText, codePage);
+    name.fileName = SafeFileName(utf8);
+    if (name.fileName == utf8) name.text.assign(programText);
+    else if (!Utf8ToCodePage(name.fileName, codePage, name.text)) name.text = name.fileName;
+    return name;
+}
+
+}  // namespace qm

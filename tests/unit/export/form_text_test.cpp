@@ -1,0 +1,264 @@
+// The form text writer on decoded synthetic forms: the block layout and value lines,
+// fonts, reference lines, the frx appends, and values that do not lie in the file.
+#include <gtest/gtest.h>
+
+#include "ExportFixtures.h"
+#include "export/FormText.h"
+
+namespace qm::test {
+namespace {
+
+const W::Bytes kEndOfForm = {0x02, 0x04};
+
+W::Bytes Concat(std::initializer_list<W::Bytes> parts) {
+    W::Bytes b;
+    for (const W::Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
+struct Written {
+    std::unique_ptr<Decoded> d;
+    std::filesystem::path path;
+    std::string text;
+};
+
+// Decodes one form and writes its text as out/name, with the type libraries of the
+// program's folder.
+Written Write(const W& form, const std::vector<ExternalSpec>& externals = {}, const std::string& name = "Form1.frm") {
+    Written w;
+    w.d = Decode({form}, externals);
+    std::filesystem::create_directories(w.d->dir.path() / "out");
+    w.path = w.d->dir.path() / "out" / name;
+    const TypeLibLoader loader({w.d->dir.path()});
+    EXPECT_EQ(WriteFormText(w.path.string(), w.d->program->m_forms.at(0),
+                            ContextOf(*w.d->program, &loader, &w.d->sink)),
+              1);
+    w.text = ReadText(w.path);
+    return w;
+}
+
+TEST(FormText, FormAndButtonBlocksWithTheirValueLines) {
+    W form;
+    form.Begin("Form1", kForm)
+        .Property(CodeOf(kForm, "Caption"), W::Text("Form1"))
+        .Property(CodeOf(kForm, "Pos"), Concat({W::I32(60), W::I32(345), W::I32(4680), W::I32(3090)}))
+        .Property(CodeOf(kForm, "BackColor"), W::I32(static_cast<int32_t>(0x8000000F)))
+        .End()
+        .Raw({0x01});
+    form.Begin("Command1", kCommandButton)
+        .Property(CodeOf(kCommandButton, "Caption"), W::Text("OK"))
+        .Property(CodeOf(kCommandButton, "Left"), W::Position(120, 240, 1215, 495))
+        .Property(CodeOf(kCommandButton, "Default"), W::U8(0xFF))
+        .Property(CodeOf(kCommandButton, "Style"), W::U8(200))
+        .End()
+        .Raw(kEndOfForm);
+    const Written w = Write(form);
+    EXPECT_EQ(w.text,
+              "VERSION 5.00\r\n"
+              "Begin VB.Form Form1\r\n"
+              "   Caption         =   \"Form1\"\r\n"
+              "   ClientLeft      =   60\r\n"
+              "   ClientTop       =   345\r\n"
+              "   ClientWidth     =   4680\r\n"
+              "   ClientHeight    =   3090\r\n"
+              "   BackColor       =   &H8000000F&\r\n"
+              "   Begin VB.CommandButton Command1\r\n"
+              "      Caption         =   \"OK\"\r\n"
+              "      Left            =   120\r\n"
+              "      Top             =   240\r\n"
+              "      Width           =   1215\r\n"
+              "      Height          =   495\r\n"
+              "      Default         =   true\r\n"
+              "      Style           =   -56\r\n"
+              "   End\r\n"
+              "End\r\n");
+}
+
+TEST(FormText, NestedBlocksCloseBackToTheirLevel) {
+    // Frame1 holds Frame2, which holds Command1; Command2 follows on the form.
+    W form;
+    form.Begin("Form1", kForm).End().Raw({0x01});
+    form.Begin("Frame1", kFrame).End().Raw({0x01});
+    form.Begin("Frame2", kFrame).End().Raw({0x01});
+    form.Begin("Command1", kCommandButton)
+        .Property(CodeOf(kCommandButton, "Left"), W::WidePosition(70000, -1, 2, 3))
+        .End()
+        .Raw({0x02, 0x02, 0x03});
+    form.Begin("Command2", kCommandButton).End().Raw(kEndOfForm);
+    EXPECT_EQ(Write(form).text,
+              "VERSION 5.00\r\n"
+              "Begin VB.Form Form1\r\n"
+              "   Begin VB.Frame Frame1\r\n"
+              "      Begin VB.Frame Frame2\r\n"
+              "         Begin VB.CommandButton Command1\r\n"
+              "            Left            =   70000\r\n"
+              "            Top             =   -1\r\n"
+              "            Width           =   2\r\n"
+              "            Height          =   3\r\n"
+              "         End\r\n"
+              "      End\r\n"
+              "   End\r\n"
+              "   Begin VB.CommandButton Command2\r\n"
+              "   End\r\n"
+              "End\r\n");
+}
+
+TEST(FormText, FontSizesRoundToWholePointsExceptExactHalves) {
+    struct Case {
+        uint32_t tenThousandths;
+        const char* size;
+    };
+    for (const Case c : {Case{82500, "8"}, Case{75000, "7.5"}, Case{97500, "10"}, Case{120000, "12"},
+                         Case{105001, "11"}}) {
+        SCOPED_TRACE(c.size);
+        W form;
+        form.Begin("Form1", kForm)
+            .Property(CodeOf(kForm, "Font"), W::Font("SimSun", c.tenThousandths, 700, 0x02 | 0x04, 134))
+            .End()
+            .Raw({0x04});
+        EXPECT_EQ(Write(form).text, std::string("VERSION 5.00\r\n"
+                                                "Begin VB.Form Form1\r\n"
+                                                "   BeginProperty Font\r\n"
+                                                "      Name            =   \"SimSun\"\r\n"
+                                                "      Size            =   ") +
+                                        c.size +
+                                        "\r\n"
+                                        "      Charset         =   134\r\n"
+                                        "      Weight          =   700\r\n"
+                                        "      Underline       =   4\r\n"
+                                        "      Italic          =   2\r\n"
+                                        "      Strikethrough   =   0\r\n"
+                                        "   EndProperty\r\n"
+                                        "End\r\n");
+    }
+}
+
+TEST(FormText, RuntimeOnlyNamesAndEmptyValuesWriteNothing) {
+    W form;
+    form.Begin("Form1", kForm)
+        .Property(CodeOf(kForm, "Icon"), W::NoPicture())
+        .Property(CodeOf(kForm, "Caption"), W::Bytes{0x13, 0x00, 0x00})
+        .End()
+        .Raw({0x01});
+    form.Begin("mnuFile", kMenu)
+        .Property(CodeOf(kMenu, "Caption"), W::Text("File"))
+        .Property(CodeOf(kMenu, "SubMenu_"), W::U8(1))
+        .End()
+        .Raw({0x02, 0x03, 0x04});
+    const Written w = Write(form);
+    EXPECT_EQ(w.text,
+              "VERSION 5.00\r\n"
+              "Begin VB.Form Form1\r\n"
+              "   Begin VB.Menu mnuFile\r\n"
+              "      Caption         =   \"File\"\r\n"
+              "   End\r\n"
+              "End\r\n");
+    EXPECT_FALSE(std::filesystem::exists(w.d->dir.path() / "out" / "Form1.frx"));
+}
+
+TEST(FormText, OneReferenceLinePerComponentWhoseLibraryReads) {
+    W form;
+    form.Begin("Form1", kForm).End().Raw({0x01});
+    form.Begin("ListView1", kExternal).Raw(ExternalBody("MSComctlLib.ListView", 2990, 1720)).Close();
+    form.Begin("Thing1", kExternal).Raw(ExternalBody("Missing.Thing", 1, 2)).Close();
+    form.Begin("ListView2", kExternal).Raw(ExternalBody("MSComctlLib.ListView", 10, 20)).Close();
+    form.Raw({0x04});
+    const std::vector<ExternalSpec> externals = {{"MSCOMCTL.OCX", "MSComctlLib.ListView"},
+                                                 {"MISSING.OCX", "Missing.Thing"}};
+    // The library is found by base name, whatever its case, in the program's folder.
+    auto d = Decode({form}, externals);
+    d->dir.Write("mscomctl.ocx", Msft(1, false, 2, 0));
+    const TypeLibLoader loader({d->dir.path()});
+    const std::filesystem::path path = d->dir.path() / "Form1.frm";
+    ASSERT_EQ(WriteFormText(path.string(), d->program->m_forms.at(0), ContextOf(*d->program, &loader, &d->sink)), 1);
+    EXPECT_EQ(ReadText(path), std::string("VERSION 5.00\r\n"
+                                          "Object=\"{") + kMsftGuidText +
+                                  "}#2.0#0\"; \"MSCOMCTL.OCX\"\r\n"
+                                  "Begin VB.Form Form1\r\n"
+                                  "   Begin MSComctlLib.ListView ListView1\r\n"
+                                  "      _ExtentX        =   2990\r\n"
+                                  "      _ExtentY        =   1720\r\n"
+                                  "   End\r\n"
+                                  "   Begin Missing.Thing Thing1\r\n"
+                                  "      _ExtentX        =   1\r\n"
+                                  "      _ExtentY        =   2\r\n"
+                                  "   End\r\n"
+                                  "   Begin MSComctlLib.ListView ListView2\r\n"
+                                  "      _ExtentX        =   10\r\n"
+                                  "      _ExtentY        =   20\r\n"
+                                  "   End\r\n"
+                                  "End\r\n");
+    EXPECT_TRUE(d->sink.messages.empty());
+}
+
+TEST(FormText, ExportingTwiceAppendsToTheFrxAndNamesTheNewOffsets) {
+    const W::Bytes image(37, 0x5A);  // the picture value takes 4 + 8 + 37 = 49 bytes
+    W form;
+    form.Begin("Form1", kForm).End().Raw({0x01});
+    form.Begin("List1", kListBox).Property(CodeOf(kListBox, "List"), W::TextList({"a", "bc"})).End();
+    form.Begin("Picture1", kPictureBox).Property(CodeOf(kPictureBox, "Picture"), W::Picture(image)).End();
+    form.Raw(kEndOfForm);
+    auto d = Decode({form});
+    const std::filesystem::path path = d->dir.path() / "Form1.frm";
+    const FormTextContext context = ContextOf(*d->program, nullptr, &d->sink);
+    auto lines = [&] {
+        EXPECT_EQ(WriteFormText(path.string(), d->program->m_forms.at(0), context), 1);
+        const std::string text = ReadText(path);
+        std::string found;
+        for (const char* key : {"List            =   ", "Picture         =   "}) {
+            const size_t at = text.find(key);
+            found += at == std::string::npos ? "-" : text.substr(at, text.find("\r\n", at) - at);
+            found += "|";
+        }
+        return found;
+    };
+    // The list is 11 bytes (count, a u16, two counted items), the picture 49: the second
+    // export starts at 60 = 0x3C; list offsets are upper case, picture offsets lower.
+    EXPECT_EQ(lines(), "List            =   \"Form1.frx\":0|Picture         =   \"Form1.frx\":b|");
+    EXPECT_EQ(lines(), "List            =   \"Form1.frx\":3C|Picture         =   \"Form1.frx\":47|");
+    // Both exports' data stay: the list as stored, then the picture's size and block.
+    const std::string list = std::string("\x02\x00", 2) + "??" + std::string("\x01\x00" "a" "\x02\x00" "bc", 7);
+    const std::string picture = std::string("\x2D\x00\x00\x00", 4) + "????" + std::string("\x25\x00\x00\x00", 4) +
+                                std::string(37, 'Z');
+    std::string frx = ReadText(d->dir.path() / "Form1.frx");
+    ASSERT_EQ(frx.size(), 120u);
+    for (size_t at : {2, 3, 15, 16, 17, 18, 62, 63, 75, 76, 77, 78}) frx[at] = '?';  // bytes the decoder does not read
+    EXPECT_EQ(frx, list + picture + list + picture);
+}
+
+TEST(FormText, TargetThatCannotBeCreatedGivesZeroAndNoMessage) {
+    W form;
+    form.Begin("Form1", kForm).End().Raw({0x04});
+    auto d = Decode({form});
+    const std::filesystem::path path = d->dir.path() / "no such folder" / "Form1.frm";
+    EXPECT_EQ(WriteFormText(path.string(), d->program->m_forms.at(0), ContextOf(*d->program, nullptr, &d->sink)), 0);
+    EXPECT_TRUE(d->sink.messages.empty());
+}
+
+TEST(FormText, EntriesOutsideTheBytesWriteNoValue) {
+    // A hand-made list over a small buffer: the form's name lies inside, the caption's
+    // value runs past the end, and the button's Name entry points nowhere.
+    std::vector<uint8_t> bytes = {5, 0, 'F', 'o', 'r', 'm', '1', 0, kForm, 9, 0, 'x'};
+    static const PropertyInfo kName{-1, "Name", vkText, kAccessorRead};
+    static const PropertyInfo kCaption{1, "Caption", vkText, kAccessorRead};
+    static const PropertyInfo kLeft{4, "Left", vkPosition, kAccessorRead};
+    ControlList list(2);
+    list[0] = {{kForm, 0, bytes.data(), &kName}, {0, 0, bytes.data() + 9, &kCaption}};
+    list[1] = {{kCommandButton, 1, bytes.data() + 1000, &kName}, {0, 0, bytes.data() + 10, &kLeft}};
+    FormTextContext context;
+    context.bytes = {bytes.data(), bytes.size()};
+    RecordingSink sink;
+    context.sink = &sink;
+    TempDir dir;
+    const std::filesystem::path path = dir.path() / "Form1.frm";
+    ASSERT_EQ(WriteFormText(path.string(), list, context), 1);
+    EXPECT_EQ(ReadText(path),
+              "VERSION 5.00\r\n"
+              "Begin VB.Form Form1\r\n"
+              "   Begin VB.CommandButton \r\n"
+              "   End\r\n"
+              "End\r\n");
+}
+
+}  // namespace
+}  // namespace qm::test
