@@ -58,6 +58,7 @@ struct Command {
 const std::vector<Command>& Commands();
 
 int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunForms(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
 // Runs the tool: args[0] is the command name.

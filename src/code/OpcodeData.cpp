@@ -727,7 +727,9 @@ constexpr std::array<OpcodeInfo, kOpcodeCount> kOpcodeTable{{
     {"FCC5", 0x00FB, "DOC", {}},
     {"FCC6", 0x00FB, "DOC", {}},
     {"FCC7", 0x00FB, "DOC", {}},
-    {"FCC8", 2, "End", {}},
+    // End takes no operand: compiled code branches to the byte right after FC C8, and an
+    // ExitProc follows it there (long listed as 2, which swallowed that opcode).
+    {"FCC8", 1, "End", {}},
     {"FCC9", 1, "Return", {}},
     {"FCCA", 1, "FnLBound", "vbaLBound"},
     {"FCCB", 1, "FnUBound", "vbaUbound"},
@@ -1183,7 +1185,9 @@ constexpr std::array<OpcodeInfo, kOpcodeCount> kOpcodeTable{{
     {"FE89", 5, "ForEachVar", {}},
     {"FE8A", 5, "ForEachVarFree", {}},
     {"FE8B", 7, "NextEachCollObj", {}},
-    {"FE8C", 9, "NextEachVar", {}},
+    // Same operands as ForEachVar: the loop's exit offset in compiled code points 6 bytes
+    // after FE 8C (long listed as 9, which lost the step after every For Each loop).
+    {"FE8C", 5, "NextEachVar", {}},
     {"FE8D", 3, "CheckType", "vbaCheckType"},
     {"FE8E", 9, "Redim", {}},
     {"FE8F", 9, "RedimPreserve", {}},

@@ -1,0 +1,125 @@
+#include <ostream>
+
+#include "cli/Cli.h"
+#include "cli/Json.h"
+#include "code/CodeListing.h"
+
+namespace qm::cli {
+
+namespace {
+
+constexpr std::string_view kUsage = "usage: quillmarsh code FILE [--object NAME] [--json] [--codepage CP]\n";
+
+// One object with controls, as the code view shows it.
+struct ObjectCode {
+    std::string name;
+    const ProcList* list = nullptr;
+    const OptionalObjectInfo* optional = nullptr;
+};
+
+std::vector<ObjectCode> ObjectsWithCode(const CVBProgram& p) {
+    std::vector<ObjectCode> objects;
+    for (const ProcList& list : p.m_codeLists) {
+        const ObjectDescriptor* d = p.GetObjectDescriptor(list.objectIndex);
+        objects.push_back({p.ToUtf8(p.ObjectName(d)), &list, p.GetOptionalObjectInfo(p.GetObjectInfo(d))});
+    }
+    return objects;
+}
+
+std::string ControlName(const CVBProgram& p, const ObjectCode& o, size_t group) {
+    const ControlInfo* control = p.GetControlInfo(o.optional, static_cast<uint32_t>(group));
+    return control ? p.ToUtf8(p.TextAtVa(control->lpszName)) : std::string();
+}
+
+// The header the code view writes above each procedure.
+std::string Header(const ProcRecord& r) {
+    return r.index == -1 ? "[" + r.procName + "]" : "[" + r.controlName + "." + r.procName + "]";
+}
+
+void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, std::ostream& out) {
+    for (const ObjectCode& o : objects) {
+        out << "== " << o.name << " ==\n";
+        for (const ProcGroup& group : o.list->groups) {
+            for (const ProcRecord& r : group) {
+                if (!p.m_bPCode) {
+                    out << Header(r) << "  " << Hex8(r.address) << '\n';
+                    continue;
+                }
+                out << Header(r) << '\n';
+                // The listing's lines end in CR LF; a terminal wants LF.
+                for (size_t from = 0; from < r.listing.size();) {
+                    size_t end = r.listing.find("\r\n", from);
+                    if (end == std::string::npos) end = r.listing.size();
+                    out.write(r.listing.data() + from, static_cast<std::streamsize>(end - from));
+                    out << '\n';
+                    from = end + 2;
+                }
+                out << '\n';
+            }
+        }
+    }
+}
+
+void WriteJson(const CVBProgram& p, const std::vector<ObjectCode>& objects, std::ostream& out) {
+    JsonWriter j(out);
+    j.BeginObject();
+    j.Key("objects").BeginArray();
+    for (const ObjectCode& o : objects) {
+        j.BeginObject();
+        j.Key("name").String(o.name);
+        j.Key("groups").BeginArray();
+        for (size_t g = 0; g < o.list->groups.size(); ++g) {
+            j.BeginObject();
+            j.Key("control").String(ControlName(p, o, g));
+            j.Key("procedures").BeginArray();
+            for (const ProcRecord& r : o.list->groups[g]) {
+                j.BeginObject();
+                j.Key("index").Number(r.index);
+                j.Key("controlName").String(r.controlName);
+                j.Key("procName").String(r.procName);
+                j.Key("address").Number(r.address);
+                j.Key("listing");
+                if (p.m_bPCode) j.String(r.listing);
+                else j.Null();
+                j.EndObject();
+            }
+            j.EndArray();
+            j.EndObject();
+        }
+        j.EndArray();
+        j.EndObject();
+    }
+    j.EndArray();
+    j.EndObject();
+    out << '\n';
+}
+
+}  // namespace
+
+int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    Args args;
+    std::string error;
+    if (!args.Parse(argv, {"--json"}, {"--object", "--codepage"}, error) || args.Positional().size() != 1) {
+        err << "quillmarsh code: " << (error.empty() ? "expected one FILE" : error) << '\n' << kUsage;
+        return kExitUsage;
+    }
+    auto program = OpenProgram(args.Positional()[0], args, err);
+    if (!program) return kExitFailed;
+    BuildCode(*program);
+    std::vector<ObjectCode> objects = ObjectsWithCode(*program);
+    if (args.Has("--object")) {
+        const std::string wanted = args.Value("--object");
+        std::erase_if(objects, [&](const ObjectCode& o) { return o.name != wanted; });
+        if (objects.empty()) {
+            err << "quillmarsh code: no object with controls is named " << wanted << '\n';
+            return kExitFailed;
+        }
+    }
+    if (args.Has("--json"))
+        WriteJson(*program, objects, out);
+    else
+        WriteText(*program, objects, out);
+    return kExitOk;
+}
+
+}  // namespace qm::cli

@@ -1,0 +1,53 @@
+// Procedure enumeration and the code listing: one ProcRecord per event handler of every
+// control, and in a P-code program each procedure's listing, one line per instruction,
+// with the procedures the handlers call found and listed along the way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "code/ProcRecord.h"
+#include "platform/Bytes.h"
+
+namespace qm {
+
+class CVBProgram;
+
+// A listing line, field by field at fixed character positions:
+//   0   ":%08X  "  the instruction's address
+//   11  its first bytes as hexadecimal pairs, padded to 16 characters, a tab
+//   28  a tab, the mnemonic padded to 19 characters, a tab (a longer mnemonic keeps
+//       its first 20 characters and loses the tab)
+//   49  ';' and the expanded description, then "\r\n"
+inline constexpr size_t kListingBytesColumn = 11;
+inline constexpr size_t kListingMnemonicColumn = 28;
+inline constexpr size_t kListingDescriptionColumn = 49;
+inline constexpr size_t kListingShownBytes = 8;
+inline constexpr size_t kListingMnemonicWidth = 19;
+// Room reserved for a listing per byte of P-code; the text grows past it when needed.
+inline constexpr size_t kListingBytesPerCodeByte = 50;
+
+// Builds m_codeLists: one ProcList per object of the object table that has controls,
+// one ProcGroup per control, one record per event handler followed by the procedures
+// its listing found. Sets m_pCurOptionalInfo to each object's OptionalObjectInfo as it
+// goes (the disassembler reads the object's method table through it).
+void BuildCode(CVBProgram& program);
+
+// Enters a copy of record (whose address is its ProcDescriptor's VA) at the end of group
+// and lists it: the record's address becomes its first P-code byte, its constantsVa its
+// object's constant pool. Every procedure the listing calls that group does not hold yet
+// is entered after it and listed, depth first, before the caller's next instruction; an
+// explicit work list keeps deep or cyclic call chains off the stack. Decoding ends at the
+// first instruction that does not fit in the procedure's code (a lead byte on its last
+// byte included): that instruction gets no line. A descriptor, or code, outside the image
+// gives an empty listing and leaves the address at the descriptor.
+void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group);
+
+// Appends one listing line for the instruction at va; bytes are the instruction's bytes
+// (at most kListingShownBytes of them are shown).
+void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::string_view mnemonic,
+                       std::string_view description);
+
+}  // namespace qm

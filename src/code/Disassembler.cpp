@@ -1,0 +1,352 @@
+#include "code/Disassembler.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+
+#include "forms/ControlCatalog.h"
+#include "model/VBProgram.h"
+#include "platform/CodePage.h"
+
+namespace qm {
+
+namespace {
+
+enum TemplateToken { kTokI, kTokO, kTokM1x1, kTokM1x2, kTokM1x4, kTokM2x2, kTokM2x4, kTokA, kTokS2, kTokS1,
+                     kTokP1, kTokP2, kTokP3 };
+
+// The annotation lines. The arrow forms end their separator line with 31 blanks before
+// the bar, the colon forms with 30, as the listing has always drawn them.
+constexpr std::string_view kStringRefHead = "******Possible String Ref To->";
+constexpr std::string_view kArrowRefHead = "**********Reference To->";
+constexpr std::string_view kColonRefHead = "***********Reference To:";
+constexpr std::string_view kArrowRefTail = "\r\n                               |\r\n";
+constexpr std::string_view kColonRefTail = "\r\n                              |\r\n";
+
+// First byte of the stub a "%p1" pool entry points at, and where its value sits.
+constexpr uint8_t kDeclareStub = 0xA1;  // DeclareInfo VA at +12
+constexpr uint8_t kProcStub = 0xBA;     // ProcDescriptor VA at +1
+constexpr uint8_t kImportJump = 0xFF;   // import address table slot VA at +2
+constexpr uint32_t kDeclareInfoAt = 12;
+constexpr uint32_t kProcDescriptorAt = 1;
+constexpr uint32_t kImportSlotAt = 2;
+constexpr uint32_t kMethodDescriptorAt = 3;  // in a method stub reached through "%p2"
+
+// Offsets in the runtime's tables that the operands count from.
+constexpr int64_t kControlIndexBase = 760;  // "%i"
+constexpr int64_t kMethodTableBias = 28;    // "%p2": after wMethodSlotBase slots
+constexpr int64_t kMemberSlotBase = 72;     // "%p3": first member of a control's interface
+constexpr int64_t kEventSlotBase = 12;      // "%p3": first event name of a class without members
+
+constexpr size_t kClassIdSize = 16;
+
+std::string Hex(uint32_t value, int digits) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%0*X", digits, static_cast<unsigned>(value));
+    return buffer;
+}
+
+std::string Unreadable(int digits) { return std::string(static_cast<size_t>(digits), kUnreadableDigit); }
+
+std::string ProcName(uint32_t descriptorVa) { return "sub_" + Hex(descriptorVa, 8); }
+
+bool ReadU32AtVa(const CVBProgram& program, uint64_t va, uint32_t& out) {
+    if (va > UINT32_MAX) return false;
+    const uint8_t* p = program.VaToImage(static_cast<uint32_t>(va), 4);
+    if (!p) return false;
+    out = LoadU32(p);
+    return true;
+}
+
+void ReplaceAll(std::string& text, std::string_view token, std::string_view rendering) {
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = text.find(token, from)) != std::string::npos; from = at + token.size()) {
+        out.append(text, from, at - from);
+        out.append(rendering);
+    }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+}
+
+bool IsHighSurrogate(uint16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(uint16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// The NUL-terminated UTF-16 text at va as UTF-8, at most kMaxStringRefChars characters
+// of it; cut tells whether more followed. Stops at the end of the image.
+std::string StringConstantText(const CVBProgram& program, uint32_t va, bool& cut) {
+    cut = false;
+    const uint8_t* start = program.VaToImage(va);
+    if (!start) return {};
+    const ByteSpan image = program.Image();
+    size_t offset = static_cast<size_t>(start - image.data);
+    std::u16string units;
+    for (size_t chars = 0;; ++chars) {
+        uint16_t unit = 0;
+        if (!image.ReadU16(offset, unit) || unit == 0) break;
+        if (chars == kMaxStringRefChars) {
+            cut = true;
+            break;
+        }
+        units.push_back(unit);
+        offset += 2;
+        uint16_t low = 0;
+        if (IsHighSurrogate(unit) && image.ReadU16(offset, low) && IsLowSurrogate(low)) {
+            units.push_back(low);
+            offset += 2;
+        }
+    }
+    return Utf16ToUtf8(units);
+}
+
+// Line breaks inside a string constant are shown as the two characters \r and \n.
+std::string EscapeLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
+// The library part of a runtime import's DLL name: up to its last '.', in lower case.
+std::string LibraryName(std::string_view dllName) {
+    size_t dot = dllName.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    std::string name(dllName.substr(0, dot));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    return name;
+}
+
+std::string StripTrailingUnderscores(std::string_view name) {
+    while (!name.empty() && name.back() == '_') name.remove_suffix(1);
+    return std::string(name);
+}
+
+// One expansion: the instruction's operands and the procedure's addresses, copied
+// before the group can grow.
+class Expansion {
+public:
+    Expansion(CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string& annotation,
+              ProcGroup& group)
+        : m_program(program), m_operands(operands), m_codeVa(record.address), m_constantsVa(record.constantsVa),
+          m_annotation(annotation), m_group(group) {}
+
+    std::string Render(int token) {
+        switch (token) {
+        case kTokI: return ControlIndex();
+        case kTokO: return BranchTarget();
+        case kTokM1x1: return Immediate(0, 1);
+        case kTokM1x2: return Immediate(0, 2);
+        case kTokM1x4: return Immediate(0, 4);
+        case kTokM2x2: return Immediate(2, 2);
+        case kTokM2x4: return Immediate(2, 4);
+        case kTokA: return FrameOffset();
+        case kTokS2: return StringRef(2);
+        case kTokS1: return StringRef(0);
+        case kTokP1: return CallRef();
+        case kTokP2: return MethodRef();
+        case kTokP3: return InterfaceRef();
+        default: return {};
+        }
+    }
+
+private:
+    bool U16(size_t offset, uint16_t& out) const { return m_operands.ReadU16(offset, out); }
+
+    std::string ControlIndex() const {
+        uint16_t v = 0;
+        if (!U16(0, v)) return Unreadable(2);
+        // Lower-case and, for a negative index, its 32-bit two's complement: as the runtime's
+        // own tools have always printed it.
+        const auto r = static_cast<int32_t>((int64_t{v} - kControlIndexBase) / 4);
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%02x", static_cast<unsigned>(r));
+        return buffer;
+    }
+
+    std::string BranchTarget() const {
+        uint16_t v = 0;
+        return U16(0, v) ? Hex(m_codeVa + v, 8) : Unreadable(8);
+    }
+
+    std::string Immediate(size_t offset, size_t size) const {
+        const int digits = static_cast<int>(size * 2);
+        uint32_t v = 0;
+        uint8_t b = 0;
+        uint16_t w = 0;
+        bool ok = size == 1 ? m_operands.ReadU8(offset, b) : size == 2 ? U16(offset, w) : m_operands.ReadU32(offset, v);
+        if (!ok) return Unreadable(digits);
+        return Hex(size == 1 ? b : size == 2 ? w : v, digits);
+    }
+
+    std::string FrameOffset() const {
+        uint16_t raw = 0;
+        if (!U16(0, raw)) return Unreadable(4);
+        const int32_t v = static_cast<int16_t>(raw);
+        return v > 0 ? "STACK_" + Hex(static_cast<uint32_t>(v), 4) : "LOCAL_" + Hex(static_cast<uint32_t>(-v), 4);
+    }
+
+    // Entry index of the object's constant pool. A negative index points before the pool
+    // and is never read.
+    bool PoolEntry(int64_t index, uint32_t& value) const {
+        if (index < 0 || m_constantsVa == 0) return false;
+        return ReadU32AtVa(m_program, uint64_t{m_constantsVa} + 4 * static_cast<uint64_t>(index), value);
+    }
+
+    static std::string PointerText(bool ok, uint32_t value) { return "ptr_" + (ok ? Hex(value, 8) : Unreadable(8)); }
+
+    std::string StringRef(size_t indexOffset) {
+        uint16_t index = 0;
+        uint32_t v = 0;
+        const bool ok = U16(indexOffset, index) && PoolEntry(index, v);
+        if (ok) {
+            bool cut = false;
+            std::string text = EscapeLineBreaks(StringConstantText(m_program, v, cut));
+            m_annotation = std::string(kStringRefHead) + '"' + text + '"' + (cut ? std::string(kCutMarker) : "") +
+                           std::string(kArrowRefTail);
+        }
+        return PointerText(ok, v);
+    }
+
+    std::string CallRef() {
+        uint16_t raw = 0;
+        uint32_t v = 0;
+        const bool ok = U16(0, raw) && PoolEntry(static_cast<int16_t>(raw), v);
+        const uint8_t* stub = ok ? m_program.VaToImage(v) : nullptr;
+        if (stub) {
+            uint32_t target = 0;
+            if (*stub == kDeclareStub) {
+                DeclareAnnotation(uint64_t{v} + kDeclareInfoAt);
+            } else if (*stub == kProcStub && ReadU32AtVa(m_program, uint64_t{v} + kProcDescriptorAt, target)) {
+                m_annotation = std::string(kArrowRefHead) + " " + ProcName(target) + std::string(kArrowRefTail);
+                EnsureListed(target);
+            } else if (*stub == kImportJump && ReadU32AtVa(m_program, uint64_t{v} + kImportSlotAt, target)) {
+                ImportAnnotation(target);
+            }
+        }
+        return PointerText(ok, v);
+    }
+
+    // A declared function's stub; names that do not resolve show as kUnresolvedName.
+    void DeclareAnnotation(uint64_t infoPointerVa) {
+        std::string library(kUnresolvedName), function(kUnresolvedName);
+        uint32_t infoVa = 0;
+        const uint8_t* info = ReadU32AtVa(m_program, infoPointerVa, infoVa)
+                                  ? m_program.VaToImage(infoVa, sizeof(DeclareInfo))
+                                  : nullptr;
+        if (info) {
+            auto name = [&](uint32_t va) {
+                bool readable = m_program.VaToImage(va) != nullptr;
+                std::string_view text = m_program.TextAtVa(va);
+                return readable && !text.empty() ? m_program.ToUtf8(text) : std::string(kUnresolvedName);
+            };
+            library = name(LoadU32(info + offsetof(DeclareInfo, lpszLibrary)));
+            function = name(LoadU32(info + offsetof(DeclareInfo, lpszFunction)));
+        }
+        m_annotation = std::string(kColonRefHead) + library + "." + function + std::string(kColonRefTail);
+    }
+
+    void ImportAnnotation(uint32_t slotVa) {
+        const auto& imports = m_program.m_imports;
+        auto it = std::find_if(imports.begin(), imports.end(),
+                               [&](const RuntimeImport& i) { return i.iatSlotVa == slotVa; });
+        if (it == imports.end()) return;
+        m_annotation = std::string(kArrowRefHead) + LibraryName(it->dllName) + "." + std::string(it->name) +
+                       std::string(kArrowRefTail);
+    }
+
+    std::string MethodRef() {
+        uint16_t offset = 0;
+        uint32_t v = 0;
+        const OptionalObjectInfo* optional = m_program.m_pCurOptionalInfo;
+        bool ok = U16(0, offset) && optional;
+        if (ok) {
+            const int64_t slots = (int64_t{offset} - (int64_t{optional->wMethodSlotBase} * 4 + kMethodTableBias)) / 4;
+            const auto k = static_cast<uint16_t>(slots);
+            ok = ReadU32AtVa(m_program, uint64_t{optional->lpMethodTable} + 4 * uint64_t{k}, v);
+        }
+        uint32_t target = 0;
+        if (ok && ReadU32AtVa(m_program, uint64_t{v} + kMethodDescriptorAt, target)) {
+            m_annotation = std::string(kColonRefHead) + ProcName(target) + std::string(kColonRefTail);
+            EnsureListed(target);
+        }
+        return PointerText(ok, v);
+    }
+
+    std::string InterfaceRef() {
+        uint16_t w = 0, index = 0;
+        uint32_t v = 0;
+        const bool ok = U16(0, w) && U16(2, index) && PoolEntry(index, v);
+        const uint8_t* guid = ok ? m_program.VaToImage(v, kClassIdSize) : nullptr;
+        uint32_t classIndex = 0;
+        if (guid && FindControlClass(ReadClassId(guid), classIndex)) MemberAnnotation(classIndex, w);
+        return PointerText(ok, v);
+    }
+
+    void MemberAnnotation(uint32_t classIndex, uint16_t w) {
+        const ControlTypeInfo* type = GetControlType(classIndex);
+        if (!type) return;
+        const std::string className(type->name);
+        if (type->members.empty()) {
+            std::string_view event = EventName(classIndex, (int64_t{w} - kEventSlotBase) / 4);
+            if (event.empty()) return;
+            m_annotation = std::string(kColonRefHead) + className + "." + std::string(event) + std::string(kColonRefTail);
+            return;
+        }
+        const PropertyInfo* member = MemberBySlot(classIndex, (int64_t{w} - kMemberSlotBase) / 4);
+        if (!member) return;
+        std::string_view form;
+        switch (member->accessor) {
+        case kAccessorMethod: form = ""; break;
+        case kAccessorRead: form = "[propget]"; break;
+        case kAccessorWrite: form = "[propput]"; break;
+        default: return;
+        }
+        m_annotation = std::string(kColonRefHead) + std::string(form) + className + "." +
+                       StripTrailingUnderscores(member->name) + std::string(kColonRefTail);
+    }
+
+    // A called procedure is listed once per group: its record is entered here unless the
+    // group already has one of that name (the caller itself, for a recursive call).
+    void EnsureListed(uint32_t descriptorVa) {
+        std::string name = ProcName(descriptorVa);
+        bool listed = std::any_of(m_group.begin(), m_group.end(), [&](const ProcRecord& r) { return r.procName == name; });
+        if (listed) return;
+        ProcRecord callee;
+        callee.index = -1;
+        callee.procName = std::move(name);
+        callee.address = descriptorVa;
+        m_group.push_back(std::move(callee));
+    }
+
+    CVBProgram& m_program;
+    ByteSpan m_operands;
+    uint32_t m_codeVa;
+    uint32_t m_constantsVa;
+    std::string& m_annotation;
+    ProcGroup& m_group;
+};
+
+}  // namespace
+
+int FindTemplateToken(std::string_view text) {
+    for (size_t i = 0; i < kTemplateTokens.size(); ++i)
+        if (text.find(kTemplateTokens[i]) != std::string_view::npos) return static_cast<int>(i);
+    return -1;
+}
+
+void ExpandTemplate(CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string_view tmpl,
+                    std::string& comment, std::string& annotation, ProcGroup& group) {
+    Expansion expansion(program, operands, record, annotation, group);
+    comment.assign(tmpl);
+    annotation.clear();
+    // Every rendering is free of '%', so each pass removes at least one and the loop ends.
+    for (int token; (token = FindTemplateToken(comment)) >= 0;)
+        ReplaceAll(comment, kTemplateTokens[static_cast<size_t>(token)], expansion.Render(token));
+}
+
+}  // namespace qm

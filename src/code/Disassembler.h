@@ -1,0 +1,54 @@
+// The P-code disassembler: expands an instruction's description template into the
+// comment of its listing line, and recognises the references an instruction makes
+// (string constants, declared library functions, other P-code procedures, runtime
+// imports, members of intrinsic controls), writing an annotation for each.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "code/ProcRecord.h"
+#include "platform/Bytes.h"
+
+namespace qm {
+
+class CVBProgram;
+
+// The template tokens, in the order in which they are looked for: the first of this
+// order that occurs anywhere in a text is the one rendered next.
+inline constexpr std::array<std::string_view, 13> kTemplateTokens = {
+    "%i", "%o", "%m1#1", "%m1#2", "%m1#4", "%m2#2", "%m2#4", "%a", "%s2", "%s1", "%p1", "%p2", "%p3",
+};
+
+// The index in kTemplateTokens of the first token that occurs in text, or -1.
+int FindTemplateToken(std::string_view text);
+
+// A string constant's annotation shows at most this many characters of it (a
+// surrogate pair counts as one); a longer constant is cut after a whole character and
+// kCutMarker follows its closing quote.
+inline constexpr size_t kMaxStringRefChars = 256;
+inline constexpr std::string_view kCutMarker = "...";
+
+// Shown in place of a value that cannot be read (a pool entry, method-table entry or
+// operand outside the image), one '?' per hexadecimal digit.
+inline constexpr char kUnreadableDigit = '?';
+// Shown in place of a declared function's library or function name that does not resolve.
+inline constexpr std::string_view kUnresolvedName = "?";
+
+// Expands the template of one instruction. operands are the instruction's bytes after
+// its opcode; record is the procedure being listed (its address is its first P-code
+// byte, its constantsVa its object's constant pool). comment receives the expanded
+// text; annotation, for a recognised reference, its annotation block (both are
+// replaced, not appended to).
+//
+// A call of a P-code procedure whose "sub_%08X" record is not yet in group appends
+// that record to group (index -1, address = its ProcDescriptor); whoever is listing
+// the group lists it next (ListProcedure does, before the caller's next instruction).
+// group may therefore grow; record is read before that, so it may be one of group's.
+void ExpandTemplate(CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string_view tmpl,
+                    std::string& comment, std::string& annotation, ProcGroup& group);
+
+}  // namespace qm

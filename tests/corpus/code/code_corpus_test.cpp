@@ -1,0 +1,239 @@
+// The procedure listing on the real samples: every event procedure of the original
+// sources gets a handler record, and P-code decoding stays in step with the code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "Corpus.h"
+#include "TestFiles.h"
+#include "code/CodeListing.h"
+#include "code/OpcodeTable.h"
+#include "forms/ControlCatalog.h"
+#include "model/VBProgram.h"
+#include "platform/CodePage.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// (object, control, event), lower case. The form-like object's own ControlInfo carries its
+// class word ("Form", "MDIForm", "UserControl", "PropertyPage") as the source's prefix does.
+using Handler = std::tuple<std::string, std::string, std::string>;
+using HandlerSet = std::set<Handler>;
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string ReadText(const fs::path& path, unsigned codePage) {
+    std::vector<uint8_t> bytes = ReadFileBytes(path);
+    return CodePageToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), codePage);
+}
+
+// The class of a "Begin VB.<class>" line, or null for a class the catalog does not know.
+const ControlTypeInfo* IntrinsicClass(const std::string& lowerName) {
+    for (const ControlTypeInfo& type : kControlTypes)
+        if (!type.name.empty() && Lower(std::string(type.name)) == lowerName) return &type;
+    return nullptr;
+}
+
+// The runtime's TextBox event table has Click and DblClick right after MouseUp, the OLE
+// events after them; the catalog names the slots in the order it was given, which has
+// Click and DblClick after the OLE events. A source TextBox event is looked for under
+// the catalog's name of its slot.
+const std::map<std::string, std::string> kTextBoxSlotNames = {
+    {"click", "oledragover"},       {"dblclick", "oledragdrop"},     {"oledragover", "olegivefeedback"},
+    {"oledragdrop", "olestartdrag"}, {"olegivefeedback", "olesetdata"}, {"olestartdrag", "olecompletedrag"},
+    {"olesetdata", "click"},        {"olecompletedrag", "dblclick"},
+};
+
+// Event procedures of a source that its build does not have: the source was edited after
+// the sample was compiled.
+const std::set<std::tuple<std::string, std::string, std::string, std::string>> kAddedAfterBuild = {
+    {"n-agsattrack", "frmsplash", "form", "unload"},  // "Code added by HelpWriter"
+};
+
+// The event procedures of the source's forms, user controls and property pages: subs
+// named <control>_<event> whose event the control's class has. A control of an external
+// component (its class is not "VB.") has no record, since its class is not in the catalog:
+// those are left out.
+HandlerSet SourceHandlers(const fs::path& sourceDir, unsigned codePage) {
+    static const std::regex kObjectName(R"re(^Attribute VB_Name = "([^"]+)")re", std::regex::icase);
+    static const std::regex kBegin(R"(^\s*Begin\s+(\w+)\.(\w+)\s+(\S+))", std::regex::icase);
+    static const std::regex kSub(R"(^\s*(?:(?:Private|Public|Friend)\s+)?(?:Static\s+)?Sub\s+(\w+)\s*\()",
+                                 std::regex::icase);
+    HandlerSet handlers;
+    for (const auto& entry : fs::recursive_directory_iterator(sourceDir)) {
+        const std::string ext = Lower(entry.path().extension().string());
+        if (ext != ".frm" && ext != ".ctl" && ext != ".pag") continue;
+        std::istringstream text(ReadText(entry.path(), codePage));
+        std::string objectName;
+        std::map<std::string, const ControlTypeInfo*> controls;  // lower-case name (or class word) -> class
+        std::vector<std::string> subs;
+        std::smatch m;
+        for (std::string line; std::getline(text, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (std::regex_search(line, m, kObjectName)) {
+                objectName = Lower(m[1]);
+            } else if (std::regex_search(line, m, kBegin)) {
+                if (Lower(m[1]) != "vb") continue;
+                const ControlTypeInfo* type = IntrinsicClass(Lower(m[2]));
+                // The first Begin is the form-like object itself: its procedures use the class word.
+                controls.emplace(controls.empty() ? Lower(m[2]) : Lower(m[3]), type);
+            } else if (std::regex_search(line, m, kSub)) {
+                subs.push_back(m[1]);
+            }
+        }
+        for (const std::string& sub : subs) {
+            // Events have no '_' in their names: a control name with one splits at the last.
+            const size_t cut = sub.rfind('_');
+            if (cut == std::string::npos) continue;
+            const std::string control = Lower(sub.substr(0, cut));
+            std::string event = Lower(sub.substr(cut + 1));
+            auto it = controls.find(control);
+            if (it == controls.end() || !it->second) continue;
+            const bool isEvent = std::any_of(it->second->eventNames.begin(), it->second->eventNames.end(),
+                                             [&](std::string_view e) { return Lower(std::string(e)) == event; });
+            if (!isEvent) continue;  // a helper named like an event procedure
+            if (it->second->name == "TextBox" && kTextBoxSlotNames.count(event)) event = kTextBoxSlotNames.at(event);
+            handlers.emplace(objectName, control, event);
+        }
+    }
+    return handlers;
+}
+
+// (object, control) of every ControlInfo of the build, lower case.
+std::set<std::pair<std::string, std::string>> BuildControls(const CVBProgram& p) {
+    std::set<std::pair<std::string, std::string>> controls;
+    for (uint32_t i = 0; i < p.ObjectCount(); ++i) {
+        const ObjectDescriptor* d = p.GetObjectDescriptor(i);
+        if (!d || !CVBProgram::HasControls(d->fObjectType)) continue;
+        const OptionalObjectInfo* optional = p.GetOptionalObjectInfo(p.GetObjectInfo(d));
+        for (uint32_t c = 0; c < p.ControlCount(optional); ++c)
+            if (const ControlInfo* control = p.GetControlInfo(optional, c))
+                controls.emplace(Lower(p.ToUtf8(p.ObjectName(d))), Lower(p.ToUtf8(p.TextAtVa(control->lpszName))));
+    }
+    return controls;
+}
+
+struct ListingLine {
+    uint32_t va = 0;
+    size_t bytes = 0;
+    std::string mnemonic;
+};
+
+// The instruction lines of a listing (annotation lines begin with '*' or blanks).
+std::vector<ListingLine> InstructionLines(const std::string& listing) {
+    std::vector<ListingLine> lines;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < kListingDescriptionColumn || line[0] != ':') continue;
+        ListingLine l;
+        l.va = static_cast<uint32_t>(std::stoul(line.substr(1, 8), nullptr, 16));
+        std::string hex = line.substr(kListingBytesColumn, 2 * kListingShownBytes);
+        l.bytes = hex.find_last_not_of(' ') / 2 + 1;
+        std::string mnemonic = line.substr(kListingMnemonicColumn + 1, kListingDescriptionColumn - kListingMnemonicColumn - 1);
+        l.mnemonic = mnemonic.substr(0, mnemonic.find_last_not_of(" \t") + 1);
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// The ProcDescriptor of every handler record, in group order, by walking the event
+// tables again.
+std::vector<uint32_t> HandlerDescriptors(const CVBProgram& p, const ProcList& list, size_t group) {
+    std::vector<uint32_t> descriptors;
+    const OptionalObjectInfo* optional =
+        p.GetOptionalObjectInfo(p.GetObjectInfo(p.GetObjectDescriptor(list.objectIndex)));
+    const ControlInfo* control = p.GetControlInfo(optional, static_cast<uint32_t>(group));
+    for (uint32_t e = 0; e < p.EventCount(control); ++e)
+        if (uint32_t handler = p.GetEventHandler(control, e)) descriptors.push_back(p.HandlerProcDescriptor(handler));
+    return descriptors;
+}
+
+TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
+    const auto& samples = CorpusSamples();
+    if (samples.empty()) GTEST_SKIP() << "corpus not found at " << CorpusDir();
+    size_t listings = 0, inStep = 0, unknown = 0, called = 0, samplesCompared = 0;
+    for (const CorpusSample& s : samples) {
+        if (s.pcode < 0) continue;
+        SCOPED_TRACE(s.name);
+        RecordingSink sink;
+        CVBProgram program(s.file.string());
+        if (!program.Load(sink, MappedFile::Mode::ReadOnly)) continue;  // the rejected samples
+        BuildCode(program);
+
+        HandlerSet recorded;
+        for (const ProcList& list : program.m_codeLists) {
+            const std::string objectName =
+                Lower(program.ToUtf8(program.ObjectName(program.GetObjectDescriptor(list.objectIndex))));
+            for (size_t g = 0; g < list.groups.size(); ++g) {
+                std::vector<uint32_t> descriptors = HandlerDescriptors(program, list, g);
+                size_t handler = 0;
+                for (const ProcRecord& r : list.groups[g]) {
+                    if (r.index != -1) recorded.emplace(objectName, Lower(r.controlName), Lower(r.procName));
+                    if (!program.m_bPCode) {
+                        EXPECT_TRUE(r.listing.empty());
+                        EXPECT_NE(program.VaToImage(r.address), nullptr) << r.controlName << "." << r.procName;
+                        continue;
+                    }
+                    uint32_t descriptor = 0;
+                    if (r.index == -1) {
+                        ++called;
+                        descriptor = static_cast<uint32_t>(std::stoul(r.procName.substr(4), nullptr, 16));
+                    } else {
+                        ASSERT_LT(handler, descriptors.size());
+                        descriptor = descriptors[handler++];
+                    }
+                    const ProcDescriptor* d = program.GetProcDescriptor(descriptor);
+                    ASSERT_NE(d, nullptr) << r.procName;
+                    EXPECT_EQ(r.address, descriptor - d->wCodeSize);
+                    if (d->wCodeSize == 0) continue;
+                    ++listings;
+                    std::vector<ListingLine> lines = InstructionLines(r.listing);
+                    for (const ListingLine& l : lines) unknown += l.mnemonic == kUnknownMnemonic;
+                    // The last ExitProc ends the code but for the 1-3 alignment bytes a compiler may
+                    // add (which decode as whatever they look like).
+                    auto exit = std::find_if(lines.rbegin(), lines.rend(),
+                                             [](const ListingLine& l) { return l.mnemonic.rfind("ExitProc", 0) == 0; });
+                    const uint32_t end = exit == lines.rend() ? 0 : exit->va + static_cast<uint32_t>(exit->bytes);
+                    const bool ok = end != 0 && end <= descriptor && descriptor - end <= 3;
+                    EXPECT_TRUE(ok) << r.controlName << "." << r.procName << ": last ExitProc ends at " << std::hex
+                                    << end << ", the code at " << descriptor;
+                    inStep += ok;
+                }
+            }
+        }
+        if (!s.hasSource) continue;
+        ++samplesCompared;
+        // Controls that the build does not have come from source edits made after it.
+        const auto controls = BuildControls(program);
+        HandlerSet expected;
+        for (const Handler& h : SourceHandlers(s.sourceDir, program.CodePage())) {
+            const auto& [object, control, event] = h;
+            if (controls.count({object, control}) && !kAddedAfterBuild.count({s.name, object, control, event}))
+                expected.insert(h);
+        }
+        for (const Handler& h : expected)
+            EXPECT_TRUE(recorded.count(h)) << "no record for " << std::get<0>(h) << ": " << std::get<1>(h) << "_" << std::get<2>(h);
+        for (const Handler& h : recorded)
+            EXPECT_TRUE(expected.count(h)) << "no source for " << std::get<0>(h) << ": " << std::get<1>(h) << "_" << std::get<2>(h);
+    }
+    std::cout << "[ code corpus ] samples compared with their sources: " << samplesCompared
+              << "; P-code listings: " << listings << ", in step to the end: " << inStep
+              << "; \"Unknown\" opcodes met: " << unknown << "; procedures found through calls: " << called << '\n';
+}
+
+}  // namespace
+}  // namespace qm::test
