@@ -1,0 +1,35 @@
+// The workbench's pictures, drawn in code so that they are sharp at every device
+// pixel ratio: each icon is painted on a 16-unit canvas and rendered at 1x and 2x.
+#pragma once
+
+#include <QIcon>
+
+namespace qm {
+
+enum class IconId {
+    App,
+    Open,
+    Save,
+    Cut,
+    Copy,
+    Paste,
+    Start,
+    Stop,
+    About,
+    ProjectBar,
+    PropertyBar,
+    Categorized,
+    Alphabetic,
+    PropertiesMode,
+    EventsMode,
+    Exit,
+    Contact,
+};
+
+QIcon Icon(IconId id);
+
+// The project tree's images by their index: 0 project, 1 open folder, 2 form,
+// 3 closed folder, 4 user control, 5 property page, 6 MDI form, 9 designer.
+QIcon TreeImage(int index);
+
+}  // namespace qm

@@ -1,0 +1,372 @@
+#include "workbench/MainFrame.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QToolBar>
+
+#include "workbench/CommandIds.h"
+#include "workbench/CommandTable.h"
+#include "workbench/Icons.h"
+#include "workbench/MessageBar.h"
+#include "workbench/ProjectTreeBar.h"
+#include "workbench/PropertyBar.h"
+#include "workbench/StatusProgressCtrl.h"
+#include "workbench/VBEditorApp.h"
+#include "workbench/WorkbenchSettings.h"
+
+namespace qm {
+
+namespace {
+
+QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The standard toolbar; 0 is a separator.
+constexpr int kToolbarButtons[] = {ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
+                                   ID_RUN_START, ID_RUN_STOP, 0, ID_APP_ABOUT};
+
+struct CommandIcon {
+    int id;
+    IconId icon;
+};
+
+constexpr CommandIcon kCommandIcons[] = {
+    {ID_FILE_OPEN, IconId::Open},   {ID_FILE_SAVE, IconId::Save},     {ID_EDIT_CUT, IconId::Cut},
+    {ID_EDIT_COPY, IconId::Copy},   {ID_EDIT_PASTE, IconId::Paste},   {ID_RUN_START, IconId::Start},
+    {ID_RUN_STOP, IconId::Stop},    {ID_APP_ABOUT, IconId::About},    {ID_VIEW_PROJECT_BAR, IconId::ProjectBar},
+    {ID_VIEW_PROPERTY_BAR, IconId::PropertyBar},
+};
+
+constexpr QSize kToolbarImageSize(32, 32);
+
+struct EditTarget {
+    QLineEdit* line = nullptr;
+    QTextEdit* text = nullptr;
+    QPlainTextEdit* plain = nullptr;
+
+    explicit operator bool() const { return line || text || plain; }
+    bool HasSelection() const {
+        if (line) return line->hasSelectedText();
+        if (text) return text->textCursor().hasSelection();
+        return plain && plain->textCursor().hasSelection();
+    }
+    bool ReadOnly() const {
+        if (line) return line->isReadOnly();
+        if (text) return text->isReadOnly();
+        return !plain || plain->isReadOnly();
+    }
+};
+
+// Show or hide, whatever the command's check mark said: a bar may have been closed by its own button.
+void ToggleVisible(QWidget* widget) { widget->setVisible(!widget->isVisible()); }
+
+EditTarget FocusedEdit() {
+    QWidget* focus = QApplication::focusWidget();
+    return {qobject_cast<QLineEdit*>(focus), qobject_cast<QTextEdit*>(focus), qobject_cast<QPlainTextEdit*>(focus)};
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CVBEditorApp& app) : m_app(app) {
+    setWindowTitle(AppTitle());
+    setWindowIcon(Icon(IconId::App));
+    CStatusProgressCtrl::SetMainWindow(this);
+
+    m_pMdiArea = new QMdiArea(this);
+    m_pMdiArea->setViewMode(QMdiArea::TabbedView);
+    m_pMdiArea->setTabPosition(QTabWidget::North);
+    m_pMdiArea->setTabsClosable(true);
+    m_pMdiArea->setDocumentMode(true);
+    setCentralWidget(m_pMdiArea);
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolbar();
+    m_pStatusBar = new CMessageBar(this);
+    setStatusBar(m_pStatusBar);
+    CreateBars();
+
+    restoreGeometry(WorkbenchSettings::Value("MainWindow/Geometry").toByteArray());
+    restoreState(WorkbenchSettings::Value("MainWindow/State").toByteArray());
+    UpdateRecentFiles();
+    OnSubWindowActivated();
+}
+
+CMainFrame::~CMainFrame() { CStatusProgressCtrl::SetMainWindow(nullptr); }
+
+void CMainFrame::CreateActions() {
+    const std::map<int, std::function<void()>> handlers{
+        {ID_FILE_OPEN, [this] { m_app.OnFileOpen(); }},
+        {ID_FILE_SAVE, [this] { m_app.SaveProgram(); }},
+        {ID_FILE_CLOSE, [this] { CloseProgram(); }},
+        {ID_SETTINGS, [this] { m_app.OnSettings(); }},
+        {ID_APP_ABOUT, [this] { m_app.OnAppAbout(); }},
+        {ID_APP_EXIT, [this] { close(); }},
+        {ID_VIEW_PICTURES, [this] { OpenOrActivateView(ViewKind::Picture); }},
+        {ID_VIEW_STRINGS, [this] { OpenOrActivateView(ViewKind::String); }},
+        {ID_WINDOW_CLOSE_ALL, [this] { CloseAllViews(); }},
+        {ID_EDIT_COPY, [this] { RouteEditCommand(ID_EDIT_COPY); }},
+        {ID_EDIT_CUT, [this] { RouteEditCommand(ID_EDIT_CUT); }},
+        {ID_EDIT_PASTE, [this] { RouteEditCommand(ID_EDIT_PASTE); }},
+        {ID_EDIT_UNDO, [this] { RouteEditCommand(ID_EDIT_UNDO); }},
+    };
+    auto make = [&](int id, std::string_view text) {
+        QAction*& action = m_actions[id];
+        if (action) return;
+        action = new QAction(FromView(text), this);
+        action->setStatusTip(FromView(StatusText(id)));
+        if (!ToolTipText(id).empty()) action->setToolTip(FromView(ToolTipText(id)));
+        if (auto it = handlers.find(id); it != handlers.end()) connect(action, &QAction::triggered, this, it->second);
+    };
+    for (const MenuEntry& entry : MainMenu())
+        if (entry.id != 0) make(entry.id, entry.text);
+    for (const Accelerator& accelerator : Accelerators()) {
+        make(accelerator.id, {});
+        QAction* action = m_actions[accelerator.id];
+        action->setShortcuts(action->shortcuts() << QKeySequence(FromView(accelerator.keys)));
+        addAction(action);  // accelerators work whether or not a menu shows the command
+    }
+    for (const CommandIcon& row : kCommandIcons) m_actions[row.id]->setIcon(Icon(row.icon));
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_PROJECT_BAR, ID_VIEW_PROPERTY_BAR})
+        m_actions[id]->setCheckable(true);
+}
+
+void CMainFrame::CreateMenus() {
+    menuBar()->setObjectName("59398");
+    for (const MenuEntry& entry : MainMenu()) {
+        QString popup = FromView(entry.popup);
+        QMenu*& menu = m_menus[popup];
+        if (!menu) {
+            menu = menuBar()->addMenu(popup);
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
+        }
+        if (entry.id == 0) {
+            menu->addSeparator();
+        } else if (entry.id == ID_FILE_MRU_FILE1) {
+            m_pRecentPlaceholder = m_actions[entry.id];
+            m_pRecentPlaceholder->setEnabled(false);
+            menu->addAction(m_pRecentPlaceholder);
+        } else {
+            menu->addAction(m_actions[entry.id]);
+        }
+    }
+}
+
+void CMainFrame::CreateToolbar() {
+    m_pToolbar = new QToolBar(FromView(kToolbarCaption), this);
+    m_pToolbar->setObjectName("59392");
+    m_pToolbar->setIconSize(kToolbarImageSize);
+    m_pToolbar->setMovable(false);  // the standard toolbar is locked
+    for (int id : kToolbarButtons) {
+        if (id == 0)
+            m_pToolbar->addSeparator();
+        else
+            m_pToolbar->addAction(m_actions[id]);
+    }
+    addToolBar(Qt::TopToolBarArea, m_pToolbar);
+    connect(m_actions[ID_VIEW_TOOLBAR], &QAction::triggered, this, [this] { ToggleVisible(m_pToolbar); });
+    connect(m_actions[ID_VIEW_STATUS_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pStatusBar); });
+}
+
+void CMainFrame::CreateBars() {
+    m_pProjectTree = new CProjectTreeBar(this);
+    m_pProjectTree->setWindowIcon(Icon(IconId::ProjectBar));
+    m_pPropertyBar = new CPropertyBar(m_app, this);
+    m_pPropertyBar->setWindowIcon(Icon(IconId::PropertyBar));
+    for (QDockWidget* bar : {static_cast<QDockWidget*>(m_pProjectTree), static_cast<QDockWidget*>(m_pPropertyBar)}) {
+        bar->setAllowedAreas(Qt::AllDockWidgetAreas);
+        bar->setMinimumWidth(200);
+    }
+    addDockWidget(Qt::LeftDockWidgetArea, m_pProjectTree);
+    splitDockWidget(m_pProjectTree, m_pPropertyBar, Qt::Vertical);
+    resizeDocks({m_pProjectTree, m_pPropertyBar}, {200, 200}, Qt::Vertical);
+
+    connect(m_actions[ID_VIEW_PROJECT_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pProjectTree); });
+    connect(m_actions[ID_VIEW_PROPERTY_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pPropertyBar); });
+    connect(m_pProjectTree, &CProjectTreeBar::ItemSelected, m_pPropertyBar, &CPropertyBar::OnSelectItem);
+    connect(m_pProjectTree, &CProjectTreeBar::ObjectActivated, this, &CMainFrame::OnObjectActivated);
+}
+
+QAction* CMainFrame::Action(int id) const {
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::UpdateRecentFiles() {
+    QMenu* menu = m_menus[FromView(MainMenu().front().popup)];
+    for (QAction* action : m_recentActions) {
+        menu->removeAction(action);
+        action->deleteLater();
+    }
+    m_recentActions.clear();
+    const QStringList files = WorkbenchSettings::RecentFiles();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])), this);
+        action->setStatusTip(FromView(StatusText(ID_FILE_MRU_FILE1)));
+        const QString path = files[i];
+        connect(action, &QAction::triggered, this, [this, path] { m_app.OnOpenRecentFile(path); });
+        menu->insertAction(m_pRecentPlaceholder, action);
+        m_recentActions << action;
+    }
+    m_pRecentPlaceholder->setVisible(files.isEmpty());
+}
+
+void CMainFrame::UpdateCommands() {
+    const bool open = m_app.Program() != nullptr;
+    const EditTarget edit = FocusedEdit();
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+
+    m_actions[ID_FILE_SAVE]->setEnabled(m_app.CanSave());
+    m_actions[ID_FILE_CLOSE]->setEnabled(open);
+    m_actions[ID_SETTINGS]->setEnabled(!open);
+    m_actions[ID_VIEW_PICTURES]->setEnabled(open);
+    m_actions[ID_VIEW_STRINGS]->setEnabled(open);
+    // The picture and project exports arrive with the export subsystem; until then
+    // they stay off. Printing, searching and running the target belong to the views
+    // and the target runner, which are not in this build either.
+    for (int id : {ID_EXPORT_PICTURES, ID_EXPORT_PROJECT, ID_FILE_PRINT, ID_FIND_NEXT, ID_FIND_PREVIOUS, ID_RUN_START,
+                   ID_RUN_STOP})
+        m_actions[id]->setEnabled(false);
+    m_actions[ID_EDIT_COPY]->setEnabled(edit && edit.HasSelection());
+    m_actions[ID_EDIT_CUT]->setEnabled(edit && edit.HasSelection());
+    m_actions[ID_EDIT_PASTE]->setEnabled(edit && !edit.ReadOnly() && clip && clip->hasText());
+    m_actions[ID_EDIT_UNDO]->setEnabled(edit && !edit.ReadOnly());
+    m_actions[ID_VIEW_TOOLBAR]->setChecked(m_pToolbar->isVisible());
+    m_actions[ID_VIEW_STATUS_BAR]->setChecked(m_pStatusBar->isVisible());
+    m_actions[ID_VIEW_PROJECT_BAR]->setChecked(m_pProjectTree->isVisible());
+    m_actions[ID_VIEW_PROPERTY_BAR]->setChecked(m_pPropertyBar->isVisible());
+    m_pPropertyBar->UpdateToolbar();
+}
+
+void CMainFrame::RouteEditCommand(int id) {
+    EditTarget edit = FocusedEdit();
+    if (!edit) return;
+    switch (id) {
+    case ID_EDIT_COPY:
+        if (edit.line) edit.line->copy();
+        if (edit.text) edit.text->copy();
+        if (edit.plain) edit.plain->copy();
+        break;
+    case ID_EDIT_CUT:
+        if (edit.line) edit.line->cut();
+        if (edit.text) edit.text->cut();
+        if (edit.plain) edit.plain->cut();
+        break;
+    case ID_EDIT_PASTE:
+        if (edit.line) edit.line->paste();
+        if (edit.text) edit.text->paste();
+        if (edit.plain) edit.plain->paste();
+        break;
+    case ID_EDIT_UNDO:
+        if (edit.line) edit.line->undo();
+        if (edit.text) edit.text->undo();
+        if (edit.plain) edit.plain->undo();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::FillProjectTree() {
+    if (CVBProgram* program = m_app.Program()) {
+        m_pPropertyBar->SetProgram(program);
+        m_pProjectTree->FillProjectTree(*program, m_app.m_bParseEvents);
+    }
+}
+
+int CMainFrame::CloseProgram() {
+    if (!m_app.PromptSaveProgram()) return 0;
+    ReleaseProgram();
+    return 1;
+}
+
+void CMainFrame::ReleaseProgram() {
+    // The windows let go of the model before it goes.
+    CloseAllViews();
+    m_pProjectTree->DeleteAllItems();
+    m_pPropertyBar->ClearPropertyWindow();
+    m_pPropertyBar->SetProgram(nullptr);
+    m_app.DiscardProgram();
+}
+
+void CMainFrame::CloseAllViews() {
+    for (ViewKind kind : {ViewKind::Picture, ViewKind::Code, ViewKind::String}) {
+        const std::vector<CVBEditorDoc*> documents = m_app.Template(kind).Documents();
+        for (CVBEditorDoc* doc : documents)
+            if (QMdiSubWindow* frame = doc->Frame()) delete frame;
+    }
+    OnSubWindowActivated();
+}
+
+void CMainFrame::OpenOrActivateView(ViewKind kind) {
+    for (CVBEditorDoc* doc : m_app.Template(kind).Documents()) {
+        if (QMdiSubWindow* frame = doc->Frame()) {
+            frame->showNormal();
+            m_pMdiArea->setActiveSubWindow(frame);
+            return;
+        }
+    }
+    m_app.Template(kind).OpenDocument(*m_pMdiArea);
+}
+
+void CMainFrame::OnObjectActivated(const TreeItemData* data, const QString& text) {
+    if (!m_app.m_bParseEvents) return;
+    CDocTemplate& code = m_app.Template(ViewKind::Code);
+    for (CVBEditorDoc* doc : code.Documents()) {
+        if (doc->m_pProcList == data->procedures && doc->Frame()) {
+            doc->Frame()->showNormal();
+            m_pMdiArea->setActiveSubWindow(doc->Frame());
+            return;
+        }
+    }
+    CVBEditorDoc* doc = code.OpenDocument(*m_pMdiArea, QStringLiteral("代码 - ") + text);
+    doc->m_pProcList = data->procedures;
+}
+
+void CMainFrame::OnSubWindowActivated() {
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    const bool anyView = !m_pMdiArea->subWindowList().isEmpty();
+    // The tabs show only while a view window is open.
+    if (auto* tabs = m_pMdiArea->findChild<QTabBar*>()) tabs->setVisible(anyView);
+    // Menu 129 while a view is active: the window popup, and "最近文件".
+    m_menus[FromView(kWindowPopup)]->menuAction()->setVisible(active != nullptr);
+    m_pRecentPlaceholder->setText(FromView(active ? kRecentFilesTextInView : kRecentFilesText));
+    setWindowTitle(active ? AppTitle() + QStringLiteral(" - ") + active->windowTitle() : AppTitle());
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        m_pStatusBar->SetPaneText(0, static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::SaveLayout() {
+    WorkbenchSettings::SetValue("MainWindow/Geometry", saveGeometry());
+    WorkbenchSettings::SetValue("MainWindow/State", saveState());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_app.Program()) {
+        if (!m_app.PromptSaveProgram()) {
+            event->ignore();
+            return;
+        }
+        ReleaseProgram();
+    }
+    SaveLayout();
+    event->accept();
+}
+
+}  // namespace qm

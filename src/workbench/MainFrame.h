@@ -1,0 +1,76 @@
+// The main window: menus, the standard toolbar, the status bar, the project tree and
+// the property window docked on the left, and the tabbed area of the view windows.
+#pragma once
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <map>
+
+#include "workbench/VBEditorDoc.h"
+
+class QMenu;
+
+namespace qm {
+
+class CVBEditorApp;
+class CMessageBar;
+class CProjectTreeBar;
+class CPropertyBar;
+struct TreeItemData;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CVBEditorApp& app);
+    ~CMainFrame() override;
+
+    // Rebuilds the tree from the open program.
+    void FillProjectTree();
+    // The save prompt, then: destroy the model, empty the tree and the property window,
+    // close every view. 1 when closed, 0 when the user cancelled.
+    int CloseProgram();
+    void CloseAllViews();
+    // Opens the view of this kind, or activates the one already open.
+    void OpenOrActivateView(ViewKind kind);
+
+    // The enabling (and check) pass over every command.
+    void UpdateCommands();
+    void UpdateRecentFiles();
+
+    QAction* Action(int id) const;
+    QList<QAction*> RecentFileActions() const { return m_recentActions; }
+    QMdiArea* MdiArea() const { return m_pMdiArea; }
+    CProjectTreeBar* ProjectTree() const { return m_pProjectTree; }
+    CPropertyBar* PropertyBar() const { return m_pPropertyBar; }
+    CMessageBar* MessageBar() const { return m_pStatusBar; }
+    QToolBar* StandardToolbar() const { return m_pToolbar; }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolbar();
+    void CreateBars();
+    void OnObjectActivated(const TreeItemData* data, const QString& text);
+    void OnSubWindowActivated();
+    // Clipboard commands go to a focused edit box.
+    void RouteEditCommand(int id);
+    void SaveLayout();
+    void ReleaseProgram();
+
+    CVBEditorApp& m_app;
+    QMdiArea* m_pMdiArea;
+    CMessageBar* m_pStatusBar = nullptr;
+    QToolBar* m_pToolbar = nullptr;
+    CProjectTreeBar* m_pProjectTree = nullptr;
+    CPropertyBar* m_pPropertyBar = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::map<QString, QMenu*> m_menus;
+    QAction* m_pRecentPlaceholder = nullptr;
+    QList<QAction*> m_recentActions;
+};
+
+}  // namespace qm

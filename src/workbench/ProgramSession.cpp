@@ -1,0 +1,50 @@
+#include "workbench/ProgramSession.h"
+
+#include <array>
+
+#include "forms/FormDecoder.h"
+
+namespace qm {
+
+namespace {
+
+// The form decoder also lists the external components.
+void RunParseForms(CVBProgram& program, const AnalysisSettings& settings, IMessageSink& sink) {
+    ParseForms(program, settings.m_bParseProperties != 0, sink);
+}
+
+// The code listing (BuildCode) and the string scan (ScanStrings) plug in here when
+// their subsystems are in the build.
+constexpr std::array kAnalysisSteps{
+    AnalysisStep{"ParseForms", nullptr, &RunParseForms},
+    AnalysisStep{"BuildCode", &AnalysisSettings::m_bParseEvents, nullptr},
+    AnalysisStep{"ScanStrings", &AnalysisSettings::m_bParseStrings, nullptr},
+};
+
+// The strings subsystem's Save writes the working copy over the mapped file; null
+// until it is in the build, which keeps the save command disabled.
+constexpr int (*kSaveProgram)(CVBProgram&, IMessageSink&) = nullptr;
+
+}  // namespace
+
+std::span<const AnalysisStep> AnalysisSteps() { return kAnalysisSteps; }
+
+ProgramSession::ProgramSession(std::string path) : m_pProgram(std::make_unique<CVBProgram>(std::move(path))) {}
+
+int ProgramSession::Load(IMessageSink& sink) { return m_pProgram->Load(sink, MappedFile::Mode::ReadWrite); }
+
+void ProgramSession::Analyse(const AnalysisSettings& settings, IMessageSink& sink) {
+    for (const AnalysisStep& step : kAnalysisSteps) {
+        if (step.enabledBy && !(settings.*step.enabledBy)) continue;
+        if (step.run) step.run(*m_pProgram, settings, sink);
+    }
+}
+
+bool ProgramSession::CanSave() { return kSaveProgram != nullptr; }
+
+int ProgramSession::Save(IMessageSink& sink) {
+    if (!kSaveProgram) return 0;
+    return kSaveProgram(*m_pProgram, sink);
+}
+
+}  // namespace qm

@@ -1,0 +1,56 @@
+// One open program as the workbench sees it: the model plus the analysis that runs
+// when it is opened. The windows read the model through this object and never run an
+// analysis step themselves.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/VBProgram.h"
+#include "platform/Messages.h"
+
+namespace qm {
+
+// How much of a program is analysed when it is opened. All on at every start.
+struct AnalysisSettings {
+    int m_bParseProperties = 1;
+    int m_bParseEvents = 1;
+    int m_bParseStrings = 1;
+};
+
+// One step of the opening sequence. A step whose run is null belongs to a subsystem
+// that is not part of this build yet; the sequence passes over it.
+struct AnalysisStep {
+    std::string_view name;
+    int AnalysisSettings::*enabledBy;  // null: always runs
+    void (*run)(CVBProgram&, const AnalysisSettings&, IMessageSink&);
+};
+
+// The opening sequence after Load, in order.
+std::span<const AnalysisStep> AnalysisSteps();
+
+class ProgramSession {
+public:
+    explicit ProgramSession(std::string path);
+
+    // Maps the file writable, validates it and builds the image; 1 or 0 after the
+    // failure has been shown through sink.
+    int Load(IMessageSink& sink);
+    // Runs every available step of AnalysisSteps() that the settings ask for.
+    void Analyse(const AnalysisSettings& settings, IMessageSink& sink);
+
+    // Whether this build can write the working copy back to the file.
+    static bool CanSave();
+    // Writes the working copy over the file; 1 or 0 after the failure has been shown.
+    int Save(IMessageSink& sink);
+
+    CVBProgram& Program() { return *m_pProgram; }
+    const CVBProgram& Program() const { return *m_pProgram; }
+
+private:
+    std::unique_ptr<CVBProgram> m_pProgram;
+};
+
+}  // namespace qm

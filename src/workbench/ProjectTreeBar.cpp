@@ -1,0 +1,132 @@
+#include "workbench/ProjectTreeBar.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "model/VBProgram.h"
+#include "workbench/ControlRecordText.h"
+#include "workbench/Icons.h"
+
+namespace qm {
+
+namespace {
+
+// The kinds of form-like objects by the whole key of their Name entry; any other key
+// gets no node.
+struct ObjectKind {
+    uint32_t key;
+    size_t folder;
+    int image;
+};
+
+constexpr const char* kFolderTexts[] = {"窗体", "用户控件", "属性页", "设计器"};
+
+constexpr ObjectKind kObjectKinds[] = {
+    {13, 0, 2},    // Form
+    {20, 0, 6},    // MDIForm
+    {40, 1, 4},    // UserControl
+    {41, 2, 5},    // PropertyPage
+    {255, 3, 9},   // designer
+};
+
+constexpr int kRootImage = 0;
+constexpr int kFolderOpenImage = 1;
+constexpr int kFolderClosedImage = 3;
+constexpr int kItemDataRole = Qt::UserRole;
+
+// The tree fills the bar's client area inside a one-pixel frame of the button-shadow colour.
+class CTreeFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+CProjectTreeBar::CProjectTreeBar(QWidget* parent) : QDockWidget(QStringLiteral("工程"), parent) {
+    setObjectName("109");
+    auto* frame = new CTreeFrame(this);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 1);
+    m_pTree = new QTreeWidget(frame);
+    m_pTree->setObjectName("3");
+    m_pTree->setHeaderHidden(true);
+    m_pTree->setFrameShape(QFrame::NoFrame);
+    m_pTree->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_pTree->setExpandsOnDoubleClick(true);
+    layout->addWidget(m_pTree);
+    setWidget(frame);
+
+    connect(m_pTree, &QTreeWidget::itemSelectionChanged, this, &CProjectTreeBar::OnSelectionChanged);
+    connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, &CProjectTreeBar::OnItemDoubleClicked);
+    connect(m_pTree, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) {
+        if (ItemData(item) == kFolderItemData) item->setIcon(0, TreeImage(kFolderOpenImage));
+    });
+    connect(m_pTree, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
+        if (ItemData(item) == kFolderItemData) item->setIcon(0, TreeImage(kFolderClosedImage));
+    });
+}
+
+qintptr CProjectTreeBar::ItemData(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kItemDataRole).value<qintptr>() : kRootItemData;
+}
+
+void CProjectTreeBar::DeleteAllItems() {
+    m_folders.fill(nullptr);
+    m_pTree->clear();
+}
+
+void CProjectTreeBar::FillProjectTree(const CVBProgram& program, int parseEvents) {
+    DeleteAllItems();
+    auto* root = new QTreeWidgetItem(m_pTree, {ToQString(program.ToUtf8(program.ProjectName()))});
+    root->setIcon(0, TreeImage(kRootImage));
+    root->setData(0, kItemDataRole, QVariant::fromValue<qintptr>(kRootItemData));
+    QFont bold = root->font(0);
+    bold.setBold(true);
+    root->setFont(0, bold);
+
+    for (size_t i = 0; i < program.m_forms.size(); ++i) {
+        const ControlList& controls = program.m_forms[i];
+        if (controls.empty() || controls.front().empty()) continue;
+        uint32_t key = controls.front().front().key;
+        const ObjectKind* kind = nullptr;
+        for (const ObjectKind& row : kObjectKinds)
+            if (row.key == key) kind = &row;
+        if (!kind) continue;
+
+        QTreeWidgetItem*& folder = m_folders[kind->folder];
+        if (!folder) {
+            folder = new QTreeWidgetItem(root, {QString::fromUtf8(kFolderTexts[kind->folder])});
+            folder->setIcon(0, TreeImage(kFolderClosedImage));
+            folder->setData(0, kItemDataRole, QVariant::fromValue<qintptr>(kFolderItemData));
+        }
+        auto data = std::make_unique<TreeItemData>();
+        data->controls = &controls;
+        if (parseEvents && i < program.m_codeLists.size()) data->procedures = &program.m_codeLists[i];
+        auto* node = new QTreeWidgetItem(folder, {ToQString(program.ToUtf8(ControlName(program, controls.front())))});
+        node->setIcon(0, TreeImage(kind->image));
+        node->setData(0, kItemDataRole, QVariant::fromValue<qintptr>(reinterpret_cast<qintptr>(data.get())));
+        m_itemData.push_back(std::move(data));
+    }
+    m_pTree->collapseAll();
+}
+
+void CProjectTreeBar::OnSelectionChanged() {
+    QList<QTreeWidgetItem*> selected = m_pTree->selectedItems();
+    emit ItemSelected(selected.isEmpty() ? kRootItemData : ItemData(selected.front()));
+}
+
+void CProjectTreeBar::OnItemDoubleClicked(QTreeWidgetItem* item) {
+    qintptr data = ItemData(item);
+    if (data > 0) emit ObjectActivated(reinterpret_cast<const TreeItemData*>(data), item->text(0));
+}
+
+}  // namespace qm

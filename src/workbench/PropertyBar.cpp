@@ -1,0 +1,179 @@
+#include "workbench/PropertyBar.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+
+#include "model/VBProgram.h"
+#include "workbench/CommandIds.h"
+#include "workbench/CommandTable.h"
+#include "workbench/ControlRecordText.h"
+#include "workbench/Icons.h"
+#include "workbench/ProgramSession.h"
+#include "workbench/ProjectTreeBar.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int kComboDropHeight = 200;
+
+struct ToolbarButton {
+    int id;
+    IconId icon;
+};
+
+constexpr ToolbarButton kToolbarButtons[] = {
+    {ID_PROPERTY_CATEGORIZED, IconId::Categorized},
+    {ID_PROPERTY_ALPHABETIC, IconId::Alphabetic},
+    {0, IconId::App},
+    {ID_PROPERTY_MODE_PROPERTIES, IconId::PropertiesMode},
+    {ID_PROPERTY_MODE_EVENTS, IconId::EventsMode},
+};
+
+QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The first group of the object's procedure list with a handler of the control number.
+const ProcGroup* FindGroup(const ProcList* procedures, uint32_t number) {
+    if (!procedures) return nullptr;
+    for (const ProcGroup& group : procedures->groups)
+        for (const ProcRecord& record : group)
+            if (record.index >= 0 && static_cast<uint32_t>(record.index) == number) return &group;
+    return nullptr;
+}
+
+}  // namespace
+
+// Lays the bar out on every resize and frames the grid's area.
+class CPropertyBarClient : public QWidget {
+public:
+    CPropertyBarClient(CPropertyBar& bar, QWidget* parent) : QWidget(parent), m_bar(bar) {}
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_bar.Layout(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QRect grid = m_bar.m_pGrid->geometry();
+        painter.fillRect(grid, Qt::white);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawRect(grid.adjusted(-1, -1, 0, 0));
+    }
+
+private:
+    CPropertyBar& m_bar;
+};
+
+CPropertyBar::CPropertyBar(const AnalysisSettings& settings, QWidget* parent)
+    : QDockWidget(QStringLiteral("属性"), parent), m_settings(settings) {
+    setObjectName("108");
+    m_pClient = new CPropertyBarClient(*this, this);
+    m_pCombo = new QComboBox(m_pClient);
+    m_pCombo->setObjectName("110");
+    m_pCombo->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    m_pCombo->setMaxVisibleItems(kComboDropHeight / qMax(1, m_pCombo->fontMetrics().height()));
+
+    // The property grid goes here; until it is shown the area stays empty.
+    m_pGrid = new QWidget(m_pClient);
+    m_pGrid->setObjectName("2");
+    m_pGrid->hide();
+
+    m_pToolbar = new QToolBar(m_pClient);
+    m_pToolbar->setObjectName("157");
+    m_pToolbar->setMovable(false);
+    m_pToolbar->setFloatable(false);
+    m_pToolbar->setIconSize(QSize(16, 16));
+    m_pToolbar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; }"));
+    for (const ToolbarButton& button : kToolbarButtons) {
+        if (button.id == 0) {
+            m_pToolbar->addSeparator();
+            continue;
+        }
+        QAction* action = m_pToolbar->addAction(Icon(button.icon), FromView(ToolTipText(button.id)));
+        action->setStatusTip(FromView(StatusText(button.id)));
+        action->setCheckable(true);
+        m_actions[button.id] = action;
+    }
+    connect(m_actions[ID_PROPERTY_CATEGORIZED], &QAction::triggered, this, [this] { m_bAlphabetical = false; });
+    connect(m_actions[ID_PROPERTY_ALPHABETIC], &QAction::triggered, this, [this] { m_bAlphabetical = true; });
+    connect(m_actions[ID_PROPERTY_MODE_PROPERTIES], &QAction::triggered, this, [this] { SetPropertyMode(1); });
+    connect(m_actions[ID_PROPERTY_MODE_EVENTS], &QAction::triggered, this, [this] { SetPropertyMode(0); });
+    connect(m_pCombo, &QComboBox::currentIndexChanged, this, [this] { emit ObjectSelected(); });
+
+    setWidget(m_pClient);
+    UpdateToolbar();
+    Layout();
+}
+
+QAction* CPropertyBar::ToolbarAction(int id) const {
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CPropertyBar::Layout() {
+    const int w = m_pClient->width();
+    const int h = m_pClient->height();
+    const int c = m_pCombo->sizeHint().height();
+    const int t = m_pToolbar->sizeHint().height();
+    m_pCombo->setGeometry(0, 0, w, c);
+    m_pToolbar->setGeometry(0, c, w, t);
+    m_pGrid->setGeometry(1, c + t + 1, qMax(0, w - 2), qMax(0, h - c - t - 2));
+    m_pClient->update();
+}
+
+void CPropertyBar::SetPropertyMode(int mode) {
+    m_bPropertyMode = mode;
+    emit ObjectSelected();
+}
+
+void CPropertyBar::ClearPropertyWindow() {
+    m_pCombo->blockSignals(true);
+    m_pCombo->clear();
+    m_pCombo->blockSignals(false);
+    m_items.clear();
+    m_pGrid->hide();
+}
+
+void CPropertyBar::OnSelectItem(qintptr itemData) {
+    ClearPropertyWindow();
+    if (itemData <= 0 || !m_pProgram) return;
+    const auto* data = reinterpret_cast<const TreeItemData*>(itemData);
+    if (!data->controls) return;
+
+    m_items.reserve(data->controls->size());
+    m_pCombo->blockSignals(true);
+    for (const ControlRecord& record : *data->controls) {
+        if (record.empty()) continue;
+        ObjectComboItem item{&record, nullptr};
+        if (m_settings.m_bParseEvents)
+            item.group = FindGroup(data->procedures, DecodeControlKey(record.front().key).number);
+        m_items.push_back(item);
+        m_pCombo->addItem(QString::fromStdString(ObjectComboLine(*m_pProgram, record)));
+    }
+    m_pCombo->setCurrentIndex(m_items.empty() ? -1 : 0);
+    m_pCombo->blockSignals(false);
+    if (!m_items.empty()) emit ObjectSelected();
+}
+
+const ObjectComboItem* CPropertyBar::SelectedObject() const {
+    int line = m_pCombo->currentIndex();
+    return line >= 0 && static_cast<size_t>(line) < m_items.size() ? &m_items[static_cast<size_t>(line)] : nullptr;
+}
+
+void CPropertyBar::UpdateToolbar() {
+    m_actions[ID_PROPERTY_CATEGORIZED]->setChecked(!m_bAlphabetical);
+    m_actions[ID_PROPERTY_ALPHABETIC]->setChecked(m_bAlphabetical);
+
+    QAction* properties = m_actions[ID_PROPERTY_MODE_PROPERTIES];
+    QAction* events = m_actions[ID_PROPERTY_MODE_EVENTS];
+    const bool canProperties = m_settings.m_bParseProperties != 0;
+    const bool canEvents = m_settings.m_bParseEvents != 0;
+    // The properties button's pass runs first, so with both settings off the mode ends at 1.
+    if (canProperties && !canEvents) m_bPropertyMode = 1;
+    if (!canProperties && canEvents) m_bPropertyMode = 0;
+    if (!canProperties && !canEvents) m_bPropertyMode = 1;
+    properties->setEnabled(canProperties);
+    properties->setChecked(canProperties && (m_bPropertyMode == 1 || !canEvents));
+    events->setEnabled(canEvents);
+    events->setChecked(canEvents && m_bPropertyMode == 0);
+}
+
+}  // namespace qm

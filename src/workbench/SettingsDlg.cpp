@@ -1,0 +1,77 @@
+#include "workbench/SettingsDlg.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "workbench/DialogUnits.h"
+
+namespace qm {
+
+namespace {
+
+QCheckBox* CheckBox(QWidget* parent, const DialogUnits& du, int id, int x, int y, const QString& label, int labelY) {
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QString::number(id));
+    box->setGeometry(du.Rect(x, y, 8, 8).adjusted(0, 0, 8, 8));
+    auto* text = new QLabel(label, parent);
+    text->setGeometry(du.Rect(40, labelY, 57, 11));
+    text->setBuddy(box);
+    return box;
+}
+
+}  // namespace
+
+CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialog(parent), m_settings(settings) {
+    setWindowTitle(QStringLiteral("设置"));
+    setFont(DialogFont());
+    DialogUnits du(font());
+    setFixedSize(du.X(151), du.Y(91));
+
+    m_pProperties = CheckBox(this, du, 1049, 25, 10, QStringLiteral("解析属性"), 10);
+    m_pEvents = CheckBox(this, du, 1050, 25, 31, QStringLiteral("解析事件"), 31);
+    m_pStrings = CheckBox(this, du, 1052, 25, 50, QStringLiteral("解析字符串"), 50);
+
+    m_pCancel = new QPushButton(QStringLiteral("取消"), this);
+    m_pCancel->setGeometry(du.Rect(16, 71, 43, 13));
+    m_pOk = new QPushButton(QStringLiteral("确定"), this);
+    m_pOk->setObjectName("1055");
+    m_pOk->setGeometry(du.Rect(86, 71, 43, 13));
+    // Enter is handled below, not by a default button: only "确定" applies the settings.
+    for (QPushButton* button : {m_pCancel, m_pOk}) button->setAutoDefault(false);
+    connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_pOk, &QPushButton::clicked, this, &CSettingsDlg::OnOk);
+
+    m_bProperties = m_settings.m_bParseProperties;
+    m_bEvents = m_settings.m_bParseEvents;
+    m_bStrings = m_settings.m_bParseStrings;
+    m_pProperties->setChecked(m_bProperties);
+    m_pEvents->setChecked(m_bEvents);
+    m_pStrings->setChecked(m_bStrings);
+}
+
+void CSettingsDlg::ReadBoxes() {
+    m_bProperties = m_pProperties->isChecked() ? 1 : 0;
+    m_bEvents = m_pEvents->isChecked() ? 1 : 0;
+    m_bStrings = m_pStrings->isChecked() ? 1 : 0;
+}
+
+void CSettingsDlg::OnOk() {
+    ReadBoxes();
+    m_settings.m_bParseProperties = m_bProperties;
+    m_settings.m_bParseEvents = m_bEvents;
+    m_settings.m_bParseStrings = m_bStrings;
+    accept();
+}
+
+void CSettingsDlg::keyPressEvent(QKeyEvent* event) {
+    // Enter closes the dialog the way the platform's default OK does: the boxes are
+    // read into the dialog, the application keeps its settings.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        ReadBoxes();
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace qm

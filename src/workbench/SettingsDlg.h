@@ -1,0 +1,43 @@
+// The settings dialog: the three analysis settings, shown only while no program is
+// open so that a change applies to the next program opened.
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+
+#include "workbench/ProgramSession.h"
+
+namespace qm {
+
+class CSettingsDlg : public QDialog {
+    Q_OBJECT
+public:
+    CSettingsDlg(AnalysisSettings& settings, QWidget* parent = nullptr);
+
+    QCheckBox* PropertiesBox() const { return m_pProperties; }
+    QCheckBox* EventsBox() const { return m_pEvents; }
+    QCheckBox* StringsBox() const { return m_pStrings; }
+    QPushButton* OkButton() const { return m_pOk; }
+    QPushButton* CancelButton() const { return m_pCancel; }
+
+    int m_bEvents = 1;
+    int m_bProperties = 1;
+    int m_bStrings = 1;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ReadBoxes();
+    void OnOk();
+
+    AnalysisSettings& m_settings;
+    QCheckBox* m_pProperties;
+    QCheckBox* m_pEvents;
+    QCheckBox* m_pStrings;
+    QPushButton* m_pOk;
+    QPushButton* m_pCancel;
+};
+
+}  // namespace qm

@@ -1,0 +1,72 @@
+#include "workbench/UiHooks.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QStringList>
+#include <QUrl>
+#include <utility>
+
+namespace qm {
+
+namespace {
+
+UiHooks& Hooks() {
+    static UiHooks hooks;
+    return hooks;
+}
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// "Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||" names each filter twice; Qt wants
+// "Exe Files (*.exe);;All Files (*.*)".
+QString ToQtFilter(const QString& filter) {
+    QStringList parts = filter.split('|');
+    QStringList names;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        if (!parts[i].isEmpty()) names << parts[i];
+    return names.join(";;");
+}
+
+}  // namespace
+
+UiHooks SetUiHooks(UiHooks hooks) { return std::exchange(Hooks(), std::move(hooks)); }
+
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageRequest& request) {
+    if (Hooks().message) return Hooks().message(request);
+    QMessageBox box(request.icon, request.caption, request.text, request.buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString ChooseOpenFile(QWidget* parent, const QString& filter) {
+    if (Hooks().openFile) return Hooks().openFile(filter);
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), ToQtFilter(filter));
+}
+
+QString ChooseFolder(QWidget* parent) {
+    if (Hooks().chooseFolder) return Hooks().chooseFolder();
+    return QFileDialog::getExistingDirectory(parent, QString());
+}
+
+bool OpenUrl(const QString& url) {
+    if (Hooks().openUrl) return Hooks().openUrl(url);
+    return QDesktopServices::openUrl(QUrl(url));
+}
+
+void CMessageBoxSink::ShowMessage(unsigned id, MessageIcon icon) {
+    static constexpr std::pair<MessageIcon, QMessageBox::Icon> kIcons[] = {
+        {MessageIcon::Error, QMessageBox::Critical},
+        {MessageIcon::Information, QMessageBox::Information},
+        {MessageIcon::Question, QMessageBox::Question},
+        {MessageIcon::Warning, QMessageBox::Warning},
+    };
+    MessageRequest request{FromUtf8(MessageText(id)), FromUtf8(kAppTitle), QMessageBox::Critical, QMessageBox::Ok};
+    for (const auto& [from, to] : kIcons)
+        if (from == icon) request.icon = to;
+    ShowMessageBox(m_pParent, request);
+}
+
+void CMessageBoxSink::ShowSystemText(const std::string& text, std::string_view caption) {
+    ShowMessageBox(m_pParent, {QString::fromStdString(text), FromUtf8(caption), QMessageBox::Critical, QMessageBox::Ok});
+}
+
+}  // namespace qm

@@ -1,0 +1,55 @@
+// Every question, message box, file chooser and link the workbench shows to the user
+// goes through here, so that one hook can answer them (tests do; nothing else sets it).
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+#include "platform/Messages.h"
+
+class QWidget;
+
+namespace qm {
+
+struct MessageRequest {
+    QString text;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+};
+
+// The user's answer to a request that lets them pick something; an empty path is Cancel.
+struct UiHooks {
+    std::function<QMessageBox::StandardButton(const MessageRequest&)> message;
+    std::function<QString(const QString& filter)> openFile;
+    std::function<QString()> chooseFolder;
+    std::function<bool(const QString& url)> openUrl;
+};
+
+// Replaces the interactive answers; a null member keeps the real dialog. Returns the
+// hooks that were set before.
+UiHooks SetUiHooks(UiHooks hooks);
+
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageRequest& request);
+// The platform's file-open dialog with a filter in its "text|pattern|...||" form.
+QString ChooseOpenFile(QWidget* parent, const QString& filter);
+// A file-system folder; empty on Cancel.
+QString ChooseFolder(QWidget* parent);
+bool OpenUrl(const QString& url);
+
+// The engine's messages as message boxes over the main window.
+class CMessageBoxSink final : public IMessageSink {
+public:
+    explicit CMessageBoxSink(QWidget* parent) : m_pParent(parent) {}
+    void ShowMessage(unsigned id, MessageIcon icon) override;
+    void ShowSystemText(const std::string& text, std::string_view caption) override;
+
+private:
+    QWidget* m_pParent;
+};
+
+// The application's title, which is also the default caption of its message boxes.
+inline constexpr std::string_view kAppTitle = "Quillmarsh";
+
+}  // namespace qm

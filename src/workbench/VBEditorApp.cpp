@@ -1,0 +1,133 @@
+#include "workbench/VBEditorApp.h"
+
+#include <QFileInfo>
+
+#include "workbench/AboutDlg.h"
+#include "workbench/MainFrame.h"
+#include "workbench/SettingsDlg.h"
+#include "workbench/WorkbenchSettings.h"
+
+namespace qm {
+
+namespace {
+
+constexpr const char* kOpenFilter = "Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||";
+// How often the idle pass runs; Qt has no idle message, so the pass is timed.
+constexpr int kIdleIntervalMs = 150;
+
+}  // namespace
+
+QString AppTitle() { return QString::fromUtf8(kAppTitle.data(), static_cast<qsizetype>(kAppTitle.size())); }
+
+CVBEditorApp::CVBEditorApp()
+    : m_pPictureTemplate(std::make_unique<CDocTemplate>(ViewKind::Picture, QStringLiteral("图片"))),
+      m_pCodeTemplate(std::make_unique<CDocTemplate>(ViewKind::Code, QStringLiteral("代码"))),
+      m_pStringTemplate(std::make_unique<CDocTemplate>(ViewKind::String, QStringLiteral("字符串"))) {
+    m_idleTimer.setInterval(kIdleIntervalMs);
+    connect(&m_idleTimer, &QTimer::timeout, this, &CVBEditorApp::OnIdle);
+}
+
+CVBEditorApp::~CVBEditorApp() {
+    // Views and bars point into the model and the templates: the frame goes first.
+    m_pMainWnd.reset();
+    m_pProgram.reset();
+}
+
+bool CVBEditorApp::InitInstance() {
+    m_pMainWnd = std::make_unique<CMainFrame>(*this);
+    m_pSink = std::make_unique<CMessageBoxSink>(m_pMainWnd.get());
+    m_pMainWnd->show();
+    OnIdle();
+    m_idleTimer.start();
+    return true;
+}
+
+void CVBEditorApp::OnIdle() {
+    if (!m_pMainWnd) return;
+    UpdateTitle();
+    m_pMainWnd->UpdateCommands();
+}
+
+CDocTemplate& CVBEditorApp::Template(ViewKind kind) {
+    switch (kind) {
+    case ViewKind::Picture:
+        return *m_pPictureTemplate;
+    case ViewKind::Code:
+        return *m_pCodeTemplate;
+    case ViewKind::String:
+        break;
+    }
+    return *m_pStringTemplate;
+}
+
+int CVBEditorApp::OpenProgram(const QString& path) {
+    if (path.isEmpty() || !m_pMainWnd) return 0;
+    if (!m_pMainWnd->CloseProgram()) return 0;
+
+    m_pProgram = std::make_unique<ProgramSession>(path.toStdString());
+    if (!m_pProgram->Load(*m_pSink)) {
+        m_pProgram.reset();
+        return 0;
+    }
+    WorkbenchSettings::AddRecentFile(path);
+    m_pMainWnd->UpdateRecentFiles();
+    m_pProgram->Analyse(*this, *m_pSink);
+    m_pMainWnd->FillProjectTree();
+    return 1;
+}
+
+int CVBEditorApp::PromptSaveProgram() {
+    if (!m_bProgramModified) return 1;
+    // Saving is offered only when this build can write the file back.
+    QMessageBox::StandardButtons buttons = QMessageBox::No | QMessageBox::Cancel;
+    if (ProgramSession::CanSave()) buttons |= QMessageBox::Yes;
+    QString path = m_pProgram ? QString::fromStdString(m_pProgram->Program().Path()) : QString();
+    QMessageBox::StandardButton answer = ShowMessageBox(
+        m_pMainWnd.get(), {QStringLiteral("是否保存对 %1 的修改?").arg(path), AppTitle(), QMessageBox::Warning, buttons});
+    if (answer == QMessageBox::Cancel) return 0;
+    if (answer == QMessageBox::Yes && !SaveProgram()) return 0;
+    m_bProgramModified = 0;
+    return 1;
+}
+
+int CVBEditorApp::SaveProgram() {
+    // Cleared first: after a failed write the next close does not ask again.
+    m_bProgramModified = 0;
+    return m_pProgram ? m_pProgram->Save(*m_pSink) : 0;
+}
+
+void CVBEditorApp::UpdateTitle() {
+    QString title = m_pMainWnd->windowTitle();
+    if (!title.contains('*')) m_bTitleStarShown = 0;
+    if (m_bProgramModified == m_bTitleStarShown) return;
+    title = AppTitle();
+    if (m_bProgramModified && !m_bTitleStarShown) {
+        title += QStringLiteral(" *");
+        m_bTitleStarShown = 1;
+    }
+    m_pMainWnd->setWindowTitle(title);
+}
+
+void CVBEditorApp::OnFileOpen() {
+    QString path = ChooseOpenFile(m_pMainWnd.get(), QString::fromUtf8(kOpenFilter));
+    if (!path.isEmpty()) OpenProgram(QFileInfo(path).absoluteFilePath());
+}
+
+void CVBEditorApp::OnOpenRecentFile(const QString& path) {
+    if (!OpenProgram(path)) {
+        WorkbenchSettings::RemoveRecentFile(path);
+        m_pMainWnd->UpdateRecentFiles();
+    }
+}
+
+void CVBEditorApp::OnAppAbout() {
+    CAboutDlg dlg(m_pMainWnd.get());
+    dlg.exec();
+}
+
+void CVBEditorApp::OnSettings() {
+    CSettingsDlg dlg(*this, m_pMainWnd.get());
+    dlg.exec();
+}
+
+}  // namespace qm

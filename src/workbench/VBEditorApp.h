@@ -1,0 +1,70 @@
+// The application object: owns the one open program, the three document templates
+// through which every view window opens, and the analysis settings. It opens a program
+// (closing the previous one first), writes edits back into the file, asks before
+// edits are thrown away, and marks unsaved edits in the main window's title.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "workbench/ProgramSession.h"
+#include "workbench/UiHooks.h"
+#include "workbench/VBEditorDoc.h"
+
+namespace qm {
+
+class CMainFrame;
+
+class CVBEditorApp : public QObject, public AnalysisSettings {
+    Q_OBJECT
+public:
+    CVBEditorApp();
+    ~CVBEditorApp() override;
+
+    // Creates and shows the main frame; opens nothing, whatever the command line says.
+    bool InitInstance();
+    // One idle pass: the title mark, then the enabling of every command.
+    void OnIdle();
+
+    // Closes the current program, then loads and analyses path and fills the tree.
+    // 1 on success; 0 when the user kept the old program or the file was refused.
+    int OpenProgram(const QString& path);
+    // 1 when the program may be discarded, 0 when the user cancelled or saving failed.
+    int PromptSaveProgram();
+    // Writes the working copy over the file; the result of the model's Save.
+    int SaveProgram();
+    void UpdateTitle();
+
+    // Commands handled by the application.
+    void OnFileOpen();
+    void OnOpenRecentFile(const QString& path);
+    void OnAppAbout();
+    void OnSettings();
+    bool CanSave() const { return m_bProgramModified && m_pProgram && ProgramSession::CanSave(); }
+
+    CVBProgram* Program() const { return m_pProgram ? &m_pProgram->Program() : nullptr; }
+    CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
+    IMessageSink& Sink() { return *m_pSink; }
+    CDocTemplate& Template(ViewKind kind);
+    // Destroys the open program; the windows that show it must have let go of it first.
+    void DiscardProgram() { m_pProgram.reset(); }
+
+    std::unique_ptr<CDocTemplate> m_pPictureTemplate;
+    std::unique_ptr<CDocTemplate> m_pCodeTemplate;
+    std::unique_ptr<CDocTemplate> m_pStringTemplate;
+    std::unique_ptr<ProgramSession> m_pProgram;
+    int m_bProgramModified = 0;
+    int m_bTitleStarShown = 0;
+
+private:
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+    std::unique_ptr<CMessageBoxSink> m_pSink;
+    QTimer m_idleTimer;
+};
+
+// The application's title, as the main window shows it.
+QString AppTitle();
+
+}  // namespace qm

@@ -1,0 +1,47 @@
+// The workbench's persistent settings: one home, with every key's default in one table.
+// They live under "Torvanel\Quillmarsh" of the user's profile; only the recent-file
+// list, the window layout and the contact address are kept there.
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace qm {
+
+inline constexpr int kRecentFileCount = 4;
+
+struct SettingDefault {
+    const char* key;
+    const char* value;
+};
+
+// Every key the workbench stores, with its default ("" when there is none).
+inline constexpr SettingDefault kSettingDefaults[] = {
+    {"RecentFiles", ""},
+    {"MainWindow/State", ""},
+    {"MainWindow/Geometry", ""},
+    {"About/ContactAddress", "quillmarsh@torvanel.org"},
+};
+
+class WorkbenchSettings {
+public:
+    // Keeps the settings in the given INI file instead of the user's profile (tests,
+    // screenshots); an empty path returns to the profile.
+    static void UseFile(const QString& path);
+
+    static QVariant Value(const char* key);
+    static void SetValue(const char* key, const QVariant& value);
+
+    static QStringList RecentFiles();
+    // Puts path first, drops an older equal entry, keeps at most kRecentFileCount.
+    static void AddRecentFile(const QString& path);
+    static void RemoveRecentFile(const QString& path);
+
+private:
+    static std::unique_ptr<QSettings> Open();
+};
+
+}  // namespace qm

@@ -1,0 +1,229 @@
+// The project tree and the property window's object list, on decoded forms laid out
+// by hand: the kinds and their folders, the object lines and their procedure groups,
+// and names whose stored length runs past the file.
+#include <QtTest>
+#include <cstring>
+
+#include "model/VBProgram.h"
+#include "workbench/ProgramSession.h"
+#include "workbench/ProjectTreeBar.h"
+#include "workbench/PropertyBar.h"
+
+using namespace qm;
+
+namespace {
+
+// A working copy holding Name entries: u16 length, the name, its terminator, the class
+// byte, and for class 255 the u16 length and text of the stored type.
+class FormBytes {
+public:
+    size_t Add(const std::string& name, uint8_t classIndex, const std::string& type = {}) {
+        size_t at = m_bytes.size();
+        PutU16(static_cast<uint16_t>(name.size()));
+        m_bytes.insert(m_bytes.end(), name.begin(), name.end());
+        m_bytes.push_back(0);
+        m_bytes.push_back(classIndex);
+        if (classIndex == 255) {
+            PutU16(static_cast<uint16_t>(type.size()));
+            m_bytes.insert(m_bytes.end(), type.begin(), type.end());
+        }
+        return at;
+    }
+    // A name whose length claims more bytes than the file has.
+    size_t AddCutShort() {
+        size_t at = m_bytes.size();
+        PutU16(0xFFFF);
+        m_bytes.push_back('X');
+        return at;
+    }
+    // Lends the bytes to program as its working copy (the program never frees it).
+    void LendTo(CVBProgram& program) {
+        program.m_pFileCopy = m_bytes.data();
+        program.m_dwFileSize = static_cast<uint32_t>(m_bytes.size());
+    }
+    uint8_t* At(size_t offset) { return m_bytes.data() + offset; }
+
+private:
+    void PutU16(uint16_t v) {
+        m_bytes.push_back(static_cast<uint8_t>(v));
+        m_bytes.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    std::vector<uint8_t> m_bytes;
+};
+
+uint32_t Key(uint32_t classIndex, uint32_t number = 0, int index = -1) {
+    uint32_t key = classIndex | (number << 16);
+    if (index >= 0) key |= 0x80000000u | (static_cast<uint32_t>(index) << 8);
+    return key;
+}
+
+QStringList Children(const QTreeWidgetItem* item) {
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i) texts << item->child(i)->text(0);
+    return texts;
+}
+
+QStringList ComboLines(const QComboBox* combo) {
+    QStringList lines;
+    for (int i = 0; i < combo->count(); ++i) lines << combo->itemText(i);
+    return lines;
+}
+
+}  // namespace
+
+class ProjectTreeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_program = std::make_unique<CVBProgram>("synthetic.exe");
+        m_bytes = FormBytes();
+        // 0: a user control first, so its folder comes first
+        size_t uc = m_bytes.Add("Meter", 40);
+        // 1: a form with a control array member, a button and an external control
+        size_t form = m_bytes.Add("Form1", 13);
+        size_t array = m_bytes.Add("Option1", 6);
+        size_t button = m_bytes.Add("Command1", 4);
+        size_t grid = m_bytes.Add("Grid1", 255, "MSFlexGridLib.MSFlexGrid");
+        size_t plain = m_bytes.Add("Thing1", 255, "NoDot");
+        // 2: an MDI form, sharing the form folder
+        size_t mdi = m_bytes.Add("Main", 20);
+        // 3: a key with more than the class in it: no node
+        size_t odd = m_bytes.Add("Odd", 13);
+        // 4: a designer whose name runs past the file
+        size_t cut = m_bytes.AddCutShort();
+        m_bytes.LendTo(*m_program);
+
+        auto record = [&](size_t at, uint32_t key) { return ControlRecord{PropertyValue{key, 0, m_bytes.At(at), nullptr}}; };
+        m_program->m_forms = {
+            {record(uc, Key(40))},
+            {record(form, Key(13)), record(array, Key(6, 2, 7)), record(button, Key(4, 3)), record(grid, Key(255, 4)),
+             record(plain, Key(255, 5))},
+            {record(mdi, Key(20))},
+            {record(odd, Key(13, 1))},
+            {record(cut, Key(255))},
+        };
+        // Form1's handlers: group 0 for control number 3; group 1 only holds a procedure
+        // found through a call (index -1), which never matches a control.
+        ProcList formProcs;
+        formProcs.groups = {{ProcRecord{-1, "", "sub_00401000", 0, 0, ""}}, {ProcRecord{3, "Command1", "Click", 0, 0, ""}}};
+        m_program->m_codeLists = {ProcList{}, formProcs};
+    }
+    void cleanup() {
+        if (m_program) {
+            m_program->m_pFileCopy = nullptr;
+            m_program->m_dwFileSize = 0;
+        }
+        m_program.reset();
+    }
+
+    void foldersInFirstUseOrder() {
+        CProjectTreeBar bar;
+        bar.FillProjectTree(*m_program, 1);
+        QTreeWidget* tree = bar.Tree();
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        QVERIFY(root->font(0).bold());
+        QCOMPARE(CProjectTreeBar::ItemData(root), kRootItemData);
+        QCOMPARE(Children(root), (QStringList{"用户控件", "窗体", "设计器"}));
+        QCOMPARE(Children(root->child(0)), QStringList{"Meter"});
+        QCOMPARE(Children(root->child(1)), (QStringList{"Form1", "Main"}));
+        QCOMPARE(Children(root->child(2)), QStringList{""});
+        for (int i = 0; i < root->childCount(); ++i) {
+            QCOMPARE(CProjectTreeBar::ItemData(root->child(i)), kFolderItemData);
+            QVERIFY(!root->child(i)->isExpanded());
+        }
+        QVERIFY(!root->isExpanded());
+
+        auto* data = reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(root->child(1)->child(0)));
+        QCOMPARE(data->controls, &m_program->m_forms[1]);
+        QCOMPARE(data->procedures, &m_program->m_codeLists[1]);
+        // Entry 4 has no code list: its node carries none.
+        data = reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(root->child(2)->child(0)));
+        QCOMPARE(data->procedures, nullptr);
+    }
+
+    void noProceduresWithoutTheCodeListing() {
+        CProjectTreeBar bar;
+        bar.FillProjectTree(*m_program, 0);
+        auto* data = reinterpret_cast<const TreeItemData*>(
+            CProjectTreeBar::ItemData(bar.Tree()->topLevelItem(0)->child(1)->child(0)));
+        QCOMPARE(data->procedures, nullptr);
+    }
+
+    void objectListOfTheSelectedNode() {
+        AnalysisSettings settings;
+        CProjectTreeBar tree;
+        CPropertyBar properties(settings);
+        properties.SetProgram(m_program.get());
+        connect(&tree, &CProjectTreeBar::ItemSelected, &properties, &CPropertyBar::OnSelectItem);
+        QSignalSpy selected(&properties, &CPropertyBar::ObjectSelected);
+        tree.FillProjectTree(*m_program, 1);
+        QTreeWidgetItem* root = tree.Tree()->topLevelItem(0);
+
+        tree.Tree()->setCurrentItem(root->child(1)->child(0));
+        QCOMPARE(ComboLines(properties.ObjectCombo()),
+                 (QStringList{"Form1   Form", "Option1(7)   OptionButton", "Command1   CommandButton",
+                              "Grid1   MSFlexGrid", "Thing1   NoDot"}));
+        QCOMPARE(properties.ObjectCombo()->currentIndex(), 0);
+        QCOMPARE(selected.count(), 1);
+
+        properties.ObjectCombo()->setCurrentIndex(2);
+        QCOMPARE(properties.SelectedObject()->record, &m_program->m_forms[1][2]);
+        QCOMPARE(properties.SelectedObject()->group, &m_program->m_codeLists[1].groups[1]);
+        properties.ObjectCombo()->setCurrentIndex(1);
+        QCOMPARE(properties.SelectedObject()->group, nullptr);
+
+        tree.Tree()->setCurrentItem(root->child(1));
+        QCOMPARE(properties.ObjectCombo()->count(), 0);
+        QVERIFY(properties.GridArea()->isHidden());
+        tree.Tree()->setCurrentItem(root);
+        QCOMPARE(properties.ObjectCombo()->count(), 0);
+
+        settings.m_bParseEvents = 0;
+        tree.Tree()->setCurrentItem(root->child(1)->child(0));
+        properties.ObjectCombo()->setCurrentIndex(2);
+        QCOMPARE(properties.SelectedObject()->group, nullptr);
+    }
+
+    void modeButtonsFollowTheSettings_data() {
+        QTest::addColumn<int>("parseProperties");
+        QTest::addColumn<int>("parseEvents");
+        QTest::addColumn<int>("modeBefore");
+        QTest::addColumn<bool>("propertiesEnabled");
+        QTest::addColumn<bool>("propertiesChecked");
+        QTest::addColumn<bool>("eventsEnabled");
+        QTest::addColumn<bool>("eventsChecked");
+        QTest::addColumn<int>("modeAfter");
+        QTest::newRow("both, events mode") << 1 << 1 << 0 << true << false << true << true << 0;
+        QTest::newRow("both, property mode") << 1 << 1 << 1 << true << true << true << false << 1;
+        QTest::newRow("properties only") << 1 << 0 << 0 << true << true << false << false << 1;
+        QTest::newRow("events only") << 0 << 1 << 1 << false << false << true << true << 0;
+        QTest::newRow("neither") << 0 << 0 << 0 << false << false << false << false << 1;
+    }
+    void modeButtonsFollowTheSettings() {
+        QFETCH(int, parseProperties);
+        QFETCH(int, parseEvents);
+        QFETCH(int, modeBefore);
+        AnalysisSettings settings;
+        settings.m_bParseProperties = parseProperties;
+        settings.m_bParseEvents = parseEvents;
+        CPropertyBar bar(settings);
+        bar.m_bPropertyMode = modeBefore;
+        bar.UpdateToolbar();
+        QAction* properties = bar.ToolbarAction(32829);
+        QAction* events = bar.ToolbarAction(32830);
+        QTEST(properties->isEnabled(), "propertiesEnabled");
+        QTEST(properties->isChecked(), "propertiesChecked");
+        QTEST(events->isEnabled(), "eventsEnabled");
+        QTEST(events->isChecked(), "eventsChecked");
+        QTEST(bar.m_bPropertyMode, "modeAfter");
+    }
+
+private:
+    std::unique_ptr<CVBProgram> m_program;
+    FormBytes m_bytes;
+};
+
+QTEST_MAIN(ProjectTreeTest)
+#include "ProjectTreeTest.moc"

@@ -1,0 +1,327 @@
+// The workbench as the user drives it: start-up, opening real samples, refusing a file
+// that is not a VB program, the save prompt, the title mark, the settings dialog and
+// the recent-file list. Every dialog is answered through the workbench's hook, and the
+// settings live in a temporary file.
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <deque>
+#include <fstream>
+
+#include "Corpus.h"
+#include "workbench/CommandIds.h"
+#include "workbench/MainFrame.h"
+#include "workbench/MessageBar.h"
+#include "workbench/ProjectTreeBar.h"
+#include "workbench/PropertyBar.h"
+#include "workbench/SettingsDlg.h"
+#include "workbench/VBEditorApp.h"
+#include "workbench/WorkbenchSettings.h"
+
+using namespace qm;
+
+namespace {
+
+const test::CorpusSample* FindSample(const std::string& name) {
+    for (const auto& sample : test::CorpusSamples())
+        if (sample.name == name) return &sample;
+    return nullptr;
+}
+
+QStringList Children(const QTreeWidgetItem* item) {
+    QStringList texts;
+    for (int i = 0; item && i < item->childCount(); ++i) texts << item->child(i)->text(0);
+    return texts;
+}
+
+}  // namespace
+
+class WorkbenchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        SetUiHooks({[this](const MessageRequest& request) {
+                        m_messages.push_back(request);
+                        if (m_answers.empty()) return QMessageBox::Ok;
+                        QMessageBox::StandardButton answer = m_answers.front();
+                        m_answers.pop_front();
+                        return answer;
+                    },
+                    [this](const QString& filter) {
+                        m_lastFilter = filter;
+                        return m_fileToOpen;
+                    },
+                    {}, [](const QString&) { return true; }});
+    }
+
+    void init() {
+        WorkbenchSettings::UseFile(m_dir.filePath(QString("settings-%1.ini").arg(++m_run)));
+        m_messages.clear();
+        m_answers.clear();
+        m_app = std::make_unique<CVBEditorApp>();
+        QVERIFY(m_app->InitInstance());
+        m_frame = m_app->MainFrame();
+    }
+
+    void cleanup() {
+        m_app->m_bProgramModified = 0;
+        m_app.reset();
+        m_frame = nullptr;
+    }
+
+    void startsWithNothingOpen() {
+        QCOMPARE(m_app->Program(), nullptr);
+        QCOMPARE(m_frame->ProjectTree()->Tree()->topLevelItemCount(), 0);
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Quillmarsh"));
+        QCOMPARE(m_frame->MessageBar()->PaneText(0), QStringLiteral("就绪"));
+        QVERIFY(m_app->m_bParseProperties && m_app->m_bParseEvents && m_app->m_bParseStrings);
+        QVERIFY(m_frame->Action(ID_SETTINGS)->isEnabled());
+        QVERIFY(m_frame->Action(ID_FILE_OPEN)->isEnabled());
+        for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_EXPORT_PICTURES, ID_EXPORT_PROJECT, ID_VIEW_PICTURES,
+                       ID_VIEW_STRINGS})
+            QVERIFY2(!m_frame->Action(id)->isEnabled(), qPrintable(QString::number(id)));
+        auto* tabs = m_frame->MdiArea()->findChild<QTabBar*>();
+        QVERIFY(!tabs || tabs->isHidden());
+        QVERIFY(m_frame->RecentFileActions().isEmpty());
+    }
+
+    void openDialogFilterAndCancel() {
+        m_fileToOpen.clear();
+        m_frame->Action(ID_FILE_OPEN)->trigger();
+        QCOMPARE(m_lastFilter, QStringLiteral("Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||"));
+        QCOMPARE(m_app->Program(), nullptr);
+    }
+
+    void openingASampleFillsTheTree() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        m_fileToOpen = Copy(*sample);
+        m_frame->Action(ID_FILE_OPEN)->trigger();
+        QVERIFY(m_app->Program());
+        QVERIFY(m_messages.empty());
+
+        // The original project's form files say which objects there are.
+        QStringList forms, userControls;
+        for (const auto& entry : std::filesystem::directory_iterator(sample->sourceDir)) {
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);) {
+                QString text = QString::fromStdString(line).trimmed();
+                if (text.startsWith("Begin VB.Form ") || text.startsWith("Begin VB.MDIForm ")) forms << text.section(' ', 2);
+                if (text.startsWith("Begin VB.UserControl ")) userControls << text.section(' ', 2);
+            }
+        }
+        QTreeWidgetItem* root = m_frame->ProjectTree()->Tree()->topLevelItem(0);
+        QVERIFY(root);
+        QCOMPARE(root->text(0), QString::fromStdString(sample->projectName));
+        QCOMPARE(Children(root), (QStringList{"窗体", "用户控件"}));
+        QStringList treeForms = Children(root->child(0));
+        treeForms.sort();
+        forms.sort();
+        QCOMPARE(treeForms, forms);
+        QCOMPARE(Children(root->child(1)), userControls);
+
+        m_app->OnIdle();
+        QVERIFY(m_frame->Action(ID_FILE_CLOSE)->isEnabled());
+        QVERIFY(m_frame->Action(ID_VIEW_PICTURES)->isEnabled());
+        QVERIFY(!m_frame->Action(ID_SETTINGS)->isEnabled());
+        QVERIFY(!m_frame->Action(ID_FILE_SAVE)->isEnabled());
+        QCOMPARE(WorkbenchSettings::RecentFiles(), QStringList{m_fileToOpen});
+
+        // Selecting a form lists the form itself first.
+        m_frame->ProjectTree()->Tree()->setCurrentItem(root->child(0)->child(0));
+        QComboBox* combo = m_frame->PropertyBar()->ObjectCombo();
+        QVERIFY(combo->count() > 1);
+        QVERIFY(combo->itemText(0).startsWith(root->child(0)->child(0)->text(0) + "   "));
+    }
+
+    void viewsOpenOnceAndCloseWithTheProgram() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        m_app->OnIdle();
+        m_frame->Action(ID_VIEW_PICTURES)->trigger();
+        m_frame->Action(ID_VIEW_PICTURES)->trigger();
+        m_frame->Action(ID_VIEW_STRINGS)->trigger();
+        QStringList titles;
+        for (QMdiSubWindow* window : m_frame->MdiArea()->subWindowList()) titles << window->windowTitle();
+        QCOMPARE(titles, (QStringList{"图片", "字符串"}));
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Quillmarsh - 字符串"));
+
+        QCOMPARE(m_frame->CloseProgram(), 1);
+        QCOMPARE(m_app->Program(), nullptr);
+        QVERIFY(m_frame->MdiArea()->subWindowList().isEmpty());
+        QCOMPARE(m_frame->ProjectTree()->Tree()->topLevelItemCount(), 0);
+    }
+
+    void refusedFileLeavesNothingOpen() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        const test::CorpusSample* nonVb = FindSample("neg-nonvb-cruehead");
+        if (!sample || !nonVb) QSKIP("corpus not found");
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        m_app->OnIdle();
+        m_frame->Action(ID_VIEW_STRINGS)->trigger();
+        QCOMPARE(m_frame->MdiArea()->subWindowList().size(), 1);
+
+        QCOMPARE(m_app->OpenProgram(Copy(*nonVb)), 0);
+        QCOMPARE(m_messages.size(), size_t{1});
+        QCOMPARE(m_messages[0].text, QStringLiteral("不是一个VB程序!"));
+        QCOMPARE(m_messages[0].icon, QMessageBox::Critical);
+        QCOMPARE(m_app->Program(), nullptr);
+        QCOMPARE(m_frame->ProjectTree()->Tree()->topLevelItemCount(), 0);
+        QVERIFY(m_frame->MdiArea()->subWindowList().isEmpty());
+        QCOMPARE(m_frame->PropertyBar()->ObjectCombo()->count(), 0);
+    }
+
+    void savePromptAnswers() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        const test::CorpusSample* other = FindSample("pc-simpleftp");
+        if (!sample || !other) QSKIP("corpus not found");
+        const QString path = Copy(*sample);
+        QCOMPARE(m_app->OpenProgram(path), 1);
+        CVBProgram* program = m_app->Program();
+        m_app->m_bProgramModified = 1;
+
+        // Cancel keeps the program, its tree and its edits.
+        m_answers = {QMessageBox::Cancel};
+        QCOMPARE(m_app->OpenProgram(Copy(*other)), 0);
+        QCOMPARE(m_messages.size(), size_t{1});
+        QVERIFY(m_messages[0].text.contains(path));
+        QCOMPARE(m_app->Program(), program);
+        QCOMPARE(m_app->m_bProgramModified, 1);
+        QCOMPARE(m_frame->ProjectTree()->Tree()->topLevelItemCount(), 1);
+        m_answers = {QMessageBox::Cancel};
+        QVERIFY(!m_frame->close());
+        QVERIFY(m_app->Program());
+
+        // No discards them.
+        m_answers = {QMessageBox::No};
+        QCOMPARE(m_frame->CloseProgram(), 1);
+        QCOMPARE(m_app->Program(), nullptr);
+        QCOMPARE(m_app->m_bProgramModified, 0);
+
+        // Nothing modified: no question.
+        m_messages.clear();
+        QCOMPARE(m_app->OpenProgram(path), 1);
+        QCOMPARE(m_frame->CloseProgram(), 1);
+        QVERIFY(m_messages.empty());
+    }
+
+    void titleMarkFollowsTheModifiedFlag() {
+        m_app->m_bProgramModified = 1;
+        m_app->OnIdle();
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Quillmarsh *"));
+        QCOMPARE(m_app->m_bTitleStarShown, 1);
+        m_app->OnIdle();
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Quillmarsh *"));
+
+        m_app->m_bProgramModified = 0;
+        m_app->OnIdle();
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Quillmarsh"));
+        m_app->OnIdle();
+        QCOMPARE(m_app->m_bTitleStarShown, 0);
+
+        // A title that lost its mark to something else gets it back on the next pass.
+        m_app->m_bProgramModified = 1;
+        m_app->OnIdle();
+        m_frame->setWindowTitle("Quillmarsh - 图片");
+        m_app->OnIdle();
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Quillmarsh *"));
+    }
+
+    void settingsDialogAppliesOnlyOnOk() {
+        {
+            CSettingsDlg dlg(*m_app);
+            dlg.EventsBox()->setChecked(false);
+            dlg.StringsBox()->setChecked(false);
+            dlg.CancelButton()->click();
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        }
+        QVERIFY(m_app->m_bParseEvents && m_app->m_bParseStrings);
+        {
+            CSettingsDlg dlg(*m_app);
+            QVERIFY(dlg.EventsBox()->isChecked());
+            dlg.EventsBox()->setChecked(false);
+            dlg.EventsBox()->setFocus();
+            QTest::keyClick(&dlg, Qt::Key_Return);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QCOMPARE(dlg.m_bEvents, 0);
+        }
+        QCOMPARE(m_app->m_bParseEvents, 1);
+        {
+            CSettingsDlg dlg(*m_app);
+            dlg.EventsBox()->setChecked(false);
+            dlg.OkButton()->click();
+        }
+        QCOMPARE(m_app->m_bParseEvents, 0);
+        QCOMPARE(m_app->m_bParseProperties, 1);
+        QCOMPARE(m_app->m_bParseStrings, 1);
+
+        // The next program's objects then carry no procedure lists, and the events mode is off.
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        m_app->OnIdle();
+        QTreeWidgetItem* form = m_frame->ProjectTree()->Tree()->topLevelItem(0)->child(0)->child(0);
+        QCOMPARE(reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(form))->procedures, nullptr);
+        QVERIFY(!m_frame->PropertyBar()->ToolbarAction(ID_PROPERTY_MODE_EVENTS)->isEnabled());
+        emit m_frame->ProjectTree()->ObjectActivated(
+            reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(form)), form->text(0));
+        QVERIFY(m_frame->MdiArea()->subWindowList().isEmpty());
+    }
+
+    void recentFiles() {
+        for (int i = 1; i <= 5; ++i) WorkbenchSettings::AddRecentFile(QString("/nowhere/%1.exe").arg(i));
+        WorkbenchSettings::AddRecentFile("/nowhere/3.exe");
+        QCOMPARE(WorkbenchSettings::RecentFiles(),
+                 (QStringList{"/nowhere/3.exe", "/nowhere/5.exe", "/nowhere/4.exe", "/nowhere/2.exe"}));
+        m_frame->UpdateRecentFiles();
+        QCOMPARE(m_frame->RecentFileActions().size(), 4);
+
+        // An entry that fails to open leaves the list, after its message.
+        m_frame->RecentFileActions().at(1)->trigger();
+        QCOMPARE(m_messages.size(), size_t{1});
+        QCOMPARE(m_messages[0].caption, QStringLiteral("错误"));
+        QCOMPARE(WorkbenchSettings::RecentFiles(),
+                 (QStringList{"/nowhere/3.exe", "/nowhere/4.exe", "/nowhere/2.exe"}));
+        QCOMPARE(m_frame->RecentFileActions().size(), 3);
+        QVERIFY(m_frame->RecentFileActions().at(1)->text().endsWith("4.exe"));
+
+        // So does one chosen while unsaved edits exist, when the prompt is cancelled.
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        const test::CorpusSample* other = FindSample("pc-simpleftp");
+        if (!sample || !other) QSKIP("corpus not found");
+        const QString second = Copy(*other);
+        WorkbenchSettings::AddRecentFile(second);
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        m_app->m_bProgramModified = 1;
+        m_answers = {QMessageBox::Cancel};
+        m_app->OnOpenRecentFile(second);
+        QVERIFY(!WorkbenchSettings::RecentFiles().contains(second));
+        QVERIFY(m_app->Program());
+    }
+
+private:
+    // The workbench opens programs writable: it works on a copy, never on the sample.
+    QString Copy(const test::CorpusSample& sample) {
+        const QString target = m_dir.filePath(QString("%1-%2").arg(++m_copies).arg(QString::fromStdString(sample.file.filename().string())));
+        if (!QFile::copy(QString::fromStdString(sample.file.string()), target)) return {};
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        return target;
+    }
+
+    QTemporaryDir m_dir;
+    int m_run = 0;
+    int m_copies = 0;
+    std::unique_ptr<CVBEditorApp> m_app;
+    CMainFrame* m_frame = nullptr;
+    std::vector<MessageRequest> m_messages;
+    std::deque<QMessageBox::StandardButton> m_answers;
+    QString m_fileToOpen;
+    QString m_lastFilter;
+};
+
+QTEST_MAIN(WorkbenchTest)
+#include "WorkbenchTest.moc"
