@@ -16,6 +16,7 @@
 
 #include "workbench/CommandIds.h"
 #include "workbench/CommandTable.h"
+#include "workbench/ExportCommands.h"
 #include "workbench/Icons.h"
 #include "workbench/MessageBar.h"
 #include "workbench/ProjectTreeBar.h"
@@ -112,6 +113,8 @@ void CMainFrame::CreateActions() {
         {ID_SETTINGS, [this] { m_app.OnSettings(); }},
         {ID_APP_ABOUT, [this] { m_app.OnAppAbout(); }},
         {ID_APP_EXIT, [this] { close(); }},
+        {ID_EXPORT_PROJECT, [this] { ExportProjectCommand(this, *m_app.Program(), m_app.Sink()); }},
+        {ID_EXPORT_PICTURES, [this] { ExportPicturesCommand(this, *m_app.Program(), m_app.Sink()); }},
         {ID_VIEW_PICTURES, [this] { OpenOrActivateView(ViewKind::Picture); }},
         {ID_VIEW_STRINGS, [this] { OpenOrActivateView(ViewKind::String); }},
         {ID_WINDOW_CLOSE_ALL, [this] { CloseAllViews(); }},
@@ -231,11 +234,12 @@ void CMainFrame::UpdateCommands() {
     m_actions[ID_SETTINGS]->setEnabled(!open);
     m_actions[ID_VIEW_PICTURES]->setEnabled(open);
     m_actions[ID_VIEW_STRINGS]->setEnabled(open);
-    // The picture and project exports arrive with the export subsystem; until then
-    // they stay off. Printing, searching and running the target belong to the views
-    // and the target runner, which are not in this build either.
-    for (int id : {ID_EXPORT_PICTURES, ID_EXPORT_PROJECT, ID_FILE_PRINT, ID_FIND_NEXT, ID_FIND_PREVIOUS, ID_RUN_START,
-                   ID_RUN_STOP})
+    // The exports read decoded property values.
+    m_actions[ID_EXPORT_PICTURES]->setEnabled(open && m_app.m_bParseProperties);
+    m_actions[ID_EXPORT_PROJECT]->setEnabled(open && m_app.m_bParseProperties);
+    // Printing, searching and running the target belong to the views and the target
+    // runner, which are not in this build yet.
+    for (int id : {ID_FILE_PRINT, ID_FIND_NEXT, ID_FIND_PREVIOUS, ID_RUN_START, ID_RUN_STOP})
         m_actions[id]->setEnabled(false);
     m_actions[ID_EDIT_COPY]->setEnabled(edit && edit.HasSelection());
     m_actions[ID_EDIT_CUT]->setEnabled(edit && edit.HasSelection());

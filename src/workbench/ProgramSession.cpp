@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "code/CodeListing.h"
 #include "forms/FormDecoder.h"
 
 namespace qm {
@@ -13,11 +14,12 @@ void RunParseForms(CVBProgram& program, const AnalysisSettings& settings, IMessa
     ParseForms(program, settings.m_bParseProperties != 0, sink);
 }
 
-// The code listing (BuildCode) and the string scan (ScanStrings) plug in here when
-// their subsystems are in the build.
+void RunBuildCode(CVBProgram& program, const AnalysisSettings&, IMessageSink&) { BuildCode(program); }
+
+// The string scan (ScanStrings) plugs in here when the strings subsystem is in the build.
 constexpr std::array kAnalysisSteps{
     AnalysisStep{"ParseForms", nullptr, &RunParseForms},
-    AnalysisStep{"BuildCode", &AnalysisSettings::m_bParseEvents, nullptr},
+    AnalysisStep{"BuildCode", &AnalysisSettings::m_bParseEvents, &RunBuildCode},
     AnalysisStep{"ScanStrings", &AnalysisSettings::m_bParseStrings, nullptr},
 };
 

@@ -1,6 +1,6 @@
 // The workbench's persistent settings: one home, with every key's default in one table.
 // They live under "Torvanel\Quillmarsh" of the user's profile; only the recent-file
-// list, the window layout and the contact address are kept there.
+// list, the window layout, the contact address and the type-library folders are kept there.
 #pragma once
 
 #include <QSettings>
@@ -24,6 +24,8 @@ inline constexpr SettingDefault kSettingDefaults[] = {
     {"MainWindow/State", ""},
     {"MainWindow/Geometry", ""},
     {"About/ContactAddress", "quillmarsh@torvanel.org"},
+    // Colon-separated folders searched for the components' type libraries after the program's own.
+    {"TypeLib/SearchPath", ""},
 };
 
 class WorkbenchSettings {

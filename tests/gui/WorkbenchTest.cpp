@@ -29,6 +29,20 @@ const test::CorpusSample* FindSample(const std::string& name) {
     return nullptr;
 }
 
+// The objects the original project's source files begin, by their kinds ("VB.Form", ...).
+QStringList SourceObjects(const test::CorpusSample& sample, const QStringList& kinds) {
+    QStringList names;
+    for (const auto& entry : std::filesystem::directory_iterator(sample.sourceDir)) {
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            const QStringList words = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
+            if (words.size() >= 3 && words[0] == "Begin" && kinds.contains(words[1])) names << words[2];
+        }
+    }
+    names.sort();
+    return names;
+}
+
 QStringList Children(const QTreeWidgetItem* item) {
     QStringList texts;
     for (int i = 0; item && i < item->childCount(); ++i) texts << item->child(i)->text(0);
@@ -54,7 +68,7 @@ private slots:
                         m_lastFilter = filter;
                         return m_fileToOpen;
                     },
-                    {}, [](const QString&) { return true; }});
+                    [this] { return m_folderToChoose; }, [](const QString&) { return true; }});
     }
 
     void init() {
@@ -104,22 +118,14 @@ private slots:
         QVERIFY(m_messages.empty());
 
         // The original project's form files say which objects there are.
-        QStringList forms, userControls;
-        for (const auto& entry : std::filesystem::directory_iterator(sample->sourceDir)) {
-            std::ifstream in(entry.path());
-            for (std::string line; std::getline(in, line);) {
-                QString text = QString::fromStdString(line).trimmed();
-                if (text.startsWith("Begin VB.Form ") || text.startsWith("Begin VB.MDIForm ")) forms << text.section(' ', 2);
-                if (text.startsWith("Begin VB.UserControl ")) userControls << text.section(' ', 2);
-            }
-        }
+        const QStringList forms = SourceObjects(*sample, {"VB.Form", "VB.MDIForm"});
+        const QStringList userControls = SourceObjects(*sample, {"VB.UserControl"});
         QTreeWidgetItem* root = m_frame->ProjectTree()->Tree()->topLevelItem(0);
         QVERIFY(root);
         QCOMPARE(root->text(0), QString::fromStdString(sample->projectName));
         QCOMPARE(Children(root), (QStringList{"窗体", "用户控件"}));
         QStringList treeForms = Children(root->child(0));
         treeForms.sort();
-        forms.sort();
         QCOMPARE(treeForms, forms);
         QCOMPARE(Children(root->child(1)), userControls);
 
@@ -150,6 +156,14 @@ private slots:
         QCOMPARE(titles, (QStringList{"图片", "字符串"}));
         QCOMPARE(m_frame->windowTitle(), QStringLiteral("Quillmarsh - 字符串"));
 
+        // An object's code opens once; double-clicking it again brings the same window back.
+        QTreeWidgetItem* form = m_frame->ProjectTree()->Tree()->topLevelItem(0)->child(0)->child(0);
+        auto* data = reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(form));
+        QVERIFY(data->procedures);
+        for (int i = 0; i < 2; ++i) emit m_frame->ProjectTree()->ObjectActivated(data, form->text(0));
+        QCOMPARE(m_frame->MdiArea()->subWindowList().size(), 3);
+        QCOMPARE(m_frame->MdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("代码 - ") + form->text(0));
+
         QCOMPARE(m_frame->CloseProgram(), 1);
         QCOMPARE(m_app->Program(), nullptr);
         QVERIFY(m_frame->MdiArea()->subWindowList().isEmpty());
@@ -173,6 +187,42 @@ private slots:
         QCOMPARE(m_frame->ProjectTree()->Tree()->topLevelItemCount(), 0);
         QVERIFY(m_frame->MdiArea()->subWindowList().isEmpty());
         QCOMPARE(m_frame->PropertyBar()->ObjectCombo()->count(), 0);
+    }
+
+    void exportsWriteIntoTheChosenFolder() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        m_app->OnIdle();
+
+        m_folderToChoose.clear();
+        m_frame->Action(ID_EXPORT_PROJECT)->trigger();
+        QVERIFY(m_messages.empty());
+
+        QTemporaryDir project;
+        m_folderToChoose = project.path();
+        m_frame->Action(ID_EXPORT_PROJECT)->trigger();
+        QCOMPARE(m_messages.size(), size_t{1});
+        QVERIFY(m_messages[0].text.startsWith(QStringLiteral("共导出")));
+        QCOMPARE(m_messages[0].icon, QMessageBox::NoIcon);
+        QDir written(project.path());
+        QVERIFY(written.exists(QString::fromStdString(sample->projectName) + ".vbp"));
+        QCOMPARE(written.entryList({"*.frm"}).size(), SourceObjects(*sample, {"VB.Form", "VB.MDIForm"}).size());
+        QCOMPARE(written.entryList({"*.ctl"}).size(), SourceObjects(*sample, {"VB.UserControl"}).size());
+        QCOMPARE(m_frame->MessageBar()->PaneText(0), QStringLiteral("就绪"));
+
+        QTemporaryDir pictures;
+        m_folderToChoose = pictures.path();
+        m_frame->Action(ID_EXPORT_PICTURES)->trigger();
+        QCOMPARE(m_messages.size(), size_t{2});
+        const int files = static_cast<int>(QDir(pictures.path()).entryList(QDir::Files).size());
+        QCOMPARE(m_messages[1].text, QStringLiteral("共导出%1张图片").arg(files));
+        QVERIFY(files > 0);
+
+        m_app->m_bParseProperties = 0;
+        m_app->OnIdle();
+        QVERIFY(!m_frame->Action(ID_EXPORT_PROJECT)->isEnabled());
+        QVERIFY(!m_frame->Action(ID_EXPORT_PICTURES)->isEnabled());
     }
 
     void savePromptAnswers() {
@@ -320,6 +370,7 @@ private:
     std::vector<MessageRequest> m_messages;
     std::deque<QMessageBox::StandardButton> m_answers;
     QString m_fileToOpen;
+    QString m_folderToChoose;
     QString m_lastFilter;
 };
 

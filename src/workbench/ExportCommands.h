@@ -1,0 +1,32 @@
+// The two export commands of the main window: the project's forms as Visual Basic
+// source files, and every embedded picture as a file. Both ask for a folder and show
+// their progress in the status bar.
+#pragma once
+
+#include "export/ExportProgress.h"
+#include "workbench/StatusProgressCtrl.h"
+
+#include <memory>
+
+class QWidget;
+
+namespace qm {
+
+class CVBProgram;
+class IMessageSink;
+
+// An export's progress as the status-bar bar.
+class CStatusBarProgress final : public IExportProgress {
+public:
+    bool Begin(std::string_view caption, int range) override;
+    void SetPos(int position) override;
+    void End() override;
+
+private:
+    std::unique_ptr<CStatusProgressCtrl> m_pBar;
+};
+
+void ExportProjectCommand(QWidget* owner, const CVBProgram& program, IMessageSink& sink);
+void ExportPicturesCommand(QWidget* owner, const CVBProgram& program, IMessageSink& sink);
+
+}  // namespace qm
