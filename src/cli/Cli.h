@@ -60,6 +60,8 @@ const std::vector<Command>& Commands();
 int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunForms(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunExportPictures(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
 // Runs the tool: args[0] is the command name.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -249,9 +249,10 @@ bool ExportPictures(const CVBProgram& program, const std::string& folder, IPictu
         EmbeddedPicture picture;
         std::string name;
         if (picture.LoadFromBlock(entry.data, bytes, decoder, sink) &&
-            PictureFileName(program, entry, picture.GetKind(), name) &&
-            picture.SaveImage((std::filesystem::path(folder) / name).string(), sink))
-            ++count;
+            PictureFileName(program, entry, picture.GetKind(), name)) {
+            const std::string target = (std::filesystem::path(folder) / name).string();
+            if (!IsSameFile(target, program.Path()) && picture.SaveImage(target, sink)) ++count;
+        }
         progress.SetPos(static_cast<int>(i + 1));
     }
     progress.End();

@@ -58,6 +58,7 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
     const unsigned cp = program.CodePage();
     const std::filesystem::path dir(folder);
     const std::string projectFile = (dir / (MakeSafeName(program.ProjectName(), cp).fileName + ".vbp")).string();
+    if (IsSameFile(projectFile, path)) return 0;
     std::FILE* f = std::fopen(projectFile.c_str(), "wb");
     if (!f) return 0;
 
@@ -83,7 +84,8 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
             const SafeProgramName name = MakeSafeName(RecordName(program.FileCopy(), list.front()), cp);
             put(std::string(kind->key) + "=" + name.text + "." + kind->extension + "\r\n");
             ++counters[kind->counter];
-            WriteFormText((dir / (name.fileName + "." + kind->extension)).string(), list, context);
+            const std::string target = (dir / (name.fileName + "." + kind->extension)).string();
+            if (!IsSameFile(target, path) && !IsSameFile(FrxPath(target), path)) WriteFormText(target, list, context);
         }
         if (shown) progress.SetPos(static_cast<int>(i + 1));
     }

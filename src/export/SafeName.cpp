@@ -1,5 +1,8 @@
 #include "export/SafeName.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/CodePage.h"
 
 namespace qm {
@@ -28,6 +31,15 @@ SafeProgramName MakeSafeName(std::string_view programText, unsigned codePage) {
     if (name.fileName == utf8) name.text.assign(programText);
     else if (!Utf8ToCodePage(name.fileName, codePage, name.text)) name.text = name.fileName;
     return name;
+}
+
+}  // namespace qm
+
+namespace qm {
+
+bool IsSameFile(const std::string& target, const std::string& protectedPath) {
+    std::error_code ec;
+    return std::filesystem::equivalent(target, protectedPath, ec) && !ec;
 }
 
 }  // namespace qm

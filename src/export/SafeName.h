@@ -29,3 +29,11 @@ struct SafeProgramName {
 SafeProgramName MakeSafeName(std::string_view programText, unsigned codePage);
 
 }  // namespace qm
+
+namespace qm {
+
+// True when target names the same existing file as protectedPath: exports never write
+// over the examined program, whatever names it holds.
+bool IsSameFile(const std::string& target, const std::string& protectedPath);
+
+}  // namespace qm

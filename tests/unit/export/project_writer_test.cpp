@@ -146,5 +146,19 @@ TEST(ProjectWriter, ProjectFileThatCannotBeCreatedWritesNothing) {
     EXPECT_TRUE(d->sink.messages.empty());
 }
 
+TEST(ProjectWriter, ExportsNeverWriteOverTheExaminedFile) {
+    // A program whose own name is what the export would write beside it.
+    for (const char* name : {"Project1.vbp", "Form1.frm", "Form1.frx"}) {
+        SCOPED_TRACE(name);
+        auto d = Decode({Object("Form1", kForm)}, {}, {}, name);
+        const std::filesystem::path program = d->program->Path();
+        const std::string before = ReadText(program);
+        NullExportProgress progress;
+        std::string summary;
+        WriteProject(*d->program, d->dir.path().string(), TypeLibLoader(), d->sink, progress, summary);
+        EXPECT_EQ(ReadText(program), before);
+    }
+}
+
 }  // namespace
 }  // namespace qm::test

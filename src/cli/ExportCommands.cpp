@@ -1,0 +1,85 @@
+#include <filesystem>
+#include <ostream>
+
+#include "cli/Cli.h"
+#include "export/EmbeddedPicture.h"
+#include "export/ProjectWriter.h"
+#include "export/TypeLib.h"
+#include "forms/FormDecoder.h"
+
+namespace qm::cli {
+
+namespace {
+
+// The engine's texts end their lines the way Visual Basic's files do; a terminal wants "\n".
+std::string TerminalText(std::string text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\r') out += c;
+    return out;
+}
+
+// The program (forms decoded) and the output folder, created when missing. Null after
+// printing why not.
+std::unique_ptr<CVBProgram> Prepare(std::string_view command, const std::vector<std::string>& argv,
+                                    const std::vector<std::string>& valueOptions, std::string_view usage, Args& args,
+                                    std::ostream& err, int& status) {
+    std::string error;
+    if (!args.Parse(argv, {}, valueOptions, error) || args.Positional().size() != 2) {
+        err << "quillmarsh " << command << ": " << (error.empty() ? "expected FILE and DIR" : error)
+            << "\nusage: quillmarsh " << command << ' ' << usage << '\n';
+        status = kExitUsage;
+        return nullptr;
+    }
+    status = kExitFailed;
+    auto program = OpenProgram(args.Positional()[0], args, err);
+    if (!program) return nullptr;
+    const std::filesystem::path folder = args.Positional()[1];
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) {
+        err << "quillmarsh " << command << ": " << folder.string() << " is not a folder\n";
+        return nullptr;
+    }
+    StreamMessageSink sink(err);
+    ParseForms(*program, true, sink);
+    status = kExitOk;
+    return program;
+}
+
+}  // namespace
+
+int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    Args args;
+    int status = kExitOk;
+    auto program = Prepare("export-project", argv, {"--typelib-path", "--codepage"},
+                           "FILE DIR [--typelib-path P] [--codepage CP]", args, err, status);
+    if (!program) return status;
+    const TypeLibLoader loader = TypeLibLoader::ForProgram(program->Path(), args.Value("--typelib-path"));
+    StreamMessageSink sink(err);
+    NullExportProgress progress;
+    std::string summary;
+    if (!WriteProject(*program, args.Positional()[1], loader, sink, progress, summary)) {
+        err << "quillmarsh export-project: the project file could not be written\n";
+        return kExitFailed;
+    }
+    out << TerminalText(summary);
+    return kExitOk;
+}
+
+int RunExportPictures(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    Args args;
+    int status = kExitOk;
+    auto program = Prepare("export-pictures", argv, {"--codepage"}, "FILE DIR [--codepage CP]", args, err, status);
+    if (!program) return status;
+    StreamMessageSink sink(err);
+    HeaderPictureDecoder decoder;
+    NullExportProgress progress;
+    int count = 0;
+    std::string message;
+    ExportPictures(*program, args.Positional()[1], decoder, sink, progress, count, message);
+    out << message << '\n';
+    return count == static_cast<int>(program->m_pictures.size()) ? kExitOk : kExitFailed;
+}
+
+}  // namespace qm::cli
