@@ -2,6 +2,8 @@
 // that is not a VB program, the save prompt, the title mark, the settings dialog and
 // the recent-file list. Every dialog is answered through the workbench's hook, and the
 // settings live in a temporary file.
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -168,6 +170,36 @@ private slots:
         QCOMPARE(m_app->Program(), nullptr);
         QVERIFY(m_frame->MdiArea()->subWindowList().isEmpty());
         QCOMPARE(m_frame->ProjectTree()->Tree()->topLevelItemCount(), 0);
+    }
+
+    void clipboardCommandsGoToTheFocusedEditBox() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        // A view whose window is an edit box, installed the way the views come in.
+        QPointer<QLineEdit> edit;
+        m_app->m_pPictureTemplate->SetViewFactory([&edit](CVBEditorDoc&) { return edit = new QLineEdit("Caption1"); });
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        m_app->OnIdle();
+        m_frame->Action(ID_VIEW_PICTURES)->trigger();
+        QVERIFY(edit);
+        m_frame->activateWindow();
+        edit->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return edit->hasFocus(); }));
+
+        m_app->OnIdle();
+        QVERIFY(!m_frame->Action(ID_EDIT_COPY)->isEnabled());
+        edit->setSelection(0, 7);
+        m_app->OnIdle();
+        QVERIFY(m_frame->Action(ID_EDIT_COPY)->isEnabled());
+        m_frame->Action(ID_EDIT_COPY)->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Caption"));
+        m_frame->Action(ID_EDIT_CUT)->trigger();
+        QCOMPARE(edit->text(), QStringLiteral("1"));
+        m_app->OnIdle();
+        QVERIFY(m_frame->Action(ID_EDIT_PASTE)->isEnabled());
+        edit->setReadOnly(true);
+        m_app->OnIdle();
+        QVERIFY(!m_frame->Action(ID_EDIT_PASTE)->isEnabled());
     }
 
     void refusedFileLeavesNothingOpen() {
