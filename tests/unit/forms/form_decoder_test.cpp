@@ -3,6 +3,7 @@
 // parse-properties switch, and malformed form data that must end in a message.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,14 +63,17 @@ struct Decoded {
     }
 };
 
+// patch, when given, changes the built file before it is loaded.
 std::unique_ptr<Decoded> Decode(const std::vector<W::Bytes>& bodies, bool parseProperties = true,
-                                const std::vector<ExternalSpec>& externals = {}) {
+                                const std::vector<ExternalSpec>& externals = {},
+                                const std::function<void(SyntheticVb&, W::Bytes&)>& patch = {}) {
     auto d = std::make_unique<Decoded>();
     SyntheticVb vb;
     std::vector<uint32_t> formVas;
     for (const W::Bytes& body : bodies) formVas.push_back(vb.AddForm(body));
     for (const ExternalSpec& e : externals) vb.AddExternal(e.fileName, e.controlClass);
     W::Bytes file = vb.Build();
+    if (patch) patch(vb, file);
     for (uint32_t va : formVas) d->bodyOffsets.push_back(vb.FileOffsetOfVa(va + kFormDataHeaderSize));
     d->program = LoadBytes(d->dir, file, d->loadSink);
     if (!d->program) {
@@ -421,6 +425,18 @@ TEST(FormDecoder, CorruptFormsEndInAMessageNotALoop) {
         EXPECT_EQ(d->sink.Ids(), std::vector<unsigned>{IDS_UNKNOWN_FORMAT});
         EXPECT_TRUE(d->program->m_forms.empty());
     }
+}
+
+TEST(FormDecoder, FormDataOutsideTheImageIsMalformed) {
+    // The second GUI table entry names form data far beyond the image.
+    auto d = Decode({EmptyForm("First").Body(), EmptyForm("Second").Body()}, true, {},
+                    [](SyntheticVb& vb, W::Bytes& file) {
+                        const size_t at = vb.FileOffsetOfVa(vb.GuiTableVa() + 0x50 + 0x48);
+                        for (size_t i = 0; i < 4; ++i) file[at + i] = 0x7F;
+                    });
+    EXPECT_EQ(d->sink.Ids(), std::vector<unsigned>{IDS_UNKNOWN_FORMAT});
+    ASSERT_EQ(d->program->m_forms.size(), 1u);
+    EXPECT_EQ(d->Names(0), std::vector<std::string>{"First"});
 }
 
 // ---- values for people ----
