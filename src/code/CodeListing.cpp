@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "code/Disassembler.h"
@@ -44,8 +45,8 @@ ListingFrame BeginListing(const CVBProgram& program, ProcGroup& group, size_t in
 
 // Lists the instruction at the frame's offset and moves past it; false when no whole
 // instruction is left.
-bool ListInstruction(CVBProgram& program, ProcGroup& group, ListingFrame& frame, std::string& comment,
-                     std::string& annotation) {
+bool ListInstruction(CVBProgram& program, ProcGroup& group, std::unordered_set<std::string>& listedNames,
+                     ListingFrame& frame, std::string& comment, std::string& annotation) {
     const DecodedInstruction ins = DecodeInstruction(frame.code, frame.offset);
     if (ins.status != OpcodeDecodeStatus::Ok) return false;
     comment.clear();
@@ -55,7 +56,7 @@ bool ListInstruction(CVBProgram& program, ProcGroup& group, ListingFrame& frame,
         const size_t operandsAt = frame.offset + ins.opcodeBytes;
         const size_t operandCount = ins.size > ins.opcodeBytes ? ins.size - ins.opcodeBytes : 0;
         ExpandTemplate(program, ByteSpan{frame.code.data + operandsAt, operandCount}, group[frame.record],
-                       ins.row->description, comment, annotation, group);
+                       ins.row->description, comment, annotation, group, &listedNames);
     }
     ProcRecord& record = group[frame.record];  // after the expansion: the group may have grown
     record.listing += annotation;
@@ -121,11 +122,13 @@ void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::s
 
 void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group) {
     group.push_back(record);
+    std::unordered_set<std::string> listedNames;
+    for (const ProcRecord& r : group) listedNames.insert(r.procName);
     std::vector<ListingFrame> work{BeginListing(program, group, group.size() - 1)};
     size_t entered = group.size();
     std::string comment, annotation;
     while (!work.empty()) {
-        if (!ListInstruction(program, group, work.back(), comment, annotation)) {
+        if (!ListInstruction(program, group, listedNames, work.back(), comment, annotation)) {
             work.pop_back();
             continue;
         }

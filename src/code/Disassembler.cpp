@@ -131,9 +131,9 @@ std::string StripTrailingUnderscores(std::string_view name) {
 class Expansion {
 public:
     Expansion(CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string& annotation,
-              ProcGroup& group)
+              ProcGroup& group, std::unordered_set<std::string>* listedNames)
         : m_program(program), m_operands(operands), m_codeVa(record.address), m_constantsVa(record.constantsVa),
-          m_annotation(annotation), m_group(group) {}
+          m_annotation(annotation), m_group(group), m_listedNames(listedNames) {}
 
     std::string Render(int token) {
         switch (token) {
@@ -314,8 +314,11 @@ private:
     // group already has one of that name (the caller itself, for a recursive call).
     void EnsureListed(uint32_t descriptorVa) {
         std::string name = ProcName(descriptorVa);
-        bool listed = std::any_of(m_group.begin(), m_group.end(), [&](const ProcRecord& r) { return r.procName == name; });
+        const bool listed = m_listedNames ? m_listedNames->count(name) != 0
+                                          : std::any_of(m_group.begin(), m_group.end(),
+                                                        [&](const ProcRecord& r) { return r.procName == name; });
         if (listed) return;
+        if (m_listedNames) m_listedNames->insert(name);
         ProcRecord callee;
         callee.index = -1;
         callee.procName = std::move(name);
@@ -329,6 +332,7 @@ private:
     uint32_t m_constantsVa;
     std::string& m_annotation;
     ProcGroup& m_group;
+    std::unordered_set<std::string>* m_listedNames;
 };
 
 }  // namespace
@@ -340,8 +344,9 @@ int FindTemplateToken(std::string_view text) {
 }
 
 void ExpandTemplate(CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string_view tmpl,
-                    std::string& comment, std::string& annotation, ProcGroup& group) {
-    Expansion expansion(program, operands, record, annotation, group);
+                    std::string& comment, std::string& annotation, ProcGroup& group,
+                    std::unordered_set<std::string>* listedNames) {
+    Expansion expansion(program, operands, record, annotation, group, listedNames);
     comment.assign(tmpl);
     annotation.clear();
     // Every rendering is free of '%', so each pass removes at least one and the loop ends.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "code/ProcRecord.h"
 #include "platform/Bytes.h"
@@ -48,7 +49,10 @@ inline constexpr std::string_view kUnresolvedName = "?";
 // that record to group (index -1, address = its ProcDescriptor); whoever is listing
 // the group lists it next (ListProcedure does, before the caller's next instruction).
 // group may therefore grow; record is read before that, so it may be one of group's.
+// listedNames, when given, holds the procName of every record of group and is kept so;
+// it spares rescanning a long group at every call.
 void ExpandTemplate(CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string_view tmpl,
-                    std::string& comment, std::string& annotation, ProcGroup& group);
+                    std::string& comment, std::string& annotation, ProcGroup& group,
+                    std::unordered_set<std::string>* listedNames = nullptr);
 
 }  // namespace qm

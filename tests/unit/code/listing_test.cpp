@@ -1,0 +1,566 @@
+// The disassembler and the procedure listing on synthetic programs: template renderings,
+// reference annotations, the listing line layout, handler records and the procedures
+// found through calls.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SyntheticVb.h"
+#include "TestFiles.h"
+#include "cli/Cli.h"
+#include "code/CodeListing.h"
+#include "code/Disassembler.h"
+#include "model/VBProgram.h"
+#include "platform/Bytes.h"
+
+namespace qm::test {
+namespace {
+
+constexpr uint32_t kFormType = 0x18083;
+constexpr uint32_t kModuleType = 0x18001;
+const std::string kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
+const std::string kMenuGuid = "{33AD4F6A-6699-11CF-B70C-00AA0060D393}";
+const std::string kGlobalGuid = "{FCFB3D22-A0FA-1068-A738-08002B3371B5}";
+const std::string kUnknownGuid = "{12345678-1234-1234-1234-123456789ABC}";
+
+const std::string kArrowTail = "\r\n                               |\r\n";  // 31 blanks
+const std::string kColonTail = "\r\n                              |\r\n";   // 30 blanks
+
+std::string Hex8(uint32_t v) {
+    char b[9];
+    std::snprintf(b, sizeof b, "%08X", v);
+    return b;
+}
+
+// P-code instructions used below.
+Bytes CallP1(uint16_t poolIndex) { return {0x0A, uint8_t(poolIndex), uint8_t(poolIndex >> 8), 0x00, 0x00}; }
+Bytes CallP2(uint16_t offset) { return {0x10, uint8_t(offset), uint8_t(offset >> 8), 0x00, 0x00}; }
+const Bytes kExitProc = {0x14};
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct Fixture {
+    TempDir dir;
+    RecordingSink sink;
+    std::unique_ptr<CVBProgram> program;
+    void Load(SyntheticVb& vb) {
+        program = LoadBytes(dir, vb.Build(), sink);
+        ASSERT_NE(program, nullptr);
+    }
+    CVBProgram& p() { return *program; }
+    uint32_t PoolVa(const SyntheticVb& vb, uint32_t object) {
+        return LoadU32(program->VaToImage(vb.ObjectInfoVa(object) + 0x34, 4));
+    }
+    const ProcGroup& Group(size_t list, size_t group) { return program->m_codeLists.at(list).groups.at(group); }
+};
+
+std::vector<std::string> Names(const ProcGroup& group) {
+    std::vector<std::string> names;
+    for (const ProcRecord& r : group) names.push_back(r.procName);
+    return names;
+}
+
+// The instruction lines of a listing, without their annotation lines.
+std::vector<std::string> InstructionLines(const std::string& listing) {
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < listing.size();) {
+        size_t end = listing.find("\r\n", from);
+        if (end == std::string::npos) end = listing.size();
+        std::string line = listing.substr(from, end - from);
+        if (!line.empty() && line[0] == ':') lines.push_back(line);
+        from = end + 2;
+    }
+    return lines;
+}
+
+// ---- Templates ----
+
+TEST(Disassembler, FindsTokensInTheirFixedOrderWhereverTheyStand) {
+    struct Case {
+        std::string text;
+        int token;
+    } cases[] = {
+        {"no token here", -1},
+        {"100% done, %x and %", -1},
+        {"Call %p1; check stack %m2#2", 5},     // %m2#2 comes before %p1 in the order
+        {"[%a]=[%a]+%m1#2", 3},                  // %m1#2 before %a
+        {"%p3 %o", 1},
+        {"Push %s2 %s1", 8},                     // %s2 before %s1
+        {"Return the control index %i", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindTemplateToken(c.text), c.token) << c.text;
+}
+
+class ExpandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = vb.AddObject("Form1", kFormType);
+    }
+    // Loads the image built so far; record gets the object's pool and code address.
+    void Load(uint32_t codeVa = 0x401A2C) {
+        f.Load(vb);
+        record.address = codeVa;
+        record.constantsVa = f.PoolVa(vb, form);
+    }
+    std::string Expand(std::string_view tmpl, const Bytes& operands) {
+        return ExpandWith(tmpl, operands, group);
+    }
+    std::string ExpandWith(std::string_view tmpl, const Bytes& operands, ProcGroup& g) {
+        std::string comment;
+        annotation = "stale";
+        ExpandTemplate(f.p(), ByteSpan{operands.data(), operands.size()}, record, tmpl, comment, annotation, g);
+        return comment;
+    }
+
+    SyntheticVb vb;
+    uint32_t form = 0;
+    Fixture f;
+    ProcRecord record;
+    ProcGroup group;
+    std::string annotation;
+};
+
+TEST_F(ExpandTest, RendersValueTokens) {
+    vb.SetConstants(form, {0});
+    Load(0x401A2C);
+    struct Case {
+        std::string tmpl;
+        Bytes operands;
+        std::string comment;
+    } cases[] = {
+        {"Push [%a]; Call [[[%a]]+8]; [[%a]]=0 ", {0xF8, 0xFF}, "Push [LOCAL_0008]; Call [[[LOCAL_0008]]+8]; [[LOCAL_0008]]=0 "},
+        {"Push %a", {0x00, 0x00}, "Push LOCAL_0000"},
+        {"Push %a", {0x0C, 0x00}, "Push STACK_000C"},
+        {"Push %a", {0x00, 0x80}, "Push LOCAL_8000"},
+        {"Return the control index %i", {0x00, 0x03}, "Return the control index 02"},
+        {"Return the control index %i", {0xF8, 0x02}, "Return the control index 00"},
+        {"Return the control index %i", {0x34, 0x03}, "Return the control index 0f"},
+        {"Return the control index %i", {0xF0, 0x02}, "Return the control index fffffffe"},
+        {"If Pop=0 then ESI=%o", {0x10, 0x00}, "If Pop=0 then ESI=00401A3C"},
+        {"Push %m1#1", {0xab}, "Push AB"},
+        {"Push %m1#2", {0xcd, 0xab}, "Push ABCD"},
+        {"Push %m2#4; Push %m1#4", {0x01, 0x02, 0x03, 0x04, 0x05, 0x06}, "Push 06050403; Push 04030201"},
+        {"Push [%a]+%m2#2", {0xF8, 0xFF, 0x1a, 0x00}, "Push [LOCAL_0008]+001A"},
+        {"Free %m1#2/2 variants", {0x04, 0x00}, "Free 0004/2 variants"},
+        {"kept: 100% %x", {}, "kept: 100% %x"},
+        {"Push %m1#4", {0x01, 0x02}, "Push ????????"},  // operands cut short
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Expand(c.tmpl, c.operands), c.comment) << c.tmpl;
+        EXPECT_EQ(annotation, "") << c.tmpl;
+    }
+}
+
+TEST_F(ExpandTest, AnnotatesStringConstants) {
+    uint32_t ab = vb.AddBstr(U16("a\nb\rc"));
+    uint32_t hanzi = vb.AddBstr(U16("\xE4\xB8\xAD\xE6\x96\x87"));  // two CJK characters
+    vb.SetConstants(form, {ab, hanzi, 0x7FFFFFF0});
+    Load();
+    EXPECT_EQ(Expand("PushVarString %s2", {0, 0, 0, 0}), "PushVarString ptr_" + Hex8(ab));
+    EXPECT_EQ(annotation, "******Possible String Ref To->\"a\\nb\\rc\"" + kArrowTail);
+    EXPECT_EQ(Expand("Push %s1", {1, 0}), "Push ptr_" + Hex8(hanzi));
+    EXPECT_EQ(annotation, "******Possible String Ref To->\"\xE4\xB8\xAD\xE6\x96\x87\"" + kArrowTail);
+    // A constant outside the image is the empty text.
+    EXPECT_EQ(Expand("Push %s1", {2, 0}), "Push ptr_7FFFFFF0");
+    EXPECT_EQ(annotation, "******Possible String Ref To->\"\"" + kArrowTail);
+}
+
+TEST_F(ExpandTest, CutsALongStringConstantAfterAWholeCharacter) {
+    const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600, a surrogate pair in UTF-16
+    std::string exact(kMaxStringRefChars, 'x');
+    std::string pairAtTheCut = std::string(kMaxStringRefChars - 1, 'x') + emoji + "tail";
+    vb.SetConstants(form, {vb.AddBstr(U16(exact)), vb.AddBstr(U16(exact + "y")), vb.AddBstr(U16(pairAtTheCut))});
+    Load();
+    Expand("Push %s1", {0, 0});
+    EXPECT_EQ(annotation, "******Possible String Ref To->\"" + exact + "\"" + kArrowTail);
+    Expand("Push %s1", {1, 0});
+    EXPECT_EQ(annotation, "******Possible String Ref To->\"" + exact + "\"" + std::string(kCutMarker) + kArrowTail);
+    Expand("Push %s1", {2, 0});
+    EXPECT_EQ(annotation, "******Possible String Ref To->\"" + std::string(kMaxStringRefChars - 1, 'x') + emoji + "\"" +
+                              std::string(kCutMarker) + kArrowTail);
+}
+
+TEST_F(ExpandTest, PoolIndexesOutsideThePoolOrImageShowUnreadablePointers) {
+    vb.SetConstants(form, {vb.AddBstr(U16("s"))});
+    Load();
+    // A negative "%p1" index points before the pool; a huge one past the image.
+    EXPECT_EQ(Expand("Call %p1", {0xFF, 0xFF}), "Call ptr_????????");
+    EXPECT_EQ(annotation, "");
+    EXPECT_EQ(Expand("Push %s1", {0xFF, 0xFF}), "Push ptr_????????");
+    EXPECT_EQ(annotation, "");
+    EXPECT_EQ(Expand("Call %p3", {0x48, 0x00, 0xFF, 0xFF}), "Call ptr_????????");
+    EXPECT_EQ(annotation, "");
+    record.constantsVa = 0;  // no pool at all
+    EXPECT_EQ(Expand("Push %s1", {0, 0}), "Push ptr_????????");
+    EXPECT_TRUE(group.empty());
+}
+
+TEST_F(ExpandTest, AnnotatesTheThreeKindsOfCallStub) {
+    uint32_t callee = vb.AddPCodeProc(form, kExitProc);
+    uint32_t declare = vb.AddDeclareStub("kernel32", "Sleep");
+    uint32_t brokenDeclare = vb.AddBytes(Bytes(0x14, 0x90));
+    vb.Put8(brokenDeclare, 0xA1);
+    vb.Put32(brokenDeclare + 12, 0x7FFFFF00);
+    uint32_t procRef = vb.AddProcRefStub(callee);
+    uint32_t importJump = vb.AddBytes({0xFF, 0x25, 0, 0, 0, 0});
+    uint32_t strangeJump = vb.AddBytes({0xFF, 0x25, 0x10, 0x20, 0x30, 0x40});
+    uint32_t otherStub = vb.AddBytes({0xC3});
+    vb.SetConstants(form, {declare, procRef, importJump, strangeJump, otherStub, brokenDeclare, 0x7FFFFFF0});
+    Load();
+    // The import thunk names the slot of the runtime's ordinal 595.
+    const RuntimeImport* msgBox = nullptr;
+    for (const RuntimeImport& i : f.p().m_imports)
+        if (i.name == "rtcMsgBox") msgBox = &i;
+    ASSERT_NE(msgBox, nullptr);
+    StoreU32(f.p().VaToImage(importJump + 2, 4), msgBox->iatSlotVa);
+
+    EXPECT_EQ(Expand("Call %p1; check stack %m2#2", {0, 0, 8, 0}), "Call ptr_" + Hex8(declare) + "; check stack 0008");
+    EXPECT_EQ(annotation, "***********Reference To:kernel32.Sleep" + kColonTail);
+    Expand("Call %p1", {5, 0});
+    EXPECT_EQ(annotation, "***********Reference To:?.?" + kColonTail);
+
+    EXPECT_EQ(Expand("Call %p1", {1, 0}), "Call ptr_" + Hex8(procRef));
+    EXPECT_EQ(annotation, "**********Reference To-> sub_" + Hex8(callee) + kArrowTail);
+    ASSERT_EQ(group.size(), 1u);
+    EXPECT_EQ(group[0].index, -1);
+    EXPECT_EQ(group[0].controlName, "");
+    EXPECT_EQ(group[0].procName, "sub_" + Hex8(callee));
+    EXPECT_EQ(group[0].address, callee);
+    Expand("Call %p1", {1, 0});
+    EXPECT_EQ(group.size(), 1u) << "a procedure is entered once per group";
+
+    Expand("Call %p1", {2, 0});
+    EXPECT_EQ(annotation, "**********Reference To->msvbvm60.rtcMsgBox" + kArrowTail);
+    for (uint16_t index : {3, 4, 6}) {
+        EXPECT_EQ(Expand("Call %p1", {uint8_t(index), 0}).substr(0, 9), "Call ptr_");
+        EXPECT_EQ(annotation, "") << index;
+    }
+}
+
+TEST_F(ExpandTest, MethodCallsGoThroughTheObjectsMethodTable) {
+    uint32_t method = vb.AddPCodeProc(form, kExitProc);
+    uint32_t stub = vb.AddBytes({0x33, 0xC0, 0xBA, 0, 0, 0, 0, 0xFF, 0xE2});
+    vb.Put32(stub + 3, method);
+    vb.SetMethodTable(form, 2, {0, stub});
+    Load();
+    f.p().m_pCurOptionalInfo = f.p().GetOptionalObjectInfo(f.p().GetObjectInfo(f.p().GetObjectDescriptor(form)));
+    const uint16_t offset = 2 * 4 + 28 + 4;  // slot base 2, entry 1
+    EXPECT_EQ(Expand("Call %p2", {uint8_t(offset), 0}), "Call ptr_" + Hex8(stub));
+    EXPECT_EQ(annotation, "***********Reference To:sub_" + Hex8(method) + kColonTail);
+    EXPECT_EQ(Names(group), std::vector<std::string>{"sub_" + Hex8(method)});
+    // An entry past the image is unreadable.
+    EXPECT_EQ(Expand("Call %p2", {0xFC, 0xFF}), "Call ptr_????????");
+    EXPECT_EQ(annotation, "");
+    f.p().m_pCurOptionalInfo = nullptr;
+    EXPECT_EQ(Expand("Call %p2", {uint8_t(offset), 0}), "Call ptr_????????");
+}
+
+TEST_F(ExpandTest, InterfaceCallsNameTheControlClassMember) {
+    vb.SetConstants(form, {vb.AddBytes(GuidBytes(kButtonGuid)), vb.AddBytes(GuidBytes(kMenuGuid)),
+                           vb.AddBytes(GuidBytes(kGlobalGuid)), vb.AddBytes(GuidBytes(kUnknownGuid))});
+    Load();
+    struct Case {
+        uint16_t w;
+        uint8_t pool;
+        std::string annotation;
+    } cases[] = {
+        {72 + 4 * 2, 0, "***********Reference To:[propget]CommandButton.Caption" + kColonTail},
+        {72 + 4 * 3, 0, "***********Reference To:[propput]CommandButton.Caption" + kColonTail},
+        {72 + 4 * 3 + 3, 0, "***********Reference To:[propput]CommandButton.Caption" + kColonTail},  // truncating division
+        {72 + 4 * 84, 0, "***********Reference To:CommandButton.AddItem" + kColonTail},
+        {72 + 4 * 10, 1, "***********Reference To:[propget]Menu.Enable" + kColonTail},  // "Enable_"
+        {72 + 4 * 11, 1, "***********Reference To:[propput]Menu.Enable" + kColonTail},
+        {12 + 4 * 2, 2, "***********Reference To:Global.App" + kColonTail},      // no members: event names
+        {72 + 4 * 500, 0, ""},                                                   // past the member table
+        {12 + 4 * 500, 2, ""},
+        {0, 2, ""},
+        {72, 3, ""},                                                             // class not in the catalog
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Expand("Call %p3", {uint8_t(c.w), uint8_t(c.w >> 8), c.pool, 0}).substr(0, 9), "Call ptr_");
+        EXPECT_EQ(annotation, c.annotation) << c.w;
+    }
+}
+
+// ---- Listing lines ----
+
+TEST(ListingLine, FieldsStandAtFixedPositions) {
+    std::string line;
+    const Bytes litI4 = {0xF5, 0x01, 0x00, 0x00, 0x00};
+    AppendListingLine(line, 0x00401A2C, {litI4.data(), litI4.size()}, "LitI4", "Push 00000001");
+    EXPECT_EQ(line, ":00401A2C  F501000000      \t\tLitI4              \t;Push 00000001\r\n");
+
+    // The 22-character mnemonic keeps its first 20 characters and loses its closing tab.
+    line.clear();
+    const Bytes twelve = {0xFF, 0x30, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    AppendListingLine(line, 0x11223344, {twelve.data(), twelve.size()}, "ExitProcFrameCbHresult", "");
+    EXPECT_EQ(line, ":11223344  FF30010203040506\t\tExitProcFrameCbHresu;\r\n");
+    EXPECT_EQ(line.find(';'), kListingDescriptionColumn);
+
+    line.clear();
+    AppendListingLine(line, 0, {twelve.data(), 1}, std::string(19, 'M'), "d");
+    EXPECT_EQ(line, ":00000000  FF              \t\t" + std::string(19, 'M') + "\t;d\r\n");
+}
+
+// ---- Procedure listing ----
+
+TEST(Listing, ListsEveryWholeInstructionAndStopsAtATruncatedOne) {
+    struct Case {
+        const char* name;
+        Bytes code;
+        std::vector<std::string> lines;  // bytes and mnemonic of each line
+    } cases[] = {
+        // FF1D consumes its lead byte only: 1D starts the next instruction.
+        {"lengths", Cat({{0xF5, 1, 0, 0, 0}, {0xFB, 0x01}, {0x32, 0x04, 0x00, 1, 2, 3, 4}, {0xFF, 0x1D, 0, 0}, {0x14}}),
+         {"F501000000 LitI4", "FB01 ImpUI1", "32040001020304 FFreeStr", "FF Bos", "1D0000 BranchT", "14 ExitProc"}},
+        {"operand cut off", Cat({{0x14}, {0xF5, 1, 0}}), {"14 ExitProc"}},
+        {"lone lead byte", Cat({{0x14}, {0xFB}}), {"14 ExitProc"}},
+        {"count word cut off", Cat({{0x14}, {0x32, 0x04}}), {"14 ExitProc"}},
+        {"variable length too long", Cat({{0x14}, {0x32, 0x05, 0x00, 1, 2, 3, 4}}), {"14 ExitProc"}},
+        {"empty", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticVb vb;
+        uint32_t form = vb.AddObject("Form1", kFormType);
+        vb.SetConstants(form, {0});
+        uint32_t proc = vb.AddPCodeProc(form, c.code);
+        Fixture f;
+        f.Load(vb);
+        ProcGroup group;
+        ListProcedure(f.p(), {0, "Command1", "Click", proc, 0, {}}, group);
+        ASSERT_EQ(group.size(), 1u);
+        EXPECT_EQ(group[0].address, proc - c.code.size());
+        EXPECT_EQ(group[0].constantsVa, f.PoolVa(vb, form));
+        std::vector<std::string> lines = InstructionLines(group[0].listing);
+        ASSERT_EQ(lines.size(), c.lines.size());
+        uint32_t va = group[0].address;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::istringstream fields(lines[i].substr(kListingBytesColumn));
+            std::string bytes, mnemonic;
+            fields >> bytes >> mnemonic;
+            EXPECT_EQ(bytes + " " + mnemonic, c.lines[i]);
+            EXPECT_EQ(lines[i].substr(1, 8), Hex8(va));
+            va += static_cast<uint32_t>(bytes.size() / 2);
+        }
+        EXPECT_TRUE(group[0].listing.empty() || group[0].listing.ends_with(";\r\n") ||
+                    group[0].listing.ends_with("end proc\r\n"));
+    }
+}
+
+TEST(Listing, DescriptorOrCodeOutsideTheImageGivesAnEmptyListing) {
+    SyntheticVb vb;
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    uint32_t tooLong = vb.AddPCodeProc(form, {0x14});
+    vb.Put16(tooLong + 8, 0xFFFF);  // more code than lies before the descriptor
+    Fixture f;
+    f.Load(vb);
+    for (uint32_t descriptor : {tooLong, 0x7FFFFFF0u, 0u}) {
+        ProcGroup group;
+        ListProcedure(f.p(), {-1, "", "x", descriptor, 0, {}}, group);
+        ASSERT_EQ(group.size(), 1u);
+        EXPECT_EQ(group[0].listing, "");
+        EXPECT_EQ(group[0].address, descriptor);
+    }
+}
+
+TEST(Listing, RandomCodeKeepsTheLineLayout) {
+    std::mt19937 random(12345);
+    SyntheticVb vb;
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    std::vector<uint32_t> pool;
+    for (int i = 0; i < 8; ++i) pool.push_back(static_cast<uint32_t>(random()));
+    vb.SetConstants(form, pool);
+    std::vector<uint32_t> procs;
+    for (int i = 0; i < 40; ++i) {
+        Bytes code(1 + random() % 300);
+        for (uint8_t& b : code) b = static_cast<uint8_t>(random());
+        procs.push_back(vb.AddPCodeProc(form, code));
+    }
+    Fixture f;
+    f.Load(vb);
+    for (uint32_t proc : procs) {
+        ProcGroup group;
+        ListProcedure(f.p(), {0, "c", "e", proc, 0, {}}, group);
+        for (const std::string& line : InstructionLines(group[0].listing)) {
+            ASSERT_GE(line.size(), kListingDescriptionColumn + 1) << line;
+            EXPECT_EQ(line.substr(9, 2), "  ") << line;
+            EXPECT_EQ(line[kListingMnemonicColumn - 1], '\t') << line;
+            EXPECT_EQ(line[kListingMnemonicColumn], '\t') << line;
+            EXPECT_EQ(line[kListingDescriptionColumn], ';') << line;
+        }
+    }
+}
+
+// ---- BuildCode ----
+
+TEST(BuildCode, RecordsHandlersWithTheirControlsAndListsTheCallsDepthFirst) {
+    SyntheticVb vb;
+    uint32_t module = vb.AddObject("Module1", kModuleType);
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    // Module procedures: c <- b; the handler calls b then d.
+    uint32_t c = vb.AddPCodeProc(module, kExitProc);
+    uint32_t d = vb.AddPCodeProc(module, kExitProc);
+    vb.SetConstants(module, {vb.AddProcRefStub(c)});
+    uint32_t b = vb.AddPCodeProc(module, Cat({CallP1(0), kExitProc}));
+    vb.SetConstants(form, {vb.AddProcRefStub(b), vb.AddProcRefStub(d)});
+    uint32_t click = vb.AddPCodeProc(form, Cat({CallP1(0), CallP1(1), kExitProc}));
+    uint32_t gotFocus = vb.AddPCodeProc(form, Cat({CallP1(0), kExitProc}));
+    uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
+    uint32_t array = vb.AddControl(form, {"Command2", kButtonGuid, 3, 17});
+    uint32_t stranger = vb.AddControl(form, {"Ext1", kUnknownGuid, 0xFFFF, 2});
+    vb.SetHandler(form, button, 0, vb.AddPCodeStub(click));
+    vb.SetHandler(form, button, 3, vb.AddPCodeStub(gotFocus));
+    vb.SetHandler(form, button, 17, vb.AddPCodeStub(gotFocus));  // beyond the class's 17 event names
+    vb.SetHandler(form, array, 0, vb.AddPCodeStub(gotFocus));
+    vb.SetHandler(form, stranger, 0, vb.AddPCodeStub(click));
+    Fixture f;
+    f.Load(vb);
+    BuildCode(f.p());
+
+    ASSERT_EQ(f.p().m_codeLists.size(), 1u) << "the module has no controls";
+    EXPECT_EQ(f.p().m_codeLists[0].objectIndex, form);
+    ASSERT_EQ(f.p().m_codeLists[0].groups.size(), 3u);
+    const ProcGroup& g = f.Group(0, 0);
+    const std::string subB = "sub_" + Hex8(b), subC = "sub_" + Hex8(c), subD = "sub_" + Hex8(d);
+    EXPECT_EQ(Names(g), (std::vector<std::string>{"Click", subB, subC, subD, "GotFocus", "event_17"}));
+    for (const ProcRecord& r : g) {
+        EXPECT_EQ(r.index, r.procName.starts_with("sub_") ? -1 : 0) << r.procName;
+        EXPECT_EQ(r.controlName, r.procName.starts_with("sub_") ? "" : "Command1") << r.procName;
+    }
+    EXPECT_EQ(g[0].address, click - 11);
+    EXPECT_EQ(g[0].constantsVa, f.PoolVa(vb, form));
+    EXPECT_EQ(g[1].constantsVa, f.PoolVa(vb, module)) << "the pool of the object that owns the procedure";
+    // The caller goes on after the callee: both calls and the exit are listed.
+    EXPECT_EQ(InstructionLines(g[0].listing).size(), 3u);
+    EXPECT_NE(g[0].listing.find("**********Reference To-> " + subD), std::string::npos);
+
+    const ProcGroup& g2 = f.Group(0, 1);
+    EXPECT_EQ(Names(g2), (std::vector<std::string>{"Click", subB, subC}));
+    EXPECT_EQ(g2[0].index, 3);
+    EXPECT_EQ(g2[0].controlName, "Command2");
+    EXPECT_TRUE(f.Group(0, 2).empty()) << "a class the catalog does not know";
+}
+
+TEST(BuildCode, ListsARecursiveProcedureOnceAndTheSameMethodOncePerControl) {
+    SyntheticVb vb;
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    // The method calls itself through the method table; the handlers call it the same way.
+    const uint16_t slot0 = 28;
+    uint32_t method = vb.AddPCodeProc(form, Cat({CallP2(slot0), kExitProc}));
+    uint32_t methodStub = vb.AddBytes({0x33, 0xC0, 0xBA, 0, 0, 0, 0, 0xFF, 0xE2});
+    vb.Put32(methodStub + 3, method);
+    vb.SetMethodTable(form, 0, {methodStub});
+    // A procedure that calls itself through its BA stub.
+    uint32_t recursive = vb.AddPCodeProc(form, Cat({CallP1(0), kExitProc}));
+    vb.SetConstants(form, {vb.AddProcRefStub(recursive)});
+    uint32_t handler = vb.AddPCodeProc(form, Cat({CallP2(slot0), CallP2(slot0), kExitProc}));
+    uint32_t one = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 2});
+    uint32_t two = vb.AddControl(form, {"Command2", kButtonGuid, 0xFFFF, 2});
+    vb.SetHandler(form, one, 0, vb.AddPCodeStub(handler));
+    vb.SetHandler(form, one, 1, vb.AddPCodeStub(handler));
+    vb.SetHandler(form, two, 0, vb.AddPCodeStub(handler));
+    Fixture f;
+    f.Load(vb);
+    BuildCode(f.p());
+
+    const std::string subMethod = "sub_" + Hex8(method);
+    EXPECT_EQ(Names(f.Group(0, 0)), (std::vector<std::string>{"Click", subMethod, "DragDrop"}));
+    EXPECT_EQ(Names(f.Group(0, 1)), (std::vector<std::string>{"Click", subMethod}));
+    EXPECT_NE(f.Group(0, 0)[1].listing.find("***********Reference To:" + subMethod), std::string::npos);
+
+    ProcGroup group;
+    ListProcedure(f.p(), {-1, "", "sub_" + Hex8(recursive), recursive, 0, {}}, group);
+    ASSERT_EQ(group.size(), 1u);
+    EXPECT_NE(group[0].listing.find("**********Reference To-> sub_" + Hex8(recursive) + "\r\n"), std::string::npos);
+}
+
+TEST(BuildCode, ADeepCallChainIsListedWithoutRecursion) {
+    constexpr uint16_t kDepth = 30000;  // "%p1" reaches 32767 pool entries
+    SyntheticVb vb;
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    std::vector<uint32_t> procs(kDepth), stubs(kDepth);
+    procs[kDepth - 1] = vb.AddPCodeProc(form, kExitProc);
+    for (size_t i = kDepth - 1; i-- > 0;) {
+        stubs[i + 1] = vb.AddProcRefStub(procs[i + 1]);
+        procs[i] = vb.AddPCodeProc(form, Cat({CallP1(static_cast<uint16_t>(i + 1)), kExitProc}));
+    }
+    stubs[0] = vb.AddProcRefStub(procs[0]);
+    vb.SetConstants(form, stubs);
+    uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 1});
+    vb.SetHandler(form, button, 0, vb.AddPCodeStub(procs[0]));
+    Fixture f;
+    f.Load(vb);
+    BuildCode(f.p());
+    const ProcGroup& g = f.Group(0, 0);
+    ASSERT_EQ(g.size(), size_t{kDepth});
+    for (size_t i = 1; i < kDepth; ++i) ASSERT_EQ(g[i].procName, "sub_" + Hex8(procs[i])) << i;
+    EXPECT_EQ(InstructionLines(g.back().listing).size(), 1u);
+}
+
+TEST(BuildCode, NativeHandlersCarryTheirMachineCodeAddress) {
+    SyntheticOptions o;
+    o.pcode = false;
+    SyntheticVb vb(o);
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    uint32_t code = vb.AddBytes({0x55, 0x8B, 0xEC, 0xC3});
+    uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 3});
+    vb.SetHandler(form, button, 2, vb.AddNativeStub(code));
+    Fixture f;
+    f.Load(vb);
+    BuildCode(f.p());
+    const ProcGroup& g = f.Group(0, 0);
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_EQ(g[0].procName, "DragOver");
+    EXPECT_EQ(g[0].address, code);
+    EXPECT_EQ(g[0].constantsVa, 0u);
+    EXPECT_EQ(g[0].listing, "");
+}
+
+// ---- The code command ----
+
+TEST(CodeCommand, PrintsHeadersListingsAndJson) {
+    SyntheticVb vb;
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    uint32_t callee = vb.AddPCodeProc(form, kExitProc);
+    vb.SetConstants(form, {vb.AddProcRefStub(callee)});
+    uint32_t click = vb.AddPCodeProc(form, Cat({CallP1(0), {0xF5, 1, 0, 0, 0}, kExitProc}));
+    uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 1});
+    vb.AddControl(form, {"Label1", kUnknownGuid, 0xFFFF, 0});
+    vb.SetHandler(form, button, 0, vb.AddPCodeStub(click));
+    TempDir dir;
+    const std::string path = dir.Write("program.exe", vb.Build()).string();
+
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::Run({"code", path}, out, err), cli::kExitOk) << err.str();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("== Form1 ==\n[Command1.Click]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[sub_" + Hex8(callee) + "]\n"), std::string::npos);
+    EXPECT_NE(text.find("\tLitI4              \t;Push 00000001\n"), std::string::npos);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+
+    std::ostringstream json;
+    ASSERT_EQ(cli::Run({"code", path, "--json", "--object", "Form1"}, json, err), cli::kExitOk);
+    const std::string j = json.str();
+    EXPECT_EQ(j.rfind("{\"objects\":[{\"name\":\"Form1\",\"groups\":[{\"control\":\"Command1\",\"procedures\":[{\"index\":0,"
+                      "\"controlName\":\"Command1\",\"procName\":\"Click\",\"address\":" +
+                          std::to_string(click - 11) + ",\"listing\":\"**********Reference To-> sub_" + Hex8(callee),
+                      0),
+              0u)
+        << j;
+    EXPECT_NE(j.find("{\"control\":\"Label1\",\"procedures\":[]}"), std::string::npos) << j;
+
+    std::ostringstream none;
+    EXPECT_EQ(cli::Run({"code", path, "--object", "Form2"}, none, err), cli::kExitFailed);
+}
+
+}  // namespace
+}  // namespace qm::test
