@@ -1,0 +1,12 @@
+// The type-library reader on arbitrary bytes: a bare type library or a PE file with a
+// TYPELIB resource.
+#include <cstddef>
+#include <cstdint>
+
+#include "export/TypeLib.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    qm::TypeLibAttr attr;
+    qm::ReadTypeLibAttr(qm::ByteSpan{data, size}, attr);
+    return 0;
+}
