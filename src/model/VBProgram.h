@@ -103,6 +103,13 @@ public:
     // The wCodeSize bytes before a ProcDescriptor; empty when they are not all in the image.
     ByteSpan ProcCode(uint32_t procDescriptorVa) const;
 
+    // How many records of a size a walk may visit in all. A hostile file can make
+    // records overlap (objects sharing one control array, controls sharing one event
+    // table), multiplying counts that are each clamped to the image; in a real program
+    // no two such records share bytes, so no walk needs more visits than the image has
+    // room for records.
+    uint64_t WalkBudget(size_t recordSize) const { return recordSize ? m_dwImageSize / recordSize : 0; }
+
     // GUI table: wFormCount, clamped to the image.
     uint32_t FormCount() const;
     const GuiTableEntry* GetGuiTableEntry(uint32_t index) const;

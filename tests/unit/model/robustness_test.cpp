@@ -14,15 +14,17 @@ namespace {
 // Walks everything the model offers, as the analysis steps will.
 void WalkAll(CVBProgram& p) {
     p.WalkExternalComponents();
+    uint64_t controlsLeft = p.WalkBudget(sizeof(ControlInfo));
+    uint64_t eventsLeft = p.WalkBudget(4);
     for (uint32_t i = 0; i < p.ObjectCount(); ++i) {
         const ObjectDescriptor* d = p.GetObjectDescriptor(i);
         p.ObjectName(d);
         const ObjectInfo* info = p.GetObjectInfo(d);
         if (!d || !info || !CVBProgram::HasControls(d->fObjectType)) continue;
         const OptionalObjectInfo* optional = p.GetOptionalObjectInfo(info);
-        for (uint32_t c = 0; c < p.ControlCount(optional); ++c) {
+        for (uint32_t c = 0; c < p.ControlCount(optional) && controlsLeft > 0; ++c, --controlsLeft) {
             const ControlInfo* control = p.GetControlInfo(optional, c);
-            for (uint32_t e = 0; e < p.EventCount(control); ++e) {
+            for (uint32_t e = 0; e < p.EventCount(control) && eventsLeft > 0; ++e, --eventsLeft) {
                 uint32_t h = p.GetEventHandler(control, e);
                 p.ProcCode(p.HandlerProcDescriptor(h));
                 p.HandlerNativeCode(h);
