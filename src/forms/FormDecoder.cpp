@@ -107,7 +107,7 @@ private:
         const ControlTypeInfo* type = GetControlType(h.classIndex);
         // The length is what moves the walk on past a record whose stream is not read;
         // one shorter than the header would never move it.
-        const bool skipsByLength = (type && type->members.empty()) || !m_parseProperties || !type;
+        const bool skipsByLength = !type || type->members.empty() || !m_parseProperties;
         if (skipsByLength && h.length < headerSize) return Outcome::BadFormat;
         if (type && type->members.empty()) {
             p = h.start + h.length;  // a class without members (Printer) takes no position

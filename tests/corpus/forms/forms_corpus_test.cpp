@@ -522,7 +522,8 @@ TEST(FormsCorpus, ControlsAndValuesAgreeWithTheOriginalSources) {
 // goes on after it.
 TEST(FormsCorpus, PictureLargerThan64KiB) {
     const auto& samples = CorpusSamples();
-    auto s = std::find_if(samples.begin(), samples.end(), [](const CorpusSample& c) { return c.name == "n-mapeditor"; });
+    auto s = std::find_if(samples.begin(), samples.end(),
+                          [](const CorpusSample& c) { return c.name == "n-mapeditor"; });
     if (s == samples.end()) GTEST_SKIP() << "sample n-mapeditor not found";
     CVBProgram program(s->file.string());
     ASSERT_TRUE(Loads(*s, program));

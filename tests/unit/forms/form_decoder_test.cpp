@@ -25,7 +25,7 @@ constexpr uint8_t kLabel = 1, kFrame = 3, kCommandButton = 4, kCheckBox = 5, kCo
 constexpr uint8_t kPictureBox = 0, kExternal = 255;
 const W::Bytes kEndOfForm = {0x02, 0x04};  // back to the form, end of form
 
-struct ExternalSpec {
+struct ExternalRow {
     std::string fileName, controlClass;
 };
 
@@ -65,13 +65,13 @@ struct Decoded {
 
 // patch, when given, changes the built file before it is loaded.
 std::unique_ptr<Decoded> Decode(const std::vector<W::Bytes>& bodies, bool parseProperties = true,
-                                const std::vector<ExternalSpec>& externals = {},
+                                const std::vector<ExternalRow>& externals = {},
                                 const std::function<void(SyntheticVb&, W::Bytes&)>& patch = {}) {
     auto d = std::make_unique<Decoded>();
     SyntheticVb vb;
     std::vector<uint32_t> formVas;
     for (const W::Bytes& body : bodies) formVas.push_back(vb.AddForm(body));
-    for (const ExternalSpec& e : externals) vb.AddExternal(e.fileName, e.controlClass);
+    for (const ExternalRow& e : externals) vb.AddExternal(e.fileName, e.controlClass);
     W::Bytes file = vb.Build();
     if (patch) patch(vb, file);
     for (uint32_t va : formVas) d->bodyOffsets.push_back(vb.FileOffsetOfVa(va + kFormDataHeaderSize));
@@ -223,7 +223,8 @@ TEST(FormDecoder, FramesAndSubMenusNestTheirChildren) {
     w.Begin("mnuHelp", kMenu).Property(3, W::Text("&Help")).End().Raw({0x04, 0x00});
     auto on = Decode({w.Body()});
     ASSERT_TRUE(on->sink.messages.empty());
-    EXPECT_EQ(on->Names(0), (std::vector<std::string>{"Form1", "fra", "inner", "lbl", "mnuFile", "mnuOpen", "mnuHelp"}));
+    EXPECT_EQ(on->Names(0),
+              (std::vector<std::string>{"Form1", "fra", "inner", "lbl", "mnuFile", "mnuOpen", "mnuHelp"}));
     EXPECT_EQ(on->Depths(0), (std::vector<int32_t>{0, 1, 2, 1, 1, 2, 1}));
 
     // Without properties no menu is known to have sub-menus; the rest of the nesting stays.
