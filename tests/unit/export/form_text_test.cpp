@@ -156,6 +156,32 @@ TEST(FormText, RuntimeOnlyNamesAndEmptyValuesWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(w.d->dir.path() / "out" / "Form1.frx"));
 }
 
+TEST(FormText, WideTextsInTheProgramsCodePage) {
+    struct Case {
+        uint32_t lcid;
+        std::u16string tag;
+        std::string line;  // in the program's code page
+    };
+    const Case cases[] = {
+        {0x804, u"\u6570\u636E", "   Tag             =   \"\xCA\xFD\xBE\xDD\"\r\n"},
+        {0x409, u"a\u6570", "   Tag             =   \"a?\"\r\n"},  // no such character in 1252
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        W::Bytes wide = W::I16(static_cast<int16_t>(c.tag.size()));
+        for (char16_t unit : c.tag)
+            for (uint8_t b : W::I16(static_cast<int16_t>(unit))) wide.push_back(b);
+        W form;
+        form.Begin("Form1", kForm).Property(CodeOf(kForm, "Tag"), wide).End().Raw({0x04});
+        SyntheticOptions options;
+        options.lcid = c.lcid;
+        auto d = Decode({form}, {}, options);
+        const std::filesystem::path path = d->dir.path() / "Form1.frm";
+        ASSERT_EQ(WriteFormText(path.string(), d->program->m_forms.at(0), ContextOf(*d->program, nullptr, nullptr)), 1);
+        EXPECT_EQ(ReadText(path), "VERSION 5.00\r\nBegin VB.Form Form1\r\n" + c.line + "End\r\n");
+    }
+}
+
 TEST(FormText, OneReferenceLinePerComponentWhoseLibraryReads) {
     W form;
     form.Begin("Form1", kForm).End().Raw({0x01});
