@@ -103,7 +103,11 @@ CMainFrame::CMainFrame(CVBEditorApp& app) : m_app(app) {
     OnSubWindowActivated();
 }
 
-CMainFrame::~CMainFrame() { CStatusProgressCtrl::SetMainWindow(nullptr); }
+CMainFrame::~CMainFrame() {
+    // The base class hides the view windows after this object's members are gone.
+    disconnect(m_pMdiArea, nullptr, this, nullptr);
+    CStatusProgressCtrl::SetMainWindow(nullptr);
+}
 
 void CMainFrame::CreateActions() {
     const std::map<int, std::function<void()>> handlers{

@@ -1,6 +1,7 @@
 #include "workbench/ProgramSession.h"
 
 #include <array>
+#include <string_view>
 
 #include "code/CodeListing.h"
 #include "forms/FormDecoder.h"
@@ -8,6 +9,14 @@
 namespace qm {
 
 namespace {
+
+// One step of the opening sequence. A step whose run is null belongs to a subsystem
+// that is not part of this build yet; the sequence passes over it.
+struct AnalysisStep {
+    std::string_view name;
+    int AnalysisSettings::*enabledBy;  // null: always runs
+    void (*run)(CVBProgram&, const AnalysisSettings&, IMessageSink&);
+};
 
 // The form decoder also lists the external components.
 void RunParseForms(CVBProgram& program, const AnalysisSettings& settings, IMessageSink& sink) {
@@ -28,8 +37,6 @@ constexpr std::array kAnalysisSteps{
 constexpr int (*kSaveProgram)(CVBProgram&, IMessageSink&) = nullptr;
 
 }  // namespace
-
-std::span<const AnalysisStep> AnalysisSteps() { return kAnalysisSteps; }
 
 ProgramSession::ProgramSession(std::string path) : m_pProgram(std::make_unique<CVBProgram>(std::move(path))) {}
 

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <memory>
-#include <span>
 #include <string>
-#include <string_view>
 
 #include "model/VBProgram.h"
 #include "platform/Messages.h"
@@ -20,17 +18,6 @@ struct AnalysisSettings {
     int m_bParseStrings = 1;
 };
 
-// One step of the opening sequence. A step whose run is null belongs to a subsystem
-// that is not part of this build yet; the sequence passes over it.
-struct AnalysisStep {
-    std::string_view name;
-    int AnalysisSettings::*enabledBy;  // null: always runs
-    void (*run)(CVBProgram&, const AnalysisSettings&, IMessageSink&);
-};
-
-// The opening sequence after Load, in order.
-std::span<const AnalysisStep> AnalysisSteps();
-
 class ProgramSession {
 public:
     explicit ProgramSession(std::string path);
@@ -38,7 +25,8 @@ public:
     // Maps the file writable, validates it and builds the image; 1 or 0 after the
     // failure has been shown through sink.
     int Load(IMessageSink& sink);
-    // Runs every available step of AnalysisSteps() that the settings ask for.
+    // Runs the analysis steps that the settings ask for, in order: the forms, the code
+    // listing, the string constants.
     void Analyse(const AnalysisSettings& settings, IMessageSink& sink);
 
     // Whether this build can write the working copy back to the file.

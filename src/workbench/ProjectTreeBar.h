@@ -48,7 +48,7 @@ private:
     void OnItemDoubleClicked(QTreeWidgetItem* item);
 
     QTreeWidget* m_pTree;
-    std::array<QTreeWidgetItem*, 5> m_folders{};
+    std::array<QTreeWidgetItem*, 4> m_folders{};  // 窗体, 用户控件, 属性页, 设计器
     // Item data outlives each fill: the property bar may still point at it.
     std::vector<std::unique_ptr<TreeItemData>> m_itemData;
 };

@@ -83,7 +83,7 @@ int CVBEditorApp::PromptSaveProgram() {
     if (ProgramSession::CanSave()) buttons |= QMessageBox::Yes;
     QString path = m_pProgram ? QString::fromStdString(m_pProgram->Program().Path()) : QString();
     QMessageBox::StandardButton answer = ShowMessageBox(
-        m_pMainWnd.get(), {QStringLiteral("是否保存对 %1 的修改?").arg(path), AppTitle(), QMessageBox::Warning, buttons});
+        m_pMainWnd.get(), {QStringLiteral("是否保存对 %1 的修改?").arg(path), AppTitle(), QMessageBox::Question, buttons});
     if (answer == QMessageBox::Cancel) return 0;
     if (answer == QMessageBox::Yes && !SaveProgram()) return 0;
     m_bProgramModified = 0;

@@ -118,6 +118,7 @@ private slots:
         m_frame->Action(ID_FILE_OPEN)->trigger();
         QVERIFY(m_app->Program());
         QVERIFY(m_messages.empty());
+        QVERIFY(!m_app->Program()->m_codeLists.empty());
 
         // The original project's form files say which objects there are.
         const QStringList forms = SourceObjects(*sample, {"VB.Form", "VB.MDIForm"});
@@ -345,6 +346,7 @@ private slots:
         const test::CorpusSample* sample = FindSample("pc-floppyforensics");
         if (!sample) QSKIP("corpus not found");
         QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        QVERIFY(m_app->Program()->m_codeLists.empty());
         m_app->OnIdle();
         QTreeWidgetItem* form = m_frame->ProjectTree()->Tree()->topLevelItem(0)->child(0)->child(0);
         QCOMPARE(reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(form))->procedures, nullptr);
