@@ -22,6 +22,7 @@ struct ListingFrame {
     size_t record = 0;
     ByteSpan code;
     size_t offset = 0;
+    size_t constantCount = 0;  // of the constant pool; none known without the ObjectInfo
 };
 
 // Locates the code of group[index] (whose address is still its ProcDescriptor's) and sets
@@ -35,6 +36,7 @@ ListingFrame BeginListing(const CVBProgram& program, ProcGroup& group, size_t in
     if (!descriptor) return frame;
     const auto* info = reinterpret_cast<const ObjectInfo*>(program.VaToImage(descriptor->lpObjectInfo, sizeof(ObjectInfo)));
     record.constantsVa = info ? info->lpConstants : 0;
+    frame.constantCount = info ? info->wConstantCount : 0;
     const ByteSpan code = program.ProcCode(descriptorVa);
     if (descriptor->wCodeSize != 0 && !code.data) return frame;
     record.address = descriptorVa - descriptor->wCodeSize;
@@ -56,7 +58,7 @@ bool ListInstruction(CVBProgram& program, ProcGroup& group, std::unordered_set<s
         const size_t operandsAt = frame.offset + ins.opcodeBytes;
         const size_t operandCount = ins.size > ins.opcodeBytes ? ins.size - ins.opcodeBytes : 0;
         ExpandTemplate(program, ByteSpan{frame.code.data + operandsAt, operandCount}, group[frame.record],
-                       ins.row->description, comment, annotation, group, &listedNames);
+                       ins.row->description, comment, annotation, group, {frame.constantCount, &listedNames});
     }
     ProcRecord& record = group[frame.record];  // after the expansion: the group may have grown
     record.listing += annotation;

@@ -42,7 +42,8 @@ void BuildCode(CVBProgram& program);
 // explicit work list keeps deep or cyclic call chains off the stack. Decoding ends at the
 // first instruction that does not fit in the procedure's code (a lead byte on its last
 // byte included): that instruction gets no line. A descriptor, or code, outside the image
-// gives an empty listing and leaves the address at the descriptor.
+// gives an empty listing and leaves the address at the descriptor. Constants are read
+// only at pool indexes below the owning object's wConstantCount.
 void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group);
 
 // Appends one listing line for the instruction at va; bytes are the instruction's bytes

@@ -131,9 +131,9 @@ std::string StripTrailingUnderscores(std::string_view name) {
 class Expansion {
 public:
     Expansion(CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string& annotation,
-              ProcGroup& group, std::unordered_set<std::string>* listedNames)
+              ProcGroup& group, const ExpansionContext& context)
         : m_program(program), m_operands(operands), m_codeVa(record.address), m_constantsVa(record.constantsVa),
-          m_annotation(annotation), m_group(group), m_listedNames(listedNames) {}
+          m_annotation(annotation), m_group(group), m_context(context) {}
 
     std::string Render(int token) {
         switch (token) {
@@ -191,9 +191,9 @@ private:
     }
 
     // Entry index of the object's constant pool. A negative index points before the pool
-    // and is never read.
+    // and is never read, nor one past the pool's known size.
     bool PoolEntry(int64_t index, uint32_t& value) const {
-        if (index < 0 || m_constantsVa == 0) return false;
+        if (index < 0 || static_cast<uint64_t>(index) >= m_context.constantCount || m_constantsVa == 0) return false;
         return ReadU32AtVa(m_program, uint64_t{m_constantsVa} + 4 * static_cast<uint64_t>(index), value);
     }
 
@@ -314,11 +314,12 @@ private:
     // group already has one of that name (the caller itself, for a recursive call).
     void EnsureListed(uint32_t descriptorVa) {
         std::string name = ProcName(descriptorVa);
-        const bool listed = m_listedNames ? m_listedNames->count(name) != 0
-                                          : std::any_of(m_group.begin(), m_group.end(),
-                                                        [&](const ProcRecord& r) { return r.procName == name; });
+        std::unordered_set<std::string>* names = m_context.listedNames;
+        const bool listed = names ? names->count(name) != 0
+                                  : std::any_of(m_group.begin(), m_group.end(),
+                                                [&](const ProcRecord& r) { return r.procName == name; });
         if (listed) return;
-        if (m_listedNames) m_listedNames->insert(name);
+        if (names) names->insert(name);
         ProcRecord callee;
         callee.index = -1;
         callee.procName = std::move(name);
@@ -332,7 +333,7 @@ private:
     uint32_t m_constantsVa;
     std::string& m_annotation;
     ProcGroup& m_group;
-    std::unordered_set<std::string>* m_listedNames;
+    const ExpansionContext& m_context;
 };
 
 }  // namespace
@@ -345,8 +346,8 @@ int FindTemplateToken(std::string_view text) {
 
 void ExpandTemplate(CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string_view tmpl,
                     std::string& comment, std::string& annotation, ProcGroup& group,
-                    std::unordered_set<std::string>* listedNames) {
-    Expansion expansion(program, operands, record, annotation, group, listedNames);
+                    const ExpansionContext& context) {
+    Expansion expansion(program, operands, record, annotation, group, context);
     comment.assign(tmpl);
     annotation.clear();
     // Every rendering is free of '%', so each pass removes at least one and the loop ends.

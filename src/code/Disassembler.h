@@ -39,6 +39,17 @@ inline constexpr char kUnreadableDigit = '?';
 // Shown in place of a declared function's library or function name that does not resolve.
 inline constexpr std::string_view kUnresolvedName = "?";
 
+// What a listing in progress knows beyond the procedure record.
+struct ExpansionContext {
+    // Entries of the procedure's constant pool: its object's wConstantCount. An index at or
+    // beyond it is not read (compiled programs never use one). SIZE_MAX: not known, and
+    // only the image bounds the pool.
+    size_t constantCount = SIZE_MAX;
+    // When given: the procName of every record of the group, kept so by the expansion;
+    // it spares rescanning a long group at every call.
+    std::unordered_set<std::string>* listedNames = nullptr;
+};
+
 // Expands the template of one instruction. operands are the instruction's bytes after
 // its opcode; record is the procedure being listed (its address is its first P-code
 // byte, its constantsVa its object's constant pool). comment receives the expanded
@@ -49,10 +60,8 @@ inline constexpr std::string_view kUnresolvedName = "?";
 // that record to group (index -1, address = its ProcDescriptor); whoever is listing
 // the group lists it next (ListProcedure does, before the caller's next instruction).
 // group may therefore grow; record is read before that, so it may be one of group's.
-// listedNames, when given, holds the procName of every record of group and is kept so;
-// it spares rescanning a long group at every call.
 void ExpandTemplate(CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string_view tmpl,
                     std::string& comment, std::string& annotation, ProcGroup& group,
-                    std::unordered_set<std::string>* listedNames = nullptr);
+                    const ExpansionContext& context = {});
 
 }  // namespace qm

@@ -165,7 +165,7 @@ std::vector<uint32_t> HandlerDescriptors(const CVBProgram& p, const ProcList& li
 TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
     const auto& samples = CorpusSamples();
     if (samples.empty()) GTEST_SKIP() << "corpus not found at " << CorpusDir();
-    size_t listings = 0, inStep = 0, unknown = 0, called = 0, samplesCompared = 0;
+    size_t listings = 0, inStep = 0, unknownInCode = 0, unknownInPadding = 0, called = 0, samplesCompared = 0;
     for (const CorpusSample& s : samples) {
         if (s.pcode < 0) continue;
         SCOPED_TRACE(s.name);
@@ -202,7 +202,6 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
                     if (d->wCodeSize == 0) continue;
                     ++listings;
                     std::vector<ListingLine> lines = InstructionLines(r.listing);
-                    for (const ListingLine& l : lines) unknown += l.mnemonic == kUnknownMnemonic;
                     // The last ExitProc ends the code but for the 1-3 alignment bytes a compiler may
                     // add (which decode as whatever they look like).
                     auto exit = std::find_if(lines.rbegin(), lines.rend(),
@@ -212,6 +211,8 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
                     EXPECT_TRUE(ok) << r.controlName << "." << r.procName << ": last ExitProc ends at " << std::hex
                                     << end << ", the code at " << descriptor;
                     inStep += ok;
+                    for (auto l = lines.rbegin(); l != lines.rend(); ++l)
+                        if (l->mnemonic == kUnknownMnemonic) ++(l < exit ? unknownInPadding : unknownInCode);
                 }
             }
         }
@@ -232,7 +233,8 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
     }
     std::cout << "[ code corpus ] samples compared with their sources: " << samplesCompared
               << "; P-code listings: " << listings << ", in step to the end: " << inStep
-              << "; \"Unknown\" opcodes met: " << unknown << "; procedures found through calls: " << called << '\n';
+              << "; \"Unknown\" opcodes met: " << unknownInCode << " in code, " << unknownInPadding
+              << " in the alignment bytes after the last ExitProc; procedures found through calls: " << called << '\n';
 }
 
 }  // namespace

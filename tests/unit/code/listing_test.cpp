@@ -356,6 +356,24 @@ TEST(Listing, ListsEveryWholeInstructionAndStopsAtATruncatedOne) {
     }
 }
 
+TEST(Listing, ReadsNoConstantPastTheObjectsConstantCount) {
+    SyntheticVb vb;
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    uint32_t first = vb.AddBstr(U16("first")), second = vb.AddBstr(U16("second"));
+    vb.SetConstants(form, {first, second});
+    vb.Put16(vb.ObjectInfoVa(form) + 0x28, 1);  // wConstantCount: the second entry lies past the pool
+    uint32_t proc = vb.AddPCodeProc(form, {0x1B, 0x00, 0x00, 0x1B, 0x01, 0x00, 0x14});
+    Fixture f;
+    f.Load(vb);
+    ProcGroup group;
+    ListProcedure(f.p(), {0, "Command1", "Click", proc, 0, {}}, group);
+    const std::string& listing = group[0].listing;
+    EXPECT_NE(listing.find("******Possible String Ref To->\"first\"" + kArrowTail), std::string::npos) << listing;
+    EXPECT_NE(listing.find(";Push ptr_" + Hex8(first) + "\r\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(";Push ptr_????????\r\n"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("second"), std::string::npos) << listing;
+}
+
 TEST(Listing, DescriptorOrCodeOutsideTheImageGivesAnEmptyListing) {
     SyntheticVb vb;
     uint32_t form = vb.AddObject("Form1", kFormType);
