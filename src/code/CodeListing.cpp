@@ -34,7 +34,8 @@ ListingFrame BeginListing(const CVBProgram& program, ProcGroup& group, size_t in
     const uint32_t descriptorVa = record.address;
     const ProcDescriptor* descriptor = program.GetProcDescriptor(descriptorVa);
     if (!descriptor) return frame;
-    const auto* info = reinterpret_cast<const ObjectInfo*>(program.VaToImage(descriptor->lpObjectInfo, sizeof(ObjectInfo)));
+    const auto* info =
+        reinterpret_cast<const ObjectInfo*>(program.VaToImage(descriptor->lpObjectInfo, sizeof(ObjectInfo)));
     record.constantsVa = info ? info->lpConstants : 0;
     frame.constantCount = info ? info->wConstantCount : 0;
     const ByteSpan code = program.ProcCode(descriptorVa);
@@ -151,7 +152,8 @@ void BuildCode(CVBProgram& program) {
         ProcList list;
         list.objectIndex = i;
         const uint32_t controls = program.ControlCount(optional);
-        for (uint32_t c = 0; c < controls; ++c) list.groups.push_back(BuildGroup(program, program.GetControlInfo(optional, c)));
+        for (uint32_t c = 0; c < controls; ++c)
+            list.groups.push_back(BuildGroup(program, program.GetControlInfo(optional, c)));
         program.m_codeLists.push_back(std::move(list));
     }
 }

@@ -294,7 +294,8 @@ private:
         if (type->members.empty()) {
             std::string_view event = EventName(classIndex, (int64_t{w} - kEventSlotBase) / 4);
             if (event.empty()) return;
-            m_annotation = std::string(kColonRefHead) + className + "." + std::string(event) + std::string(kColonRefTail);
+            m_annotation =
+                std::string(kColonRefHead) + className + "." + std::string(event) + std::string(kColonRefTail);
             return;
         }
         const PropertyInfo* member = MemberBySlot(classIndex, (int64_t{w} - kMemberSlotBase) / 4);

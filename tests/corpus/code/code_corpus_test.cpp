@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -30,6 +29,9 @@ namespace fs = std::filesystem;
 // class word ("Form", "MDIForm", "UserControl", "PropertyPage") as the source's prefix does.
 using Handler = std::tuple<std::string, std::string, std::string>;
 using HandlerSet = std::set<Handler>;
+
+// "object: control_event"
+std::string Text(const Handler& h) { return std::get<0>(h) + ": " + std::get<1>(h) + "_" + std::get<2>(h); }
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -143,7 +145,8 @@ std::vector<ListingLine> InstructionLines(const std::string& listing) {
         l.va = static_cast<uint32_t>(std::stoul(line.substr(1, 8), nullptr, 16));
         std::string hex = line.substr(kListingBytesColumn, 2 * kListingShownBytes);
         l.bytes = hex.find_last_not_of(' ') / 2 + 1;
-        std::string mnemonic = line.substr(kListingMnemonicColumn + 1, kListingDescriptionColumn - kListingMnemonicColumn - 1);
+        std::string mnemonic =
+            line.substr(kListingMnemonicColumn + 1, kListingDescriptionColumn - kListingMnemonicColumn - 1);
         l.mnemonic = mnemonic.substr(0, mnemonic.find_last_not_of(" \t") + 1);
         lines.push_back(l);
     }
@@ -227,9 +230,9 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
                 expected.insert(h);
         }
         for (const Handler& h : expected)
-            EXPECT_TRUE(recorded.count(h)) << "no record for " << std::get<0>(h) << ": " << std::get<1>(h) << "_" << std::get<2>(h);
+            EXPECT_TRUE(recorded.count(h)) << "no record for " << Text(h);
         for (const Handler& h : recorded)
-            EXPECT_TRUE(expected.count(h)) << "no source for " << std::get<0>(h) << ": " << std::get<1>(h) << "_" << std::get<2>(h);
+            EXPECT_TRUE(expected.count(h)) << "no source for " << Text(h);
     }
     std::cout << "[ code corpus ] samples compared with their sources: " << samplesCompared
               << "; P-code listings: " << listings << ", in step to the end: " << inStep

@@ -136,7 +136,8 @@ TEST_F(ExpandTest, RendersValueTokens) {
         Bytes operands;
         std::string comment;
     } cases[] = {
-        {"Push [%a]; Call [[[%a]]+8]; [[%a]]=0 ", {0xF8, 0xFF}, "Push [LOCAL_0008]; Call [[[LOCAL_0008]]+8]; [[LOCAL_0008]]=0 "},
+        {"Push [%a]; Call [[[%a]]+8]; [[%a]]=0 ", {0xF8, 0xFF},
+         "Push [LOCAL_0008]; Call [[[LOCAL_0008]]+8]; [[LOCAL_0008]]=0 "},
         {"Push %a", {0x00, 0x00}, "Push LOCAL_0000"},
         {"Push %a", {0x0C, 0x00}, "Push STACK_000C"},
         {"Push %a", {0x00, 0x80}, "Push LOCAL_8000"},
@@ -274,7 +275,8 @@ TEST_F(ExpandTest, InterfaceCallsNameTheControlClassMember) {
     } cases[] = {
         {72 + 4 * 2, 0, "***********Reference To:[propget]CommandButton.Caption" + kColonTail},
         {72 + 4 * 3, 0, "***********Reference To:[propput]CommandButton.Caption" + kColonTail},
-        {72 + 4 * 3 + 3, 0, "***********Reference To:[propput]CommandButton.Caption" + kColonTail},  // truncating division
+        // (w - 72) / 4 truncates
+        {72 + 4 * 3 + 3, 0, "***********Reference To:[propput]CommandButton.Caption" + kColonTail},
         {72 + 4 * 84, 0, "***********Reference To:CommandButton.AddItem" + kColonTail},
         {72 + 4 * 10, 1, "***********Reference To:[propget]Menu.Enable" + kColonTail},  // "Enable_"
         {72 + 4 * 11, 1, "***********Reference To:[propput]Menu.Enable" + kColonTail},
@@ -568,7 +570,8 @@ TEST(CodeCommand, PrintsHeadersListingsAndJson) {
     std::ostringstream json;
     ASSERT_EQ(cli::Run({"code", path, "--json", "--object", "Form1"}, json, err), cli::kExitOk);
     const std::string j = json.str();
-    EXPECT_EQ(j.rfind("{\"objects\":[{\"name\":\"Form1\",\"groups\":[{\"control\":\"Command1\",\"procedures\":[{\"index\":0,"
+    EXPECT_EQ(j.rfind("{\"objects\":[{\"name\":\"Form1\",\"groups\":[{\"control\":\"Command1\",\"procedures\":["
+                      "{\"index\":0,"
                       "\"controlName\":\"Command1\",\"procName\":\"Click\",\"address\":" +
                           std::to_string(click - 11) + ",\"listing\":\"**********Reference To-> sub_" + Hex8(callee),
                       0),
