@@ -27,7 +27,7 @@ struct ListingFrame {
 
 // Locates the code of group[index] (whose address is still its ProcDescriptor's) and sets
 // the record's constant pool and first code address.
-ListingFrame BeginListing(const CVBProgram& program, ProcGroup& group, size_t index) {
+ListingFrame BeginListing(const CVBProgram& program, ProcGroup& group, size_t index, uint64_t* codeBudget) {
     ListingFrame frame;
     frame.record = index;
     ProcRecord& record = group[index];
@@ -41,6 +41,10 @@ ListingFrame BeginListing(const CVBProgram& program, ProcGroup& group, size_t in
     const ByteSpan code = program.ProcCode(descriptorVa);
     if (descriptor->wCodeSize != 0 && !code.data) return frame;
     record.address = descriptorVa - descriptor->wCodeSize;
+    if (codeBudget) {
+        if (code.size > *codeBudget) return frame;
+        *codeBudget -= code.size;
+    }
     record.listing.reserve(kListingBytesPerCodeByte * code.size);
     frame.code = code;
     return frame;
@@ -69,7 +73,7 @@ bool ListInstruction(CVBProgram& program, ProcGroup& group, std::unordered_set<s
     return true;
 }
 
-ProcGroup BuildGroup(CVBProgram& program, const ControlInfo* control) {
+ProcGroup BuildGroup(CVBProgram& program, const ControlInfo* control, uint64_t& eventsLeft, uint64_t& codeBudget) {
     ProcGroup group;
     if (!control) return group;
     const uint8_t* guid = program.VaToImage(control->lpGuid, 16);
@@ -78,7 +82,7 @@ ProcGroup BuildGroup(CVBProgram& program, const ControlInfo* control) {
     const int32_t index = control->wIndex == kNoControlIndex ? 0 : control->wIndex;
     const std::string controlName = program.ToUtf8(program.TextAtVa(control->lpszName));
     const uint32_t events = program.EventCount(control);
-    for (uint32_t e = 0; e < events; ++e) {
+    for (uint32_t e = 0; e < events && eventsLeft > 0; ++e, --eventsLeft) {
         const uint32_t handler = program.GetEventHandler(control, e);
         if (handler == 0) continue;
         ProcRecord record;
@@ -89,7 +93,7 @@ ProcGroup BuildGroup(CVBProgram& program, const ControlInfo* control) {
         record.procName = name.empty() ? "event_" + std::to_string(e) : std::string(name);
         if (program.m_bPCode) {
             record.address = program.HandlerProcDescriptor(handler);
-            ListProcedure(program, record, group);
+            ListProcedure(program, record, group, &codeBudget);
         } else {
             record.address = program.HandlerNativeCode(handler);
             group.push_back(std::move(record));
@@ -123,11 +127,11 @@ void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::s
     listing += "\r\n";
 }
 
-void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group) {
+void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group, uint64_t* codeBudget) {
     group.push_back(record);
     std::unordered_set<std::string> listedNames;
     for (const ProcRecord& r : group) listedNames.insert(r.procName);
-    std::vector<ListingFrame> work{BeginListing(program, group, group.size() - 1)};
+    std::vector<ListingFrame> work{BeginListing(program, group, group.size() - 1, codeBudget)};
     size_t entered = group.size();
     std::string comment, annotation;
     while (!work.empty()) {
@@ -136,13 +140,16 @@ void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& gro
             continue;
         }
         // Procedures the instruction called are listed before the caller goes on.
-        for (size_t i = group.size(); i > entered; --i) work.push_back(BeginListing(program, group, i - 1));
+        for (size_t i = group.size(); i > entered; --i) work.push_back(BeginListing(program, group, i - 1, codeBudget));
         entered = group.size();
     }
 }
 
 void BuildCode(CVBProgram& program) {
     program.m_codeLists.clear();
+    uint64_t controlsLeft = program.WalkBudget(sizeof(ControlInfo));
+    uint64_t eventsLeft = program.WalkBudget(4);
+    uint64_t codeBudget = std::min(kListedCodePerImageByte * program.m_dwImageSize, kMaxListedCode);
     const uint32_t objects = program.ObjectCount();
     for (uint32_t i = 0; i < objects; ++i) {
         const ObjectDescriptor* descriptor = program.GetObjectDescriptor(i);
@@ -152,8 +159,8 @@ void BuildCode(CVBProgram& program) {
         ProcList list;
         list.objectIndex = i;
         const uint32_t controls = program.ControlCount(optional);
-        for (uint32_t c = 0; c < controls; ++c)
-            list.groups.push_back(BuildGroup(program, program.GetControlInfo(optional, c)));
+        for (uint32_t c = 0; c < controls && controlsLeft > 0; ++c, --controlsLeft)
+            list.groups.push_back(BuildGroup(program, program.GetControlInfo(optional, c), eventsLeft, codeBudget));
         program.m_codeLists.push_back(std::move(list));
     }
 }

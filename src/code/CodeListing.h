@@ -29,10 +29,19 @@ inline constexpr size_t kListingMnemonicWidth = 19;
 // Room reserved for a listing per byte of P-code; the text grows past it when needed.
 inline constexpr size_t kListingBytesPerCodeByte = 50;
 
+// How many bytes of P-code one BuildCode lists in all: kListedCodePerImageByte per byte of
+// the image, at most kMaxListedCode. A real program lists each procedure once per control
+// that reaches it, about its image's size in all (the largest sample: 1x); a hostile file
+// can make procedures overlap and controls share them, multiplying the work. Procedures
+// past the budget keep their records, with empty listings.
+inline constexpr uint64_t kListedCodePerImageByte = 16;
+inline constexpr uint64_t kMaxListedCode = uint64_t{64} << 20;
+
 // Builds m_codeLists: one ProcList per object of the object table that has controls,
 // one ProcGroup per control, one record per event handler followed by the procedures
-// its listing found. Sets m_pCurOptionalInfo to each object's OptionalObjectInfo as it
-// goes (the disassembler reads the object's method table through it).
+// its listing found. Controls and events are visited within the model's walk budget.
+// Sets m_pCurOptionalInfo to each object's OptionalObjectInfo as it goes (the
+// disassembler reads the object's method table through it).
 void BuildCode(CVBProgram& program);
 
 // Enters a copy of record (whose address is its ProcDescriptor's VA) at the end of group
@@ -43,8 +52,11 @@ void BuildCode(CVBProgram& program);
 // first instruction that does not fit in the procedure's code (a lead byte on its last
 // byte included): that instruction gets no line. A descriptor, or code, outside the image
 // gives an empty listing and leaves the address at the descriptor. Constants are read
-// only at pool indexes below the owning object's wConstantCount.
-void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group);
+// only at pool indexes below the owning object's wConstantCount. codeBudget, when given,
+// is the number of code bytes still to be listed: a procedure larger than what is left
+// gets an empty listing, and each listed procedure's size is taken from it.
+void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group,
+                   uint64_t* codeBudget = nullptr);
 
 // Appends one listing line for the instruction at va; bytes are the instruction's bytes
 // (at most kListingShownBytes of them are shown).

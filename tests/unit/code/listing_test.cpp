@@ -526,6 +526,28 @@ TEST(BuildCode, ADeepCallChainIsListedWithoutRecursion) {
     EXPECT_EQ(InstructionLines(g.back().listing).size(), 1u);
 }
 
+TEST(BuildCode, ControlsSharingAProcedureCannotMultiplyTheListingWithoutBound) {
+    SyntheticVb vb;
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    Bytes code(0x4000, 0x00);  // LargeBos after LargeBos
+    code.back() = 0x14;
+    uint32_t stub = vb.AddPCodeStub(vb.AddPCodeProc(form, code));
+    constexpr uint32_t kControls = 200;
+    for (uint32_t c = 0; c < kControls; ++c)
+        vb.SetHandler(form, vb.AddControl(form, {"Command" + std::to_string(c), kButtonGuid, 0xFFFF, 1}), 0, stub);
+    Fixture f;
+    f.Load(vb);
+    BuildCode(f.p());
+    ASSERT_EQ(f.p().m_codeLists.at(0).groups.size(), kControls);
+    uint64_t listed = 0;
+    for (const ProcGroup& g : f.p().m_codeLists[0].groups) {
+        ASSERT_EQ(Names(g), std::vector<std::string>{"Click"}) << "every handler keeps its record";
+        if (!g[0].listing.empty()) listed += code.size();
+    }
+    EXPECT_GT(listed, 0u);
+    EXPECT_LE(listed, kListedCodePerImageByte * f.p().m_dwImageSize);
+}
+
 TEST(BuildCode, NativeHandlersCarryTheirMachineCodeAddress) {
     SyntheticOptions o;
     o.pcode = false;
