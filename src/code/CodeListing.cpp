@@ -52,8 +52,8 @@ ListingFrame BeginListing(const CVBProgram& program, ProcGroup& group, size_t in
 
 // Lists the instruction at the frame's offset and moves past it; false when no whole
 // instruction is left.
-bool ListInstruction(CVBProgram& program, ProcGroup& group, std::unordered_set<std::string>& listedNames,
-                     ListingFrame& frame, std::string& comment, std::string& annotation) {
+bool ListInstruction(CVBProgram& program, ProcGroup& group, GroupListingState& state, ListingFrame& frame,
+                     std::string& comment, std::string& annotation) {
     const DecodedInstruction ins = DecodeInstruction(frame.code, frame.offset);
     if (ins.status != OpcodeDecodeStatus::Ok) return false;
     comment.clear();
@@ -63,7 +63,7 @@ bool ListInstruction(CVBProgram& program, ProcGroup& group, std::unordered_set<s
         const size_t operandsAt = frame.offset + ins.opcodeBytes;
         const size_t operandCount = ins.size > ins.opcodeBytes ? ins.size - ins.opcodeBytes : 0;
         ExpandTemplate(program, ByteSpan{frame.code.data + operandsAt, operandCount}, group[frame.record],
-                       ins.row->description, comment, annotation, group, {frame.constantCount, &listedNames});
+                       ins.row->description, comment, annotation, group, {frame.constantCount, &state.names});
     }
     ProcRecord& record = group[frame.record];  // after the expansion: the group may have grown
     record.listing += annotation;
@@ -75,6 +75,8 @@ bool ListInstruction(CVBProgram& program, ProcGroup& group, std::unordered_set<s
 
 ProcGroup BuildGroup(CVBProgram& program, const ControlInfo* control, uint64_t& eventsLeft, uint64_t& codeBudget) {
     ProcGroup group;
+    GroupListingState state;
+    state.codeBudget = &codeBudget;
     if (!control) return group;
     const uint8_t* guid = program.VaToImage(control->lpGuid, 16);
     uint32_t classIndex = 0;
@@ -93,7 +95,7 @@ ProcGroup BuildGroup(CVBProgram& program, const ControlInfo* control, uint64_t& 
         record.procName = name.empty() ? "event_" + std::to_string(e) : std::string(name);
         if (program.m_bPCode) {
             record.address = program.HandlerProcDescriptor(handler);
-            ListProcedure(program, record, group, &codeBudget);
+            ListProcedure(program, record, group, &state);
         } else {
             record.address = program.HandlerNativeCode(handler);
             group.push_back(std::move(record));
@@ -127,21 +129,24 @@ void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::s
     listing += "\r\n";
 }
 
-void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group, uint64_t* codeBudget) {
+void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group, GroupListingState* state) {
+    GroupListingState local;
+    GroupListingState& s = state ? *state : local;
     group.push_back(record);
-    std::unordered_set<std::string> listedNames;
-    for (const ProcRecord& r : group) listedNames.insert(r.procName);
-    std::vector<ListingFrame> work{BeginListing(program, group, group.size() - 1, codeBudget)};
+    for (; s.indexed < group.size(); ++s.indexed) s.names.insert(group[s.indexed].procName);
+    std::vector<ListingFrame> work{BeginListing(program, group, group.size() - 1, s.codeBudget)};
     size_t entered = group.size();
     std::string comment, annotation;
     while (!work.empty()) {
-        if (!ListInstruction(program, group, listedNames, work.back(), comment, annotation)) {
+        if (!ListInstruction(program, group, s, work.back(), comment, annotation)) {
             work.pop_back();
             continue;
         }
         // Procedures the instruction called are listed before the caller goes on.
-        for (size_t i = group.size(); i > entered; --i) work.push_back(BeginListing(program, group, i - 1, codeBudget));
+        for (size_t i = group.size(); i > entered; --i)
+            work.push_back(BeginListing(program, group, i - 1, s.codeBudget));
         entered = group.size();
+        s.indexed = entered;  // the expansion entered the new names itself
     }
 }
 

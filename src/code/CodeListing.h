@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "code/ProcRecord.h"
 #include "platform/Bytes.h"
@@ -52,11 +53,21 @@ void BuildCode(CVBProgram& program);
 // first instruction that does not fit in the procedure's code (a lead byte on its last
 // byte included): that instruction gets no line. A descriptor, or code, outside the image
 // gives an empty listing and leaves the address at the descriptor. Constants are read
-// only at pool indexes below the owning object's wConstantCount. codeBudget, when given,
-// is the number of code bytes still to be listed: a procedure larger than what is left
-// gets an empty listing, and each listed procedure's size is taken from it.
+// only at pool indexes below the owning object's wConstantCount.
+//
+// state, when given, is carried from one call to the next while one group is filled
+// (BuildCode keeps one per group), so that a group with many handlers is not indexed
+// anew at each.
+struct GroupListingState {
+    // Code bytes still to be listed, shared by the groups of one BuildCode: a procedure
+    // larger than what is left gets an empty listing. Null: no limit.
+    uint64_t* codeBudget = nullptr;
+    // The procName of the group's first `indexed` records.
+    std::unordered_set<std::string> names;
+    size_t indexed = 0;
+};
 void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group,
-                   uint64_t* codeBudget = nullptr);
+                   GroupListingState* state = nullptr);
 
 // Appends one listing line for the instruction at va; bytes are the instruction's bytes
 // (at most kListingShownBytes of them are shown).
