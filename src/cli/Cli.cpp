@@ -83,6 +83,10 @@ const std::vector<Command>& Commands() {
         {"export-pictures", "FILE DIR [--codepage CP]",
          "write every embedded picture to DIR as form.control.property with its format's extension",
          RunExportPictures},
+        {"strings", "FILE [--json]", "every string constant: RVA, file offset and text, in the string map's order",
+         RunStrings},
+        {"set-string", "FILE RVA TEXT (-o OUT | --in-place)",
+         "replace one string constant in place (no longer than its room) and save", RunSetString},
     };
     return commands;
 }

@@ -62,6 +62,8 @@ int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
 int RunForms(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunExportPictures(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunStrings(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunSetString(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
 // Runs the tool: args[0] is the command name.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

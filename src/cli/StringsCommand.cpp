@@ -1,0 +1,179 @@
+// `strings`: every string constant in the model's map order; `set-string`: replace one
+// string constant in place and save.
+#include <charconv>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "cli/Cli.h"
+#include "cli/Json.h"
+#include "strings/StringEdit.h"
+#include "strings/StringScan.h"
+
+namespace qm::cli {
+
+namespace {
+
+constexpr std::string_view kStringsUsage = "usage: quillmarsh strings FILE [--json]\n";
+constexpr std::string_view kSetStringUsage = "usage: quillmarsh set-string FILE RVA TEXT (-o OUT | --in-place)\n";
+
+// One line per string: control characters are written as escapes (\n, \r, \t, \xNN)
+// so that every string stays on its line; --json gives the exact text.
+std::string EscapeControls(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    out += "\\x";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out;
+}
+
+// An RVA as the tool prints it: hexadecimal, with or without "0x".
+bool ParseRva(std::string_view text, uint32_t& rva) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), rva, 16);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+void WriteStringsJson(const CVBProgram& p, std::ostream& out) {
+    JsonWriter j(out);
+    j.BeginObject();
+    j.Key("strings").BeginArray();
+    p.m_strings.ForEach([&](const StringEntry& e) {
+        j.BeginObject();
+        j.Key("rva").Number(e.key);
+        j.Key("fileOffset").Number(static_cast<int64_t>(p.FileOffsetOf(e.chars)));
+        j.Key("text").String(StringTextUtf8(p, e));
+        j.EndObject();
+    });
+    j.EndArray();
+    j.EndObject();
+    out << '\n';
+}
+
+void WriteStringsText(const CVBProgram& p, std::ostream& out) {
+    p.m_strings.ForEach([&](const StringEntry& e) {
+        out << Hex8(e.key) << "  " << Hex8(static_cast<uint32_t>(p.FileOffsetOf(e.chars))) << "  "
+            << EscapeControls(StringTextUtf8(p, e)) << '\n';
+    });
+}
+
+// Opens path, finds the string at rva and replaces it (in the working copy only).
+// Returns the program on success; otherwise prints why and sets exitCode.
+std::unique_ptr<CVBProgram> OpenAndReplace(const std::string& path, MappedFile::Mode mode, uint32_t rva,
+                                           const std::string& text, std::ostream& err, int& exitCode) {
+    exitCode = kExitFailed;
+    auto program = OpenProgram(path, Args(), err, mode);
+    if (!program) return nullptr;
+    ScanStrings(*program);
+    const StringEntry* entry = program->m_strings.Find(rva);
+    if (!entry) {
+        err << "quillmarsh set-string: no string constant at RVA " << Hex8(rva) << '\n';
+        return nullptr;
+    }
+    StreamMessageSink sink(err);
+    switch (ReplaceString(*program, entry->chars, text, sink)) {
+        case ReplaceResult::Written:
+            exitCode = kExitOk;
+            return program;
+        case ReplaceResult::Overflow:  // the sink has printed 61454's text
+            return nullptr;
+        case ReplaceResult::InvalidText:
+            err << "quillmarsh set-string: TEXT is not valid UTF-8\n";
+            exitCode = kExitUsage;
+            return nullptr;
+        case ReplaceResult::NotAString:
+            err << "quillmarsh set-string: the string at RVA " << Hex8(rva) << " cannot be edited\n";
+            return nullptr;
+    }
+    return nullptr;
+}
+
+bool SaveProgram(CVBProgram& program, std::ostream& err) {
+    StreamMessageSink sink(err);
+    std::string reason;
+    if (Save(program, sink, reason)) return true;
+    if (!reason.empty()) err << "quillmarsh set-string: " << reason << '\n';
+    return false;
+}
+
+}  // namespace
+
+int RunStrings(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    Args args;
+    std::string error;
+    if (!args.Parse(argv, {"--json"}, {}, error) || args.Positional().size() != 1) {
+        err << "quillmarsh strings: " << (error.empty() ? "expected one FILE" : error) << '\n' << kStringsUsage;
+        return kExitUsage;
+    }
+    auto program = OpenProgram(args.Positional()[0], args, err);
+    if (!program) return kExitFailed;
+    ScanStrings(*program);
+    if (args.Has("--json"))
+        WriteStringsJson(*program, out);
+    else
+        WriteStringsText(*program, out);
+    return kExitOk;
+}
+
+int RunSetString(const std::vector<std::string>& argv, std::ostream&, std::ostream& err) {
+    Args args;
+    std::string error;
+    if (!args.Parse(argv, {"--in-place"}, {"-o"}, error) || args.Positional().size() != 3 ||
+        args.Has("-o") == args.Has("--in-place")) {
+        if (error.empty())
+            error = args.Positional().size() != 3 ? "expected FILE, RVA and TEXT" : "give either -o OUT or --in-place";
+        err << "quillmarsh set-string: " << error << '\n' << kSetStringUsage;
+        return kExitUsage;
+    }
+    const std::string& file = args.Positional()[0];
+    const std::string& text = args.Positional()[2];
+    uint32_t rva = 0;
+    if (!ParseRva(args.Positional()[1], rva)) {
+        err << "quillmarsh set-string: RVA must be hexadecimal, not '" << args.Positional()[1] << "'\n"
+            << kSetStringUsage;
+        return kExitUsage;
+    }
+
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string target = file;
+    bool copied = false;
+    if (args.Has("-o")) {
+        target = args.Value("-o");
+        const bool sameFile = fs::exists(target, ec) && fs::equivalent(file, target, ec);
+        if (!sameFile) {
+            // First on FILE's private copy, so that a refused text leaves nothing behind;
+            // then on a copy of FILE at OUT, which is saved.
+            int code = kExitOk;
+            if (!OpenAndReplace(file, MappedFile::Mode::ReadOnly, rva, text, err, code)) return code;
+            if (!fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec)) {
+                err << "quillmarsh set-string: cannot write " << target << ": " << ec.message() << '\n';
+                return kExitFailed;
+            }
+            copied = true;
+        }
+    }
+    int code = kExitOk;
+    auto program = OpenAndReplace(target, MappedFile::Mode::ReadWrite, rva, text, err, code);
+    if (program && SaveProgram(*program, err)) return kExitOk;
+    program.reset();
+    if (copied) fs::remove(target, ec);  // an unedited or half-written copy is no result
+    return code == kExitOk ? kExitFailed : code;
+}
+
+}  // namespace qm::cli

@@ -1,0 +1,138 @@
+#include "strings/StringScan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Bytes.h"
+#include "platform/CodePage.h"
+
+namespace qm {
+
+namespace {
+
+// Bytes of the count that precedes a string's first character.
+constexpr uint32_t kCountSize = 4;
+// Bytes of the zero unit that ends a string.
+constexpr uint32_t kTerminatorSize = 2;
+
+// IsCountedWideString on an image offset the caller has checked to lie in the image.
+// The first zero unit must lie exactly count bytes on: the terminator is tested
+// before the characters, since almost every false candidate fails there.
+inline bool IsCountedWideStringAt(const uint8_t* image, uint32_t imageSize, uint32_t offset, uint32_t count) {
+    if (count & 1) return false;
+    if (uint64_t{offset} + count + kTerminatorSize > imageSize) return false;
+    const uint8_t* p = image + offset;
+    if (p[count] != 0 || p[count + 1] != 0) return false;
+    for (uint32_t i = 0; i < count; i += 2)
+        if (p[i] == 0 && p[i + 1] == 0) return false;
+    return true;
+}
+
+// AddStringCandidate with the model's values held in locals, so that the native scan,
+// which tests one candidate per image byte, keeps them in registers.
+class CandidateTest {
+public:
+    explicit CandidateTest(CVBProgram& program)
+        : m_program(program),
+          m_image(program.m_pImage),
+          m_imageBase(program.m_dwImageBase),
+          m_imageSize(program.m_pImage ? program.m_dwImageSize : 0),
+          m_fileSize(program.m_dwFileSize) {}
+
+    bool Add(uint32_t va) {
+        // Step 1: inside the image, with room for the count before it. A va below the
+        // image base wraps around to a huge rva and fails the same comparison.
+        const uint32_t rva = va - m_imageBase;
+        if (rva >= m_imageSize || rva < kCountSize) return false;
+        // Step 2: 0 < n < file size.
+        const uint32_t count = LoadU32(m_image + rva - kCountSize);
+        if (count == 0 || count >= m_fileSize) return false;
+        // Step 3.
+        if (!IsCountedWideStringAt(m_image, m_imageSize, rva, count)) return false;
+        // Step 4: one bucket walk.
+        if (m_program.m_strings.Find(rva)) return false;
+        // Step 5. The string (count, characters, zero unit) must lie in the working copy
+        // whole and hold there what was tested in the image; a place that ImageToFile
+        // maps elsewhere (sections whose raw data overlap) would make the entry show and
+        // edit other bytes than the ones found.
+        const uint8_t* p = m_image + rva;
+        uint8_t* chars = m_program.ImageToFile(p, size_t{count} + kTerminatorSize);
+        if (!chars) return false;
+        size_t fileOffset = m_program.FileOffsetOf(chars);
+        if (fileOffset == SIZE_MAX || fileOffset < kCountSize) return false;
+        if (std::memcmp(chars - kCountSize, p - kCountSize, size_t{kCountSize} + count + kTerminatorSize) != 0)
+            return false;
+        return m_program.m_strings.Insert(StringEntry{rva, chars});
+    }
+
+private:
+    CVBProgram& m_program;
+    const uint8_t* const m_image;
+    const uint32_t m_imageBase;
+    const uint32_t m_imageSize;
+    const uint32_t m_fileSize;
+};
+
+void ScanConstantPools(CVBProgram& program, CandidateTest& test) {
+    const ByteSpan file = program.FileCopy();
+    const uint32_t objects = program.ObjectCount();
+    for (uint32_t i = 0; i < objects; ++i) {
+        const ObjectInfo* info = program.GetObjectInfo(program.GetObjectDescriptor(i));
+        if (!info || info->wConstantCount == 0) continue;
+        const uint8_t* poolInImage = program.VaToImage(info->lpConstants);
+        const uint8_t* pool = poolInImage ? program.ImageToFile(poolInImage) : nullptr;
+        if (!pool) continue;  // the pool lies outside the image or the file
+        // The entries are read from the working copy, as many as it holds.
+        const size_t offset = file.OffsetOf(pool);
+        const size_t entries = std::min<size_t>(info->wConstantCount, (file.size - offset) / 4);
+        for (size_t j = 0; j < entries; ++j) test.Add(LoadU32(pool + 4 * j));
+    }
+}
+
+void ScanImage(CVBProgram& program, CandidateTest& test) {
+    const uint8_t* image = program.m_pImage;
+    const uint32_t size = program.m_dwImageSize;
+    if (!image || size < 4) return;
+    // Every byte offset whose 32-bit value lies in the image whole; the reads overlap,
+    // so a reference is found whatever its alignment.
+    for (uint32_t offset = 0; offset <= size - 4; ++offset) test.Add(LoadU32(image + offset));
+}
+
+}  // namespace
+
+void ScanStrings(CVBProgram& program) {
+    CandidateTest test(program);
+    if (program.m_bPCode)
+        ScanConstantPools(program, test);
+    else
+        ScanImage(program, test);
+}
+
+bool AddStringCandidate(CVBProgram& program, uint32_t va) { return CandidateTest(program).Add(va); }
+
+bool IsCountedWideString(const CVBProgram& program, const uint8_t* p, uint32_t count) {
+    const size_t offset = program.Image().OffsetOf(p);
+    if (offset == SIZE_MAX) return false;
+    return IsCountedWideStringAt(program.m_pImage, program.m_dwImageSize, static_cast<uint32_t>(offset), count);
+}
+
+uint32_t StringByteCount(const CVBProgram& program, const uint8_t* chars) {
+    const ByteSpan file = program.FileCopy();
+    const size_t offset = file.OffsetOf(chars);
+    if (offset == SIZE_MAX || offset < kCountSize || file.size - offset < kTerminatorSize) return 0;
+    const uint32_t count = LoadU32(chars - kCountSize);
+    return static_cast<uint32_t>(std::min<size_t>(count, file.size - offset - kTerminatorSize));
+}
+
+std::u16string StringUnits(const CVBProgram& program, const uint8_t* chars) {
+    const uint32_t units = StringByteCount(program, chars) / 2;
+    std::u16string text(units, u'\0');
+    for (uint32_t i = 0; i < units; ++i) text[i] = static_cast<char16_t>(LoadU16(chars + 2 * i));
+    return text;
+}
+
+std::string StringTextUtf8(const CVBProgram& program, const uint8_t* chars) {
+    return Utf16ToUtf8(StringUnits(program, chars));
+}
+
+}  // namespace qm
