@@ -5,13 +5,14 @@
 
 #include "code/CodeListing.h"
 #include "forms/FormDecoder.h"
+#include "strings/StringEdit.h"
+#include "strings/StringScan.h"
 
 namespace qm {
 
 namespace {
 
-// One step of the opening sequence. A step whose run is null belongs to a subsystem
-// that is not part of this build yet; the sequence passes over it.
+// One step of the opening sequence.
 struct AnalysisStep {
     std::string_view name;
     int AnalysisSettings::*enabledBy;  // null: always runs
@@ -25,16 +26,13 @@ void RunParseForms(CVBProgram& program, const AnalysisSettings& settings, IMessa
 
 void RunBuildCode(CVBProgram& program, const AnalysisSettings&, IMessageSink&) { BuildCode(program); }
 
-// The string scan (ScanStrings) plugs in here when the strings subsystem is in the build.
+void RunScanStrings(CVBProgram& program, const AnalysisSettings&, IMessageSink&) { ScanStrings(program); }
+
 constexpr std::array kAnalysisSteps{
     AnalysisStep{"ParseForms", nullptr, &RunParseForms},
     AnalysisStep{"BuildCode", &AnalysisSettings::m_bParseEvents, &RunBuildCode},
-    AnalysisStep{"ScanStrings", &AnalysisSettings::m_bParseStrings, nullptr},
+    AnalysisStep{"ScanStrings", &AnalysisSettings::m_bParseStrings, &RunScanStrings},
 };
-
-// The strings subsystem's Save writes the working copy over the mapped file; null
-// until it is in the build, which keeps the save command disabled.
-constexpr int (*kSaveProgram)(CVBProgram&, IMessageSink&) = nullptr;
 
 }  // namespace
 
@@ -45,15 +43,10 @@ int ProgramSession::Load(IMessageSink& sink) { return m_pProgram->Load(sink, Map
 void ProgramSession::Analyse(const AnalysisSettings& settings, IMessageSink& sink) {
     for (const AnalysisStep& step : kAnalysisSteps) {
         if (step.enabledBy && !(settings.*step.enabledBy)) continue;
-        if (step.run) step.run(*m_pProgram, settings, sink);
+        step.run(*m_pProgram, settings, sink);
     }
 }
 
-bool ProgramSession::CanSave() { return kSaveProgram != nullptr; }
-
-int ProgramSession::Save(IMessageSink& sink) {
-    if (!kSaveProgram) return 0;
-    return kSaveProgram(*m_pProgram, sink);
-}
+int ProgramSession::Save(IMessageSink& sink) { return qm::Save(*m_pProgram, sink); }
 
 }  // namespace qm

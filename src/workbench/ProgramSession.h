@@ -29,8 +29,6 @@ public:
     // listing, the string constants.
     void Analyse(const AnalysisSettings& settings, IMessageSink& sink);
 
-    // Whether this build can write the working copy back to the file.
-    static bool CanSave();
     // Writes the working copy over the file; 1 or 0 after the failure has been shown.
     int Save(IMessageSink& sink);
 

@@ -78,12 +78,10 @@ int CVBEditorApp::OpenProgram(const QString& path) {
 
 int CVBEditorApp::PromptSaveProgram() {
     if (!m_bProgramModified) return 1;
-    // Saving is offered only when this build can write the file back.
-    QMessageBox::StandardButtons buttons = QMessageBox::No | QMessageBox::Cancel;
-    if (ProgramSession::CanSave()) buttons |= QMessageBox::Yes;
     QString path = m_pProgram ? QString::fromStdString(m_pProgram->Program().Path()) : QString();
-    QMessageBox::StandardButton answer = ShowMessageBox(
-        m_pMainWnd.get(), {QStringLiteral("是否保存对 %1 的修改?").arg(path), AppTitle(), QMessageBox::Question, buttons});
+    const MessageRequest prompt{QStringLiteral("是否保存对 %1 的修改?").arg(path), AppTitle(), QMessageBox::Question,
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
+    const QMessageBox::StandardButton answer = ShowMessageBox(m_pMainWnd.get(), prompt);
     if (answer == QMessageBox::Cancel) return 0;
     if (answer == QMessageBox::Yes && !SaveProgram()) return 0;
     m_bProgramModified = 0;

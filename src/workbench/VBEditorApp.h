@@ -42,7 +42,7 @@ public:
     void OnOpenRecentFile(const QString& path);
     void OnAppAbout();
     void OnSettings();
-    bool CanSave() const { return m_bProgramModified && m_pProgram && ProgramSession::CanSave(); }
+    bool CanSave() const { return m_bProgramModified && m_pProgram; }
 
     CVBProgram* Program() const { return m_pProgram ? &m_pProgram->Program() : nullptr; }
     CMainFrame* MainFrame() const { return m_pMainWnd.get(); }

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "Corpus.h"
+#include "strings/StringEdit.h"
 #include "workbench/CommandIds.h"
 #include "workbench/MainFrame.h"
 #include "workbench/MessageBar.h"
@@ -119,6 +120,7 @@ private slots:
         QVERIFY(m_app->Program());
         QVERIFY(m_messages.empty());
         QVERIFY(!m_app->Program()->m_codeLists.empty());
+        QVERIFY(m_app->Program()->m_strings.size() > 0);
 
         // The original project's form files say which objects there are.
         const QStringList forms = SourceObjects(*sample, {"VB.Form", "VB.MDIForm"});
@@ -285,6 +287,28 @@ private slots:
         QCOMPARE(m_app->Program(), nullptr);
         QCOMPARE(m_app->m_bProgramModified, 0);
 
+        // Yes writes the edits into the file before the program goes.
+        QCOMPARE(m_app->OpenProgram(path), 1);
+        CVBProgram& edited = *m_app->Program();
+        const StringEntry* entry = nullptr;
+        edited.m_strings.ForEach([&](const StringEntry& e) { entry = entry ? entry : &e; });
+        QVERIFY(entry);
+        const size_t offset = edited.FileOffsetOf(entry->chars);
+        QCOMPARE(ReplaceString(edited, entry->chars, std::string_view("Q"), m_app->Sink()), ReplaceResult::Written);
+        m_app->m_bProgramModified = 1;
+        m_app->OnIdle();
+        QVERIFY(m_frame->Action(ID_FILE_SAVE)->isEnabled());
+        m_messages.clear();
+        m_answers = {QMessageBox::Yes};
+        QCOMPARE(m_frame->CloseProgram(), 1);
+        QCOMPARE(m_messages.size(), size_t{1});
+        QCOMPARE(m_app->Program(), nullptr);
+        QCOMPARE(m_app->m_bProgramModified, 0);
+        const std::vector<uint8_t> saved = test::ReadFileBytes(path.toStdString());
+        QVERIFY(saved.size() > offset + 2);
+        QCOMPARE(saved[offset], uint8_t{'Q'});
+        QCOMPARE(saved[offset + 1], uint8_t{0});
+
         // Nothing modified: no question.
         m_messages.clear();
         QCOMPARE(m_app->OpenProgram(path), 1);
@@ -336,17 +360,19 @@ private slots:
         {
             CSettingsDlg dlg(*m_app);
             dlg.EventsBox()->setChecked(false);
+            dlg.StringsBox()->setChecked(false);
             dlg.OkButton()->click();
         }
         QCOMPARE(m_app->m_bParseEvents, 0);
         QCOMPARE(m_app->m_bParseProperties, 1);
-        QCOMPARE(m_app->m_bParseStrings, 1);
+        QCOMPARE(m_app->m_bParseStrings, 0);
 
         // The next program's objects then carry no procedure lists, and the events mode is off.
         const test::CorpusSample* sample = FindSample("pc-floppyforensics");
         if (!sample) QSKIP("corpus not found");
         QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
         QVERIFY(m_app->Program()->m_codeLists.empty());
+        QCOMPARE(m_app->Program()->m_strings.size(), size_t{0});
         m_app->OnIdle();
         QTreeWidgetItem* form = m_frame->ProjectTree()->Tree()->topLevelItem(0)->child(0)->child(0);
         QCOMPARE(reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(form))->procedures, nullptr);
