@@ -45,8 +45,8 @@ void CStatusBarProgress::End() {
 void ExportProjectCommand(QWidget* owner, const CVBProgram& program, IMessageSink& sink) {
     const QString folder = ChooseFolder(owner);
     if (folder.isEmpty()) return;
-    const TypeLibLoader typeLibs =
-        TypeLibLoader::ForProgram(program.Path(), WorkbenchSettings::Value("TypeLib/SearchPath").toString().toStdString());
+    const std::string searchPath = WorkbenchSettings::Value("TypeLib/SearchPath").toString().toStdString();
+    const TypeLibLoader typeLibs = TypeLibLoader::ForProgram(program.Path(), searchPath);
     CStatusBarProgress progress;
     std::string summary;
     if (WriteProject(program, folder.toStdString(), typeLibs, sink, progress, summary)) ShowSummary(owner, summary);
@@ -59,7 +59,8 @@ void ExportPicturesCommand(QWidget* owner, const CVBProgram& program, IMessageSi
     CStatusBarProgress progress;
     int count = 0;
     std::string message;
-    if (ExportPictures(program, folder.toStdString(), decoder, sink, progress, count, message)) ShowSummary(owner, message);
+    if (ExportPictures(program, folder.toStdString(), decoder, sink, progress, count, message))
+        ShowSummary(owner, message);
 }
 
 }  // namespace qm

@@ -21,7 +21,9 @@ const QColor kGreen(0x2e, 0x9b, 0x52);
 const QColor kRed(0xcf, 0x3b, 0x35);
 const QColor kGrey(0x8a, 0x93, 0x9e);
 
-QPen Pen(const QColor& colour, qreal width = 1.0) { return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen Pen(const QColor& colour, qreal width = 1.0) {
+    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 QIcon Render(const Drawing& draw, std::initializer_list<int> sizes = {16, 32}) {
     QIcon icon;

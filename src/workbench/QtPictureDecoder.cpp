@@ -13,7 +13,8 @@ bool QtPictureDecoder::Decode(ByteSpan image, DecodedPicture& out) {
     if (!headers.Decode(image, out)) return false;
     if (out.type == kPictureMetafile || out.type == kPictureEnhMetafile) return true;
     if (image.size > static_cast<size_t>(INT_MAX)) return false;
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(image.data), static_cast<qsizetype>(image.size));
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(image.data), static_cast<qsizetype>(image.size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

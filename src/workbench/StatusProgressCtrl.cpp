@@ -69,7 +69,9 @@ QRgb CStatusProgressCtrl::Darken(QRgb c) {
 }
 
 QRgb CStatusProgressCtrl::MidShadow(QRgb shadow, QRgb dark) {
-    auto mid = [&](int shift) { return Channel(shadow, shift) + ((Channel(dark, shift) - Channel(shadow, shift)) >> 1); };
+    auto mid = [&](int shift) {
+        return Channel(shadow, shift) + ((Channel(dark, shift) - Channel(shadow, shift)) >> 1);
+    };
     return FromChannels(mid(16), mid(8), mid(0));
 }
 

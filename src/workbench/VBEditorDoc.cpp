@@ -17,7 +17,8 @@ void CVBEditorDoc::SetTitle(const QString& title) {
     if (m_pFrame) m_pFrame->setWindowTitle(title);
 }
 
-CDocTemplate::CDocTemplate(ViewKind kind, QString defaultTitle) : m_kind(kind), m_strDefaultTitle(std::move(defaultTitle)) {}
+CDocTemplate::CDocTemplate(ViewKind kind, QString defaultTitle)
+    : m_kind(kind), m_strDefaultTitle(std::move(defaultTitle)) {}
 
 CVBEditorDoc* CDocTemplate::OpenDocument(QMdiArea& area, const QString& title) {
     auto* doc = new CVBEditorDoc(*this, title.isEmpty() ? m_strDefaultTitle : title);

@@ -66,7 +66,8 @@ private slots:
         CStatusProgressCtrl progress;
         QCOMPARE(progress.CreateInStatusBar(QStringLiteral("加载代码")), 1);
         QCOMPARE(m_bar->PaneText(0), QStringLiteral("加载代码"));
-        const int left = pane.left() + metrics.horizontalAdvance(QStringLiteral("加载代码")) + 2 * metrics.horizontalAdvance(' ');
+        const int left =
+            pane.left() + metrics.horizontalAdvance(QStringLiteral("加载代码")) + 2 * metrics.horizontalAdvance(' ');
         QCOMPARE(progress.geometry(), QRect(QPoint(left, pane.top()), pane.bottomRight()));
 
         CStatusProgressCtrl whole;

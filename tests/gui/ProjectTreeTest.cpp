@@ -94,7 +94,9 @@ private slots:
         size_t cut = m_bytes.AddCutShort();
         m_bytes.LendTo(*m_program);
 
-        auto record = [&](size_t at, uint32_t key) { return ControlRecord{PropertyValue{key, 0, m_bytes.At(at), nullptr}}; };
+        auto record = [&](size_t at, uint32_t key) {
+            return ControlRecord{PropertyValue{key, 0, m_bytes.At(at), nullptr}};
+        };
         m_program->m_forms = {
             {record(uc, Key(40))},
             {record(form, Key(13)), record(array, Key(6, 2, 7)), record(button, Key(4, 3)), record(grid, Key(255, 4)),
@@ -106,7 +108,8 @@ private slots:
         // Form1's handlers: group 0 for control number 3; group 1 only holds a procedure
         // found through a call (index -1), which never matches a control.
         ProcList formProcs;
-        formProcs.groups = {{ProcRecord{-1, "", "sub_00401000", 0, 0, ""}}, {ProcRecord{3, "Command1", "Click", 0, 0, ""}}};
+        formProcs.groups = {{ProcRecord{-1, "", "sub_00401000", 0, 0, ""}},
+                            {ProcRecord{3, "Command1", "Click", 0, 0, ""}}};
         m_program->m_codeLists = {ProcList{}, formProcs};
     }
     void cleanup() {

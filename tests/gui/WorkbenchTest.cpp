@@ -416,7 +416,8 @@ private slots:
 private:
     // The workbench opens programs writable: it works on a copy, never on the sample.
     QString Copy(const test::CorpusSample& sample) {
-        const QString target = m_dir.filePath(QString("%1-%2").arg(++m_copies).arg(QString::fromStdString(sample.file.filename().string())));
+        const QString name = QString::fromStdString(sample.file.filename().string());
+        const QString target = m_dir.filePath(QString("%1-%2").arg(++m_copies).arg(name));
         if (!QFile::copy(QString::fromStdString(sample.file.string()), target)) return {};
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
         return target;
