@@ -10,9 +10,11 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "workbench/AboutDlg.h"
 #include "workbench/CommandIds.h"
 #include "workbench/MainFrame.h"
 #include "workbench/ProjectTreeBar.h"
+#include "workbench/SettingsDlg.h"
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/WorkbenchSettings.h"
@@ -51,6 +53,14 @@ int main(int argc, char* argv[]) {
     QDir().mkpath(outDir);
 
     bool ok = Grab(frame, outDir + "/workbench-empty.png");
+    {
+        qm::CSettingsDlg settings(app, &frame);
+        settings.show();
+        ok = Grab(settings, outDir + "/settings-dialog.png") && ok;
+        qm::CAboutDlg about(&frame);
+        about.show();
+        ok = Grab(about, outDir + "/about-dialog.png") && ok;
+    }
     // The workbench opens programs writable; the sample itself must stay untouched.
     const QString source = QString::fromLocal8Bit(argv[1]);
     const QString copy = settingsDir.filePath(QFileInfo(source).fileName());
