@@ -667,12 +667,14 @@ constexpr std::string_view kLabelEvents[] = {
 };
 static_assert(std::size(kLabelEvents) == 18);
 
-// TextBox (24)
+// TextBox (24). Click and DblClick follow MouseUp, as the runtime's event table has
+// them: compiled programs hand a TextBox's Click handler to slot 15 and its OLEDragDrop
+// handler to slot 18 (checked on every corpus sample with sources).
 constexpr std::string_view kTextBoxEvents[] = {
     "Change", "DragDrop", "DragOver", "GotFocus", "KeyDown", "KeyPress", "KeyUp", "LinkClose",
     "LinkError", "LinkOpen", "LostFocus", "LinkNotify", "MouseDown", "MouseMove", "MouseUp",
-    "OLEDragOver", "OLEDragDrop", "OLEGiveFeedback", "OLEStartDrag", "OLESetData",
-    "OLECompleteDrag", "Click", "DblClick", "Validate",
+    "Click", "DblClick", "OLEDragOver", "OLEDragDrop", "OLEGiveFeedback", "OLEStartDrag",
+    "OLESetData", "OLECompleteDrag", "Validate",
 };
 static_assert(std::size(kTextBoxEvents) == 24);
 

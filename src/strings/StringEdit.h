@@ -20,7 +20,7 @@ enum class ReplaceResult {
 };
 
 // How the caller's text is encoded. The engine's callers (CLI, workbench) hold UTF-8;
-// ProgramCodePage is the specified road, text in the program's code page
+// ProgramCodePage is the classic road, text in the program's code page
 // (CVBProgram::CodePage()), where bytes that do not convert become U+FFFD.
 enum class TextEncoding { Utf8, ProgramCodePage };
 

@@ -50,16 +50,6 @@ const ControlTypeInfo* IntrinsicClass(const std::string& lowerName) {
     return nullptr;
 }
 
-// The runtime's TextBox event table has Click and DblClick right after MouseUp, the OLE
-// events after them; the catalog names the slots in the order it was given, which has
-// Click and DblClick after the OLE events. A source TextBox event is looked for under
-// the catalog's name of its slot.
-const std::map<std::string, std::string> kTextBoxSlotNames = {
-    {"click", "oledragover"},       {"dblclick", "oledragdrop"},     {"oledragover", "olegivefeedback"},
-    {"oledragdrop", "olestartdrag"}, {"olegivefeedback", "olesetdata"}, {"olestartdrag", "olecompletedrag"},
-    {"olesetdata", "click"},        {"olecompletedrag", "dblclick"},
-};
-
 // Event procedures of a source that its build does not have: the source was edited after
 // the sample was compiled.
 const std::set<std::tuple<std::string, std::string, std::string, std::string>> kAddedAfterBuild = {
@@ -108,7 +98,6 @@ HandlerSet SourceHandlers(const fs::path& sourceDir, unsigned codePage) {
             const bool isEvent = std::any_of(it->second->eventNames.begin(), it->second->eventNames.end(),
                                              [&](std::string_view e) { return Lower(std::string(e)) == event; });
             if (!isEvent) continue;  // a helper named like an event procedure
-            if (it->second->name == "TextBox" && kTextBoxSlotNames.count(event)) event = kTextBoxSlotNames.at(event);
             handlers.emplace(objectName, control, event);
         }
     }

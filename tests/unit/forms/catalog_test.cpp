@@ -72,7 +72,7 @@ const ClassRow kReferenceRows[] = {
     {42, "Global", "FCFB3D22-A0FA-1068-A738-08002B3371B5", 17, 0},
 };
 
-TEST(CatalogTable, RowsMatchTheSpecificationTable) {
+TEST(CatalogTable, RowsMatchTheReferenceTable) {
     ASSERT_EQ(kControlTypes.size(), 43u);
     std::set<uint32_t> named;
     for (const ClassRow& want : kReferenceRows) {
@@ -237,7 +237,7 @@ TEST(CatalogTable, MethodsWithAKind) {
 
 // ---- FindMember ----
 
-TEST(FindMember, SpecificationExamples) {
+TEST(FindMember, KnownRows) {
     const PropertyInfo* left = FindMember(4, 4);
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->name, "Left");
@@ -329,12 +329,18 @@ TEST(MemberBySlot, OutOfRange) {
 
 // ---- event names ----
 
-TEST(EventName, SpecificationExamples) {
+TEST(EventName, KnownSlots) {
     EXPECT_EQ(EventName(5, 3), "GotFocus");
     EXPECT_EQ(EventName(5, 4), "KeyDown");
     EXPECT_EQ(EventName(18, 12), "PathChange");
     EXPECT_EQ(EventName(18, 13), "PatternChange");
     EXPECT_EQ(EventName(11, 0), "Timer");
+    // TextBox: Click and DblClick directly after MouseUp, as compiled programs use the slots.
+    EXPECT_EQ(EventName(2, 14), "MouseUp");
+    EXPECT_EQ(EventName(2, 15), "Click");
+    EXPECT_EQ(EventName(2, 16), "DblClick");
+    EXPECT_EQ(EventName(2, 18), "OLEDragDrop");
+    EXPECT_EQ(EventName(2, 23), "Validate");
     EXPECT_EQ(EventName(19, 0), "Click");
     EXPECT_EQ(EventName(40, 43), "HitTest");
     EXPECT_EQ(EventName(41, 33), "EditProperty");
@@ -425,7 +431,7 @@ TEST(EnumLists, EachTextBeginsWithItsValue) {
     }
 }
 
-TEST(FindEnumList, SpecificationExamples) {
+TEST(FindEnumList, KnownLists) {
     const EnumListInfo* listStyle = FindEnumList(8, "Style");
     ASSERT_NE(listStyle, nullptr);
     EXPECT_EQ(Texts(listStyle->texts), (std::vector<std::string>{"0 - Standard", "1 - CheckBox"}));
@@ -531,7 +537,7 @@ TEST(ReadClassId, LittleEndianFields) {
     EXPECT_EQ(classIndex, 4u);
 }
 
-TEST(FindControlClass, SpecificationExamples) {
+TEST(FindControlClass, KnownIdentifiers) {
     uint32_t classIndex = 99;
     ASSERT_TRUE(FindControlClass(ParseClassId("33AD4EF2-6699-11CF-B70C-00AA0060D393"), classIndex));
     EXPECT_EQ(classIndex, 4u);
