@@ -1,0 +1,39 @@
+// The whole open sequence on an arbitrary file, as the workbench runs it, then the
+// project and picture exports into a private folder.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "FuzzSupport.h"
+#include "code/CodeListing.h"
+#include "export/EmbeddedPicture.h"
+#include "export/ProjectWriter.h"
+#include "forms/FormDecoder.h"
+#include "model/VBProgram.h"
+#include "strings/StringScan.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("quillmarsh-fuzz-out-" + std::to_string(getpid()));
+    std::string path = qm::fuzz::WriteInput(data, size);
+    if (path.empty()) return 0;
+    qm::NullMessageSink sink;
+    qm::CVBProgram program(path);
+    if (!program.Load(sink, qm::MappedFile::Mode::ReadOnly)) return 0;
+    qm::ParseForms(program, true, sink);
+    qm::BuildCode(program);
+    qm::ScanStrings(program);
+
+    std::error_code ec;
+    std::filesystem::remove_all(out, ec);
+    std::filesystem::create_directories(out, ec);
+    qm::NullExportProgress progress;
+    std::string text;
+    qm::WriteProject(program, out.string(), qm::TypeLibLoader(), sink, progress, text);
+    qm::HeaderPictureDecoder decoder;
+    int count = 0;
+    qm::ExportPictures(program, out.string(), decoder, sink, progress, count, text);
+    return 0;
+}
