@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "cli/Json.h"
+
 namespace qm::cli {
 
 bool Args::Parse(const std::vector<std::string>& argv, const std::vector<std::string>& flagOptions,
@@ -62,6 +64,17 @@ std::unique_ptr<CVBProgram> OpenProgram(const std::string& path, const Args& arg
         if (ec == std::errc() && end == value.data() + value.size() && cp > 0) program->SetCodePage(cp);
     }
     return program;
+}
+
+void WriteComponentsJson(JsonWriter& j, const CVBProgram& p) {
+    j.BeginArray();
+    for (const ComponentEntry& c : p.m_components) {
+        j.BeginObject();
+        j.Key("fileName").String(p.ToUtf8(c.fileName));
+        j.Key("controlClass").String(p.ToUtf8(c.controlClass));
+        j.EndObject();
+    }
+    j.EndArray();
 }
 
 std::string Hex8(uint32_t value) {

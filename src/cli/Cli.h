@@ -10,6 +10,10 @@
 
 #include "model/VBProgram.h"
 
+namespace qm {
+class JsonWriter;
+}
+
 namespace qm::cli {
 
 enum ExitCode { kExitOk = 0, kExitUsage = 1, kExitFailed = 2 };
@@ -68,6 +72,9 @@ int RunSetString(const std::vector<std::string>& argv, std::ostream& out, std::o
 // Runs the tool: args[0] is the command name.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 void PrintUsage(std::ostream& out);
+
+// The program's external components as a JSON array of {fileName, controlClass}.
+void WriteComponentsJson(JsonWriter& j, const CVBProgram& p);
 
 // Eight upper-case hexadecimal digits, as every address is shown.
 std::string Hex8(uint32_t value);

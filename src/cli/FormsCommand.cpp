@@ -149,14 +149,8 @@ void WriteJson(const CVBProgram& p, std::ostream& out) {
         j.EndObject();
     }
     j.EndArray();
-    j.Key("components").BeginArray();
-    for (const ComponentEntry& c : p.m_components) {
-        j.BeginObject();
-        j.Key("fileName").String(p.ToUtf8(c.fileName));
-        j.Key("controlClass").String(p.ToUtf8(c.controlClass));
-        j.EndObject();
-    }
-    j.EndArray();
+    j.Key("components");
+    WriteComponentsJson(j, p);
     j.EndObject();
     out << '\n';
 }

@@ -60,14 +60,8 @@ void WriteJson(const CVBProgram& p, std::ostream& out) {
     }
     j.EndArray();
     j.Key("formCount").Number(p.GetVbHeader()->wFormCount);
-    j.Key("externals").BeginArray();
-    for (const ComponentEntry& c : p.m_components) {
-        j.BeginObject();
-        j.Key("fileName").String(p.ToUtf8(c.fileName));
-        j.Key("controlClass").String(p.ToUtf8(c.controlClass));
-        j.EndObject();
-    }
-    j.EndArray();
+    j.Key("externals");
+    WriteComponentsJson(j, p);
     j.EndObject();
     out << '\n';
 }
