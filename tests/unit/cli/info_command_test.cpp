@@ -3,23 +3,13 @@
 
 #include <sstream>
 
+#include "CliRunner.h"
 #include "SyntheticVb.h"
 #include "TestFiles.h"
 #include "cli/Cli.h"
 
 namespace qm::test {
 namespace {
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result RunTool(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    int status = cli::Run(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 TEST(CliInfo, PrintsTheProgramAsJson) {
     SyntheticOptions o;
@@ -32,7 +22,7 @@ TEST(CliInfo, PrintsTheProgramAsJson) {
     vb.AddExternal("MSCOMCTL.OCX", "MSComctlLib.TreeView");
     TempDir dir;
     auto path = dir.Write("a.exe", vb.Build());
-    Result r = RunTool({"info", path.string(), "--json"});
+    CliResult r = RunTool({"info", path.string(), "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     for (const char* expected : {
@@ -44,7 +34,7 @@ TEST(CliInfo, PrintsTheProgramAsJson) {
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
     }
     // --codepage overrides the program's own.
-    Result latin = RunTool({"info", path.string(), "--json", "--codepage", "1252"});
+    CliResult latin = RunTool({"info", path.string(), "--json", "--codepage", "1252"});
     EXPECT_NE(latin.out.find(R"("projectName":"¹¤³Ì1")"), std::string::npos) << latin.out;
 }
 
@@ -53,7 +43,7 @@ TEST(CliInfo, TextOutputNamesTheImportsAndObjects) {
     vb.AddObject("Module1", 0x18001);
     TempDir dir;
     auto path = dir.Write("a.exe", vb.Build());
-    Result r = RunTool({"info", path.string()});
+    CliResult r = RunTool({"info", path.string()});
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("MSVBVM60.DLL.ThunRTMain"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Module1"), std::string::npos);
@@ -63,22 +53,22 @@ TEST(CliInfo, TextOutputNamesTheImportsAndObjects) {
 TEST(CliInfo, RejectionsAndUsageErrorsHaveTheirExitStatus) {
     TempDir dir;
     auto text = dir.Write("notes.exe", {'h', 'i'});
-    Result rejected = RunTool({"info", text.string()});
+    CliResult rejected = RunTool({"info", text.string()});
     EXPECT_EQ(rejected.status, 2);
     EXPECT_EQ(rejected.err, "不是一个合法的EXE文件!\n");
     EXPECT_EQ(rejected.out, "");
 
-    Result missing = RunTool({"info", (dir.path() / "none.exe").string()});
+    CliResult missing = RunTool({"info", (dir.path() / "none.exe").string()});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err.rfind("错误: ", 0), 0u) << missing.err;
 
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"info"}, {"info", "a", "b"}, {"info", "a", "--bogus"}, {"info", "a", "--codepage"}, {"frobnicate"}}) {
-        Result r = RunTool(args);
+        CliResult r = RunTool(args);
         EXPECT_EQ(r.status, 1) << (args.empty() ? "" : args[0]);
         EXPECT_FALSE(r.err.empty());
     }
-    Result help = RunTool({"--help"});
+    CliResult help = RunTool({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("info FILE"), std::string::npos);
 }

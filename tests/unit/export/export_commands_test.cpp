@@ -1,6 +1,8 @@
 // The export commands of the command-line tool, run in-process.
 #include <gtest/gtest.h>
 
+#include "CliRunner.h"
+
 #include <sstream>
 
 #include "ExportFixtures.h"
@@ -8,17 +10,6 @@
 
 namespace qm::test {
 namespace {
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result RunTool(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = cli::Run(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 const W::Bytes kGif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'};
 
@@ -37,7 +28,7 @@ TEST(ExportCommands, ExportProjectWritesTheFilesAndPrintsTheSummary) {
     std::filesystem::create_directories(dir.path() / "libs");
     dir.Write("libs/lib.ocx", Msft(0, false, 3, 1));
     const auto out = dir.path() / "out" / "project";
-    const Result r = RunTool({"export-project", program.string(), out.string(), "--typelib-path",
+    const CliResult r = RunTool({"export-project", program.string(), out.string(), "--typelib-path",
                               (dir.path() / "libs").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "共导出\n窗体      -   1\n");
@@ -50,7 +41,7 @@ TEST(ExportCommands, ExportProjectWritesTheFilesAndPrintsTheSummary) {
 TEST(ExportCommands, ExportPicturesWritesEachPictureAndPrintsTheCount) {
     TempDir dir;
     const auto program = Program(dir);
-    const Result r = RunTool({"export-pictures", program.string(), (dir.path() / "pics").string()});
+    const CliResult r = RunTool({"export-pictures", program.string(), (dir.path() / "pics").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "共导出1张图片\n");
     const std::string saved = ReadText(dir.path() / "pics" / "Form1.Form1.Picture.gif");
@@ -73,7 +64,7 @@ TEST(ExportCommands, UsageErrorsAndRejectedFiles) {
         {{"export-pictures", program.string(), program.string()}, cli::kExitFailed},  // not a folder
     };
     for (const Case& c : cases) {
-        const Result r = RunTool(c.args);
+        const CliResult r = RunTool(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.err;
         EXPECT_FALSE(r.err.empty());
     }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Corpus.h"
+#include "CliRunner.h"
 #include "SyntheticVb.h"
 #include "TestFiles.h"
 #include "cli/Cli.h"
@@ -14,17 +15,6 @@ namespace qm::test {
 namespace {
 
 constexpr uint32_t kBase = SyntheticVb::kImageBase;
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result RunTool(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    int status = cli::Run(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 struct Program {
     Program() {
@@ -48,7 +38,7 @@ struct Program {
 
 TEST(CliStrings, ListsEveryStringInMapOrder) {
     Program p;
-    Result r = RunTool({"strings", p.path});
+    CliResult r = RunTool({"strings", p.path});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // Three strings, one line each, in the map's bucket order.
@@ -70,7 +60,7 @@ TEST(CliStrings, ListsEveryStringInMapOrder) {
 
 TEST(CliStrings, JsonGivesRvaOffsetAndExactText) {
     Program p;
-    Result r = RunTool({"strings", p.path, "--json"});
+    CliResult r = RunTool({"strings", p.path, "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("{\"strings\":[", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("{\"rva\":" + std::to_string(p.hello - kBase) + ",\"fileOffset\":" +
@@ -86,7 +76,7 @@ TEST(CliStrings, UsageAndRejectedFiles) {
     EXPECT_EQ(RunTool({"strings", "a", "b"}).status, cli::kExitUsage);
     EXPECT_EQ(RunTool({"strings", "a", "--bogus"}).status, cli::kExitUsage);
     TempDir dir;
-    Result r = RunTool({"strings", dir.Write("t.exe", {'h', 'i'}).string()});
+    CliResult r = RunTool({"strings", dir.Write("t.exe", {'h', 'i'}).string()});
     EXPECT_EQ(r.status, cli::kExitFailed);
     EXPECT_NE(r.err.find("不是一个合法的EXE文件!"), std::string::npos) << r.err;
 }
@@ -94,7 +84,7 @@ TEST(CliStrings, UsageAndRejectedFiles) {
 TEST(CliSetString, OutputFileGetsTheEditAndTheInputStaysUntouched) {
     Program p;
     std::string out = (p.dir.path() / "b.exe").string();
-    Result r = RunTool({"set-string", p.path, p.Rva(p.hello), "Howdy", "-o", out});
+    CliResult r = RunTool({"set-string", p.path, p.Rva(p.hello), "Howdy", "-o", out});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFileBytes(p.path), p.bytes);
     Bytes edited = ReadFileBytes(out);
@@ -107,7 +97,7 @@ TEST(CliSetString, OutputFileGetsTheEditAndTheInputStaysUntouched) {
     }
     EXPECT_EQ(std::string(edited.begin() + p.helloOffset, edited.begin() + p.helloOffset + 10),
               std::string("H\0o\0w\0d\0y\0", 10));
-    Result listed = RunTool({"strings", out});
+    CliResult listed = RunTool({"strings", out});
     EXPECT_NE(listed.out.find("  Howdy\n"), std::string::npos) << listed.out;
     // "0x" and lower-case digits are accepted too.
     std::string rva = p.Rva(p.hello);
@@ -118,9 +108,9 @@ TEST(CliSetString, OutputFileGetsTheEditAndTheInputStaysUntouched) {
 
 TEST(CliSetString, InPlaceEditsTheFile) {
     Program p;
-    Result r = RunTool({"set-string", p.path, p.Rva(p.chinese), "气球", "--in-place"});
+    CliResult r = RunTool({"set-string", p.path, p.Rva(p.chinese), "气球", "--in-place"});
     ASSERT_EQ(r.status, 0) << r.err;
-    Result listed = RunTool({"strings", p.path});
+    CliResult listed = RunTool({"strings", p.path});
     EXPECT_NE(listed.out.find(p.Rva(p.chinese) + "  "), std::string::npos);
     EXPECT_NE(listed.out.find("  气球\n"), std::string::npos) << listed.out;
     EXPECT_EQ(listed.out.find("打气球"), std::string::npos);
@@ -129,11 +119,11 @@ TEST(CliSetString, InPlaceEditsTheFile) {
 TEST(CliSetString, TextThatDoesNotFitWritesNothing) {
     Program p;
     std::string out = (p.dir.path() / "b.exe").string();
-    Result r = RunTool({"set-string", p.path, p.Rva(p.hello), "Hello!", "-o", out});
+    CliResult r = RunTool({"set-string", p.path, p.Rva(p.hello), "Hello!", "-o", out});
     EXPECT_EQ(r.status, cli::kExitFailed);
     EXPECT_NE(r.err.find("字符串溢出!"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
-    Result inPlace = RunTool({"set-string", p.path, p.Rva(p.hello), "Hello!", "--in-place"});
+    CliResult inPlace = RunTool({"set-string", p.path, p.Rva(p.hello), "Hello!", "--in-place"});
     EXPECT_EQ(inPlace.status, cli::kExitFailed);
     EXPECT_NE(inPlace.err.find("字符串溢出!"), std::string::npos) << inPlace.err;
     EXPECT_EQ(ReadFileBytes(p.path), p.bytes);
@@ -141,7 +131,7 @@ TEST(CliSetString, TextThatDoesNotFitWritesNothing) {
 
 TEST(CliSetString, OutputNamingTheInputEditsItInPlace) {
     Program p;
-    Result r = RunTool({"set-string", p.path, p.Rva(p.hello), "Yo", "-o", p.path});
+    CliResult r = RunTool({"set-string", p.path, p.Rva(p.hello), "Yo", "-o", p.path});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(RunTool({"strings", p.path}).out.find("  Yo\n"), std::string::npos);
 }
@@ -155,7 +145,7 @@ TEST(CliSetString, UsageErrorsAndUnknownAddresses) {
     EXPECT_EQ(RunTool({"set-string", p.path, "12G4", "x", "--in-place"}).status, cli::kExitUsage);
     EXPECT_EQ(RunTool({"set-string", p.path, p.Rva(p.hello), "x", "-o"}).status, cli::kExitUsage);
     EXPECT_EQ(RunTool({"set-string", p.path, p.Rva(p.hello), "\xFF", "-o", out}).status, cli::kExitUsage);
-    Result unknown = RunTool({"set-string", p.path, p.Rva(p.hello + 2), "x", "-o", out});
+    CliResult unknown = RunTool({"set-string", p.path, p.Rva(p.hello + 2), "x", "-o", out});
     EXPECT_EQ(unknown.status, cli::kExitFailed);
     EXPECT_NE(unknown.err.find("no string constant at RVA " + p.Rva(p.hello + 2)), std::string::npos) << unknown.err;
     EXPECT_FALSE(std::filesystem::exists(out));
@@ -165,7 +155,7 @@ TEST(CliSetString, UsageErrorsAndUnknownAddresses) {
 TEST(CliSetString, UnwritableOutputFailsAndLeavesNothing) {
     Program p;
     std::string out = (p.dir.path() / "no such folder" / "b.exe").string();
-    Result r = RunTool({"set-string", p.path, p.Rva(p.hello), "Hi", "-o", out});
+    CliResult r = RunTool({"set-string", p.path, p.Rva(p.hello), "Hi", "-o", out});
     EXPECT_EQ(r.status, cli::kExitFailed);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
