@@ -32,11 +32,12 @@ inline constexpr size_t kListingBytesPerCodeByte = 50;
 
 // How many bytes of P-code one BuildCode lists in all: kListedCodePerImageByte per byte of
 // the image, at most kMaxListedCode. A real program lists each procedure once per control
-// that reaches it, about its image's size in all (the largest sample: 1x); a hostile file
-// can make procedures overlap and controls share them, multiplying the work. Procedures
-// past the budget keep their records, with empty listings.
-inline constexpr uint64_t kListedCodePerImageByte = 16;
-inline constexpr uint64_t kMaxListedCode = uint64_t{64} << 20;
+// that reaches it, about its image's size in all (the largest sample: 0.8x, whose listing
+// text is 20 times its file); a hostile file can make procedures overlap and controls
+// share them, multiplying the work and the text. Procedures past the budget keep their
+// records, with empty listings.
+inline constexpr uint64_t kListedCodePerImageByte = 4;
+inline constexpr uint64_t kMaxListedCode = uint64_t{16} << 20;
 
 // Builds m_codeLists: one ProcList per object of the object table that has controls,
 // one ProcGroup per control, one record per event handler followed by the procedures
