@@ -69,9 +69,6 @@ void ReplaceAll(std::string& text, std::string_view token, std::string_view rend
     text = std::move(out);
 }
 
-bool IsHighSurrogate(uint16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(uint16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
 // The NUL-terminated UTF-16 text at va as UTF-8, at most kMaxStringRefChars characters
 // of it; cut tells whether more followed. Stops at the end of the image.
 std::string StringConstantText(const CVBProgram& program, uint32_t va, bool& cut) {

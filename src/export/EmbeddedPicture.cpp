@@ -9,6 +9,7 @@
 
 #include "export/SafeName.h"
 #include "forms/ControlCatalog.h"
+#include "forms/FormDecoder.h"
 #include "platform/CodePage.h"
 
 namespace qm {
@@ -220,19 +221,13 @@ bool PictureFileName(const CVBProgram& program, const PictureEntry& entry, int k
     const ControlList& form = program.m_forms[formAt];
     if (controlAt >= form.size() || form.front().empty() || form[controlAt].empty()) return false;
     const ByteSpan bytes = program.FileCopy();
-    auto recordName = [&](const ControlRecord& record, std::string_view& text) {
-        const size_t at = bytes.OffsetOf(record.front().value);
-        uint16_t length = 0;
-        if (at == SIZE_MAX || !bytes.ReadU16(at, length) || !bytes.Contains(at + 2, length)) return false;
-        text = {reinterpret_cast<const char*>(bytes.data + at + 2), length};
-        return true;
-    };
-    std::string_view formName, controlName;
-    if (!recordName(form.front(), formName) || !recordName(form[controlAt], controlName)) return false;
+    const std::string_view formName = ControlRecordName(bytes, form.front());
+    const std::string_view controlName = ControlRecordName(bytes, form[controlAt]);
+    if (formName.empty() || controlName.empty()) return false;
     const unsigned cp = program.CodePage();
     name = MakeSafeName(formName, cp).fileName + "." + MakeSafeName(controlName, cp).fileName;
     const uint32_t key = form[controlAt].front().key;
-    if (key & 0x80000000u) name += "(" + std::to_string((key >> 8) & 0xFF) + ")";
+    if (KeyIsArrayMember(key)) name += "(" + std::to_string(KeyArrayIndex(key)) + ")";
     name += ".";
     name += SafeFileName(entry.info ? entry.info->name : std::string_view{});
     name += PictureExtension(kind);

@@ -1,12 +1,15 @@
 #include "export/FormText.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <set>
 
 #include "forms/ControlCatalog.h"
+#include "forms/FormDecoder.h"
+#include "forms/PropertyText.h"
 #include "platform/CodePage.h"
 #include "platform/MappedFile.h"
 
@@ -101,20 +104,10 @@ std::string FontText(const uint8_t* v) {
     return t;
 }
 
-std::string PositionText(const uint8_t* v) {
-    static constexpr std::string_view kNames[] = {"Left", "Top", "Width", "Height"};
-    std::string t;
-    const bool wide = LoadU16(v) == 0x8000;
-    for (size_t i = 0; i < 4; ++i)
-        t += NumberLine(kNames[i], wide ? LoadI32(v + 2 + 4 * i) : LoadI16(v + 2 * i));
-    return t;
-}
-
-std::string ClientAreaText(const uint8_t* v) {
-    static constexpr std::string_view kNames[] = {"ClientLeft", "ClientTop", "ClientWidth", "ClientHeight"};
-    std::string t;
-    for (size_t i = 0; i < 4; ++i) t += NumberLine(kNames[i], LoadI32(v + 4 * i));
-    return t;
+// Four lines from a rectangle value, under the names of its kind.
+std::string RectText(const RectValue& r, const std::array<std::string_view, 4>& names) {
+    return NumberLine(names[0], r.left) + NumberLine(names[1], r.top) + NumberLine(names[2], r.width) +
+           NumberLine(names[3], r.height);
 }
 
 // UTF-16 code units in the program's code page; a character the code page lacks
@@ -126,36 +119,12 @@ std::string WideText(const uint8_t* units, size_t count, unsigned codePage) {
     if (Utf8ToCodePage(Utf16ToUtf8(wide), codePage, out)) return out;
     out.clear();
     for (size_t i = 0; i < wide.size(); ++i) {
-        size_t n = (wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size()) ? 2 : 1;
+        size_t n = (IsHighSurrogate(wide[i]) && i + 1 < wide.size()) ? 2 : 1;
         std::string one;
         out += Utf8ToCodePage(Utf16ToUtf8(wide.substr(i, n)), codePage, one) ? one : "?";
         i += n - 1;
     }
     return out;
-}
-
-struct RecordHeader {
-    std::string_view name;
-    uint32_t classIndex = 0;
-    std::string_view classText;  // external controls: the text after the class byte
-};
-
-// The Name entry points at the record's u16 name length; the name, a zero byte and the
-// class byte follow, and for an external control the u16-counted class text.
-RecordHeader ReadRecordHeader(ByteSpan bytes, const ControlRecord& record) {
-    RecordHeader h;
-    if (record.empty()) return h;
-    h.classIndex = record.front().key & 0xFF;
-    const size_t at = bytes.OffsetOf(record.front().value);
-    uint16_t length = 0;
-    if (at == SIZE_MAX || !bytes.ReadU16(at, length) || !bytes.Contains(at + 2, length)) return h;
-    h.name = {reinterpret_cast<const char*>(bytes.data + at + 2), length};
-    const size_t textAt = at + 2 + size_t{length} + 2;
-    uint16_t textLength = 0;
-    if (h.classIndex >= kControlClassCount && bytes.ReadU16(textAt, textLength) &&
-        bytes.Contains(textAt + 2, textLength))
-        h.classText = {reinterpret_cast<const char*>(bytes.data + textAt + 2), textLength};
-    return h;
 }
 
 }  // namespace
@@ -209,7 +178,7 @@ bool WritePropertyText(std::FILE* target, const PropertyValue& value, int depth,
         t = Head(n) + "\"" + FileNameOf(frxPath) + Format("\":%lX\r\n", offset);
         break;
     }
-    case vkColor: t = Head(n) + Format("&H%08X&\r\n", LoadU32(v)); break;
+    case vkColor: t = Head(n) + ColorText(LoadU32(v)) + "\r\n"; break;
     case vkFont: t = FontText(v); break;
     case vkPicture:
     case vkIcon: {
@@ -219,8 +188,8 @@ bool WritePropertyText(std::FILE* target, const PropertyValue& value, int depth,
         t = Head(n) + "\"" + FileNameOf(frxPath) + Format("\":%lx\r\n", offset);
         break;
     }
-    case vkPosition: t = PositionText(v); break;
-    case vkClientArea: t = ClientAreaText(v); break;
+    case vkPosition: t = RectText(PositionValue(v), {"Left", "Top", "Width", "Height"}); break;
+    case vkClientArea: t = RectText(ClientAreaValue(v), {"ClientLeft", "ClientTop", "ClientWidth", "ClientHeight"}); break;
     case vkWideText: t = QuotedLine(n, WideText(v + 2, LoadU16(v), context.codePage)); break;
     default: return true;
     }
@@ -253,11 +222,12 @@ int WriteFormText(const std::string& targetPath, const ControlList& list, const 
     // One reference line per component, for the first of its controls on the form.
     std::set<std::string_view> referenced;
     for (const ControlRecord& record : list) {
-        if (record.empty() || (record.front().key & 0xFF) != kClassExternal) continue;
-        const RecordHeader h = ReadRecordHeader(context.bytes, record);
+        if (record.empty() || KeyClassIndex(record.front().key) != kClassExternal) continue;
+        ControlHeader h;
+        ReadControlHeader(context.bytes, record, h);
         const ComponentEntry* component = nullptr;
         for (const ComponentEntry& c : context.components)
-            if (c.controlClass == h.classText) {
+            if (c.controlClass == h.externalClass) {
                 component = &c;
                 break;
             }
@@ -283,13 +253,15 @@ int WriteFormText(const std::string& targetPath, const ControlList& list, const 
         const int32_t d = std::clamp(record.front().depth, 0, kMaxDepth);
         if (previous >= d && !closeBlocks(previous - d + 1)) return finish(false);
         indent.assign(kIndentStep * static_cast<size_t>(d), ' ');
-        const RecordHeader h = ReadRecordHeader(context.bytes, record);
-        const ControlTypeInfo* type = h.classIndex < kControlClassCount ? GetControlType(h.classIndex) : nullptr;
+        const uint32_t classIndex = KeyClassIndex(record.front().key);
+        ControlHeader h;
+        ReadControlHeader(context.bytes, record, h);  // fields it cannot read stay empty
+        const ControlTypeInfo* type = GetControlType(classIndex);
         std::string line = indent + "Begin ";
         if (type) line += "VB." + std::string(type->name);
-        else line.append(h.classText);
+        else line.append(h.externalClass);
         line += " ";
-        line.append(h.name);
+        line.append(ControlRecordName(context.bytes, record));
         line += "\r\n";
         if (!Put(f, line, context)) return finish(false);
         for (size_t i = 1; i < record.size(); ++i) WritePropertyText(f, record[i], d + 1, frxPath, context);

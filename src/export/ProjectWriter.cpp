@@ -7,6 +7,7 @@
 #include "export/FormText.h"
 #include "export/SafeName.h"
 #include "forms/ControlCatalog.h"
+#include "forms/FormDecoder.h"
 
 namespace qm {
 
@@ -42,13 +43,6 @@ const ObjectKindRow* KindOf(uint32_t classIndex) {
     return nullptr;
 }
 
-std::string_view RecordName(ByteSpan bytes, const ControlRecord& record) {
-    const size_t at = bytes.OffsetOf(record.front().value);
-    uint16_t length = 0;
-    if (at == SIZE_MAX || !bytes.ReadU16(at, length) || !bytes.Contains(at + 2, length)) return {};
-    return {reinterpret_cast<const char*>(bytes.data + at + 2), length};
-}
-
 }  // namespace
 
 int WriteProject(const CVBProgram& program, const std::string& folder, const TypeLibLoader& typeLibs,
@@ -81,7 +75,7 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
         const ObjectKindRow* kind =
             list.empty() || list.front().empty() ? nullptr : KindOf(list.front().front().key & 0xFF);
         if (kind) {
-            const SafeProgramName name = MakeSafeName(RecordName(program.FileCopy(), list.front()), cp);
+            const SafeProgramName name = MakeSafeName(ControlRecordName(program.FileCopy(), list.front()), cp);
             put(std::string(kind->key) + "=" + name.text + "." + kind->extension + "\r\n");
             ++counters[kind->counter];
             const std::string target = (dir / (name.fileName + "." + kind->extension)).string();

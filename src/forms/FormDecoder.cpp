@@ -273,19 +273,26 @@ void ParseForms(CVBProgram& program, bool parseProperties, IMessageSink& sink) {
     program.WalkExternalComponents();
 }
 
-bool ReadControlHeader(const CVBProgram& program, const ControlRecord& record, ControlHeader& header) {
+std::string_view ControlRecordName(ByteSpan file, const ControlRecord& record) {
+    if (record.empty()) return {};
+    const size_t nameField = file.OffsetOf(record.front().value);
+    uint16_t nameLength = 0;
+    if (nameField == SIZE_MAX || !file.ReadU16(nameField, nameLength)) return {};
+    const uint8_t* name = file.At(nameField + 2, nameLength);
+    return name ? std::string_view(reinterpret_cast<const char*>(name), nameLength) : std::string_view{};
+}
+
+bool ReadControlHeader(ByteSpan file, const ControlRecord& record, ControlHeader& header) {
     if (record.empty()) return false;
     const PropertyValue& nameEntry = record.front();
-    const ByteSpan file = program.FileCopy();
     const size_t nameField = file.OffsetOf(nameEntry.value);
     const bool arrayMember = KeyIsArrayMember(nameEntry.key);
-    const size_t numberAt = nameField - (arrayMember ? 3 : 1);
     uint16_t nameLength = 0;
     uint8_t classIndex = 0;
-    if (nameField == SIZE_MAX || nameField < 3 || !file.ReadU8(numberAt, header.number) ||
+    if (nameField == SIZE_MAX || nameField < 3 || !file.ReadU8(nameField - (arrayMember ? 3 : 1), header.number) ||
         !file.ReadU16(nameField, nameLength) || !file.ReadU8(nameField + 2 + size_t{nameLength} + 1, classIndex))
         return false;
-    header.name = {reinterpret_cast<const char*>(file.data + nameField + 2), nameLength};
+    header.name = ControlRecordName(file, record);
     header.classIndex = classIndex;
     header.arrayMember = arrayMember;
     header.index = 0;
@@ -298,6 +305,10 @@ bool ReadControlHeader(const CVBProgram& program, const ControlRecord& record, C
         header.externalClass = {reinterpret_cast<const char*>(file.data + textField + 2), textLength};
     }
     return true;
+}
+
+bool ReadControlHeader(const CVBProgram& program, const ControlRecord& record, ControlHeader& header) {
+    return ReadControlHeader(program.FileCopy(), record, header);
 }
 
 FormKind FormKindOf(uint32_t classIndex) {

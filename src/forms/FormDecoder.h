@@ -31,6 +31,9 @@ inline constexpr uint32_t kKeyArrayMember = 0x80000000u;
 uint32_t ControlKey(uint8_t classIndex, uint8_t number, bool arrayMember, uint16_t index);
 inline bool KeyIsArrayMember(uint32_t key) { return (key & kKeyArrayMember) != 0; }
 inline uint32_t KeyClassIndex(uint32_t key) { return key & 0xFF; }
+inline uint32_t KeyNumber(uint32_t key) { return (key >> 16) & 0xFF; }
+// Readers take bits 8-15 as a member's index (a larger index overlaps the number).
+inline uint32_t KeyArrayIndex(uint32_t key) { return (key >> 8) & 0xFF; }
 
 // Reads the block markers after a record at offset p of bytes. Moves p past the markers
 // it consumes and updates depth; returns 1 when the form's end marker was met, else 0
@@ -53,7 +56,13 @@ struct ControlHeader {
     uint16_t index = 0;              // the control-array index, when arrayMember
     std::string_view externalClass;  // the class text of an external control
 };
+// Every reader of a record's header goes through these: the Name entry points into the
+// working copy, but the lengths stored there come from the examined file. False (or an
+// empty name) when any field lies outside the working copy.
+bool ReadControlHeader(ByteSpan workingCopy, const ControlRecord& record, ControlHeader& header);
 bool ReadControlHeader(const CVBProgram& program, const ControlRecord& record, ControlHeader& header);
+// Only the record's name.
+std::string_view ControlRecordName(ByteSpan workingCopy, const ControlRecord& record);
 
 // The object kind named by the class index of a form's first record.
 enum class FormKind { Form, MdiForm, UserControl, PropertyPage, Designer, Unknown };

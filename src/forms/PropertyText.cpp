@@ -40,6 +40,13 @@ std::string ColorText(uint32_t color) {
     return buffer;
 }
 
+RectValue PositionValue(const uint8_t* v) {
+    if (LoadU16(v) == kWidePosition) return {LoadI32(v + 2), LoadI32(v + 6), LoadI32(v + 10), LoadI32(v + 14)};
+    return {LoadI16(v), LoadI16(v + 2), LoadI16(v + 4), LoadI16(v + 6)};
+}
+
+RectValue ClientAreaValue(const uint8_t* v) { return {LoadI32(v), LoadI32(v + 4), LoadI32(v + 8), LoadI32(v + 12)}; }
+
 size_t ValueOffset(const CVBProgram& program, const PropertyValue& entry) {
     return program.FileOffsetOf(entry.value);
 }
@@ -111,14 +118,11 @@ bool DecodeValue(const CVBProgram& program, const PropertyValue& entry, DecodedV
         return true;
     case vkPosition:
         out.type = DecodedValue::Type::Rect;
-        if (LoadU16(v) == kWidePosition)
-            out.rect = {LoadI32(v + 2), LoadI32(v + 6), LoadI32(v + 10), LoadI32(v + 14)};
-        else
-            out.rect = {LoadI16(v), LoadI16(v + 2), LoadI16(v + 4), LoadI16(v + 6)};
+        out.rect = PositionValue(v);
         return true;
     case vkClientArea:
         out.type = DecodedValue::Type::Rect;
-        out.rect = {LoadI32(v), LoadI32(v + 4), LoadI32(v + 8), LoadI32(v + 12)};
+        out.rect = ClientAreaValue(v);
         return true;
     case vkScaleBlock:
         out.type = DecodedValue::Type::Bytes;

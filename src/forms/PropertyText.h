@@ -45,6 +45,11 @@ struct DecodedValue {
     bool hasPicture = false;          // Picture: false when the size is −1
 };
 
+// A position value (vkPosition): four i16, or after the marker 0x8000 four i32; and a
+// client area (vkClientArea): four i32. v must hold the whole value (ValueSize).
+RectValue PositionValue(const uint8_t* v);
+RectValue ClientAreaValue(const uint8_t* v);
+
 // Reads the value an entry points at. False when the entry's kind is not storable or
 // its bytes do not lie whole in the working copy.
 bool DecodeValue(const CVBProgram& program, const PropertyValue& entry, DecodedValue& out);

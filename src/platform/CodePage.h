@@ -21,6 +21,9 @@ std::string CodePageToUtf8(std::string_view bytes, unsigned codePage);
 // representation there.
 bool Utf8ToCodePage(std::string_view utf8, unsigned codePage, std::string& out);
 
+inline bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+inline bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 // UTF-16LE code units to UTF-8 (unpaired surrogates become U+FFFD).
 std::string Utf16ToUtf8(std::u16string_view units);
 // UTF-8 to UTF-16 code units; false when the input is not valid UTF-8.

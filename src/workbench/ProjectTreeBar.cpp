@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
 #include "workbench/ControlRecordText.h"
 #include "workbench/Icons.h"
@@ -111,7 +112,7 @@ void CProjectTreeBar::FillProjectTree(const CVBProgram& program, int parseEvents
         auto data = std::make_unique<TreeItemData>();
         data->controls = &controls;
         if (parseEvents && i < program.m_codeLists.size()) data->procedures = &program.m_codeLists[i];
-        auto* node = new QTreeWidgetItem(folder, {ToQString(program.ToUtf8(ControlName(program, controls.front())))});
+        auto* node = new QTreeWidgetItem(folder, {ToQString(program.ToUtf8(ControlRecordName(program.FileCopy(), controls.front())))});
         node->setIcon(0, TreeImage(kind->image));
         node->setData(0, kItemDataRole, QVariant::fromValue<qintptr>(reinterpret_cast<qintptr>(data.get())));
         m_itemData.push_back(std::move(data));

@@ -1,3 +1,4 @@
+#include "forms/FormDecoder.h"
 #include "workbench/PropertyBar.h"
 
 #include <QFontDatabase>
@@ -144,7 +145,7 @@ void CPropertyBar::OnSelectItem(qintptr itemData) {
         if (record.empty()) continue;
         ObjectComboItem item{&record, nullptr};
         if (m_settings.m_bParseEvents)
-            item.group = FindGroup(data->procedures, DecodeControlKey(record.front().key).number);
+            item.group = FindGroup(data->procedures, KeyNumber(record.front().key));
         m_items.push_back(item);
         m_pCombo->addItem(QString::fromStdString(ObjectComboLine(*m_pProgram, record)));
     }
