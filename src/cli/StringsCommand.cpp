@@ -2,6 +2,7 @@
 // string constant in place and save.
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <system_error>
 
@@ -151,28 +152,26 @@ int RunSetString(const std::vector<std::string>& argv, std::ostream&, std::ostre
 
     namespace fs = std::filesystem;
     std::error_code ec;
-    std::string target = file;
-    bool copied = false;
     if (args.Has("-o")) {
-        target = args.Value("-o");
-        const bool sameFile = fs::exists(target, ec) && fs::equivalent(file, target, ec);
-        if (!sameFile) {
-            // First on FILE's private copy, so that a refused text leaves nothing behind;
-            // then on a copy of FILE at OUT, which is saved.
+        const std::string target = args.Value("-o");
+        if (!(fs::exists(target, ec) && fs::equivalent(file, target, ec))) {
+            // FILE is only read: its private working copy, edited, is the new program.
             int code = kExitOk;
-            if (!OpenAndReplace(file, MappedFile::Mode::ReadOnly, rva, text, err, code)) return code;
-            if (!fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec)) {
-                err << "quillmarsh set-string: cannot write " << target << ": " << ec.message() << '\n';
-                return kExitFailed;
-            }
-            copied = true;
+            auto program = OpenAndReplace(file, MappedFile::Mode::ReadOnly, rva, text, err, code);
+            if (!program) return code;
+            const ByteSpan edited = program->FileCopy();
+            std::ofstream out(target, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(edited.data), static_cast<std::streamsize>(edited.size));
+            out.close();
+            if (out) return kExitOk;
+            err << "quillmarsh set-string: cannot write " << target << '\n';
+            fs::remove(target, ec);  // a half-written copy is no result
+            return kExitFailed;
         }
     }
     int code = kExitOk;
-    auto program = OpenAndReplace(target, MappedFile::Mode::ReadWrite, rva, text, err, code);
+    auto program = OpenAndReplace(file, MappedFile::Mode::ReadWrite, rva, text, err, code);
     if (program && SaveProgram(*program, err)) return kExitOk;
-    program.reset();
-    if (copied) fs::remove(target, ec);  // an unedited or half-written copy is no result
     return code == kExitOk ? kExitFailed : code;
 }
 
