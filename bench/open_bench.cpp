@@ -31,6 +31,7 @@ double Median(std::vector<double> v) {
 
 struct Steps {
     double read = 0, load = 0, forms = 0, code = 0, strings = 0;
+    uint32_t imageSize = 0;
 };
 
 // One run of every step on a fresh model.
@@ -53,7 +54,7 @@ bool RunOnce(const qm::test::CorpusSample& sample, Steps& t) {
     qm::ScanStrings(*program);
     auto afterStrings = Clock::now();
     t = {Seconds(afterRead - start), Seconds(afterLoad - afterRead), Seconds(afterForms - afterLoad),
-         Seconds(afterCode - afterForms), Seconds(afterStrings - afterCode)};
+         Seconds(afterCode - afterForms), Seconds(afterStrings - afterCode), program->m_dwImageSize};
     return true;
 }
 
@@ -83,12 +84,7 @@ int main(int argc, char** argv) {
         if (read.empty()) continue;
         const double total = Median(load) + Median(forms) + Median(code) + Median(strings);
         // The native scan reads every byte offset of the image; P-code programs walk pools.
-        qm::NullMessageSink sink;
-        qm::CVBProgram program(sample.file.string());
-        program.Load(sink, qm::MappedFile::Mode::ReadOnly);
-        const double mbPerSecond = sample.pcode == 0 && Median(strings) > 0
-                                       ? program.m_dwImageSize / 1e6 / Median(strings)
-                                       : 0;
+        const double mbPerSecond = sample.pcode == 0 && Median(strings) > 0 ? t.imageSize / 1e6 / Median(strings) : 0;
         std::printf("%-22s %9llu %8.2f %8.2f %8.2f %8.2f %8.2f %9.2f %7.1f ", sample.name.c_str(),
                     static_cast<unsigned long long>(std::filesystem::file_size(sample.file)), Median(read) * 1e3,
                     Median(load) * 1e3, Median(forms) * 1e3, Median(code) * 1e3, Median(strings) * 1e3, total * 1e3,

@@ -55,4 +55,15 @@ std::unique_ptr<CVBProgram> LoadBytes(const TempDir& dir, const std::vector<uint
                                       MappedFile::Mode mode = MappedFile::Mode::ReadOnly,
                                       const std::string& name = "program.exe");
 
+// A program loaded in a temporary folder of its own, with the messages it showed.
+struct LoadedProgram {
+    TempDir dir;
+    RecordingSink sink;
+    std::unique_ptr<CVBProgram> program;
+    // Loads bytes; program stays null when they are rejected.
+    void Load(const std::vector<uint8_t>& bytes, MappedFile::Mode mode = MappedFile::Mode::ReadOnly) {
+        program = LoadBytes(dir, bytes, sink, mode);
+    }
+};
+
 }  // namespace qm::test

@@ -47,12 +47,9 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-struct Fixture {
-    TempDir dir;
-    RecordingSink sink;
-    std::unique_ptr<CVBProgram> program;
+struct Fixture : LoadedProgram {
     void Load(SyntheticVb& vb) {
-        program = LoadBytes(dir, vb.Build(), sink);
+        LoadedProgram::Load(vb.Build());
         ASSERT_NE(program, nullptr);
     }
     CVBProgram& p() { return *program; }

@@ -13,11 +13,7 @@
 namespace qm::test {
 namespace {
 
-struct Loaded {
-    TempDir dir;
-    RecordingSink sink;
-    std::unique_ptr<CVBProgram> program;
-};
+using Loaded = LoadedProgram;
 
 std::unique_ptr<Loaded> LoadVb(const Bytes& bytes, MappedFile::Mode mode = MappedFile::Mode::ReadOnly) {
     auto l = std::make_unique<Loaded>();

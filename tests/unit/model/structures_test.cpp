@@ -13,16 +13,10 @@ namespace {
 constexpr uint32_t kFormType = 0x18083;      // bit 7: has controls
 constexpr uint32_t kModuleType = 0x18001;
 
-struct Fixture {
-    TempDir dir;
-    RecordingSink sink;
-    std::unique_ptr<CVBProgram> program;
-    void Load(SyntheticVb& vb) {
-        program = LoadBytes(dir, vb.Build(), sink);
-        ASSERT_NE(program, nullptr);
-    }
+struct Fixture : LoadedProgram {
+    void Load(SyntheticVb& vb) { Load(vb.Build()); }
     void Load(const Bytes& file) {
-        program = LoadBytes(dir, file, sink);
+        LoadedProgram::Load(file);
         ASSERT_NE(program, nullptr);
     }
 };

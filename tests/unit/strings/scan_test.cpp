@@ -15,11 +15,7 @@ namespace {
 
 constexpr uint32_t kBase = SyntheticVb::kImageBase;
 
-struct Loaded {
-    TempDir dir;
-    RecordingSink sink;
-    std::unique_ptr<CVBProgram> program;
-};
+using Loaded = LoadedProgram;
 
 std::unique_ptr<Loaded> Load(const Bytes& bytes) {
     auto l = std::make_unique<Loaded>();
