@@ -150,6 +150,8 @@ void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& gro
     }
 }
 
+const std::string& ListingText(const CVBProgram&, const ProcRecord& record) { return record.listing; }
+
 void BuildCode(CVBProgram& program) {
     program.m_codeLists.clear();
     uint64_t controlsLeft = program.WalkBudget(sizeof(ControlInfo));

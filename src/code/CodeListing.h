@@ -46,6 +46,9 @@ inline constexpr uint64_t kMaxListedCode = uint64_t{16} << 20;
 // disassembler reads the object's method table through it).
 void BuildCode(CVBProgram& program);
 
+// The listing text of a record of m_codeLists, as the code view and the CLI show it.
+const std::string& ListingText(const CVBProgram& program, const ProcRecord& record);
+
 // Enters a copy of record (whose address is its ProcDescriptor's VA) at the end of group
 // and lists it: the record's address becomes its first P-code byte, its constantsVa its
 // object's constant pool. Every procedure the listing calls that group does not hold yet

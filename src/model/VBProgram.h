@@ -14,6 +14,7 @@
 
 #include "code/ProcRecord.h"
 #include "forms/FormRecords.h"
+#include "model/StringRefs.h"
 #include "model/VbStructures.h"
 #include "platform/Bytes.h"
 #include "platform/MappedFile.h"
@@ -157,6 +158,7 @@ public:
     std::vector<ProcList> m_codeLists;
     std::vector<PictureEntry> m_pictures;
     StringMap m_strings;
+    StringRefMap m_stringRefs;  // filled by the code listing
     std::vector<RuntimeImport> m_imports;
     const OptionalObjectInfo* m_pCurOptionalInfo = nullptr;
 

@@ -73,7 +73,19 @@ int CVBEditorApp::OpenProgram(const QString& path) {
     m_pMainWnd->UpdateRecentFiles();
     m_pProgram->Analyse(*this, *m_pSink);
     m_pMainWnd->FillProjectTree();
+    emit ProgramOpened();
     return 1;
+}
+
+void CVBEditorApp::DiscardProgram() {
+    if (!m_pProgram) return;
+    emit ProgramClosing();
+    m_pProgram.reset();
+}
+
+void CVBEditorApp::SetModified() {
+    m_bProgramModified = 1;
+    emit ProgramModified();
 }
 
 int CVBEditorApp::PromptSaveProgram() {

@@ -36,6 +36,8 @@ public:
     // Writes the working copy over the file; the result of the model's Save.
     int SaveProgram();
     void UpdateTitle();
+    // Every edit of the working copy (string, property, picture) goes through here.
+    void SetModified();
 
     // Commands handled by the application.
     void OnFileOpen();
@@ -48,8 +50,9 @@ public:
     CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
     IMessageSink& Sink() { return *m_pSink; }
     CDocTemplate& Template(ViewKind kind);
-    // Destroys the open program; the windows that show it must have let go of it first.
-    void DiscardProgram() { m_pProgram.reset(); }
+    // Destroys the open program. ProgramClosing goes out first: every window that shows
+    // the program lets go of it (and of any index into it) then.
+    void DiscardProgram();
 
     std::unique_ptr<CDocTemplate> m_pPictureTemplate;
     std::unique_ptr<CDocTemplate> m_pCodeTemplate;
@@ -57,6 +60,14 @@ public:
     std::unique_ptr<ProgramSession> m_pProgram;
     int m_bProgramModified = 0;
     int m_bTitleStarShown = 0;
+
+signals:
+    // A program was opened and analysed; the tree is filled.
+    void ProgramOpened();
+    // The open program is about to be destroyed.
+    void ProgramClosing();
+    // The working copy was edited.
+    void ProgramModified();
 
 private:
     std::unique_ptr<CMainFrame> m_pMainWnd;
