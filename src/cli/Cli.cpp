@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <ostream>
@@ -16,7 +17,8 @@ bool Args::Parse(const std::vector<std::string>& argv, const std::vector<std::st
     };
     for (size_t i = 0; i < argv.size(); ++i) {
         const std::string& a = argv[i];
-        if (a.size() > 1 && a[0] == '-') {
+        // A negative number is a value, not an option.
+        if (a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1]))) {
             if (known(valueOptions, a)) {
                 if (i + 1 >= argv.size()) {
                     error = "option " + a + " needs a value";
@@ -100,6 +102,8 @@ const std::vector<Command>& Commands() {
          RunStrings},
         {"set-string", "FILE RVA TEXT (-o OUT | --in-place)",
          "replace one string constant in place (no longer than its room) and save", RunSetString},
+        {"set-property", "FILE OBJECT CONTROL PROPERTY VALUE (-o OUT | --in-place) [--codepage CP]",
+         "write one property of a control in place, as the property window does, and save", RunSetProperty},
     };
     return commands;
 }

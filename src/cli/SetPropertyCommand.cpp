@@ -1,0 +1,170 @@
+// `set-property`: one property of one control, written in place as the property window
+// writes it, then saved to OUT or over FILE.
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <system_error>
+
+#include "cli/Cli.h"
+#include "edit/PropertyEdit.h"
+#include "forms/FormDecoder.h"
+#include "strings/StringEdit.h"
+
+namespace qm::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: quillmarsh set-property FILE OBJECT CONTROL PROPERTY VALUE (-o OUT | --in-place) [--codepage CP]\n";
+constexpr std::string_view kFontPrefix = "Font.";
+
+// A control's name as the command line gives it: a name that gave room to a longer
+// text ends in zero bytes, which are not part of it; an array member is "Name(Index)".
+std::string ControlName(const CVBProgram& p, const ControlRecord& record) {
+    ControlHeader h;
+    if (!ReadControlHeader(p, record, h)) return {};
+    std::string name = p.ToUtf8(h.name.substr(0, h.name.find('\0')));
+    if (h.arrayMember) name += "(" + std::to_string(h.index) + ")";
+    return name;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
+    return text;
+}
+
+// Prints why and returns false when one of the names is not there.
+bool Locate(const CVBProgram& p, const std::string& object, const std::string& control, size_t& form,
+            size_t& index, std::ostream& err) {
+    std::vector<std::string> objects;
+    for (form = 0; form < p.m_forms.size(); ++form) {
+        if (p.m_forms[form].empty()) continue;
+        objects.push_back(ControlName(p, p.m_forms[form].front()));
+        if (objects.back() == object) break;
+    }
+    if (form == p.m_forms.size()) {
+        err << "quillmarsh set-property: no form-like object '" << object << "'; the objects are: "
+            << JoinNames(objects) << '\n';
+        return false;
+    }
+    std::vector<std::string> controls;
+    for (index = 0; index < p.m_forms[form].size(); ++index) {
+        controls.push_back(ControlName(p, p.m_forms[form][index]));
+        if (controls.back() == control) return true;
+    }
+    err << "quillmarsh set-property: " << object << " has no control '" << control
+        << "'; its controls are: " << JoinNames(controls) << '\n';
+    return false;
+}
+
+// The new value of the item from VALUE; a font part changes the font's current value.
+bool ParseValue(const CVBProgram& p, size_t form, size_t control, const PropertyItem& item,
+                const std::string& property, const std::string& text, PropertyEditValue& value, std::ostream& err) {
+    std::string error;
+    const bool ok = item.kind == PropertyItemKind::Font
+                        ? ReadPropertyValue(p, form, control, item, value) &&
+                              ParseFontField(std::string_view(property).substr(kFontPrefix.size()), text, value.font,
+                                             error)
+                        : ParsePropertyValue(p, form, control, item, text, value, error);
+    if (!ok) err << "quillmarsh set-property: " << (error.empty() ? "the font cannot be read" : error) << '\n';
+    return ok;
+}
+
+// Opens FILE, finds the property and writes VALUE into the working copy. Returns the
+// program and the new value's text when written; otherwise prints why and sets exitCode.
+std::unique_ptr<CVBProgram> OpenAndEdit(const Args& args, MappedFile::Mode mode, std::string& newValue,
+                                        std::ostream& err, int& exitCode) {
+    const std::vector<std::string>& pos = args.Positional();
+    exitCode = kExitFailed;
+    auto program = OpenProgram(pos[0], args, err, mode);
+    if (!program) return nullptr;
+    StreamMessageSink sink(err);
+    ParseForms(*program, true, sink);
+    exitCode = kExitUsage;
+    size_t form = 0, control = 0;
+    if (!Locate(*program, pos[1], pos[2], form, control, err)) return nullptr;
+
+    const std::string& property = pos[3];
+    const std::vector<PropertyItem> items = PropertyItems(*program, form, control);
+    const bool fontPart = property.starts_with(kFontPrefix);
+    const PropertyItem* item = FindPropertyItem(items, fontPart ? "Font" : property);
+    if (!item || (fontPart != (item->kind == PropertyItemKind::Font))) {
+        std::vector<std::string> names;
+        for (const PropertyItem& i : items)
+            names.push_back(i.kind == PropertyItemKind::Font ? "Font.Name, Font.Size, Font.Bold, ..." : i.name);
+        err << "quillmarsh set-property: " << pos[2] << " has no property '" << property
+            << "'; its properties are: " << JoinNames(names) << '\n';
+        return nullptr;
+    }
+    PropertyEditValue value;
+    if (!ParseValue(*program, form, control, *item, property, pos[4], value, err)) return nullptr;
+    switch (ApplyPropertyEdit(*program, form, control, *item, value, sink)) {
+    case EditResult::Written:
+        newValue = PropertyDisplayText(*program, form, control, *item);
+        exitCode = kExitOk;
+        return program;
+    case EditResult::Overflow:  // the sink has printed 61454's text
+        exitCode = kExitFailed;
+        return nullptr;
+    case EditResult::Invalid:
+        err << "quillmarsh set-property: VALUE is out of range or has a character code page "
+            << program->CodePage() << " cannot hold\n";
+        return nullptr;
+    case EditResult::NotEditable:
+        err << "quillmarsh set-property: " << property << " cannot be changed\n";
+        return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int RunSetProperty(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    Args args;
+    std::string error;
+    if (!args.Parse(argv, {"--in-place"}, {"-o", "--codepage"}, error) || args.Positional().size() != 5 ||
+        args.Has("-o") == args.Has("--in-place")) {
+        if (error.empty())
+            error = args.Positional().size() != 5 ? "expected FILE, OBJECT, CONTROL, PROPERTY and VALUE"
+                                                  : "give either -o OUT or --in-place";
+        err << "quillmarsh set-property: " << error << '\n' << kUsage;
+        return kExitUsage;
+    }
+    const std::string& file = args.Positional()[0];
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int code = kExitOk;
+    std::string newValue;
+    if (args.Has("-o")) {
+        const std::string target = args.Value("-o");
+        if (!(fs::exists(target, ec) && fs::equivalent(file, target, ec))) {
+            // FILE is only read: its private working copy, edited, is the new program.
+            auto program = OpenAndEdit(args, MappedFile::Mode::ReadOnly, newValue, err, code);
+            if (!program) return code;
+            const ByteSpan edited = program->FileCopy();
+            std::ofstream stream(target, std::ios::binary | std::ios::trunc);
+            stream.write(reinterpret_cast<const char*>(edited.data), static_cast<std::streamsize>(edited.size));
+            stream.close();
+            if (stream) {
+                out << newValue << '\n';
+                return kExitOk;
+            }
+            err << "quillmarsh set-property: cannot write " << target << '\n';
+            fs::remove(target, ec);  // a half-written copy is no result
+            return kExitFailed;
+        }
+    }
+    auto program = OpenAndEdit(args, MappedFile::Mode::ReadWrite, newValue, err, code);
+    if (!program) return code;
+    StreamMessageSink sink(err);
+    std::string reason;
+    if (Save(*program, sink, reason)) {
+        out << newValue << '\n';
+        return kExitOk;
+    }
+    if (!reason.empty()) err << "quillmarsh set-property: " << reason << '\n';
+    return kExitFailed;
+}
+
+}  // namespace qm::cli

@@ -1,0 +1,567 @@
+#include "edit/PropertyEdit.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "forms/ControlCatalog.h"
+#include "forms/FormDecoder.h"
+#include "forms/PropertyText.h"
+#include "platform/CodePage.h"
+
+namespace qm {
+
+namespace {
+
+constexpr uint16_t kWidePosition = 0x8000;
+constexpr uint8_t kTrue = 0xFF;
+constexpr uint8_t kFontItalic = 0x02;
+constexpr uint8_t kFontUnderline = 0x04;
+constexpr uint8_t kFontStrikethrough = 0x08;
+constexpr size_t kFontNameLength = 10;  // byte 10: the face name's length; the name follows
+constexpr int32_t kBoldWeight = 700;
+constexpr int32_t kNormalWeight = 400;
+
+// The classic Windows scheme's colours of the system colour indexes (COLOR_SCROLLBAR
+// onwards) as 0x00BBGGRR; index 25 has no colour.
+constexpr uint32_t kSystemColors[] = {
+    0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0x000000, 0x000000,
+    0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4,
+    0x808080, 0x808080, 0x000000, 0xC8D0D4, 0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000,
+    0xE1FFFF, 0x000000, 0x800000, 0xF0CAA6, 0xC0C0C0, 0xC56A31, 0xD8E9EC,
+};
+
+const ControlRecord* Record(const CVBProgram& program, size_t form, size_t control) {
+    if (form >= program.m_forms.size() || control >= program.m_forms[form].size()) return nullptr;
+    const ControlRecord& record = program.m_forms[form][control];
+    return record.empty() ? nullptr : &record;
+}
+
+uint32_t ClassOf(const ControlRecord& record) { return KeyClassIndex(record.front().key); }
+
+// The writable bytes of an entry's whole value in the working copy, or null.
+uint8_t* ValueBytes(const CVBProgram& program, const PropertyValue& entry, size_t& size) {
+    if (!entry.info) return nullptr;
+    const ByteSpan file = program.FileCopy();
+    const size_t offset = file.OffsetOf(entry.value);
+    if (offset == SIZE_MAX || !ValueSize(entry.info->kind, file, offset, size)) return nullptr;
+    return entry.value;
+}
+
+bool IsEmptyTextForm(const uint8_t* v) { return v[0] == 0x13 && v[2] == 0; }
+
+// The name's first underscore is its last character: members never shown (SubMenu_).
+bool IsHiddenName(std::string_view name) {
+    const size_t underscore = name.find('_');
+    return underscore != std::string_view::npos && underscore + 1 == name.size();
+}
+
+size_t PartOffset(ValuePart part, bool wide, bool clientArea) {
+    const size_t index = static_cast<size_t>(part) - static_cast<size_t>(ValuePart::Left);
+    if (clientArea) return 4 * index;
+    return wide ? 2 + 4 * index : 2 * index;
+}
+
+bool IsWidePosition(const uint8_t* v) { return LoadU16(v) == kWidePosition; }
+
+int64_t PartValue(const uint8_t* v, ValuePart part, bool clientArea) {
+    const bool wide = clientArea || IsWidePosition(v);
+    const uint8_t* p = v + PartOffset(part, IsWidePosition(v), clientArea);
+    return wide ? int64_t{LoadI32(p)} : int64_t{LoadI16(p)};
+}
+
+const EnumListInfo* OptionList(const ControlRecord& record, const PropertyItem& item) {
+    if (item.kind != PropertyItemKind::Option || item.entry >= record.size()) return nullptr;
+    return FindEnumList(ClassOf(record), record[item.entry].info->name);
+}
+
+// The item still names an entry of its kind (items are snapshots).
+const PropertyValue* ItemEntry(const ControlRecord& record, const PropertyItem& item) {
+    if (item.entry >= record.size() || !record[item.entry].info) return nullptr;
+    return &record[item.entry];
+}
+
+bool ToProgramText(const CVBProgram& program, std::string_view utf8, std::string& out) {
+    return Utf8ToCodePage(utf8, program.CodePage(), out) && out.find('\0') == std::string::npos;
+}
+
+EditResult Refuse(IMessageSink& sink) {
+    sink.ShowMessage(IDS_STRING_OVERFLOW, MessageIcon::Error);
+    return EditResult::Overflow;
+}
+
+// A longer text takes its room from the end of the control's name; a shorter one gives
+// it back to the name as trailing zero bytes. The bytes between the name and the text
+// move, and so do the entries and pictures that point into them.
+EditResult RewriteText(CVBProgram& program, ControlRecord& record, size_t entryIndex, const std::string& t,
+                       IMessageSink& sink) {
+    const ByteSpan file = program.FileCopy();
+    uint8_t* base = program.m_pFileCopy;
+    const size_t N = file.OffsetOf(record.front().value);
+    const size_t P = file.OffsetOf(record[entryIndex].value);
+    uint16_t m16 = 0, b16 = 0;
+    if (N == SIZE_MAX || P == SIZE_MAX || !file.ReadU16(N, m16) || !file.ReadU16(P, b16))
+        return EditResult::NotEditable;
+    const size_t m = m16, b = b16, n = t.size();
+    // The name with its terminator lies wholly before the text, and the text in the file.
+    if (N + 3 + m > P || !file.Contains(P, b + 3) || IsEmptyTextForm(base + P)) return EditResult::NotEditable;
+    if (n > b + m || n > 0xFFFF || m + b - n > 0xFFFF) return Refuse(sink);
+    const size_t f = m + b - n;
+    const size_t gapStart = N + m + 3, gapLength = P - gapStart;
+    size_t newP = 0;
+    if (f <= m) {
+        std::memset(base + N + 2 + f, 0, m - f);
+        std::memmove(base + N + f + 3, base + gapStart, gapLength);
+        newP = N + f + 3 + gapLength;
+    } else {
+        newP = P + (b - n);
+        std::memmove(base + N + f + 3, base + gapStart, gapLength);
+        std::memset(base + gapStart, 0, f - m);
+    }
+    StoreU16(base + N, static_cast<uint16_t>(f));
+    StoreU16(base + newP, static_cast<uint16_t>(n));
+    std::memcpy(base + newP + 2, t.data(), n);
+    base[newP + 2 + n] = 0;
+
+    const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(f) - static_cast<std::ptrdiff_t>(m);
+    record[entryIndex].value = base + newP;
+    for (size_t j = 1; j < entryIndex; ++j) record[j].value += shift;
+    const uint8_t* gapBegin = base + gapStart;
+    const uint8_t* gapEnd = base + P;
+    for (PictureEntry& picture : program.m_pictures)
+        if (picture.data >= gapBegin && picture.data < gapEnd) picture.data += shift;
+    return EditResult::Written;
+}
+
+EditResult RewriteTextList(const CVBProgram& program, uint8_t* v, size_t size, const std::vector<std::string>& texts,
+                           IMessageSink& sink) {
+    const uint16_t c = LoadU16(v);
+    std::vector<std::string> items;
+    size_t total = 0;
+    for (const std::string& text : texts) {
+        std::string bytes;
+        if (!ToProgramText(program, text, bytes)) return EditResult::Invalid;
+        total += bytes.size();
+        items.push_back(std::move(bytes));
+    }
+    // S: what the stored items hold; the value's size is 4 + c × 2 + S (ValueSize).
+    const size_t S = c ? size - 4 - 2 * size_t{c} : 0;
+    if (items.size() > c || total > S) return Refuse(sink);
+    if (c == 0) return EditResult::Written;
+    size_t written = 0;
+    for (size_t j = 0; j + 1 < c; ++j) written += j < items.size() ? items[j].size() : 0;
+    // Only a list of more than 64 KiB of text could leave its last item too long.
+    if (S - written > 0xFFFF) return Refuse(sink);
+    std::memset(v + 4, 0, size - 4);
+    uint8_t* p = v + 4;
+    for (size_t j = 0; j < c; ++j) {
+        const std::string empty;
+        const std::string& item = j < items.size() ? items[j] : empty;
+        StoreU16(p, static_cast<uint16_t>(j + 1 == c ? S - written : item.size()));
+        std::memcpy(p + 2, item.data(), item.size());
+        p += 2 + (j + 1 == c ? S - written : item.size());
+    }
+    return EditResult::Written;
+}
+
+EditResult WriteFont(const CVBProgram& program, uint8_t* v, const FontEdit& font, IMessageSink& sink) {
+    std::string face;
+    if (!ToProgramText(program, font.name, face)) return EditResult::Invalid;
+    if (font.height <= 0 || font.height > static_cast<int32_t>(std::numeric_limits<uint32_t>::max() / 7500))
+        return EditResult::Invalid;
+    const size_t room = v[kFontNameLength];
+    if (face.size() > room) return Refuse(sink);
+    // A size the height does not express exactly (82000 shows as 10) stays as stored
+    // unless the height itself was changed.
+    if (font.height != FontHeightOfSize(LoadU32(v + 6))) StoreU32(v + 6, FontSizeOfHeight(font.height));
+    v[1] = font.charset;
+    // Byte 3 may hold bits the item does not edit; they are kept.
+    const uint8_t style = (font.underline ? kFontUnderline : 0) | (font.italic ? kFontItalic : 0) |
+                          (font.strikethrough ? kFontStrikethrough : 0);
+    v[3] = static_cast<uint8_t>((v[3] & ~(kFontItalic | kFontUnderline | kFontStrikethrough)) | style);
+    StoreU16(v + 4, font.weight);
+    std::memset(v + kFontNameLength + 1, 0, room);
+    std::memcpy(v + kFontNameLength + 1, face.data(), face.size());
+    return EditResult::Written;
+}
+
+EditResult WriteWideText(uint8_t* v, const std::string& text, IMessageSink& sink) {
+    std::u16string units;
+    if (!Utf8ToUtf16(text, units)) return EditResult::Invalid;
+    const size_t c = LoadU16(v);
+    if (units.size() > c) return Refuse(sink);
+    std::memset(v + 2, 0, 2 * c);
+    for (size_t i = 0; i < units.size(); ++i) StoreU16(v + 2 + 2 * i, static_cast<uint16_t>(units[i]));
+    return EditResult::Written;
+}
+
+bool ParseInteger(std::string_view text, int64_t& value) {
+    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool ParseBoolean(std::string_view text, bool& value) {
+    if (EqualsIgnoringCase(text, "True") || text == "-1") return value = true, true;
+    if (EqualsIgnoringCase(text, "False") || text == "0") return value = false, true;
+    return false;
+}
+
+bool ParseColor(std::string_view text, uint32_t& color) {
+    unsigned base = 16;
+    if (text.size() == 7 && text[0] == '#') {
+        uint32_t rgb = 0;
+        auto [end, ec] = std::from_chars(text.data() + 1, text.data() + 7, rgb, base);
+        if (ec != std::errc() || end != text.data() + 7) return false;
+        color = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);  // #RRGGBB to 0x00BBGGRR
+        return true;
+    }
+    if (text.size() < 3 || !EqualsIgnoringCase(text.substr(0, 2), "&H")) return false;
+    text.remove_prefix(2);
+    if (text.back() == '&') text.remove_suffix(1);
+    if (text.empty() || text.size() > 8) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), color, base);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::vector<PropertyItem> PropertyItems(const CVBProgram& program, size_t form, size_t control) {
+    std::vector<PropertyItem> items;
+    const ControlRecord* record = Record(program, form, control);
+    if (!record) return items;
+    const uint32_t classIndex = ClassOf(*record);
+    for (size_t i = 0; i < record->size(); ++i) {
+        const PropertyValue& e = (*record)[i];
+        size_t size = 0;
+        const uint8_t* v = ValueBytes(program, e, size);
+        if (!v || IsHiddenName(e.info->name)) continue;
+        PropertyItem item;
+        item.entry = i;
+        item.name = item.label = std::string(e.info->name);
+        switch (e.info->kind) {
+        case vkByte:
+            if (!FindEnumList(classIndex, e.info->name)) continue;
+            item.kind = PropertyItemKind::Option;
+            break;
+        case vkInteger:
+        case vkLong: item.kind = PropertyItemKind::Number; break;
+        case vkBoolean: item.kind = PropertyItemKind::Boolean; break;
+        case vkText:
+            if (IsEmptyTextForm(v)) continue;
+            item.kind = PropertyItemKind::Text;
+            item.enabled = i != 0;
+            break;
+        case vkTextList: item.kind = PropertyItemKind::TextList; break;
+        case vkColor: item.kind = PropertyItemKind::Color; break;
+        case vkFont: item.kind = PropertyItemKind::Font; break;
+        case vkPicture:
+        case vkIcon:
+            item.kind = PropertyItemKind::Picture;
+            item.enabled = LoadI32(v) != -1;
+            break;
+        case vkWideText: item.kind = PropertyItemKind::WideText; break;
+        case vkPosition:
+        case vkClientArea: {
+            const bool clientArea = e.info->kind == vkClientArea;
+            static constexpr struct {
+                ValuePart part;
+                const char* label;
+            } kParts[] = {{ValuePart::Left, "Left"}, {ValuePart::Top, "Top"},
+                          {ValuePart::Width, "Width"}, {ValuePart::Height, "Height"}};
+            for (const auto& p : kParts) {
+                PropertyItem number;
+                number.entry = i;
+                number.part = p.part;
+                number.label = p.label;
+                number.name = clientArea ? std::string("Client") + p.label : p.label;
+                number.kind = PropertyItemKind::Number;
+                number.positionGroup = true;
+                items.push_back(std::move(number));
+            }
+            continue;
+        }
+        default: continue;  // scale blocks and anything without a value
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+const PropertyItem* FindPropertyItem(std::span<const PropertyItem> items, std::string_view name) {
+    for (const PropertyItem& item : items)
+        if (item.name == name) return &item;
+    return nullptr;
+}
+
+bool ReadPropertyValue(const CVBProgram& program, size_t form, size_t control, const PropertyItem& item,
+                       PropertyEditValue& out) {
+    const ControlRecord* record = Record(program, form, control);
+    const PropertyValue* e = record ? ItemEntry(*record, item) : nullptr;
+    size_t size = 0;
+    const uint8_t* v = e ? ValueBytes(program, *e, size) : nullptr;
+    DecodedValue decoded;
+    if (!v || !DecodeValue(program, *e, decoded)) return false;
+    out = PropertyEditValue();
+    switch (item.kind) {
+    case PropertyItemKind::Option: out.number = static_cast<int8_t>(v[0]); return true;
+    case PropertyItemKind::Number:
+        out.number = item.part == ValuePart::Whole ? decoded.number
+                                                    : PartValue(v, item.part, e->info->kind == vkClientArea);
+        return true;
+    case PropertyItemKind::Boolean: out.flag = decoded.flag; return true;
+    case PropertyItemKind::Text:
+    case PropertyItemKind::WideText: out.text = decoded.text; return true;
+    case PropertyItemKind::TextList: out.texts = decoded.texts; return true;
+    case PropertyItemKind::Color: out.color = decoded.color; return true;
+    case PropertyItemKind::Font:
+        out.font = {decoded.font.name, FontHeightOfSize(LoadU32(v + 6)), decoded.font.charset,
+                    decoded.font.weight, decoded.font.italic, decoded.font.underline, decoded.font.strikethrough};
+        return true;
+    case PropertyItemKind::Picture: out.flag = decoded.hasPicture; return true;
+    }
+    return false;
+}
+
+std::string PropertyDisplayText(const CVBProgram& program, size_t form, size_t control, const PropertyItem& item) {
+    PropertyEditValue value;
+    if (!ReadPropertyValue(program, form, control, item, value)) return {};
+    const ControlRecord& record = *Record(program, form, control);
+    switch (item.kind) {
+    case PropertyItemKind::Option:
+        for (std::string_view text : OptionTexts(program, form, control, item)) {
+            int64_t option = 0;
+            if (OptionTextValue(text, option) && option == value.number) return std::string(text);
+        }
+        return {};
+    case PropertyItemKind::Number: return std::to_string(value.number);
+    case PropertyItemKind::TextList: return "(List)";
+    case PropertyItemKind::Picture:
+        if (!value.flag) return "(None)";
+        return record[item.entry].info->kind == vkIcon ? "(Icon)" : "(Bitmap)";
+    default: return ValueText(program, record[item.entry], ClassOf(record));
+    }
+}
+
+std::span<const std::string_view> OptionTexts(const CVBProgram& program, size_t form, size_t control,
+                                              const PropertyItem& item) {
+    const ControlRecord* record = Record(program, form, control);
+    const EnumListInfo* list = record ? OptionList(*record, item) : nullptr;
+    return list ? list->texts : std::span<const std::string_view>{};
+}
+
+bool OptionTextValue(std::string_view text, int64_t& value) {
+    const size_t dash = text.find('-');
+    std::string_view number = text.substr(0, dash);
+    while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
+    return ParseInteger(number, value);
+}
+
+void NumberRange(const CVBProgram& program, size_t form, size_t control, const PropertyItem& item, int64_t& min,
+                 int64_t& max) {
+    min = std::numeric_limits<int32_t>::min();
+    max = std::numeric_limits<int32_t>::max();
+    const ControlRecord* record = Record(program, form, control);
+    const PropertyValue* e = record ? ItemEntry(*record, item) : nullptr;
+    size_t size = 0;
+    const uint8_t* v = e ? ValueBytes(program, *e, size) : nullptr;
+    if (!v) return;
+    if (e->info->kind == vkInteger) {
+        min = std::numeric_limits<int16_t>::min();
+        max = std::numeric_limits<int16_t>::max();
+    } else if (e->info->kind == vkPosition && !IsWidePosition(v)) {
+        // A narrow Left of -32768 would read as the marker of the wide form.
+        min = item.part == ValuePart::Left ? -32767 : std::numeric_limits<int16_t>::min();
+        max = std::numeric_limits<int16_t>::max();
+    }
+}
+
+uint32_t ResolveColor(uint32_t oleColor) {
+    if ((oleColor & 0x80000000u) == 0) return oleColor & 0xFFFFFF;
+    const uint32_t index = oleColor & 0x7FFFFFFF;
+    return index < std::size(kSystemColors) ? kSystemColors[index] : 0;
+}
+
+EditResult ApplyPropertyEdit(CVBProgram& program, size_t form, size_t control, const PropertyItem& item,
+                             const PropertyEditValue& value, IMessageSink& sink) {
+    if (!Record(program, form, control)) return EditResult::NotEditable;
+    ControlRecord& record = program.m_forms[form][control];
+    const PropertyValue* e = ItemEntry(record, item);
+    size_t size = 0;
+    uint8_t* v = e ? ValueBytes(program, *e, size) : nullptr;
+    if (!v || item.entry == 0) return EditResult::NotEditable;
+    switch (item.kind) {
+    case PropertyItemKind::Option: {
+        const EnumListInfo* list = e->info->kind == vkByte ? OptionList(record, item) : nullptr;
+        if (!list) return EditResult::NotEditable;
+        const bool known = std::any_of(list->texts.begin(), list->texts.end(), [&](std::string_view text) {
+            int64_t option = 0;
+            return OptionTextValue(text, option) && option == value.number;
+        });
+        if (!known) return EditResult::Invalid;
+        v[0] = static_cast<uint8_t>(value.number);
+        return EditResult::Written;
+    }
+    case PropertyItemKind::Number: {
+        int64_t min = 0, max = 0;
+        NumberRange(program, form, control, item, min, max);
+        if (value.number < min || value.number > max) return EditResult::Invalid;
+        const uint32_t kind = e->info->kind;
+        if (kind == vkInteger && item.part == ValuePart::Whole) {
+            StoreU16(v, static_cast<uint16_t>(value.number));
+        } else if (kind == vkLong && item.part == ValuePart::Whole) {
+            StoreU32(v, static_cast<uint32_t>(value.number));
+        } else if ((kind == vkPosition || kind == vkClientArea) && item.part != ValuePart::Whole) {
+            const bool clientArea = kind == vkClientArea;
+            const bool wide = clientArea || IsWidePosition(v);
+            uint8_t* p = v + PartOffset(item.part, IsWidePosition(v), clientArea);
+            if (wide)
+                StoreU32(p, static_cast<uint32_t>(value.number));
+            else
+                StoreU16(p, static_cast<uint16_t>(value.number));
+        } else {
+            return EditResult::NotEditable;
+        }
+        return EditResult::Written;
+    }
+    case PropertyItemKind::Boolean:
+        if (e->info->kind != vkBoolean) return EditResult::NotEditable;
+        v[0] = value.flag ? kTrue : 0;
+        return EditResult::Written;
+    case PropertyItemKind::Text: {
+        if (e->info->kind != vkText) return EditResult::NotEditable;
+        std::string bytes;
+        if (!ToProgramText(program, value.text, bytes)) return EditResult::Invalid;
+        return RewriteText(program, record, item.entry, bytes, sink);
+    }
+    case PropertyItemKind::TextList:
+        if (e->info->kind != vkTextList) return EditResult::NotEditable;
+        return RewriteTextList(program, v, size, value.texts, sink);
+    case PropertyItemKind::Color:
+        if (e->info->kind != vkColor) return EditResult::NotEditable;
+        StoreU32(v, ResolveColor(value.color));
+        return EditResult::Written;
+    case PropertyItemKind::Font:
+        if (e->info->kind != vkFont) return EditResult::NotEditable;
+        return WriteFont(program, v, value.font, sink);
+    case PropertyItemKind::WideText:
+        if (e->info->kind != vkWideText) return EditResult::NotEditable;
+        return WriteWideText(v, value.text, sink);
+    case PropertyItemKind::Picture: return EditResult::NotEditable;
+    }
+    return EditResult::NotEditable;
+}
+
+bool ParsePropertyValue(const CVBProgram& program, size_t form, size_t control, const PropertyItem& item,
+                        std::string_view text, PropertyEditValue& out, std::string& error) {
+    if (!ReadPropertyValue(program, form, control, item, out)) {
+        error = "the value of " + item.name + " cannot be read";
+        return false;
+    }
+    switch (item.kind) {
+    case PropertyItemKind::Option: {
+        const auto options = OptionTexts(program, form, control, item);
+        for (std::string_view option : options) {
+            int64_t number = 0;
+            if (OptionTextValue(option, number) && (option == text || (ParseInteger(text, out.number) &&
+                                                                       out.number == number))) {
+                out.number = number;
+                return true;
+            }
+        }
+        error = "not one of the options of " + item.name + ":";
+        for (std::string_view option : options) error += " \"" + std::string(option) + "\"";
+        return false;
+    }
+    case PropertyItemKind::Number: {
+        int64_t min = 0, max = 0;
+        NumberRange(program, form, control, item, min, max);
+        if (ParseInteger(text, out.number) && out.number >= min && out.number <= max) return true;
+        error = item.name + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+        return false;
+    }
+    case PropertyItemKind::Boolean:
+        if (ParseBoolean(text, out.flag)) return true;
+        error = item.name + " takes True, False, -1 or 0";
+        return false;
+    case PropertyItemKind::Text:
+    case PropertyItemKind::WideText: out.text = std::string(text); return true;
+    case PropertyItemKind::TextList: {
+        out.texts.clear();
+        size_t start = 0;
+        while (start <= text.size()) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            std::string_view line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (!line.empty()) out.texts.emplace_back(line);
+            start = end + 1;
+        }
+        return true;
+    }
+    case PropertyItemKind::Color:
+        if (ParseColor(text, out.color)) return true;
+        error = item.name + " takes a colour as &HBBGGRR& or #RRGGBB";
+        return false;
+    case PropertyItemKind::Font: error = "give one part of the font: Font.Name, Font.Size, ..."; return false;
+    case PropertyItemKind::Picture: error = item.name + " is a picture and cannot be set from text"; return false;
+    }
+    return false;
+}
+
+bool ParseFontField(std::string_view field, std::string_view text, FontEdit& font, std::string& error) {
+    int64_t number = 0;
+    bool flag = false;
+    if (field == "Name") {
+        font.name = std::string(text);
+        return true;
+    }
+    if (field == "Size") {
+        double points = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), points);
+        // A size is kept as a pixel height: 4/3 of the points, rounded.
+        const double height = std::round(points * 4 / 3);
+        if (ec == std::errc() && end == text.data() + text.size() && height >= 1 && height <= 500000) {
+            font.height = static_cast<int32_t>(height);
+            return true;
+        }
+        error = "Font.Size takes a size in points, such as 8.25";
+        return false;
+    }
+    if (field == "Bold" || field == "Italic" || field == "Underline" || field == "Strikethrough") {
+        if (!ParseBoolean(text, flag)) {
+            error = "Font." + std::string(field) + " takes True, False, -1 or 0";
+            return false;
+        }
+        if (field == "Bold") font.weight = static_cast<uint16_t>(flag ? kBoldWeight : kNormalWeight);
+        if (field == "Italic") font.italic = flag;
+        if (field == "Underline") font.underline = flag;
+        if (field == "Strikethrough") font.strikethrough = flag;
+        return true;
+    }
+    if (field == "Charset" || field == "Weight") {
+        const int64_t max = field == "Charset" ? 0xFF : 0xFFFF;
+        if (!ParseInteger(text, number) || number < 0 || number > max) {
+            error = "Font." + std::string(field) + " takes a whole number from 0 to " + std::to_string(max);
+            return false;
+        }
+        if (field == "Charset")
+            font.charset = static_cast<uint8_t>(number);
+        else
+            font.weight = static_cast<uint16_t>(number);
+        return true;
+    }
+    error = "a font's parts are Font.Name, Font.Size, Font.Bold, Font.Italic, Font.Underline, "
+            "Font.Strikethrough, Font.Charset and Font.Weight";
+    return false;
+}
+
+}  // namespace qm

@@ -1,0 +1,155 @@
+// Property edits: the items a property window lists for one decoded control, their
+// current values as typed values, and ApplyPropertyEdit, which writes a new value into
+// the working copy at the place the form decoder recorded. Nothing changes size: a text
+// that grows takes its room from the end of the control's name, a shorter one gives it
+// back as zero bytes, and whatever does not fit is refused with 61454 and changes no
+// byte. The workbench's grid and the command-line tool share all of this; widgets only
+// show items and hand typed values back.
+//
+// A control is named by stable indexes (form position in m_forms, control position in
+// its ControlList); an item by its entry index in that record. Items and values are
+// snapshots: list them again after the program changes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/VBProgram.h"
+#include "platform/Messages.h"
+
+namespace qm {
+
+// How a property window edits an item.
+enum class PropertyItemKind {
+    Option,    // vkByte with an enumerated list: choose one of OptionTexts, no typing
+    Number,    // vkInteger, vkLong, and each number of a position or client area
+    Boolean,   // vkBoolean
+    Text,      // vkText (the Name item is disabled)
+    TextList,  // vkTextList, shown as "(List)" with its items in a drop-down list
+    Color,     // vkColor
+    Font,      // vkFont
+    Picture,   // vkPicture, vkIcon: a button item; never written here
+    WideText,  // vkWideText
+};
+
+// Which number of a position (vkPosition) or client area (vkClientArea) an item shows.
+enum class ValuePart { Whole, Left, Top, Width, Height };
+
+// One item of the property window.
+struct PropertyItem {
+    size_t entry = 0;                   // index of the entry in its ControlRecord
+    ValuePart part = ValuePart::Whole;  // a number of a position or client area, else Whole
+    std::string name;                   // unique in the control: "Caption", "Left", "ClientLeft", "Font"
+    std::string label;                  // what the grid shows: name, but "Left" for "ClientLeft"
+    PropertyItemKind kind = PropertyItemKind::Text;
+    bool enabled = true;                // false for Name and for a picture property without picture
+    bool positionGroup = false;         // group "位置" (positions, client areas), else "杂项"
+};
+
+// A font as a font item edits it. height is the character height in pixels as the item
+// shows it: the stored size in ten-thousandths of a point divided by 7500 (8.25 pt is 11).
+struct FontEdit {
+    std::string name;  // face name, UTF-8
+    int32_t height = 0;
+    uint8_t charset = 0;
+    uint16_t weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strikethrough = false;
+};
+
+// A typed value, read from an item or handed to ApplyPropertyEdit. Only the field of the
+// item's kind counts.
+struct PropertyEditValue {
+    int64_t number = 0;              // Option: the option's value; Number
+    bool flag = false;               // Boolean
+    std::string text;                // Text, WideText: UTF-8
+    std::vector<std::string> texts;  // TextList: the items, UTF-8
+    uint32_t color = 0;              // Color: an OLE colour (bit 31: a system colour index)
+    FontEdit font;                   // Font
+};
+
+enum class EditResult {
+    Written,      // the working copy holds the new value
+    Overflow,     // does not fit its room: 61454 shown through the sink, no byte changed
+    Invalid,      // out of the item's range, not an option, or a text the code page cannot
+                  // hold: nothing shown, no byte changed
+    NotEditable,  // the item cannot be written (Name, pictures) or its bytes are unreadable
+};
+
+// The items of control `control` of form `form`, in the order of its entries: entries
+// whose name's first underscore is its last character, vkByte entries without an
+// enumerated list for the control's class, the three-byte empty text, scale blocks and
+// entries whose value cannot be read have no item; a position or client area gives four.
+std::vector<PropertyItem> PropertyItems(const CVBProgram& program, size_t form, size_t control);
+
+// The item named name (PropertyItem::name, exact) in items, or null.
+const PropertyItem* FindPropertyItem(std::span<const PropertyItem> items, std::string_view name);
+
+// The item's current value. False when its bytes cannot be read.
+bool ReadPropertyValue(const CVBProgram& program, size_t form, size_t control, const PropertyItem& item,
+                       PropertyEditValue& out);
+
+// The item's value as one line: the option's text (empty when no option has the stored
+// value), the number, "True"/"False", the text, "(List)", the colour as "&H%08X&", the
+// font, "(None)"/"(Bitmap)"/"(Icon)".
+std::string PropertyDisplayText(const CVBProgram& program, size_t form, size_t control, const PropertyItem& item);
+
+// The option texts of an Option item ("0 - None", ...); empty for other items.
+std::span<const std::string_view> OptionTexts(const CVBProgram& program, size_t form, size_t control,
+                                              const PropertyItem& item);
+// The value an option text stands for: its text up to the first "-", as a decimal
+// integer. False when it does not start with one.
+bool OptionTextValue(std::string_view text, int64_t& value);
+
+// The smallest and largest value a Number item can store.
+void NumberRange(const CVBProgram& program, size_t form, size_t control, const PropertyItem& item, int64_t& min,
+                 int64_t& max);
+
+// The colour a system colour index stands for (bit 31 set, index in the low bits), from
+// the classic Windows scheme, as 0x00BBGGRR; any other value comes back as its low 24 bits.
+uint32_t ResolveColor(uint32_t oleColor);
+
+// Font size in ten-thousandths of a point and the pixel height a font item shows.
+inline int32_t FontHeightOfSize(uint32_t size) { return static_cast<int32_t>(size / 7500); }
+inline uint32_t FontSizeOfHeight(int32_t height) { return static_cast<uint32_t>(height) * 7500u; }
+
+// Writes value into the item's bytes in the working copy. By kind:
+// - Option: value.number must be one of the option values; its low 8 bits are stored.
+// - Number: within NumberRange; positions store 16 or 32 bits as the value is stored.
+// - Boolean: 0xFF or 0x00.
+// - Text: in the program's code page; may grow by no more than the control's name
+//   length, which gives up its last characters (shrinking gives them back as zero
+//   bytes). Entries and pictures of the control between the name and the text move
+//   with the bytes they point at.
+// - TextList: no more items than stored and no more text in all; the list keeps its
+//   count and total size, the last item absorbing the rest as zero bytes.
+// - Color: stored as red, green, blue and a zero byte (a system colour is resolved).
+// - Font: the face name no longer than the stored one; the size is stored from height
+//   unless height is the one shown, when the stored size stays as it was.
+// - WideText: no more UTF-16 code units than stored; the rest is zero, the count stays.
+// The caller marks the program modified when the result is Written.
+EditResult ApplyPropertyEdit(CVBProgram& program, size_t form, size_t control, const PropertyItem& item,
+                             const PropertyEditValue& value, IMessageSink& sink);
+
+// Reads a value typed as text for an item (the command line's form):
+// - Option: the option's number or its full text ("1 - Arrow");
+// - Number: a decimal integer; Boolean: True, False, -1 or 0 (any letter case);
+// - Color: "&H" hexadecimal with an optional trailing "&", or "#RRGGBB";
+// - Text, WideText: the text; TextList: one item per line, empty lines dropped;
+// - Font: not parsed here (see ParseFontField).
+// Starts from the item's current value. False with a reason in error when the text does
+// not read as a value of the item.
+bool ParsePropertyValue(const CVBProgram& program, size_t form, size_t control, const PropertyItem& item,
+                        std::string_view text, PropertyEditValue& out, std::string& error);
+
+// Changes one part of a font, named as "Font.<field>" is: Name, Size (points; stored
+// through the pixel height, so 8.25 stays 8.25), Bold, Italic, Underline, Strikethrough,
+// Charset, Weight. False with a reason when the field or the text is not valid.
+bool ParseFontField(std::string_view field, std::string_view text, FontEdit& font, std::string& error);
+
+}  // namespace qm
