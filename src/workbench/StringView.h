@@ -86,6 +86,8 @@ public:
 
     // The source row of a row as shown, and back; -1 when there is none.
     int SourceRow(int shownRow) const;
+    // Whether a cell is being edited.
+    bool IsEditing() const { return state() == EditingState; }
 
 signals:
     // A double click on the uses of a string: the first place that uses it.
