@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,7 +19,10 @@ namespace qm {
 
 namespace {
 
+// The classic column widths, in pixels; a wider font gets the room it needs instead:
+// the icon and eight digits in column 0, a few words in the text columns.
 constexpr int kColumnWidths[CStringModel::ColumnCount] = {85, 85, 100, 50};
+constexpr int kTextColumnChars = 32;
 // A string used in more places than this lists the first ones and says how many there are.
 constexpr size_t kMaxListedUses = 20;
 // The bar is repainted at most this many times while the rows are made: a native
@@ -176,6 +180,7 @@ CStringListCtrl::CStringListCtrl(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(true);
     setWordWrap(false);
+    setIconSize(QSize(16, 16));
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -228,8 +233,14 @@ CStringView::CStringView(CVBEditorApp& app, CFindComboButton& findBox, QWidget* 
     // Map order until the user sorts.
     m_pList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_pList->setSortingEnabled(true);
+    const QFontMetrics metrics = m_pList->fontMetrics();
+    const int padding = 2 * metrics.averageCharWidth() + m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) * 2;
+    const int needed[CStringModel::ColumnCount] = {
+        m_pList->iconSize().width() + metrics.horizontalAdvance(QStringLiteral("DDDDDDDD")) + 2 * padding,
+        kTextColumnChars * metrics.averageCharWidth(), kTextColumnChars * metrics.averageCharWidth(),
+        metrics.horizontalAdvance(QStringLiteral("引用")) + 2 * padding};
     for (int column = 0; column < CStringModel::ColumnCount; ++column)
-        m_pList->setColumnWidth(column, kColumnWidths[column]);
+        m_pList->setColumnWidth(column, std::max(kColumnWidths[column], needed[column]));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
