@@ -43,7 +43,11 @@ QString UsesTip(const std::vector<StringUse>& uses) {
 
 // ---- the rows ----
 
-CStringModel::CStringModel(CVBEditorApp& app, QObject* parent) : QAbstractTableModel(parent), m_app(app) {}
+CStringModel::CStringModel(CVBEditorApp& app, QObject* parent)
+    : QAbstractTableModel(parent),
+      m_app(app),
+      m_unedited(Icon(IconId::StringUnedited)),
+      m_edited(Icon(IconId::StringEdited)) {}
 
 void CStringModel::Load(const std::function<void(int)>& rowDone) {
     beginResetModel();
@@ -112,7 +116,7 @@ QVariant CStringModel::data(const QModelIndex& index, int role) const {
         }
         return data(index, Qt::DisplayRole);
     case Qt::DecorationRole:
-        if (index.column() == ColOffset) return Icon(row.current.isEmpty() ? IconId::StringUnedited : IconId::StringEdited);
+        if (index.column() == ColOffset) return row.current.isEmpty() ? m_unedited : m_edited;
         return {};
     case Qt::ToolTipRole:
         if (index.column() == ColUses && !row.uses.empty()) return UsesTip(row.uses);
@@ -208,13 +212,6 @@ void CStringListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!strings || !index.isValid() || index.column() != CStringModel::ColUses) return;
     const StringRow& row = strings->Row(SourceRow(index.row()));
     if (!row.uses.empty()) emit UseActivated(row.uses.front().objectIndex, row.uses.front().procedure);
-}
-
-void CStringListCtrl::commitData(QWidget* editor) {
-    if (m_bCommitting) return;
-    m_bCommitting = true;
-    QTableView::commitData(editor);
-    m_bCommitting = false;
 }
 
 // ---- the view ----

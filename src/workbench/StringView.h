@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QMainWindow>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -66,6 +67,8 @@ public:
 private:
     CVBEditorApp& m_app;
     std::vector<StringRow> m_rows;
+    QIcon m_unedited;
+    QIcon m_edited;
 };
 
 // Texts compare ignoring case; the offsets, all of eight digits, thereby in address
@@ -97,14 +100,6 @@ protected:
     // A single click on column 2 starts its edit at once; columns 0, 1 and 3 never edit.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-
-protected slots:
-    // The program's message box for a text that does not fit takes the focus from the
-    // editor, which would commit the same text a second time.
-    void commitData(QWidget* editor) override;
-
-private:
-    bool m_bCommitting = false;
 };
 
 class CStringView : public QWidget {

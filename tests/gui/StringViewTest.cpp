@@ -42,6 +42,7 @@ private slots:
         WorkbenchSettings::UseFile(m_dir.filePath("settings.ini"));
         SetUiHooks({[this](const MessageRequest& request) {
                         m_messages.push_back(request);
+                        if (m_whileShown) std::exchange(m_whileShown, {})();
                         return QMessageBox::Ok;
                     },
                     {}, {}, {}});
@@ -55,6 +56,7 @@ private slots:
     }
 
     void cleanup() {
+        m_whileShown = {};
         m_app->m_bProgramModified = 0;
         m_app.reset();
         m_frame = nullptr;
@@ -134,8 +136,13 @@ private slots:
         QCOMPARE(Cell(view, row, 2), QString());
         QCOMPARE(StringUnits(*m_app->Program(), *entry), std::u16string(u"abc"));
 
-        // A text longer than the string's room is refused with its message.
+        // A text longer than the string's room is refused with its message, once: the box
+        // takes the focus from the editor, which then ends the edit a second time.
         Type(list, row, "abcd");
+        m_whileShown = [list] {
+            QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(Editor(list), &focusOut);
+        };
         Enter(list);
         QCOMPARE(m_messages.size(), size_t{1});
         QCOMPARE(m_messages[0].text, QStringLiteral("字符串溢出!"));
@@ -394,6 +401,7 @@ private:
     std::unique_ptr<CVBEditorApp> m_app;
     CMainFrame* m_frame = nullptr;
     std::vector<MessageRequest> m_messages;
+    std::function<void()> m_whileShown;  // runs once while the next message box is up
 };
 
 QTEST_MAIN(StringViewTest)
