@@ -2,11 +2,14 @@
 
 #include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 #include "strings/StringEdit.h"
 #include "strings/StringScan.h"
@@ -28,6 +31,18 @@ constexpr size_t kMaxListedUses = 20;
 // The bar is repainted at most this many times while the rows are made: a native
 // program can have tens of thousands of strings, and each repaint is synchronous.
 constexpr int kProgressSteps = 200;
+
+// The editor of column 2 takes a string of any length: a line edit's default limit would
+// cut a longer one, and ending the edit would then write the cut text.
+class CStringEditDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
+};
 
 QString Hex8(uint32_t value) { return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper(); }
 
@@ -189,6 +204,7 @@ CStringListCtrl::CStringListCtrl(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
+    setItemDelegateForColumn(CStringModel::ColCurrent, new CStringEditDelegate(this));
 }
 
 int CStringListCtrl::SourceRow(int shownRow) const {

@@ -121,6 +121,24 @@ private slots:
         QVERIFY(m_messages.empty());
     }
 
+    void anUntouchedEditKeepsALongString() {
+        // Longer than a line edit takes by default.
+        const QString text = QString(40000, 'x') + "end";
+        QCOMPARE(m_app->OpenProgram(WriteProgram({text})), 1);
+        CStringFrame* frame = OpenStrings();
+        QVERIFY(frame);
+        frame->resize(600, 400);
+        frame->show();
+        CStringListCtrl* list = frame->View()->List();
+        Click(list, 0, 2);
+        QCOMPARE(Editor(list)->text(), text);
+        Enter(list);
+        QCOMPARE(m_app->m_bProgramModified, 0);
+        const StringEntry* entry = m_app->Program()->m_strings.Find(Key(frame->View(), 0));
+        QVERIFY(entry);
+        QCOMPARE(QString::fromStdU16String(StringUnits(*m_app->Program(), *entry)), text);
+    }
+
     void editsGoIntoTheWorkingCopy() {
         CStringView* view = OpenSynthetic();
         CStringListCtrl* list = view->List();
