@@ -1,8 +1,8 @@
 #include "workbench/StringView.h"
 
 #include <QHeaderView>
-#include <QMdiSubWindow>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -46,12 +46,15 @@ public:
 
 QString Hex8(uint32_t value) { return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper(); }
 
+// Rich text of our own making: a tooltip that merely looks like markup is shown as
+// markup, and the names come from the examined program.
 QString UsesTip(const std::vector<StringUse>& uses) {
     QStringList lines;
     for (size_t i = 0; i < uses.size() && i < kMaxListedUses; ++i)
-        lines << QStringLiteral("%1  %2  %3").arg(uses[i].objectName, uses[i].procedure, Hex8(uses[i].address));
+        lines << QStringLiteral("%1  %2  %3")
+                     .arg(uses[i].objectName.toHtmlEscaped(), uses[i].procedure.toHtmlEscaped(), Hex8(uses[i].address));
     if (uses.size() > kMaxListedUses) lines << QStringLiteral("… 共%1处").arg(uses.size());
-    return lines.join('\n');
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(lines.join(QStringLiteral("<br>")));
 }
 
 }  // namespace

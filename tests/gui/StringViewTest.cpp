@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fstream>
@@ -304,7 +305,7 @@ private slots:
         uint32_t key = 0;
         program.m_strings.ForEach([&](const StringEntry& entry) { key = key ? key : entry.key; });
         program.m_stringRefs.clear();
-        program.m_stringRefs[key] = {{objectIndex, "Form_Load", 0x401A2C}, {objectIndex, "sub_00402000", 0x402010}};
+        program.m_stringRefs[key] = {{objectIndex, "Form_Load", 0x401A2C}, {objectIndex, "<b>sub</b>", 0x402010}};
 
         CStringFrame* frame = OpenStrings();
         CStringView* view = frame->View();
@@ -315,8 +316,10 @@ private slots:
         }
         QVERIFY(row >= 0);
         QCOMPARE(Cell(view, row, 3), QStringLiteral("2"));
-        QCOMPARE(view->List()->model()->index(row, 3).data(Qt::ToolTipRole).toString(),
-                 QStringLiteral("%1  Form_Load  00401A2C\n%1  sub_00402000  00402010").arg(objectName));
+        // Names from the program are shown as they are, never as markup.
+        const QString tip = view->List()->model()->index(row, 3).data(Qt::ToolTipRole).toString();
+        QCOMPARE(QTextDocumentFragment::fromHtml(tip).toPlainText(),
+                 QStringLiteral("%1  Form_Load  00401A2C\n%1  <b>sub</b>  00402010").arg(objectName));
 
         // A double click on the uses goes to the first one: the object's code opens.
         QSignalSpy used(frame, &CStringFrame::UseActivated);
