@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "workbench/MainFrame.h"
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/SettingsDlg.h"
+#include "workbench/StringView.h"
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/WorkbenchSettings.h"
@@ -72,5 +74,21 @@ int main(int argc, char* argv[]) {
     frame.OpenOrActivateView(qm::ViewKind::String);
     app.OnIdle();
     ok = Grab(frame, outDir + "/workbench-open.png") && ok;
+
+    // The string window with one string changed, as the user leaves it after an edit.
+    QMdiSubWindow* active = frame.MdiArea()->activeSubWindow();
+    auto* strings = active ? qobject_cast<qm::CStringFrame*>(active->widget()) : nullptr;
+    if (!strings) return 1;
+    QAbstractItemModel* rows = strings->View()->List()->model();
+    const QString edited = QStringLiteral("已修改");
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex current = rows->index(row, qm::CStringModel::ColCurrent);
+        if (rows->index(row, qm::CStringModel::ColOriginal).data().toString().size() < edited.size() + 1) continue;
+        if (!rows->setData(current, edited)) return 1;
+        strings->View()->List()->selectRow(row);
+        break;
+    }
+    app.OnIdle();
+    ok = Grab(frame, outDir + "/strings.png") && ok;
     return ok ? 0 : 1;
 }
