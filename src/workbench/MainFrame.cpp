@@ -22,6 +22,7 @@
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/PropertyBar.h"
 #include "workbench/StatusProgressCtrl.h"
+#include "workbench/TargetRunner.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/WorkbenchSettings.h"
 
@@ -126,6 +127,11 @@ void CMainFrame::CreateActions() {
         {ID_EDIT_CUT, [this] { RouteEditCommand(ID_EDIT_CUT); }},
         {ID_EDIT_PASTE, [this] { RouteEditCommand(ID_EDIT_PASTE); }},
         {ID_EDIT_UNDO, [this] { RouteEditCommand(ID_EDIT_UNDO); }},
+        {ID_RUN_START,
+         [this] {
+             if (CVBProgram* program = m_app.Program()) m_app.TargetRunner().Start(*program);
+         }},
+        {ID_RUN_STOP, [this] { m_app.TargetRunner().Stop(); }},
     };
     auto make = [&](int id, std::string_view text) {
         QAction*& action = m_actions[id];
@@ -241,10 +247,11 @@ void CMainFrame::UpdateCommands() {
     // The exports read decoded property values.
     m_actions[ID_EXPORT_PICTURES]->setEnabled(open && m_app.m_bParseProperties);
     m_actions[ID_EXPORT_PROJECT]->setEnabled(open && m_app.m_bParseProperties);
-    // Printing, searching and running the target belong to the views and the target
-    // runner, which are not in this build yet.
-    for (int id : {ID_FILE_PRINT, ID_FIND_NEXT, ID_FIND_PREVIOUS, ID_RUN_START, ID_RUN_STOP})
-        m_actions[id]->setEnabled(false);
+    // A second Start would move the written copy over the backup.
+    m_actions[ID_RUN_START]->setEnabled(open && !g_bTargetRunning);
+    m_actions[ID_RUN_STOP]->setEnabled(open && g_bTargetRunning);
+    // Printing and searching belong to the views, which are not in this build yet.
+    for (int id : {ID_FILE_PRINT, ID_FIND_NEXT, ID_FIND_PREVIOUS}) m_actions[id]->setEnabled(false);
     m_actions[ID_EDIT_COPY]->setEnabled(edit && edit.HasSelection());
     m_actions[ID_EDIT_CUT]->setEnabled(edit && edit.HasSelection());
     m_actions[ID_EDIT_PASTE]->setEnabled(edit && !edit.ReadOnly() && clip && clip->hasText());
@@ -293,6 +300,7 @@ void CMainFrame::FillProjectTree() {
 }
 
 int CMainFrame::CloseProgram() {
+    if (!m_app.TargetRunner().PromptStop()) return 0;
     if (!m_app.PromptSaveProgram()) return 0;
     ReleaseProgram();
     return 1;
@@ -366,6 +374,10 @@ void CMainFrame::SaveLayout() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!m_app.TargetRunner().PromptStop()) {
+        event->ignore();
+        return;
+    }
     if (m_app.Program()) {
         if (!m_app.PromptSaveProgram()) {
             event->ignore();
