@@ -341,6 +341,16 @@ TEST(EventName, KnownSlots) {
     EXPECT_EQ(EventName(2, 16), "DblClick");
     EXPECT_EQ(EventName(2, 18), "OLEDragDrop");
     EXPECT_EQ(EventName(2, 23), "Validate");
+    // Label: the mouse events between LinkOpen and LinkNotify; Frame: mouse, no key events.
+    EXPECT_EQ(EventName(1, 7), "LinkOpen");
+    EXPECT_EQ(EventName(1, 8), "MouseDown");
+    EXPECT_EQ(EventName(1, 9), "MouseMove");
+    EXPECT_EQ(EventName(1, 10), "MouseUp");
+    EXPECT_EQ(EventName(1, 11), "LinkNotify");
+    EXPECT_EQ(EventName(3, 2), "MouseDown");
+    EXPECT_EQ(EventName(3, 3), "MouseMove");
+    EXPECT_EQ(EventName(3, 4), "MouseUp");
+    EXPECT_EQ(EventName(3, 5), "Click");
     EXPECT_EQ(EventName(19, 0), "Click");
     EXPECT_EQ(EventName(40, 43), "HitTest");
     EXPECT_EQ(EventName(41, 33), "EditProperty");
