@@ -18,6 +18,8 @@ namespace qm {
 namespace {
 
 constexpr size_t kIndentStep = 3;
+// The default scale mode, which form files leave unsaid.
+constexpr uint16_t kTwipsScaleMode = 1;
 // Far deeper than any container nesting the form designer allows.
 constexpr int32_t kMaxDepth = 255;
 
@@ -223,9 +225,8 @@ bool WritePropertyText(std::FILE* target, const ControlRecord& record, size_t in
     case vkClientArea: t = RectText(ClientAreaValue(v), {"ClientLeft", "ClientTop", "ClientWidth", "ClientHeight"}); break;
     case vkWideText: t = QuotedLine(n, WideText(v + 2, LoadU16(v), context.codePage)); break;
     case vkScaleBlock: {
-        // Twips (1) is the default mode and needs no line.
         const ScaleValue scale = ScaleBlockValue(v);
-        if (scale.mode != 1) t = NumberLine(n, scale.mode);
+        if (scale.mode != kTwipsScaleMode) t = NumberLine(n, scale.mode);
         UserScale user;
         if (RecordUserScale(bytes, record, index, user))
             for (const auto& [name, text] : UserScaleLines(user)) t += Head(name) + text + "\r\n";
