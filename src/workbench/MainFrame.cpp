@@ -14,11 +14,13 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
 #include "workbench/CommandTable.h"
 #include "workbench/ExportCommands.h"
 #include "workbench/Icons.h"
 #include "workbench/MessageBar.h"
+#include "workbench/PrintSupport.h"
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/PropertyBar.h"
 #include "workbench/StatusProgressCtrl.h"
@@ -122,6 +124,7 @@ void CMainFrame::CreateActions() {
         {ID_VIEW_PICTURES, [this] { OpenOrActivateView(ViewKind::Picture); }},
         {ID_VIEW_STRINGS, [this] { OpenOrActivateView(ViewKind::String); }},
         {ID_WINDOW_CLOSE_ALL, [this] { CloseAllViews(); }},
+        {ID_FILE_PRINT, [this] { OnFilePrint(); }},
         {ID_EDIT_COPY, [this] { RouteEditCommand(ID_EDIT_COPY); }},
         {ID_EDIT_CUT, [this] { RouteEditCommand(ID_EDIT_CUT); }},
         {ID_EDIT_PASTE, [this] { RouteEditCommand(ID_EDIT_PASTE); }},
@@ -241,10 +244,11 @@ void CMainFrame::UpdateCommands() {
     // The exports read decoded property values.
     m_actions[ID_EXPORT_PICTURES]->setEnabled(open && m_app.m_bParseProperties);
     m_actions[ID_EXPORT_PROJECT]->setEnabled(open && m_app.m_bParseProperties);
-    // Printing, searching and running the target belong to the views and the target
+    // Searching and running the target belong to the string view and the target
     // runner, which are not in this build yet.
-    for (int id : {ID_FILE_PRINT, ID_FIND_NEXT, ID_FIND_PREVIOUS, ID_RUN_START, ID_RUN_STOP})
-        m_actions[id]->setEnabled(false);
+    for (int id : {ID_FIND_NEXT, ID_FIND_PREVIOUS, ID_RUN_START, ID_RUN_STOP}) m_actions[id]->setEnabled(false);
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    m_actions[ID_FILE_PRINT]->setEnabled(active && PrintableView(active->widget()));
     m_actions[ID_EDIT_COPY]->setEnabled(edit && edit.HasSelection());
     m_actions[ID_EDIT_CUT]->setEnabled(edit && edit.HasSelection());
     m_actions[ID_EDIT_PASTE]->setEnabled(edit && !edit.ReadOnly() && clip && clip->hasText());
@@ -327,18 +331,30 @@ void CMainFrame::OpenOrActivateView(ViewKind kind) {
     m_app.Template(kind).OpenDocument(*m_pMdiArea);
 }
 
-void CMainFrame::OnObjectActivated(const TreeItemData* data, const QString& text) {
-    if (!m_app.m_bParseEvents) return;
+void CMainFrame::OnObjectActivated(const TreeItemData* data, const QString&) {
+    if (data->procedures) OpenCodeView(data->procedures->objectIndex);
+}
+
+CEventFrame* CMainFrame::OpenCodeView(uint32_t objectIndex, const QString& procedure) {
+    if (!m_app.m_bParseEvents || !m_app.Program()) return nullptr;
     CDocTemplate& code = m_app.Template(ViewKind::Code);
+    CEventFrame* view = nullptr;
     for (CVBEditorDoc* doc : code.Documents()) {
-        if (doc->m_pProcList == data->procedures && doc->Frame()) {
+        if (doc->m_nObjectIndex == static_cast<int64_t>(objectIndex) && doc->Frame()) {
             doc->Frame()->showNormal();
             m_pMdiArea->setActiveSubWindow(doc->Frame());
-            return;
+            view = qobject_cast<CEventFrame*>(doc->View());
+            break;
         }
     }
-    CVBEditorDoc* doc = code.OpenDocument(*m_pMdiArea, QStringLiteral("代码 - ") + text);
-    doc->m_pProcList = data->procedures;
+    if (!view) view = qobject_cast<CEventFrame*>(code.OpenDocument(*m_pMdiArea, {}, static_cast<int>(objectIndex))->View());
+    if (view && !procedure.isEmpty()) view->SelectProcedure(procedure);
+    return view;
+}
+
+void CMainFrame::OnFilePrint() {
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    if (CPrintableView* view = active ? PrintableView(active->widget()) : nullptr) FilePrint(*view, this);
 }
 
 void CMainFrame::OnSubWindowActivated() {

@@ -13,6 +13,7 @@ class QMenu;
 namespace qm {
 
 class CVBEditorApp;
+class CEventFrame;
 class CMessageBar;
 class CProjectTreeBar;
 class CPropertyBar;
@@ -32,6 +33,10 @@ public:
     void CloseAllViews();
     // Opens the view of this kind, or activates the one already open.
     void OpenOrActivateView(ViewKind kind);
+    // Opens the code view of the object at objectIndex in the object table, or activates
+    // the one already open; then, when procedure is given, jumps to the procedure whose
+    // header reads "[procedure]". Null while no code can be shown.
+    CEventFrame* OpenCodeView(uint32_t objectIndex, const QString& procedure = QString());
 
     // The enabling (and check) pass over every command.
     void UpdateCommands();
@@ -56,6 +61,7 @@ private:
     void CreateBars();
     void OnObjectActivated(const TreeItemData* data, const QString& text);
     void OnSubWindowActivated();
+    void OnFilePrint();
     // Clipboard commands go to a focused edit box.
     void RouteEditCommand(int id);
     void SaveLayout();
