@@ -1,5 +1,5 @@
 // quillmarsh-screenshots: renders the main window with a program open into PNG files,
-// for the documentation. Usage: quillmarsh-screenshots <program> <output folder>.
+// for the documentation (the empty window, the dialogs, the program open, its code). Usage: quillmarsh-screenshots <program> <output folder>.
 // Runs with a settings file of its own so that the user's layout and recent files
 // neither shape the pictures nor change.
 #include <QApplication>
@@ -10,7 +10,9 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "code/ProcRecord.h"
 #include "workbench/AboutDlg.h"
+#include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
 #include "workbench/MainFrame.h"
 #include "workbench/ProjectTreeBar.h"
@@ -72,5 +74,19 @@ int main(int argc, char* argv[]) {
     frame.OpenOrActivateView(qm::ViewKind::String);
     app.OnIdle();
     ok = Grab(frame, outDir + "/workbench-open.png") && ok;
+
+    // The code of the first object with handlers, its second procedure chosen (the
+    // first when it has one only), so that the picture shows a jump.
+    for (const qm::ProcList& list : app.Program()->m_codeLists) {
+        std::vector<const qm::ProcRecord*> records;
+        for (const qm::ProcGroup& group : list.groups)
+            for (const qm::ProcRecord& record : group) records.push_back(&record);
+        if (records.empty()) continue;
+        const qm::ProcRecord& chosen = *records[records.size() > 1 ? 1 : 0];
+        if (!frame.OpenCodeView(list.objectIndex, QString::fromStdString(qm::ProcHeaderName(chosen)))) return 1;
+        app.OnIdle();
+        ok = Grab(frame, outDir + "/code-view.png") && ok;
+        break;
+    }
     return ok ? 0 : 1;
 }
