@@ -212,6 +212,10 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex) {
     if (!progress.Begin(kProgressCaption, static_cast<int>(std::min(groups, kMaxProgressRange)))) return false;
 
     m_pEdit->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
+    // Nothing listens for changes while the text is built; the notifications would take
+    // most of the time of a large object's listing.
+    const long eventMask = m_pEdit->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+    m_pEdit->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0L);
     size_t offset = 0;
     std::string chunk;
     for (size_t g = 0; g < groups; ++g) {
@@ -234,6 +238,8 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex) {
         offset += chunk.size();
         progress.SetPos(static_cast<int>(std::min(g + 1, kMaxProgressRange)));
     }
+
+    m_pEdit->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
 
     std::vector<int> headerLines;
     headerLines.reserve(m_mapProcOffsets.size());
