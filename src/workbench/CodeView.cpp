@@ -203,6 +203,8 @@ CEventView::CEventView(QWidget* parent) : QWidget(parent) {
     m_pLexer->setDefaultPaper(Qt::white);
     m_pLexer->setPaper(Qt::white, -1);
     m_pEdit->setLexer(m_pLexer);
+    // Read-only from the start: a view whose text could not be built stays empty.
+    m_pEdit->setReadOnly(true);
 }
 
 bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex) {
@@ -211,6 +213,7 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex) {
     CStatusBarProgress progress;
     if (!progress.Begin(kProgressCaption, static_cast<int>(std::min(groups, kMaxProgressRange)))) return false;
 
+    m_pEdit->setReadOnly(false);
     m_pEdit->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
     // Nothing listens for changes while the text is built; the notifications would take
     // most of the time of a large object's listing.

@@ -18,6 +18,7 @@
 #include "workbench/MainFrame.h"
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/PropertyBar.h"
+#include "workbench/StatusProgressCtrl.h"
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/WorkbenchSettings.h"
@@ -302,6 +303,21 @@ private slots:
         QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(edit->text(), before);
         QVERIFY(!edit->isModified());
+    }
+
+    void withoutItsProgressBarTheViewStaysEmpty() {
+        uint32_t form = 0;
+        QVERIFY(OpenSynthetic(FormProgram(true, form)));
+        CStatusProgressCtrl::SetMainWindow(nullptr);
+        CEventFrame* view = m_frame->OpenCodeView(form);
+        CStatusProgressCtrl::SetMainWindow(m_frame);
+        QVERIFY(view);
+        QVERIFY(view->View()->Edit()->text().isEmpty());
+        QVERIFY(view->View()->Edit()->isReadOnly());
+        QCOMPARE(view->ObjectCombo()->count(), 0);
+        QCOMPARE(m_frame->MdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("代码"));
+        QTest::keyClicks(view->View()->Edit(), "abc");
+        QVERIFY(view->View()->Edit()->text().isEmpty());
     }
 
     // Two frames' lists have ids of their own; closing the program closes the views.
