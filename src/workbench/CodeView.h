@@ -114,7 +114,6 @@ public:
     CEventView* View() const { return m_pView; }
     QComboBox* ObjectCombo() const { return m_pObjectCombo; }
     QComboBox* ProcCombo() const { return m_pProcCombo; }
-    uint32_t ObjectIndex() const { return m_nObjectIndex; }
 
     // Chooses the procedure whose header reads "[headerName]" in both lists and jumps
     // to it; false when the object has no such procedure.
