@@ -228,6 +228,15 @@ private slots:
         QCOMPARE(styles[0], char(CListingLexer::Default));
         QCOMPARE(styles[6], char(CListingLexer::Default));
         QCOMPARE(styles[13], char(CListingLexer::Keyword));
+        // Whatever a line holds (names and strings come from the examined file), every
+        // byte gets exactly one style.
+        for (std::string_view line : {std::string_view(""), std::string_view(":"), std::string_view(" "),
+                                      std::string_view(":0040\t ;"), std::string_view("\t*x"),
+                                      std::string_view("\xE4\xB8\xAD:\xFF \x00;\x80", 9)}) {
+            styles.clear();
+            view->Lexer()->StyleLine(line, false, styles);
+            QCOMPARE(styles.size(), line.size());
+        }
     }
 
     void jumpsAndNavigationMoveTheCurrentLine() {
