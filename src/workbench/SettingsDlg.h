@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QPushButton>
 
-#include "workbench/ProgramSession.h"
+#include "analysis/OpenSequence.h"
 
 namespace qm {
 

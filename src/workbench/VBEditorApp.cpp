@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "strings/StringEdit.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/MainFrame.h"
 #include "workbench/SettingsDlg.h"
@@ -64,14 +65,13 @@ int CVBEditorApp::OpenProgram(const QString& path) {
     if (path.isEmpty() || !m_pMainWnd) return 0;
     if (!m_pMainWnd->CloseProgram()) return 0;
 
-    m_pProgram = std::make_unique<ProgramSession>(path.toStdString());
-    if (!m_pProgram->Load(*m_pSink)) {
-        m_pProgram.reset();
-        return 0;
-    }
+    OpenOptions options;  // writable: Save writes the working copy back
+    options.analysis = *this;
+    m_pProgram = LoadProgram(path.toStdString(), options, *m_pSink);
+    if (!m_pProgram) return 0;
     WorkbenchSettings::AddRecentFile(path);
     m_pMainWnd->UpdateRecentFiles();
-    m_pProgram->Analyse(*this, *m_pSink);
+    Analyse(*m_pProgram, options, *m_pSink);
     m_pMainWnd->FillProjectTree();
     emit ProgramOpened();
     return 1;
@@ -90,7 +90,7 @@ void CVBEditorApp::SetModified() {
 
 int CVBEditorApp::PromptSaveProgram() {
     if (!m_bProgramModified) return 1;
-    QString path = m_pProgram ? QString::fromStdString(m_pProgram->Program().Path()) : QString();
+    QString path = m_pProgram ? QString::fromStdString(m_pProgram->Path()) : QString();
     const MessageRequest prompt{QStringLiteral("是否保存对 %1 的修改?").arg(path), AppTitle(), QMessageBox::Question,
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
     const QMessageBox::StandardButton answer = ShowMessageBox(m_pMainWnd.get(), prompt);
@@ -103,7 +103,7 @@ int CVBEditorApp::PromptSaveProgram() {
 int CVBEditorApp::SaveProgram() {
     // Cleared first: after a failed write the next close does not ask again.
     m_bProgramModified = 0;
-    return m_pProgram ? m_pProgram->Save(*m_pSink) : 0;
+    return m_pProgram ? Save(*m_pProgram, *m_pSink) : 0;
 }
 
 void CVBEditorApp::UpdateTitle() {

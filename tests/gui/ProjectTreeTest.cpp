@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "model/VBProgram.h"
-#include "workbench/ProgramSession.h"
+#include "analysis/OpenSequence.h"
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/PropertyBar.h"
 
