@@ -12,22 +12,21 @@ namespace qm {
 
 namespace {
 
-// The kinds of form-like objects by the whole key of their Name entry; any other key
-// gets no node.
-struct ObjectKind {
-    uint32_t key;
+// Folder and image of each kind of form-like object; an object of any other kind gets no node.
+struct ObjectKindRow {
+    FormKind kind;
     size_t folder;
     int image;
 };
 
 constexpr const char* kFolderTexts[] = {"窗体", "用户控件", "属性页", "设计器"};
 
-constexpr ObjectKind kObjectKinds[] = {
-    {13, 0, 2},    // Form
-    {20, 0, 6},    // MDIForm
-    {40, 1, 4},    // UserControl
-    {41, 2, 5},    // PropertyPage
-    {255, 3, 9},   // designer
+constexpr ObjectKindRow kObjectKinds[] = {
+    {FormKind::Form, 0, 2},
+    {FormKind::MdiForm, 0, 6},
+    {FormKind::UserControl, 1, 4},
+    {FormKind::PropertyPage, 2, 5},
+    {FormKind::Designer, 3, 9},
 };
 
 constexpr int kRootImage = 0;
@@ -96,11 +95,10 @@ void CProjectTreeBar::FillProjectTree(const CVBProgram& program, int parseEvents
 
     for (size_t i = 0; i < program.m_forms.size(); ++i) {
         const ControlList& controls = program.m_forms[i];
-        if (controls.empty() || controls.front().empty()) continue;
-        uint32_t key = controls.front().front().key;
-        const ObjectKind* kind = nullptr;
-        for (const ObjectKind& row : kObjectKinds)
-            if (row.key == key) kind = &row;
+        const FormKind objectKind = ObjectKindOf(controls);
+        const ObjectKindRow* kind = nullptr;
+        for (const ObjectKindRow& row : kObjectKinds)
+            if (row.kind == objectKind) kind = &row;
         if (!kind) continue;
 
         QTreeWidgetItem*& folder = m_folders[kind->folder];

@@ -88,7 +88,7 @@ private slots:
         size_t plain = m_bytes.Add("Thing1", 255, "NoDot");
         // 2: an MDI form, sharing the form folder
         size_t mdi = m_bytes.Add("Main", 20);
-        // 3: a key with more than the class in it: no node
+        // 3: a number above the class in its key: still a form, the class byte decides
         size_t odd = m_bytes.Add("Odd", 13);
         // 4: a designer whose name runs past the file
         size_t cut = m_bytes.AddCutShort();
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(CProjectTreeBar::ItemData(root), kRootItemData);
         QCOMPARE(Children(root), (QStringList{"用户控件", "窗体", "设计器"}));
         QCOMPARE(Children(root->child(0)), QStringList{"Meter"});
-        QCOMPARE(Children(root->child(1)), (QStringList{"Form1", "Main"}));
+        QCOMPARE(Children(root->child(1)), (QStringList{"Form1", "Main", "Odd"}));
         QCOMPARE(Children(root->child(2)), QStringList{""});
         for (int i = 0; i < root->childCount(); ++i) {
             QCOMPARE(CProjectTreeBar::ItemData(root->child(i)), kFolderItemData);
