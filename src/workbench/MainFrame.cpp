@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "analysis/FormCode.h"
 #include "workbench/CommandIds.h"
 #include "workbench/CommandTable.h"
 #include "workbench/ExportCommands.h"
@@ -288,7 +289,7 @@ void CMainFrame::RouteEditCommand(int id) {
 void CMainFrame::FillProjectTree() {
     if (CVBProgram* program = m_app.Program()) {
         m_pPropertyBar->SetProgram(program);
-        m_pProjectTree->FillProjectTree(*program, m_app.m_bParseEvents);
+        m_pProjectTree->FillProjectTree(*program, FormProcLists(*program), m_app.m_bParseEvents);
     }
 }
 

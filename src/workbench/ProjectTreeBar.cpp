@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "analysis/FormCode.h"
 #include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
 #include "workbench/ControlRecordText.h"
@@ -84,7 +85,8 @@ void CProjectTreeBar::DeleteAllItems() {
     m_pTree->clear();
 }
 
-void CProjectTreeBar::FillProjectTree(const CVBProgram& program, int parseEvents) {
+void CProjectTreeBar::FillProjectTree(const CVBProgram& program, const std::vector<int32_t>& formProcLists,
+                                      int parseEvents) {
     DeleteAllItems();
     auto* root = new QTreeWidgetItem(m_pTree, {ToQString(program.ToUtf8(program.ProjectName()))});
     root->setIcon(0, TreeImage(kRootImage));
@@ -109,7 +111,9 @@ void CProjectTreeBar::FillProjectTree(const CVBProgram& program, int parseEvents
         }
         auto data = std::make_unique<TreeItemData>();
         data->controls = &controls;
-        if (parseEvents && i < program.m_codeLists.size()) data->procedures = &program.m_codeLists[i];
+        const int32_t list = i < formProcLists.size() ? formProcLists[i] : kNoProcList;
+        if (parseEvents && list >= 0 && static_cast<size_t>(list) < program.m_codeLists.size())
+            data->procedures = &program.m_codeLists[static_cast<size_t>(list)];
         auto* node = new QTreeWidgetItem(folder, {ToQString(program.ToUtf8(ControlRecordName(program.FileCopy(), controls.front())))});
         node->setIcon(0, TreeImage(kind->image));
         node->setData(0, kItemDataRole, QVariant::fromValue<qintptr>(reinterpret_cast<qintptr>(data.get())));
