@@ -5,6 +5,7 @@
 #include "strings/StringEdit.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/MainFrame.h"
+#include "workbench/MessageBar.h"
 #include "workbench/SettingsDlg.h"
 #include "workbench/WorkbenchSettings.h"
 
@@ -46,6 +47,7 @@ bool CVBEditorApp::InitInstance() {
 void CVBEditorApp::OnIdle() {
     if (!m_pMainWnd) return;
     UpdateTitle();
+    m_pMainWnd->MessageBar()->RestoreIdleMessage();
     m_pMainWnd->UpdateCommands();
 }
 
