@@ -365,6 +365,15 @@ private slots:
         QCOMPARE(m_app->m_bParseEvents, 1);
         {
             CSettingsDlg dlg(*m_app);
+            dlg.PropertiesBox()->setChecked(false);
+            dlg.OkButton()->setFocus();
+            QTest::keyClick(&dlg, Qt::Key_Return);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(m_app->m_bParseProperties, 0);
+        m_app->m_bParseProperties = 1;
+        {
+            CSettingsDlg dlg(*m_app);
             dlg.EventsBox()->setChecked(false);
             dlg.StringsBox()->setChecked(false);
             dlg.OkButton()->click();
