@@ -17,66 +17,118 @@ namespace {
 
 constexpr uint16_t kNoControlIndex = 0xFFFF;  // wIndex of a control that is not in an array
 
-// One procedure being listed: its record's position in the group and where decoding stands.
-struct ListingFrame {
-    size_t record = 0;
-    ByteSpan code;
-    size_t offset = 0;
-    size_t constantCount = 0;  // of the constant pool; none known without the ObjectInfo
-};
-
-// Locates the code of group[index] (whose address is still its ProcDescriptor's) and sets
-// the record's constant pool and first code address.
-ListingFrame BeginListing(const CVBProgram& program, ProcGroup& group, size_t index, uint64_t* codeBudget) {
-    ListingFrame frame;
-    frame.record = index;
-    ProcRecord& record = group[index];
-    const uint32_t descriptorVa = record.address;
-    const ProcDescriptor* descriptor = program.GetProcDescriptor(descriptorVa);
-    if (!descriptor) return frame;
-    const auto* info =
-        reinterpret_cast<const ObjectInfo*>(program.VaToImage(descriptor->lpObjectInfo, sizeof(ObjectInfo)));
-    record.constantsVa = info ? info->lpConstants : 0;
-    frame.constantCount = info ? info->wConstantCount : 0;
-    const ByteSpan code = program.ProcCode(descriptorVa);
-    if (descriptor->wCodeSize != 0 && !code.data) return frame;
-    record.address = descriptorVa - descriptor->wCodeSize;
-    if (codeBudget) {
-        if (code.size > *codeBudget) return frame;
-        *codeBudget -= code.size;
-    }
-    record.listing.reserve(kListingBytesPerCodeByte * code.size);
-    frame.code = code;
-    return frame;
+const OptionalObjectInfo* ObjectOptionalInfo(const CVBProgram& program, uint32_t objectIndex) {
+    if (objectIndex == kNoObject) return nullptr;
+    const ObjectDescriptor* descriptor = program.GetObjectDescriptor(objectIndex);
+    if (!descriptor || !CVBProgram::HasControls(descriptor->fObjectType)) return nullptr;
+    return program.GetOptionalObjectInfo(program.GetObjectInfo(descriptor));
 }
 
-// Lists the instruction at the frame's offset and moves past it; false when no whole
-// instruction is left.
-bool ListInstruction(CVBProgram& program, ProcGroup& group, GroupListingState& state, ListingFrame& frame,
-                     std::string& comment, std::string& annotation) {
-    const DecodedInstruction ins = DecodeInstruction(frame.code, frame.offset);
-    if (ins.status != OpcodeDecodeStatus::Ok) return false;
-    comment.clear();
-    annotation.clear();
-    if (ins.row->HasTemplate()) {
-        // Both opcode bytes were read, so the operands start inside the code.
-        const size_t operandsAt = frame.offset + ins.opcodeBytes;
-        const size_t operandCount = ins.size > ins.opcodeBytes ? ins.size - ins.opcodeBytes : 0;
-        ExpandTemplate(program, ByteSpan{frame.code.data + operandsAt, operandCount}, group[frame.record],
-                       ins.row->description, comment, annotation, group, {frame.constantCount, &state.names});
-    }
-    ProcRecord& record = group[frame.record];  // after the expansion: the group may have grown
-    record.listing += annotation;
-    AppendListingLine(record.listing, record.address + static_cast<uint32_t>(frame.offset),
-                      ByteSpan{frame.code.data + frame.offset, ins.size}, ins.row->mnemonic, comment);
-    frame.offset += ins.size;
-    return true;
+// The procedure's place and pool as the disassembler reads them.
+ProcRecord BodyRecord(const ProcBody& body) {
+    ProcRecord record;
+    record.address = body.codeVa;
+    record.constantsVa = body.constantsVa;
+    return record;
 }
 
-ProcGroup BuildGroup(CVBProgram& program, const ControlInfo* control, uint64_t& eventsLeft, uint64_t& codeBudget) {
+// Notes what each instruction of a decoded body refers to: the procedures it calls and
+// the string constants it takes.
+void ScanReferences(const CVBProgram& program, ProcBody& body, ByteSpan code, const ExpansionContext& context) {
+    const ProcRecord record = BodyRecord(body);
+    for (size_t offset = 0;;) {
+        const DecodedInstruction ins = DecodeInstruction(code, offset);
+        if (ins.status != OpcodeDecodeStatus::Ok) break;
+        if (ins.row->HasTemplate()) {
+            const size_t operandsAt = offset + ins.opcodeBytes;
+            const size_t operandCount = ins.size > ins.opcodeBytes ? ins.size - ins.opcodeBytes : 0;
+            const InstructionReference ref = FindReference(program, ByteSpan{code.data + operandsAt, operandCount},
+                                                           record, ins.resolvedIndex, context);
+            if (ref.kind == InstructionReference::Kind::Call)
+                body.callees.push_back(ref.va);
+            else if (ref.kind == InstructionReference::Kind::String)
+                body.strings.push_back({body.codeVa + static_cast<uint32_t>(offset), ref.va});
+        }
+        offset += ins.size;
+    }
+}
+
+// The body of the procedure whose ProcDescriptor is at descriptorVa, decoded for the
+// state's object the first time it is met.
+uint32_t DecodeBody(CVBProgram& program, uint32_t descriptorVa, ListingState& state) {
+    const auto [it, fresh] =
+        state.bodies.try_emplace(descriptorVa, static_cast<uint32_t>(program.m_procBodies.size()));
+    if (!fresh) return it->second;
+    ProcBody body;
+    body.objectIndex = state.objectIndex;
+    body.descriptorVa = descriptorVa;
+    body.codeVa = descriptorVa;
+    if (const ProcDescriptor* descriptor = program.GetProcDescriptor(descriptorVa)) {
+        const auto* info =
+            reinterpret_cast<const ObjectInfo*>(program.VaToImage(descriptor->lpObjectInfo, sizeof(ObjectInfo)));
+        body.constantsVa = info ? info->lpConstants : 0;
+        body.constantCount = info ? info->wConstantCount : 0;
+        const ByteSpan code = program.ProcCode(descriptorVa);
+        if (descriptor->wCodeSize == 0 || code.data) {
+            body.codeVa = descriptorVa - descriptor->wCodeSize;
+            if (!state.codeBudget || code.size <= *state.codeBudget) {
+                if (state.codeBudget) *state.codeBudget -= code.size;
+                body.decoded = true;
+                ScanReferences(program, body, code, {body.constantCount, state.object});
+            }
+        }
+    }
+    program.m_procBodies.push_back(std::move(body));
+    return it->second;
+}
+
+// Appends a copy of record to group with its body's place and pool; returns the body.
+uint32_t Enter(CVBProgram& program, const ProcRecord& record, ProcGroup& group, ListingState& state) {
+    const uint32_t body = DecodeBody(program, record.address, state);
+    const ProcBody& b = program.m_procBodies[body];
+    ProcRecord& entered = group.emplace_back(record);
+    entered.body = body;
+    entered.address = b.codeVa;
+    if (program.GetProcDescriptor(b.descriptorVa)) entered.constantsVa = b.constantsVa;
+    state.names.insert(entered.procName);
+    state.indexed = group.size();
+    return body;
+}
+
+// Makes the listing text of a decoded body: each instruction's annotation, if any, then
+// its line.
+void MakeListing(const CVBProgram& program, const ProcBody& body) {
+    body.listed = true;
+    if (!body.decoded) return;
+    const ByteSpan code = program.ProcCode(body.descriptorVa);
+    const ProcRecord record = BodyRecord(body);
+    const ExpansionContext context{body.constantCount, ObjectOptionalInfo(program, body.objectIndex)};
+    std::string& listing = body.listing;
+    listing.reserve(kListingBytesPerCodeByte * code.size);
+    std::string comment, annotation;
+    for (size_t offset = 0;;) {
+        const DecodedInstruction ins = DecodeInstruction(code, offset);
+        if (ins.status != OpcodeDecodeStatus::Ok) break;
+        comment.clear();
+        annotation.clear();
+        if (ins.row->HasTemplate()) {
+            // Both opcode bytes were read, so the operands start inside the code.
+            const size_t operandsAt = offset + ins.opcodeBytes;
+            const size_t operandCount = ins.size > ins.opcodeBytes ? ins.size - ins.opcodeBytes : 0;
+            ExpandTemplate(program, ByteSpan{code.data + operandsAt, operandCount}, record, ins.row->description,
+                           comment, annotation, context);
+        }
+        listing += annotation;
+        AppendListingLine(listing, body.codeVa + static_cast<uint32_t>(offset), ByteSpan{code.data + offset, ins.size},
+                          ins.row->mnemonic, comment);
+        offset += ins.size;
+    }
+}
+
+ProcGroup BuildGroup(CVBProgram& program, const ControlInfo* control, uint64_t& eventsLeft, ListingState& state) {
     ProcGroup group;
-    GroupListingState state;
-    state.codeBudget = &codeBudget;
+    state.names.clear();
+    state.indexed = 0;
     if (!control) return group;
     const uint8_t* guid = program.VaToImage(control->lpGuid, 16);
     uint32_t classIndex = 0;
@@ -104,7 +156,30 @@ ProcGroup BuildGroup(CVBProgram& program, const ControlInfo* control, uint64_t& 
     return group;
 }
 
+// Credits each instruction that takes a string constant once, to the first record (in
+// list, group and record order) whose procedure holds it: the place a code view shows it.
+void CollectStringRefs(CVBProgram& program) {
+    program.m_stringRefs.clear();
+    std::vector<bool> bodyDone(program.m_procBodies.size());
+    std::unordered_set<uint32_t> credited;
+    for (const ProcList& list : program.m_codeLists) {
+        for (const ProcGroup& group : list.groups) {
+            for (const ProcRecord& record : group) {
+                if (record.body >= bodyDone.size() || bodyDone[record.body]) continue;
+                bodyDone[record.body] = true;
+                for (const ProcBody::StringUse& use : program.m_procBodies[record.body].strings)
+                    if (credited.insert(use.address).second)
+                        program.m_stringRefs[use.stringVa - program.m_dwImageBase].push_back(
+                            {list.objectIndex, HeaderName(record), use.address});
+            }
+        }
+    }
+}
+
 }  // namespace
+
+ListingState::ListingState(const CVBProgram& program, uint32_t index)
+    : objectIndex(index), object(ObjectOptionalInfo(program, index)) {}
 
 void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::string_view mnemonic,
                        std::string_view description) {
@@ -129,47 +204,73 @@ void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::s
     listing += "\r\n";
 }
 
-void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group, GroupListingState* state) {
-    GroupListingState local;
-    GroupListingState& s = state ? *state : local;
-    group.push_back(record);
+void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group, ListingState* state) {
+    ListingState local(program);
+    ListingState& s = state ? *state : local;
     for (; s.indexed < group.size(); ++s.indexed) s.names.insert(group[s.indexed].procName);
-    std::vector<ListingFrame> work{BeginListing(program, group, group.size() - 1, s.codeBudget)};
-    size_t entered = group.size();
-    std::string comment, annotation;
+    // Each frame: a body and the next of its callees to enter.
+    struct Frame {
+        uint32_t body;
+        size_t next;
+    };
+    std::vector<Frame> work{{Enter(program, record, group, s), 0}};
     while (!work.empty()) {
-        if (!ListInstruction(program, group, s, work.back(), comment, annotation)) {
+        Frame& top = work.back();
+        const std::vector<uint32_t>& callees = program.m_procBodies[top.body].callees;
+        if (top.next == callees.size()) {
             work.pop_back();
             continue;
         }
-        // Procedures the instruction called are listed before the caller goes on.
-        for (size_t i = group.size(); i > entered; --i)
-            work.push_back(BeginListing(program, group, i - 1, s.codeBudget));
-        entered = group.size();
-        s.indexed = entered;  // the expansion entered the new names itself
+        const uint32_t callee = callees[top.next++];
+        std::string name = CalledProcName(callee);
+        if (s.names.count(name)) continue;  // already in the group: listed once per group
+        if (s.recordBudget) {
+            if (*s.recordBudget == 0) continue;
+            --*s.recordBudget;
+        }
+        ProcRecord called;
+        called.index = -1;
+        called.procName = std::move(name);
+        called.address = callee;
+        const uint32_t body = Enter(program, called, group, s);  // may move top and callees
+        work.push_back({body, 0});
     }
 }
 
-const std::string& ListingText(const CVBProgram&, const ProcRecord& record) { return record.listing; }
+const std::string& ListingText(const CVBProgram& program, const ProcRecord& record) {
+    static const std::string kNone;
+    if (record.body >= program.m_procBodies.size()) return kNone;
+    const ProcBody& body = program.m_procBodies[record.body];
+    if (!body.listed) MakeListing(program, body);
+    return body.listing;
+}
+
+std::string HeaderName(const ProcRecord& record) {
+    return record.index == -1 ? record.procName : record.controlName + "." + record.procName;
+}
 
 void BuildCode(CVBProgram& program) {
     program.m_codeLists.clear();
+    program.m_procBodies.clear();
     uint64_t controlsLeft = program.WalkBudget(sizeof(ControlInfo));
     uint64_t eventsLeft = program.WalkBudget(4);
     uint64_t codeBudget = std::min(kListedCodePerImageByte * program.m_dwImageSize, kMaxListedCode);
+    uint64_t recordBudget = std::min(uint64_t{program.m_dwImageSize}, kMaxCalledRecords);
     const uint32_t objects = program.ObjectCount();
     for (uint32_t i = 0; i < objects; ++i) {
         const ObjectDescriptor* descriptor = program.GetObjectDescriptor(i);
         if (!descriptor || !CVBProgram::HasControls(descriptor->fObjectType)) continue;
-        const OptionalObjectInfo* optional = program.GetOptionalObjectInfo(program.GetObjectInfo(descriptor));
-        program.m_pCurOptionalInfo = optional;
+        ListingState state(program, i);
+        state.codeBudget = &codeBudget;
+        state.recordBudget = &recordBudget;
         ProcList list;
         list.objectIndex = i;
-        const uint32_t controls = program.ControlCount(optional);
+        const uint32_t controls = program.ControlCount(state.object);
         for (uint32_t c = 0; c < controls && controlsLeft > 0; ++c, --controlsLeft)
-            list.groups.push_back(BuildGroup(program, program.GetControlInfo(optional, c), eventsLeft, codeBudget));
+            list.groups.push_back(BuildGroup(program, program.GetControlInfo(state.object, c), eventsLeft, state));
         program.m_codeLists.push_back(std::move(list));
     }
+    CollectStringRefs(program);
 }
 
 }  // namespace qm
