@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "code/Disassembler.h"
 #include "code/OpcodeTable.h"
 #include "forms/ControlCatalog.h"
+#include "model/ObjectWalk.h"
 #include "model/VBProgram.h"
 
 namespace qm {
@@ -125,36 +127,62 @@ void MakeListing(const CVBProgram& program, const ProcBody& body) {
     }
 }
 
-ProcGroup BuildGroup(CVBProgram& program, const ControlInfo* control, uint64_t& eventsLeft, ListingState& state) {
-    ProcGroup group;
-    state.names.clear();
-    state.indexed = 0;
-    if (!control) return group;
-    const uint8_t* guid = program.VaToImage(control->lpGuid, 16);
-    uint32_t classIndex = 0;
-    if (!guid || !FindControlClass(ReadClassId(guid), classIndex)) return group;
-    const int32_t index = control->wIndex == kNoControlIndex ? 0 : control->wIndex;
-    const std::string controlName = program.ToUtf8(program.TextAtVa(control->lpszName));
-    const uint32_t events = program.EventCount(control);
-    for (uint32_t e = 0; e < events && eventsLeft > 0; ++e, --eventsLeft) {
-        const uint32_t handler = program.GetEventHandler(control, e);
-        if (handler == 0) continue;
+// Fills m_codeLists as the model's walk meets objects, controls and handlers.
+class CodeBuilder : public CObjectWalkVisitor {
+public:
+    explicit CodeBuilder(CVBProgram& program)
+        : m_program(program),
+          m_codeBudget(std::min(kListedCodePerImageByte * program.m_dwImageSize, kMaxListedCode)),
+          m_recordBudget(std::min(uint64_t{program.m_dwImageSize}, kMaxCalledRecords)) {}
+
+    bool VisitObject(const WalkedObject& object) override {
+        if (!object.hasControls) return false;
+        m_state = std::make_unique<ListingState>(m_program, object.objectIndex);
+        m_state->codeBudget = &m_codeBudget;
+        m_state->recordBudget = &m_recordBudget;
+        m_program.m_codeLists.push_back({object.objectIndex, {}});
+        return true;
+    }
+
+    // Every control gets a group; only a control whose class the catalog knows has
+    // handlers to record.
+    bool VisitControl(const WalkedObject&, uint32_t, const ControlInfo* control) override {
+        m_program.m_codeLists.back().groups.emplace_back();
+        m_state->names.clear();
+        m_state->indexed = 0;
+        const uint8_t* guid = control ? m_program.VaToImage(control->lpGuid, 16) : nullptr;
+        if (!guid || !FindControlClass(ReadClassId(guid), m_classIndex)) return false;
+        m_index = control->wIndex == kNoControlIndex ? 0 : control->wIndex;
+        m_controlName = m_program.ToUtf8(m_program.TextAtVa(control->lpszName));
+        return true;
+    }
+
+    void VisitHandler(const WalkedObject&, const ControlInfo&, uint32_t eventIndex, uint32_t handlerVa) override {
+        ProcGroup& group = m_program.m_codeLists.back().groups.back();
         ProcRecord record;
-        record.index = index;
-        record.controlName = controlName;
+        record.index = m_index;
+        record.controlName = m_controlName;
         // An event beyond the catalog's names is named by its position.
-        std::string_view name = EventName(classIndex, e);
-        record.procName = name.empty() ? "event_" + std::to_string(e) : std::string(name);
-        if (program.m_bPCode) {
-            record.address = program.HandlerProcDescriptor(handler);
-            ListProcedure(program, record, group, &state);
+        std::string_view name = EventName(m_classIndex, eventIndex);
+        record.procName = name.empty() ? "event_" + std::to_string(eventIndex) : std::string(name);
+        if (m_program.m_bPCode) {
+            record.address = m_program.HandlerProcDescriptor(handlerVa);
+            ListProcedure(m_program, record, group, m_state.get());
         } else {
-            record.address = program.HandlerNativeCode(handler);
+            record.address = m_program.HandlerNativeCode(handlerVa);
             group.push_back(std::move(record));
         }
     }
-    return group;
-}
+
+private:
+    CVBProgram& m_program;
+    uint64_t m_codeBudget;
+    uint64_t m_recordBudget;
+    std::unique_ptr<ListingState> m_state;  // of the object being walked
+    uint32_t m_classIndex = 0;
+    int32_t m_index = 0;
+    std::string m_controlName;
+};
 
 // Credits each instruction that takes a string constant once, to the first record (in
 // list, group and record order) whose procedure holds it: the place a code view shows it.
@@ -252,24 +280,8 @@ std::string HeaderName(const ProcRecord& record) {
 void BuildCode(CVBProgram& program) {
     program.m_codeLists.clear();
     program.m_procBodies.clear();
-    uint64_t controlsLeft = program.WalkBudget(sizeof(ControlInfo));
-    uint64_t eventsLeft = program.WalkBudget(4);
-    uint64_t codeBudget = std::min(kListedCodePerImageByte * program.m_dwImageSize, kMaxListedCode);
-    uint64_t recordBudget = std::min(uint64_t{program.m_dwImageSize}, kMaxCalledRecords);
-    const uint32_t objects = program.ObjectCount();
-    for (uint32_t i = 0; i < objects; ++i) {
-        const ObjectDescriptor* descriptor = program.GetObjectDescriptor(i);
-        if (!descriptor || !CVBProgram::HasControls(descriptor->fObjectType)) continue;
-        ListingState state(program, i);
-        state.codeBudget = &codeBudget;
-        state.recordBudget = &recordBudget;
-        ProcList list;
-        list.objectIndex = i;
-        const uint32_t controls = program.ControlCount(state.object);
-        for (uint32_t c = 0; c < controls && controlsLeft > 0; ++c, --controlsLeft)
-            list.groups.push_back(BuildGroup(program, program.GetControlInfo(state.object, c), eventsLeft, state));
-        program.m_codeLists.push_back(std::move(list));
-    }
+    CodeBuilder builder(program);
+    WalkObjects(program, builder);
     CollectStringRefs(program);
 }
 

@@ -50,8 +50,8 @@ inline constexpr uint64_t kMaxCalledRecords = uint64_t{1} << 20;
 // Builds m_codeLists and m_procBodies: one ProcList per object of the object table that
 // has controls, one ProcGroup per control, one record per event handler followed by the
 // procedures it calls. Each P-code procedure is decoded once per object, keeping what
-// the records and m_stringRefs need; its listing text is made by ListingText. Controls
-// and events are visited within the model's walk budget.
+// the records and m_stringRefs need; its listing text is made by ListingText. Objects,
+// controls and handlers come from the model's walk, within its budgets.
 void BuildCode(CVBProgram& program);
 
 // The listing text of a record of m_codeLists, as the code view and the CLI show it: made

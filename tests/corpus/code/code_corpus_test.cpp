@@ -176,7 +176,7 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
                 for (const ProcRecord& r : list.groups[g]) {
                     if (r.index != -1) recorded.emplace(objectName, Lower(r.controlName), Lower(r.procName));
                     if (!program.m_bPCode) {
-                        EXPECT_TRUE(r.listing.empty());
+                        EXPECT_TRUE(ListingText(program, r).empty());
                         EXPECT_NE(program.VaToImage(r.address), nullptr) << r.controlName << "." << r.procName;
                         continue;
                     }
@@ -193,7 +193,7 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
                     EXPECT_EQ(r.address, descriptor - d->wCodeSize);
                     if (d->wCodeSize == 0) continue;
                     ++listings;
-                    std::vector<ListingLine> lines = InstructionLines(r.listing);
+                    std::vector<ListingLine> lines = InstructionLines(ListingText(program, r));
                     // The last ExitProc ends the code but for the 1-3 alignment bytes a compiler may
                     // add (which decode as whatever they look like).
                     auto exit = std::find_if(lines.rbegin(), lines.rend(),
