@@ -184,24 +184,31 @@ private:
     std::string m_controlName;
 };
 
-// Credits each instruction that takes a string constant once, to the first record (in
-// list, group and record order) whose procedure holds it: the place a code view shows it.
+// Credits each instruction that takes a string constant once, to a record whose procedure
+// holds it, the place a code view shows it: a handler's record when the procedure is one
+// (a handler that other code calls is also listed as "sub_"), else the first record in
+// list, group and record order. Each string's uses end in address order.
 void CollectStringRefs(CVBProgram& program) {
     program.m_stringRefs.clear();
     std::vector<bool> bodyDone(program.m_procBodies.size());
     std::unordered_set<uint32_t> credited;
-    for (const ProcList& list : program.m_codeLists) {
-        for (const ProcGroup& group : list.groups) {
-            for (const ProcRecord& record : group) {
-                if (record.body >= bodyDone.size() || bodyDone[record.body]) continue;
-                bodyDone[record.body] = true;
-                for (const ProcBody::StringUse& use : program.m_procBodies[record.body].strings)
-                    if (credited.insert(use.address).second)
-                        program.m_stringRefs[use.stringVa - program.m_dwImageBase].push_back(
-                            {list.objectIndex, HeaderName(record), use.address});
+    for (const bool handlers : {true, false}) {
+        for (const ProcList& list : program.m_codeLists) {
+            for (const ProcGroup& group : list.groups) {
+                for (const ProcRecord& record : group) {
+                    if ((record.index != -1) != handlers) continue;
+                    if (record.body >= bodyDone.size() || bodyDone[record.body]) continue;
+                    bodyDone[record.body] = true;
+                    for (const ProcBody::StringUse& use : program.m_procBodies[record.body].strings)
+                        if (credited.insert(use.address).second)
+                            program.m_stringRefs[use.stringVa - program.m_dwImageBase].push_back(
+                                {list.objectIndex, HeaderName(record), use.address});
+                }
             }
         }
     }
+    for (auto& [key, refs] : program.m_stringRefs)
+        std::sort(refs.begin(), refs.end(), [](const StringRef& a, const StringRef& b) { return a.address < b.address; });
 }
 
 }  // namespace

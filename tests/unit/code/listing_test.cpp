@@ -577,6 +577,42 @@ TEST(BuildCode, ControlsReachingOneCallGraphCannotMultiplyItsRecordsWithoutBound
     EXPECT_EQ(f.p().m_procBodies.size(), size_t{kDepth});
 }
 
+TEST(BuildCode, CreditsEachInstructionThatTakesAStringToTheFirstRecordThatShowsIt) {
+    SyntheticVb vb;
+    uint32_t module = vb.AddObject("Module1", kModuleType);
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    uint32_t first = vb.AddBstr(U16("first")), shared = vb.AddBstr(U16("shared"));
+    vb.SetConstants(module, {shared});
+    const Bytes litStr0 = {0x1B, 0x00, 0x00};
+    uint32_t helper = vb.AddPCodeProc(module, Cat({litStr0, kExitProc}));
+    vb.SetConstants(form, {first, vb.AddProcRefStub(helper), 0x7FFFFFF0});
+    // "first" by LitStr, the helper, "first" by LitVarStr, a constant outside the image.
+    const Bytes code = Cat({litStr0, CallP1(1), {0x3A, 0x00, 0x00, 0x00, 0x00}, {0x1B, 0x02, 0x00}, kExitProc});
+    uint32_t click = vb.AddPCodeProc(form, code);
+    for (const char* name : {"Command1", "Command2"})  // both reach the same code
+        vb.SetHandler(form, vb.AddControl(form, {name, kButtonGuid, 0xFFFF, 1}), 0, vb.AddPCodeStub(click));
+    Fixture f;
+    f.Load(vb);
+    BuildCode(f.p());
+
+    const uint32_t base = SyntheticVb::kImageBase, clickCode = click - static_cast<uint32_t>(code.size());
+    const std::string subHelper = "sub_" + Hex8(helper);
+    auto refs = [&](uint32_t va) {
+        std::vector<std::string> out;
+        auto it = f.p().m_stringRefs.find(va - base);
+        if (it != f.p().m_stringRefs.end())
+            for (const StringRef& r : it->second)
+                out.push_back(std::to_string(r.objectIndex) + " " + r.procedure + " " + Hex8(r.address));
+        return out;
+    };
+    const std::string formIndex = std::to_string(form);
+    EXPECT_EQ(refs(first), (std::vector<std::string>{formIndex + " Command1.Click " + Hex8(clickCode),
+                                                     formIndex + " Command1.Click " + Hex8(clickCode + 8)}));
+    EXPECT_EQ(refs(shared), (std::vector<std::string>{formIndex + " " + subHelper + " " +
+                                                      Hex8(helper - static_cast<uint32_t>(litStr0.size() + 1))}));
+    EXPECT_EQ(f.p().m_stringRefs.size(), 2u) << "a constant outside the image is no string";
+}
+
 TEST(BuildCode, NativeHandlersCarryTheirMachineCodeAddress) {
     SyntheticOptions o;
     o.pcode = false;
