@@ -149,6 +149,7 @@ public:
     bool VisitControl(const WalkedObject&, uint32_t, const ControlInfo* control) override {
         m_program.m_codeLists.back().groups.emplace_back();
         m_state->names.clear();
+        m_state->calledInGroup.clear();
         m_state->indexed = 0;
         const uint8_t* guid = control ? m_program.VaToImage(control->lpGuid, 16) : nullptr;
         if (!guid || !FindControlClass(ReadClassId(guid), m_classIndex)) return false;
@@ -257,6 +258,7 @@ void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& gro
             continue;
         }
         const uint32_t callee = callees[top.next++];
+        if (s.calledInGroup.count(callee)) continue;  // most repeated calls end here, unformatted
         std::string name = CalledProcName(callee);
         if (s.names.count(name)) continue;  // already in the group: listed once per group
         if (s.recordBudget) {
@@ -268,6 +270,7 @@ void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& gro
         called.procName = std::move(name);
         called.address = callee;
         const uint32_t body = Enter(program, called, group, s);  // may move top and callees
+        s.calledInGroup.insert(callee);
         work.push_back({body, 0});
     }
 }

@@ -43,7 +43,7 @@ inline constexpr uint64_t kMaxListedCode = uint64_t{16} << 20;
 // How many records of called procedures one BuildCode enters in all: one per byte of the
 // image, at most kMaxCalledRecords. A group holds every procedure its handlers reach, so
 // controls that all reach one large call graph multiply its records; a real program enters
-// far fewer (the largest sample of the corpus: about 1 per 300 bytes of its image). Past
+// far fewer (the corpus: at most about one per 280 bytes of the image). Past
 // the budget, groups enter no more called procedures.
 inline constexpr uint64_t kMaxCalledRecords = uint64_t{1} << 20;
 
@@ -75,9 +75,11 @@ struct ListingState {
     uint64_t* recordBudget = nullptr;
     // The object's decoded procedures: ProcDescriptor VA -> index in m_procBodies.
     std::unordered_map<uint32_t, uint32_t> bodies;
-    // The procName of the group's first `indexed` records.
+    // The procName of the group's first `indexed` records, and the ProcDescriptor VAs of
+    // the called procedures entered in the group.
     std::unordered_set<std::string> names;
     size_t indexed = 0;
+    std::unordered_set<uint32_t> calledInGroup;
 };
 
 // Enters a copy of record (whose address is its ProcDescriptor's VA) at the end of group,
@@ -88,7 +90,7 @@ struct ListingState {
 // image gives an empty listing and leaves the address at the descriptor.
 //
 // state, when given, is carried from one call to the next while one object is listed
-// (BuildCode keeps one per object, and clears its names at each group): a procedure is
+// (BuildCode keeps one per object, and clears its group sets at each group): a procedure is
 // decoded once for the object, and a group with many handlers is not indexed anew at each.
 void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group, ListingState* state = nullptr);
 
