@@ -84,7 +84,14 @@ uint32_t DecodeBody(CVBProgram& program, uint32_t descriptorVa, ListingState& st
     return it->second;
 }
 
-// Appends a copy of record to group with its body's place and pool; returns the body.
+// Notes a record of the group that was not entered through a call (those calledInGroup
+// holds) if a called procedure's name could match it.
+void NoteName(ListingState& state, const ProcRecord& record) {
+    if (record.procName.starts_with("sub_")) state.names.insert(record.procName);
+}
+
+// Appends a copy of record to group with its body's place and pool; returns the body. The
+// caller notes what the group now holds.
 uint32_t Enter(CVBProgram& program, const ProcRecord& record, ProcGroup& group, ListingState& state) {
     const uint32_t body = DecodeBody(program, record.address, state);
     const ProcBody& b = program.m_procBodies[body];
@@ -92,7 +99,6 @@ uint32_t Enter(CVBProgram& program, const ProcRecord& record, ProcGroup& group, 
     entered.body = body;
     entered.address = b.codeVa;
     if (program.GetProcDescriptor(b.descriptorVa)) entered.constantsVa = b.constantsVa;
-    state.names.insert(entered.procName);
     state.indexed = group.size();
     return body;
 }
@@ -200,10 +206,13 @@ void CollectStringRefs(CVBProgram& program) {
                     if ((record.index != -1) != handlers) continue;
                     if (record.body >= bodyDone.size() || bodyDone[record.body]) continue;
                     bodyDone[record.body] = true;
-                    for (const ProcBody::StringUse& use : program.m_procBodies[record.body].strings)
+                    const auto& uses = program.m_procBodies[record.body].strings;
+                    if (uses.empty()) continue;
+                    const std::string name = HeaderName(record);
+                    for (const ProcBody::StringUse& use : uses)
                         if (credited.insert(use.address).second)
                             program.m_stringRefs[use.stringVa - program.m_dwImageBase].push_back(
-                                {list.objectIndex, HeaderName(record), use.address});
+                                {list.objectIndex, name, use.address});
                 }
             }
         }
@@ -243,13 +252,14 @@ void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::s
 void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group, ListingState* state) {
     ListingState local(program);
     ListingState& s = state ? *state : local;
-    for (; s.indexed < group.size(); ++s.indexed) s.names.insert(group[s.indexed].procName);
+    for (; s.indexed < group.size(); ++s.indexed) NoteName(s, group[s.indexed]);
     // Each frame: a body and the next of its callees to enter.
     struct Frame {
         uint32_t body;
         size_t next;
     };
     std::vector<Frame> work{{Enter(program, record, group, s), 0}};
+    NoteName(s, group.back());
     while (!work.empty()) {
         Frame& top = work.back();
         const std::vector<uint32_t>& callees = program.m_procBodies[top.body].callees;
@@ -258,9 +268,10 @@ void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& gro
             continue;
         }
         const uint32_t callee = callees[top.next++];
-        if (s.calledInGroup.count(callee)) continue;  // most repeated calls end here, unformatted
+        // Already in the group: listed once per group.
+        if (s.calledInGroup.count(callee)) continue;
         std::string name = CalledProcName(callee);
-        if (s.names.count(name)) continue;  // already in the group: listed once per group
+        if (s.names.count(name)) continue;
         if (s.recordBudget) {
             if (*s.recordBudget == 0) continue;
             --*s.recordBudget;
@@ -269,8 +280,8 @@ void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& gro
         called.index = -1;
         called.procName = std::move(name);
         called.address = callee;
-        const uint32_t body = Enter(program, called, group, s);  // may move top and callees
         s.calledInGroup.insert(callee);
+        const uint32_t body = Enter(program, called, group, s);  // may move top and callees
         work.push_back({body, 0});
     }
 }

@@ -75,11 +75,12 @@ struct ListingState {
     uint64_t* recordBudget = nullptr;
     // The object's decoded procedures: ProcDescriptor VA -> index in m_procBodies.
     std::unordered_map<uint32_t, uint32_t> bodies;
-    // The procName of the group's first `indexed` records, and the ProcDescriptor VAs of
-    // the called procedures entered in the group.
+    // The group being filled: the ProcDescriptor VAs of the called procedures entered in
+    // it, and of its first `indexed` records the other names of a called procedure's form
+    // ("sub_%08X", which a record made by hand may have).
+    std::unordered_set<uint32_t> calledInGroup;
     std::unordered_set<std::string> names;
     size_t indexed = 0;
-    std::unordered_set<uint32_t> calledInGroup;
 };
 
 // Enters a copy of record (whose address is its ProcDescriptor's VA) at the end of group,
