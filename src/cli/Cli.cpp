@@ -100,6 +100,8 @@ const std::vector<Command>& Commands() {
          RunStrings},
         {"set-string", "FILE RVA TEXT (-o OUT | --in-place)",
          "replace one string constant in place (no longer than its room) and save", RunSetString},
+        {"replace-picture", "FILE OBJECT CONTROL PROPERTY IMAGE (-o OUT | --in-place)",
+         "put IMAGE in place of an embedded picture (no larger than its slot) and save", RunReplacePicture},
     };
     return commands;
 }

@@ -68,6 +68,7 @@ int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, st
 int RunExportPictures(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunStrings(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunSetString(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunReplacePicture(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
 // Runs the tool: args[0] is the command name.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
