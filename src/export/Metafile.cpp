@@ -340,7 +340,7 @@ void WmfRecord(Walker& w, uint16_t function, ByteSpan p) {
         o.charset = bytes[13 - 10];
         const size_t faceSize = p.size > 18 ? std::min<size_t>(32, p.size - 18) : 0;
         o.font = w.Font(i16(0), static_cast<int>(u16(4)), bytes[0] != 0, bytes[1] != 0, bytes[2] != 0,
-                        static_cast<int>(i16(2)), faceSize ? FaceName(p.data + 18, faceSize, w.m_codePage) : "");
+                        static_cast<int>(i16(2)), faceSize ? FaceName(p.data + 18, faceSize, CodePageOfCharset(o.charset, w.m_codePage)) : "");
         w.CreateObject(o);
         break;
     }
