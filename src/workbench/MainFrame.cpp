@@ -21,6 +21,7 @@
 #include "workbench/MessageBar.h"
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/PropertyBar.h"
+#include "workbench/PictureView.h"
 #include "workbench/StatusProgressCtrl.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/WorkbenchSettings.h"
@@ -120,6 +121,9 @@ void CMainFrame::CreateActions() {
         {ID_EXPORT_PROJECT, [this] { ExportProjectCommand(this, *m_app.Program(), m_app.Sink()); }},
         {ID_EXPORT_PICTURES, [this] { ExportPicturesCommand(this, *m_app.Program(), m_app.Sink()); }},
         {ID_VIEW_PICTURES, [this] { OpenOrActivateView(ViewKind::Picture); }},
+        {ID_FILE_PRINT, [this] {
+             if (auto* frame = ActivePictureFrame()) frame->View()->OnFilePrint();
+         }},
         {ID_VIEW_STRINGS, [this] { OpenOrActivateView(ViewKind::String); }},
         {ID_WINDOW_CLOSE_ALL, [this] { CloseAllViews(); }},
         {ID_EDIT_COPY, [this] { RouteEditCommand(ID_EDIT_COPY); }},
@@ -241,10 +245,12 @@ void CMainFrame::UpdateCommands() {
     // The exports read decoded property values.
     m_actions[ID_EXPORT_PICTURES]->setEnabled(open && m_app.m_bParseProperties);
     m_actions[ID_EXPORT_PROJECT]->setEnabled(open && m_app.m_bParseProperties);
-    // Printing, searching and running the target belong to the views and the target
-    // runner, which are not in this build yet.
-    for (int id : {ID_FILE_PRINT, ID_FIND_NEXT, ID_FIND_PREVIOUS, ID_RUN_START, ID_RUN_STOP})
-        m_actions[id]->setEnabled(false);
+    // The picture window prints its shown picture.
+    const CChildFrame* pictures = ActivePictureFrame();
+    m_actions[ID_FILE_PRINT]->setEnabled(pictures && pictures->Gallery()->SelectedThumbnail());
+    // Searching and running the target belong to the views and the target runner, which
+    // are not in this build yet.
+    for (int id : {ID_FIND_NEXT, ID_FIND_PREVIOUS, ID_RUN_START, ID_RUN_STOP}) m_actions[id]->setEnabled(false);
     m_actions[ID_EDIT_COPY]->setEnabled(edit && edit.HasSelection());
     m_actions[ID_EDIT_CUT]->setEnabled(edit && edit.HasSelection());
     m_actions[ID_EDIT_PASTE]->setEnabled(edit && !edit.ReadOnly() && clip && clip->hasText());
@@ -325,6 +331,11 @@ void CMainFrame::OpenOrActivateView(ViewKind kind) {
         }
     }
     m_app.Template(kind).OpenDocument(*m_pMdiArea);
+}
+
+CChildFrame* CMainFrame::ActivePictureFrame() const {
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    return active ? qobject_cast<CChildFrame*>(active->widget()) : nullptr;
 }
 
 void CMainFrame::OnObjectActivated(const TreeItemData* data, const QString& text) {

@@ -13,6 +13,7 @@ class QMenu;
 namespace qm {
 
 class CVBEditorApp;
+class CChildFrame;
 class CMessageBar;
 class CProjectTreeBar;
 class CPropertyBar;
@@ -44,6 +45,8 @@ public:
     CPropertyBar* PropertyBar() const { return m_pPropertyBar; }
     CMessageBar* MessageBar() const { return m_pStatusBar; }
     QToolBar* StandardToolbar() const { return m_pToolbar; }
+    // The picture window when it is the active view, else null.
+    CChildFrame* ActivePictureFrame() const;
 
 protected:
     bool event(QEvent* event) override;

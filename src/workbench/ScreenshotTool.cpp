@@ -13,6 +13,7 @@
 #include "workbench/AboutDlg.h"
 #include "workbench/CommandIds.h"
 #include "workbench/MainFrame.h"
+#include "workbench/PictureView.h"
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/SettingsDlg.h"
 #include "workbench/UiHooks.h"
@@ -72,5 +73,12 @@ int main(int argc, char* argv[]) {
     frame.OpenOrActivateView(qm::ViewKind::String);
     app.OnIdle();
     ok = Grab(frame, outDir + "/workbench-open.png") && ok;
+    frame.OpenOrActivateView(qm::ViewKind::Picture);
+    if (qm::CChildFrame* pictures = frame.ActivePictureFrame()) {
+        const auto& thumbnails = pictures->Gallery()->Thumbnails();
+        if (!thumbnails.empty()) pictures->Gallery()->SelectThumbnail(thumbnails.front(), false);
+    }
+    app.OnIdle();
+    ok = Grab(frame, outDir + "/pictures.png") && ok;
     return ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 
 #include "workbench/AboutDlg.h"
 #include "workbench/MainFrame.h"
+#include "workbench/PictureView.h"
 #include "workbench/SettingsDlg.h"
 #include "workbench/WorkbenchSettings.h"
 
@@ -23,6 +24,7 @@ CVBEditorApp::CVBEditorApp()
     : m_pPictureTemplate(std::make_unique<CDocTemplate>(ViewKind::Picture, QStringLiteral("图片"))),
       m_pCodeTemplate(std::make_unique<CDocTemplate>(ViewKind::Code, QStringLiteral("代码"))),
       m_pStringTemplate(std::make_unique<CDocTemplate>(ViewKind::String, QStringLiteral("字符串"))) {
+    InstallPictureView(*this);
     m_idleTimer.setInterval(kIdleIntervalMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &CVBEditorApp::OnIdle);
 }
