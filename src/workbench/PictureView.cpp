@@ -379,7 +379,8 @@ void CVBEditorView::OnPictureSelected(CPicturePreview* thumbnail) {
     if (!thumbnail || !program || thumbnail->PictureIndex() >= program->m_pictures.size()) return;
     UpdateScrollSizes();
     const PictureEntry& entry = program->m_pictures[thumbnail->PictureIndex()];
-    emit TitleChanged(PictureTitle(*program, entry.owner, entry.info ? entry.info->name : std::string_view{}));
+    m_strTitle = PictureTitle(*program, entry.owner, entry.info ? entry.info->name : std::string_view{});
+    emit TitleChanged(m_strTitle);
     viewport()->update();
 }
 
@@ -428,7 +429,7 @@ void CVBEditorView::OnSavePicture() {
     const bool known = kind >= 1 && kind <= 6;
     const QString filter = known ? QString::fromUtf8(kSaveFilters[kind - 1].filter) : QString();
     const QString suffix = known ? QString::fromUtf8(kSaveFilters[kind - 1].suffix) : QString();
-    const QString name = window()->windowTitle();
+    const QString name = m_strTitle;
     QString path;
     if (FileHooks().saveFile) {
         path = FileHooks().saveFile(filter, suffix, name);
@@ -468,13 +469,13 @@ void CVBEditorView::OnReplacePicture() {
 }
 
 void CVBEditorView::OnFilePrint() {
-    PrintWidgetContents(this, window()->windowTitle(), [this](QPainter& p, const QRect& page) {
+    PrintWidgetContents(this, m_strTitle, [this](QPainter& p, const QRect& page) {
         DrawPicture(p, page);
     });
 }
 
 void CVBEditorView::OnFilePrintPreview() {
-    PreviewWidgetContents(this, window()->windowTitle(), [this](QPainter& p, const QRect& page) {
+    PreviewWidgetContents(this, m_strTitle, [this](QPainter& p, const QRect& page) {
         DrawPicture(p, page);
     });
 }

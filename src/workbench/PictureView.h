@@ -150,6 +150,7 @@ private:
     CVBEditorApp& m_app;
     CPictureGallery& m_gallery;
     QRect m_pictureRect;
+    QString m_strTitle;  // the document's title: PictureTitle of the selected picture
 };
 
 class CChildFrame : public QMainWindow {
