@@ -288,6 +288,23 @@ private slots:
         QCOMPARE(ReadAll(m_saveTo), (std::vector<uint8_t>{1, 2, 3}));
     }
 
+    void fileDialogPreviewFollowsSelectionNotFolderChanges() {
+        const QString bmp = Write(m_dir, "preview.bmp", BmpOf(30, 20, Qt::red));
+        CSelectFileDlg dialog(QStringLiteral("位图(*.bmp;*.dib)|*.bmp;*.dib||"), 1252, nullptr);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("打开图象文件"));
+        QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+        CPicturePreview* preview = dialog.Preview();
+        emit dialog.currentChanged(bmp);
+        QVERIFY(preview->Image().IsLoaded());
+        emit dialog.directoryEntered(m_dir.path());
+        QVERIFY(!preview->Image().IsLoaded());
+        emit dialog.currentChanged(bmp);  // the first selection after a folder change
+        QVERIFY(!preview->Image().IsLoaded());
+        emit dialog.currentChanged(bmp);
+        QVERIFY(preview->Image().IsLoaded());
+        QCOMPARE(preview->Image().Width(), 30);
+    }
+
     void metafilesArePaintedOrNamed() {
         CPictureImage picture;
         QVERIFY(picture.LoadFromFile(Write(m_dir, "red.wmf", RedWmf()), 1252));
