@@ -103,7 +103,8 @@ public:
         if (m_isEmf)
             return {Clamp32((x - m_state.windowOrg.x) * ScaleX() + m_state.viewportOrg.x),
                     Clamp32((y - m_state.windowOrg.y) * ScaleY() + m_state.viewportOrg.y)};
-        if (!m_frameWindow || !m_state.windowSet) return {Clamp32(static_cast<double>(x)), Clamp32(static_cast<double>(y))};
+        if (!m_frameWindow || !m_state.windowSet)
+            return {Clamp32(static_cast<double>(x)), Clamp32(static_cast<double>(y))};
         return {Clamp32((x - m_state.windowOrg.x) * ScaleX() + m_frameWindow->left),
                 Clamp32((y - m_state.windowOrg.y) * ScaleY() + m_frameWindow->top)};
     }
@@ -340,7 +341,8 @@ void WmfRecord(Walker& w, uint16_t function, ByteSpan p) {
         o.charset = bytes[13 - 10];
         const size_t faceSize = p.size > 18 ? std::min<size_t>(32, p.size - 18) : 0;
         o.font = w.Font(i16(0), static_cast<int>(u16(4)), bytes[0] != 0, bytes[1] != 0, bytes[2] != 0,
-                        static_cast<int>(i16(2)), faceSize ? FaceName(p.data + 18, faceSize, CodePageOfCharset(o.charset, w.m_codePage)) : "");
+                        static_cast<int>(i16(2)),
+                        faceSize ? FaceName(p.data + 18, faceSize, CodePageOfCharset(o.charset, w.m_codePage)) : "");
         w.CreateObject(o);
         break;
     }
@@ -379,7 +381,8 @@ void WmfRecord(Walker& w, uint16_t function, ByteSpan p) {
     }
     case 0x041B:  // RECTANGLE
     case 0x0418:  // ELLIPSE
-        AddShape(w, function == 0x041B ? MetaOp::Rectangle : MetaOp::Ellipse, w.MapRect(i16(3), i16(2), i16(1), i16(0)));
+        AddShape(w, function == 0x041B ? MetaOp::Rectangle : MetaOp::Ellipse,
+                 w.MapRect(i16(3), i16(2), i16(1), i16(0)));
         break;
     case 0x061C:  // ROUNDRECT
         AddShape(w, MetaOp::RoundRect, w.MapRect(i16(5), i16(4), i16(3), i16(2)),
@@ -646,11 +649,14 @@ bool ParseEmf(ByteSpan b, Walker& w) {
     const int64_t mmX = LoadI32(b.data + 80), mmY = LoadI32(b.data + 84);
     if (devX > 0 && devY > 0 && mmX > 0 && mmY > 0 && frame.Width() > 0 && frame.Height() > 0) {
         // The frame, in hundredths of a millimetre, in the reference device's pixels.
-        auto px = [](int64_t v, int64_t dev, int64_t mm) { return Clamp32(static_cast<double>(v) * dev / (mm * 100.0)); };
+        auto px = [](int64_t v, int64_t dev, int64_t mm) {
+            return Clamp32(static_cast<double>(v) * dev / (mm * 100.0));
+        };
         out.frame = {px(frame.left, devX, mmX), px(frame.top, devY, mmY), px(frame.right, devX, mmX),
                      px(frame.bottom, devY, mmY)};
     } else {
-        out.frame = {bounds.left, bounds.top, Clamp32(static_cast<double>(bounds.right) + 1), Clamp32(static_cast<double>(bounds.bottom) + 1)};
+        out.frame = {bounds.left, bounds.top, Clamp32(static_cast<double>(bounds.right) + 1),
+                     Clamp32(static_cast<double>(bounds.bottom) + 1)};
     }
     size_t at = headerSize;
     for (size_t n = 0; n < kMaxMetaRecords; ++n) {

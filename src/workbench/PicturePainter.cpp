@@ -17,7 +17,8 @@ QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >>
 
 QImage DecodeRaster(ByteSpan bytes) {
     if (bytes.size == 0 || bytes.size > static_cast<size_t>(INT_MAX)) return {};
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data), static_cast<qsizetype>(bytes.size));
+    QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data), static_cast<qsizetype>(bytes.size));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -181,9 +182,10 @@ void CPictureImage::Draw(QPainter& painter, const QRect& target) const {
     painter.drawRect(target.adjusted(0, 0, -1, -1));
     const int kind = m_picture.GetKind();
     const QString name = kind == kKindMetafile ? QStringLiteral("WMF")
-                         : kind == kKindEnhMetafile ? QStringLiteral("EMF")
-                                                    : QString::fromUtf8(PictureExtension(kind).substr(1).data(),
-                                                                       static_cast<qsizetype>(PictureExtension(kind).size() - 1));
+                         : kind == kKindEnhMetafile
+                             ? QStringLiteral("EMF")
+                             : QString::fromUtf8(PictureExtension(kind).substr(1).data(),
+                                                 static_cast<qsizetype>(PictureExtension(kind).size() - 1));
     painter.drawText(target, Qt::AlignCenter | Qt::TextWordWrap,
                      QStringLiteral("%1\n%2×%3").arg(name.toUpper()).arg(Width()).arg(Height()));
     painter.restore();

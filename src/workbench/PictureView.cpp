@@ -438,7 +438,8 @@ void CVBEditorView::OnSavePicture() {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(suffix);
         dialog.selectFile(name);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().front();
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().front();
     }
     if (path.isEmpty()) return;
     selected->Image().Picture().SaveImage(path.toStdString(), m_app.Sink());
@@ -454,7 +455,8 @@ void CVBEditorView::OnReplacePicture() {
         path = FileHooks().replaceFile(filter);
     } else {
         CSelectFileDlg dialog(filter, program->CodePage(), m_app.MainFrame());
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().front();
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().front();
     }
     if (path.isEmpty()) return;
     uint8_t* data = program->m_pictures[selected->PictureIndex()].data;

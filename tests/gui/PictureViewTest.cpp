@@ -203,7 +203,8 @@ private slots:
         // selects the picture.
         const PictureEntry& seventh = p.m_pictures[6];
         const int object = static_cast<int>(seventh.owner >> 16), control = static_cast<int>(seventh.owner & 0xFFFF);
-        const QString property = QString::fromUtf8(seventh.info->name.data(), static_cast<qsizetype>(seventh.info->name.size()));
+        const QString property =
+            QString::fromUtf8(seventh.info->name.data(), static_cast<qsizetype>(seventh.info->name.size()));
         QCOMPARE(ShowPictureOf(*m_app, object, control, property), frame);
         CPictureGallery* gallery = frame->Gallery();
         QVERIFY(gallery->Thumbnails()[6]->IsSelected());
@@ -329,7 +330,8 @@ private slots:
         QCOMPARE(QColor(canvas.pixel(2, 50)), QColor(Qt::white));
         bool text = false;
         for (int x = 0; x < 100 && !text; ++x)
-            for (int y = 0; y < 100 && !text; ++y) text = QColor(canvas.pixel(x, y)) != Qt::white && x > 1 && y > 1 && x < 98 && y < 98;
+            for (int y = 0; y < 100 && !text; ++y)
+                text = QColor(canvas.pixel(x, y)) != Qt::white && x > 1 && y > 1 && x < 98 && y < 98;
         QVERIFY(text);
     }
 

@@ -149,7 +149,8 @@ TEST(ReplacePictureCommand, WritesTheEditedCopyOrNothing) {
     const auto large = dir.Write("large.bmp", W::Bytes(kOldImage.size() + 1, 1));
     const std::string out = (dir.path() / "out.exe").string();
 
-    CliResult r = RunTool({"replace-picture", file.string(), "Form2", "Image1(4)", "Picture", large.string(), "-o", out});
+    CliResult r =
+        RunTool({"replace-picture", file.string(), "Form2", "Image1(4)", "Picture", large.string(), "-o", out});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("指定的图片太大!"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(out));
