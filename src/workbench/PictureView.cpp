@@ -441,8 +441,15 @@ void CVBEditorView::OnSavePicture() {
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().front();
     }
-    if (path.isEmpty()) return;
-    selected->Image().Picture().SaveImage(path.toStdString(), m_app.Sink());
+    const CVBProgram* program = m_app.Program();
+    if (path.isEmpty() || !program || selected->PictureIndex() >= program->m_pictures.size()) return;
+    // The slot as the working copy holds it now: after a replacement, the new image and
+    // its zero padding, all n bytes.
+    EmbeddedPicture stored;
+    HeaderPictureDecoder headers;
+    NullMessageSink quiet;  // a picture that cannot be decoded is still saved as stored
+    stored.LoadFromBlock(program->m_pictures[selected->PictureIndex()].data, program->FileCopy(), headers, quiet);
+    stored.SaveImage(path.toStdString(), m_app.Sink());
 }
 
 void CVBEditorView::OnReplacePicture() {

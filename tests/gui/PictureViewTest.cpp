@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(frame->View()->PictureRect().size(), QSize(2, 2));
         m_saveTo = m_dir.filePath("after.bmp");
         frame->SaveAction()->trigger();
-        QCOMPARE(ReadAll(m_saveTo), replacement);  // the file's own bytes until reopened
+        QCOMPARE(ReadAll(m_saveTo), expected);  // the whole slot: n bytes
 
         // A broken picture offers no filter and still saves its stored bytes.
         frame->Gallery()->SelectThumbnail(frame->Gallery()->Thumbnails()[1], true);
