@@ -24,6 +24,7 @@
 #include "workbench/PrintSupport.h"
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/PropertyBar.h"
+#include "workbench/PictureView.h"
 #include "workbench/StatusProgressCtrl.h"
 #include "workbench/StringView.h"
 #include "workbench/TargetRunner.h"
@@ -261,7 +262,8 @@ void CMainFrame::UpdateCommands() {
     m_actions[ID_FIND_NEXT]->setEnabled(ActiveStringView() != nullptr);
     m_actions[ID_FIND_PREVIOUS]->setEnabled(ActiveStringView() != nullptr);
     QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
-    m_actions[ID_FILE_PRINT]->setEnabled(active && PrintableView(active->widget()));
+    const CPrintableView* printable = active ? PrintableView(active->widget()) : nullptr;
+    m_actions[ID_FILE_PRINT]->setEnabled(printable && printable->CanPrint());
     m_actions[ID_EDIT_COPY]->setEnabled(edit && edit.HasSelection());
     m_actions[ID_EDIT_CUT]->setEnabled(edit && edit.HasSelection());
     m_actions[ID_EDIT_PASTE]->setEnabled(edit && !edit.ReadOnly() && clip && clip->hasText());
@@ -343,6 +345,11 @@ void CMainFrame::OpenOrActivateView(ViewKind kind) {
         }
     }
     m_app.Template(kind).OpenDocument(*m_pMdiArea);
+}
+
+CChildFrame* CMainFrame::ActivePictureFrame() const {
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    return active ? qobject_cast<CChildFrame*>(active->widget()) : nullptr;
 }
 
 void CMainFrame::OnObjectActivated(const TreeItemData* data, const QString&) {

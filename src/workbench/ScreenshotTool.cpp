@@ -17,6 +17,7 @@
 #include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
 #include "workbench/MainFrame.h"
+#include "workbench/PictureView.h"
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/SettingsDlg.h"
 #include "workbench/StringView.h"
@@ -107,5 +108,12 @@ int main(int argc, char* argv[]) {
         ok = Grab(frame, outDir + "/code-view.png") && ok;
         break;
     }
+    frame.OpenOrActivateView(qm::ViewKind::Picture);
+    if (qm::CChildFrame* pictures = frame.ActivePictureFrame()) {
+        const auto& thumbnails = pictures->Gallery()->Thumbnails();
+        if (!thumbnails.empty()) pictures->Gallery()->SelectThumbnail(thumbnails.front(), false);
+    }
+    app.OnIdle();
+    ok = Grab(frame, outDir + "/pictures.png") && ok;
     return ok ? 0 : 1;
 }
