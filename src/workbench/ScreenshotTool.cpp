@@ -3,6 +3,7 @@
 // Runs with a settings file of its own so that the user's layout and recent files
 // neither shape the pictures nor change.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +11,12 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "forms/FormDecoder.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/CommandIds.h"
 #include "workbench/MainFrame.h"
 #include "workbench/ProjectTreeBar.h"
+#include "workbench/PropertyBar.h"
 #include "workbench/SettingsDlg.h"
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorApp.h"
@@ -26,6 +29,71 @@ bool Grab(QWidget& window, const QString& path) {
     if (window.grab().save(path)) return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return false;
+}
+
+// The tree node of the object whose controls are controls, or null.
+QTreeWidgetItem* ObjectNode(QTreeWidget& tree, const qm::ControlList& controls) {
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    for (int f = 0; root && f < root->childCount(); ++f) {
+        for (int o = 0; o < root->child(f)->childCount(); ++o) {
+            QTreeWidgetItem* node = root->child(f)->child(o);
+            const auto* data = reinterpret_cast<const qm::TreeItemData*>(qm::CProjectTreeBar::ItemData(node));
+            if (qm::CProjectTreeBar::ItemData(node) > 0 && data->controls == &controls) return node;
+        }
+    }
+    return nullptr;
+}
+
+// The property window: the first form's first control with a caption, in properties
+// mode; then the first control with handlers, in events mode.
+bool GrabPropertyWindow(qm::CVBEditorApp& app, const QString& outDir) {
+    qm::CMainFrame& frame = *app.MainFrame();
+    qm::CPropertyBar& bar = *frame.PropertyBar();
+    const qm::CVBProgram& program = *app.Program();
+    frame.resizeDocks({frame.ProjectTree(), &bar}, {140, 560}, Qt::Vertical);
+    frame.resizeDocks({&bar}, {340}, Qt::Horizontal);
+    QTreeWidget& tree = *frame.ProjectTree()->Tree();
+    QComboBox& combo = *bar.ObjectCombo();
+    qm::CPropertyGrid& grid = *bar.Grid();
+
+    bool ok = true;
+    bool shown = false;
+    for (const qm::ControlList& controls : program.m_forms) {
+        const bool form = !controls.empty() && !controls.front().empty() &&
+                          qm::FormKindOf(qm::KeyClassIndex(controls.front().front().key)) == qm::FormKind::Form;
+        QTreeWidgetItem* node = form ? ObjectNode(tree, controls) : nullptr;
+        if (!node) continue;
+        tree.setCurrentItem(node);
+        for (int line = 1; line < combo.count() && !shown; ++line) {
+            combo.setCurrentIndex(line);
+            const QModelIndex caption = grid.FindRow(QStringLiteral("Caption"));
+            if (!caption.isValid()) continue;
+            grid.View()->setCurrentIndex(caption);
+            app.OnIdle();
+            ok = Grab(bar, outDir + "/property-grid.png");
+            shown = true;
+        }
+        break;
+    }
+    if (!shown) std::fprintf(stderr, "no form with a captioned control: property-grid.png not written\n");
+
+    for (const qm::ControlList& controls : program.m_forms) {
+        QTreeWidgetItem* node = ObjectNode(tree, controls);
+        if (!node) continue;
+        tree.setCurrentItem(node);
+        for (int line = 0; line < combo.count(); ++line) {
+            combo.setCurrentIndex(line);
+            if (!bar.SelectedObject() || !bar.SelectedObject()->group) continue;
+            bar.ToolbarAction(qm::ID_PROPERTY_MODE_EVENTS)->trigger();
+            if (grid.Model()->rowCount() == 0) continue;
+            app.OnIdle();
+            ok = Grab(bar, outDir + "/property-events.png") && ok;
+            bar.ToolbarAction(qm::ID_PROPERTY_MODE_PROPERTIES)->trigger();
+            return ok;
+        }
+    }
+    std::fprintf(stderr, "no control with handlers: property-events.png not written\n");
+    return ok;
 }
 
 }  // namespace
@@ -72,5 +140,6 @@ int main(int argc, char* argv[]) {
     frame.OpenOrActivateView(qm::ViewKind::String);
     app.OnIdle();
     ok = Grab(frame, outDir + "/workbench-open.png") && ok;
+    ok = GrabPropertyWindow(app, outDir) && ok;
     return ok ? 0 : 1;
 }
