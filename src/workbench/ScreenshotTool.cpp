@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -44,6 +45,12 @@ QTreeWidgetItem* ObjectNode(QTreeWidget& tree, const qm::ControlList& controls) 
     return nullptr;
 }
 
+// Makes row the grid's current item, as a click does, without its text selected in the editor.
+void ShowCurrent(qm::CPropertyGrid& grid, const QModelIndex& row) {
+    grid.View()->setCurrentIndex(row);
+    if (auto* editor = qobject_cast<QLineEdit*>(grid.View()->indexWidget(row.siblingAtColumn(1)))) editor->deselect();
+}
+
 // The property window: the first form's first control with a caption, in properties
 // mode; then the first control with handlers, in events mode.
 bool GrabPropertyWindow(qm::CVBEditorApp& app, const QString& outDir) {
@@ -57,25 +64,45 @@ bool GrabPropertyWindow(qm::CVBEditorApp& app, const QString& outDir) {
     qm::CPropertyGrid& grid = *bar.Grid();
 
     bool ok = true;
-    bool shown = false;
+    // The first form's first captioned control; but a menu shows little, so the first
+    // captioned control with a place on a form, from any form, is preferred.
+    QTreeWidgetItem* fallbackNode = nullptr;
+    int fallbackLine = -1;
+    QTreeWidgetItem* chosenNode = nullptr;
+    int captioned = -1;
     for (const qm::ControlList& controls : program.m_forms) {
         const bool form = !controls.empty() && !controls.front().empty() &&
                           qm::FormKindOf(qm::KeyClassIndex(controls.front().front().key)) == qm::FormKind::Form;
         QTreeWidgetItem* node = form ? ObjectNode(tree, controls) : nullptr;
         if (!node) continue;
         tree.setCurrentItem(node);
-        for (int line = 1; line < combo.count() && !shown; ++line) {
+        for (int line = 1; line < combo.count() && captioned < 0; ++line) {
             combo.setCurrentIndex(line);
-            const QModelIndex caption = grid.FindRow(QStringLiteral("Caption"));
-            if (!caption.isValid()) continue;
-            grid.View()->setCurrentIndex(caption);
-            app.OnIdle();
-            ok = Grab(bar, outDir + "/property-grid.png");
-            shown = true;
+            if (!grid.FindRow(QStringLiteral("Caption")).isValid()) continue;
+            if (!fallbackNode) {
+                fallbackNode = node;
+                fallbackLine = line;
+            }
+            if (grid.FindRow(QStringLiteral("Left")).isValid()) {
+                chosenNode = node;
+                captioned = line;
+            }
         }
-        break;
+        if (captioned >= 0) break;
     }
-    if (!shown) std::fprintf(stderr, "no form with a captioned control: property-grid.png not written\n");
+    if (captioned < 0) {
+        chosenNode = fallbackNode;
+        captioned = fallbackLine;
+    }
+    if (captioned >= 0) {
+        tree.setCurrentItem(chosenNode);
+        combo.setCurrentIndex(captioned);
+        ShowCurrent(grid, grid.FindRow(QStringLiteral("Caption")));
+        app.OnIdle();
+        ok = Grab(bar, outDir + "/property-grid.png");
+    } else {
+        std::fprintf(stderr, "no form with a captioned control: property-grid.png not written\n");
+    }
 
     for (const qm::ControlList& controls : program.m_forms) {
         QTreeWidgetItem* node = ObjectNode(tree, controls);
@@ -86,6 +113,7 @@ bool GrabPropertyWindow(qm::CVBEditorApp& app, const QString& outDir) {
             if (!bar.SelectedObject() || !bar.SelectedObject()->group) continue;
             bar.ToolbarAction(qm::ID_PROPERTY_MODE_EVENTS)->trigger();
             if (grid.Model()->rowCount() == 0) continue;
+            ShowCurrent(grid, grid.Model()->index(0, 0, grid.Model()->index(0, 0)));
             app.OnIdle();
             ok = Grab(bar, outDir + "/property-events.png") && ok;
             bar.ToolbarAction(qm::ID_PROPERTY_MODE_PROPERTIES)->trigger();
