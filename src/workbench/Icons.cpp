@@ -230,6 +230,22 @@ void DrawIcon(IconId id, QPainter& p) {
         p.setBrush(kGold);
         p.drawPolygon(QPolygonF{{9.5, 1}, {3, 9}, {7.5, 9}, {6, 15}, {13, 6.5}, {8.5, 6.5}});
         break;
+    case IconId::StringUnedited:
+    case IconId::StringEdited:
+        // A quoted line of text; an edited one carries a pencil.
+        Sheet(p, QRectF(1.5, 2.5, 13, 11));
+        p.setPen(Pen(kBlue, 1.0));
+        p.drawLine(QPointF(3.5, 4.5), QPointF(3.5, 6));
+        p.drawLine(QPointF(5, 4.5), QPointF(5, 6));
+        Lines(p, 4, 12, {8.5, 11}, kGrey);
+        if (id == IconId::StringEdited) {
+            p.setPen(Pen(kInk, 0.8));
+            p.setBrush(kGold);
+            p.drawPolygon(QPolygonF{{14.5, 4.5}, {15.8, 5.8}, {9.5, 12.1}, {7.8, 12.8}, {8.5, 11}});
+            p.setBrush(kRed);
+            p.drawPolygon(QPolygonF{{14.5, 4.5}, {15.8, 5.8}, {14.8, 6.8}, {13.5, 5.5}});
+        }
+        break;
     }
 }
 

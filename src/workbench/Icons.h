@@ -24,6 +24,8 @@ enum class IconId {
     EventsMode,
     Exit,
     Contact,
+    StringUnedited,  // a string row whose current-string cell is empty
+    StringEdited,    // a string row the user has written a text into
 };
 
 QIcon Icon(IconId id);

@@ -22,6 +22,7 @@
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/PropertyBar.h"
 #include "workbench/StatusProgressCtrl.h"
+#include "workbench/StringView.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/WorkbenchSettings.h"
 
@@ -121,6 +122,8 @@ void CMainFrame::CreateActions() {
         {ID_EXPORT_PICTURES, [this] { ExportPicturesCommand(this, *m_app.Program(), m_app.Sink()); }},
         {ID_VIEW_PICTURES, [this] { OpenOrActivateView(ViewKind::Picture); }},
         {ID_VIEW_STRINGS, [this] { OpenOrActivateView(ViewKind::String); }},
+        {ID_FIND_NEXT, [this] { if (CStringView* view = ActiveStringView()) view->OnFindNext(); }},
+        {ID_FIND_PREVIOUS, [this] { if (CStringView* view = ActiveStringView()) view->OnFindPrevious(); }},
         {ID_WINDOW_CLOSE_ALL, [this] { CloseAllViews(); }},
         {ID_EDIT_COPY, [this] { RouteEditCommand(ID_EDIT_COPY); }},
         {ID_EDIT_CUT, [this] { RouteEditCommand(ID_EDIT_CUT); }},
@@ -249,10 +252,12 @@ void CMainFrame::UpdateCommands() {
     // The exports read decoded property values.
     m_actions[ID_EXPORT_PICTURES]->setEnabled(open && m_app.m_bParseProperties);
     m_actions[ID_EXPORT_PROJECT]->setEnabled(open && m_app.m_bParseProperties);
-    // Printing, searching and running the target belong to the views and the target
-    // runner, which are not in this build yet.
-    for (int id : {ID_FILE_PRINT, ID_FIND_NEXT, ID_FIND_PREVIOUS, ID_RUN_START, ID_RUN_STOP})
-        m_actions[id]->setEnabled(false);
+    // Printing and running the target belong to the views and the target runner, which
+    // are not in this build yet.
+    for (int id : {ID_FILE_PRINT, ID_RUN_START, ID_RUN_STOP}) m_actions[id]->setEnabled(false);
+    // Searching belongs to the string window.
+    m_actions[ID_FIND_NEXT]->setEnabled(ActiveStringView() != nullptr);
+    m_actions[ID_FIND_PREVIOUS]->setEnabled(ActiveStringView() != nullptr);
     m_actions[ID_EDIT_COPY]->setEnabled(edit && edit.HasSelection());
     m_actions[ID_EDIT_CUT]->setEnabled(edit && edit.HasSelection());
     m_actions[ID_EDIT_PASTE]->setEnabled(edit && !edit.ReadOnly() && clip && clip->hasText());
@@ -348,6 +353,27 @@ void CMainFrame::OnObjectActivated(const TreeItemData* data, const QString& text
     }
     CVBEditorDoc* doc = code.OpenDocument(*m_pMdiArea, QStringLiteral("代码 - ") + text);
     doc->m_pProcList = data->procedures;
+}
+
+CStringView* CMainFrame::ActiveStringView() const {
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    auto* frame = active ? qobject_cast<CStringFrame*>(active->widget()) : nullptr;
+    return frame ? frame->View() : nullptr;
+}
+
+void CMainFrame::GoToStringUse(uint32_t objectIndex, [[maybe_unused]] const QString& procedure) {
+    CVBProgram* program = m_app.Program();
+    if (!program) return;
+    for (const ProcList& list : program->m_codeLists) {
+        if (list.objectIndex != objectIndex) continue;
+        const ObjectDescriptor* object = program->GetObjectDescriptor(objectIndex);
+        const std::string name = object ? program->ToUtf8(program->ObjectName(object)) : std::string();
+        const TreeItemData data{nullptr, &list};
+        OnObjectActivated(&data, QString::fromStdString(name));
+        // The code view has no way yet to be placed at one procedure; when it has, the
+        // jump to procedure goes here.
+        return;
+    }
 }
 
 void CMainFrame::OnSubWindowActivated() {

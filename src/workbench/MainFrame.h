@@ -16,6 +16,7 @@ class CVBEditorApp;
 class CMessageBar;
 class CProjectTreeBar;
 class CPropertyBar;
+class CStringView;
 struct TreeItemData;
 
 class CMainFrame : public QMainWindow {
@@ -32,6 +33,10 @@ public:
     void CloseAllViews();
     // Opens the view of this kind, or activates the one already open.
     void OpenOrActivateView(ViewKind kind);
+
+    // Where a string's use leads: the code view of the object (opened or activated),
+    // at the procedure that takes the string.
+    void GoToStringUse(uint32_t objectIndex, const QString& procedure);
 
     // The enabling (and check) pass over every command.
     void UpdateCommands();
@@ -56,6 +61,8 @@ private:
     void CreateBars();
     void OnObjectActivated(const TreeItemData* data, const QString& text);
     void OnSubWindowActivated();
+    // The view of the active window when it is the string window, else null.
+    CStringView* ActiveStringView() const;
     // Clipboard commands go to a focused edit box.
     void RouteEditCommand(int id);
     void SaveLayout();

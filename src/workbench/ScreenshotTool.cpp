@@ -6,8 +6,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/PropertyBar.h"
 #include "workbench/SettingsDlg.h"
+#include "workbench/StringView.h"
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/WorkbenchSettings.h"
@@ -57,6 +60,13 @@ bool GrabPropertyWindow(qm::CVBEditorApp& app, const QString& outDir) {
     qm::CMainFrame& frame = *app.MainFrame();
     qm::CPropertyBar& bar = *frame.PropertyBar();
     const qm::CVBProgram& program = *app.Program();
+    // The later pictures show the main window as it was.
+    const QByteArray layout = frame.saveState();
+    QTreeWidgetItem* selected = frame.ProjectTree()->Tree()->currentItem();
+    const auto restore = qScopeGuard([&] {
+        frame.ProjectTree()->Tree()->setCurrentItem(selected);
+        frame.restoreState(layout);
+    });
     frame.resizeDocks({frame.ProjectTree(), &bar}, {140, 560}, Qt::Vertical);
     frame.resizeDocks({&bar}, {340}, Qt::Horizontal);
     QTreeWidget& tree = *frame.ProjectTree()->Tree();
@@ -169,5 +179,21 @@ int main(int argc, char* argv[]) {
     app.OnIdle();
     ok = Grab(frame, outDir + "/workbench-open.png") && ok;
     ok = GrabPropertyWindow(app, outDir) && ok;
+
+    // The string window with one string changed, as the user leaves it after an edit.
+    QMdiSubWindow* active = frame.MdiArea()->activeSubWindow();
+    auto* strings = active ? qobject_cast<qm::CStringFrame*>(active->widget()) : nullptr;
+    if (!strings) return 1;
+    QAbstractItemModel* rows = strings->View()->List()->model();
+    const QString edited = QStringLiteral("已修改");
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex current = rows->index(row, qm::CStringModel::ColCurrent);
+        if (rows->index(row, qm::CStringModel::ColOriginal).data().toString().size() < edited.size() + 1) continue;
+        if (!rows->setData(current, edited)) return 1;
+        strings->View()->List()->selectRow(row);
+        break;
+    }
+    app.OnIdle();
+    ok = Grab(frame, outDir + "/strings.png") && ok;
     return ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "workbench/AboutDlg.h"
 #include "workbench/MainFrame.h"
 #include "workbench/SettingsDlg.h"
+#include "workbench/StringView.h"
 #include "workbench/WorkbenchSettings.h"
 
 namespace qm {
@@ -25,6 +26,11 @@ CVBEditorApp::CVBEditorApp()
       m_pStringTemplate(std::make_unique<CDocTemplate>(ViewKind::String, QStringLiteral("字符串"))) {
     m_idleTimer.setInterval(kIdleIntervalMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &CVBEditorApp::OnIdle);
+    m_pStringTemplate->SetViewFactory([this](CVBEditorDoc& doc) {
+        auto* frame = new CStringFrame(*this, doc);
+        connect(frame, &CStringFrame::UseActivated, m_pMainWnd.get(), &CMainFrame::GoToStringUse);
+        return frame;
+    });
 }
 
 CVBEditorApp::~CVBEditorApp() {

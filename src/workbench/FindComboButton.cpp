@@ -1,0 +1,57 @@
+#include "workbench/FindComboButton.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "platform/Messages.h"
+
+namespace qm {
+
+namespace {
+
+// Wide enough for a word or two; the toolbar keeps the rest of its room.
+constexpr int kFindBoxWidth = 200;
+
+QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+CFindComboButton::CFindComboButton(QWidget* parent) : QComboBox(parent) {
+    setObjectName(QString::number(IDS_FIND_STRING));
+    setEditable(true);
+    // The history is kept by AddToHistory; Enter must not add a second copy.
+    setInsertPolicy(QComboBox::NoInsert);
+    setToolTip(FromView(MessageText(IDS_FIND_STRING)));
+    setStatusTip(toolTip());
+    setMinimumWidth(kFindBoxWidth);
+    lineEdit()->installEventFilter(this);
+}
+
+void CFindComboButton::AddToHistory(const QString& text) {
+    if (text.isEmpty()) return;
+    int at = findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (at < 0) {
+        insertItem(0, text);
+        at = 0;
+    }
+    setCurrentIndex(at);
+}
+
+bool CFindComboButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            emit FindRequested();
+            return true;
+        case Qt::Key_Escape:
+            emit EscapePressed();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+}  // namespace qm

@@ -1,0 +1,359 @@
+#include "workbench/StringView.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+
+#include "strings/StringEdit.h"
+#include "strings/StringScan.h"
+#include "workbench/FindComboButton.h"
+#include "workbench/Icons.h"
+#include "workbench/StatusProgressCtrl.h"
+#include "workbench/VBEditorApp.h"
+
+namespace qm {
+
+namespace {
+
+// The classic column widths, in pixels; a wider font gets the room it needs instead:
+// the icon and eight digits in column 0, a few words in the text columns.
+constexpr int kColumnWidths[CStringModel::ColumnCount] = {85, 85, 100, 50};
+constexpr int kTextColumnChars = 32;
+// A string used in more places than this lists the first ones and says how many there are.
+constexpr size_t kMaxListedUses = 20;
+// The bar is repainted at most this many times while the rows are made: a native
+// program can have tens of thousands of strings, and each repaint is synchronous.
+constexpr int kProgressSteps = 200;
+
+// The editor of column 2 takes a string of any length: a line edit's default limit would
+// cut a longer one, and ending the edit would then write the cut text.
+class CStringEditDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
+};
+
+QString Hex8(uint32_t value) { return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper(); }
+
+// Rich text of our own making: a tooltip that merely looks like markup is shown as
+// markup, and the names come from the examined program.
+QString UsesTip(const std::vector<StringUse>& uses) {
+    QStringList lines;
+    for (size_t i = 0; i < uses.size() && i < kMaxListedUses; ++i)
+        lines << QStringLiteral("%1  %2  %3")
+                     .arg(uses[i].objectName.toHtmlEscaped(), uses[i].procedure.toHtmlEscaped(), Hex8(uses[i].address));
+    if (uses.size() > kMaxListedUses) lines << QStringLiteral("… 共%1处").arg(uses.size());
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(lines.join(QStringLiteral("<br>")));
+}
+
+}  // namespace
+
+// ---- the rows ----
+
+CStringModel::CStringModel(CVBEditorApp& app, QObject* parent)
+    : QAbstractTableModel(parent),
+      m_app(app),
+      m_unedited(Icon(IconId::StringUnedited)),
+      m_edited(Icon(IconId::StringEdited)) {}
+
+void CStringModel::Load(const std::function<void(int)>& rowDone) {
+    beginResetModel();
+    m_rows.clear();
+    if (const CVBProgram* program = m_app.Program()) {
+        m_rows.reserve(program->m_strings.size());
+        program->m_strings.ForEach([&](const StringEntry& entry) {
+            StringRow row;
+            row.key = entry.key;
+            row.original = QString::fromStdU16String(StringUnits(*program, entry));
+            if (auto refs = program->m_stringRefs.find(entry.key); refs != program->m_stringRefs.end()) {
+                for (const StringRef& ref : refs->second) {
+                    const ObjectDescriptor* object = program->GetObjectDescriptor(ref.objectIndex);
+                    const std::string name = object ? program->ToUtf8(program->ObjectName(object)) : std::string();
+                    row.uses.push_back({ref.objectIndex, QString::fromStdString(name),
+                                        QString::fromStdString(ref.procedure), ref.address});
+                }
+            }
+            m_rows.push_back(std::move(row));
+            rowDone(static_cast<int>(m_rows.size()) - 1);
+        });
+    }
+    endResetModel();
+}
+
+void CStringModel::Clear() {
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+bool CStringModel::OriginalContains(int row, const QString& text, Qt::CaseSensitivity cs) const {
+    return Row(row).original.contains(text, cs);
+}
+
+int CStringModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int CStringModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant CStringModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const StringRow& row = Row(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case ColOffset:
+            return Hex8(row.key);
+        case ColOriginal:
+            return row.original;
+        case ColCurrent:
+            return row.current;
+        case ColUses:
+            return row.uses.empty() ? QVariant() : QVariant(static_cast<qulonglong>(row.uses.size()));
+        default:
+            return {};
+        }
+    case Qt::EditRole:
+        // The editor starts from the text the string holds now, so that ending an edit
+        // without typing writes nothing.
+        if (index.column() == ColCurrent) {
+            const CVBProgram* program = m_app.Program();
+            const StringEntry* entry = program ? program->m_strings.Find(row.key) : nullptr;
+            return entry ? QString::fromStdU16String(StringUnits(*program, *entry)) : row.current;
+        }
+        return data(index, Qt::DisplayRole);
+    case Qt::DecorationRole:
+        if (index.column() == ColOffset) return row.current.isEmpty() ? m_unedited : m_edited;
+        return {};
+    case Qt::ToolTipRole:
+        if (index.column() == ColUses && !row.uses.empty()) return UsesTip(row.uses);
+        return {};
+    case kUseCountRole:
+        return static_cast<qulonglong>(row.uses.size());
+    default:
+        return {};
+    }
+}
+
+QVariant CStringModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole) return {};
+    switch (section) {
+    case ColOffset:
+        return QStringLiteral("偏移地址");
+    case ColOriginal:
+        return QStringLiteral("原字符串");
+    case ColCurrent:
+        return QStringLiteral("现字符串");
+    case ColUses:
+        return QStringLiteral("引用");
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags CStringModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.column() == ColCurrent) flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool CStringModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || index.column() != ColCurrent || index.row() >= rowCount()) return false;
+    CVBProgram* program = m_app.Program();
+    StringRow& row = m_rows[static_cast<size_t>(index.row())];
+    const StringEntry* entry = program ? program->m_strings.Find(row.key) : nullptr;
+    if (!entry) return false;
+    const QString text = value.toString();
+    const std::u16string units = text.toStdU16String();
+    if (units == StringUnits(*program, *entry)) return false;
+    if (ReplaceString(*program, entry->chars, std::u16string_view(units), m_app.Sink()) != ReplaceResult::Written)
+        return false;
+    row.current = text;
+    m_app.SetModified();
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColCurrent));
+    return true;
+}
+
+bool CStringSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    if (left.column() == CStringModel::ColUses)
+        return left.data(CStringModel::kUseCountRole).toULongLong() < right.data(CStringModel::kUseCountRole).toULongLong();
+    return left.data().toString().toUpper() < right.data().toString().toUpper();
+}
+
+// ---- the list ----
+
+CStringListCtrl::CStringListCtrl(QWidget* parent) : QTableView(parent) {
+    setObjectName(QStringLiteral("111"));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setIconSize(QSize(16, 16));
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    setItemDelegateForColumn(CStringModel::ColCurrent, new CStringEditDelegate(this));
+}
+
+int CStringListCtrl::SourceRow(int shownRow) const {
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(model());
+    if (!proxy || shownRow < 0 || shownRow >= proxy->rowCount()) return -1;
+    return proxy->mapToSource(proxy->index(shownRow, 0)).row();
+}
+
+void CStringListCtrl::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && index.column() == CStringModel::ColCurrent) edit(index);
+}
+
+void CStringListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(model());
+    auto* strings = proxy ? qobject_cast<CStringModel*>(proxy->sourceModel()) : nullptr;
+    if (!strings || !index.isValid() || index.column() != CStringModel::ColUses) return;
+    const StringRow& row = strings->Row(SourceRow(index.row()));
+    if (!row.uses.empty()) emit UseActivated(row.uses.front().objectIndex, row.uses.front().procedure);
+}
+
+// ---- the view ----
+
+CStringView::CStringView(CVBEditorApp& app, CFindComboButton& findBox, QWidget* parent)
+    : QWidget(parent),
+      m_app(app),
+      m_findBox(findBox),
+      m_pModel(new CStringModel(app, this)),
+      m_pProxy(new CStringSortProxy(this)),
+      m_pList(new CStringListCtrl(this)) {
+    // Rows stay where they are when their text changes; only a header click sorts.
+    m_pProxy->setDynamicSortFilter(false);
+    m_pProxy->setSourceModel(m_pModel);
+    m_pList->setModel(m_pProxy);
+    // Map order until the user sorts.
+    m_pList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_pList->setSortingEnabled(true);
+    const QFontMetrics metrics = m_pList->fontMetrics();
+    const int padding = 2 * metrics.averageCharWidth() + m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) * 2;
+    const int needed[CStringModel::ColumnCount] = {
+        m_pList->iconSize().width() + metrics.horizontalAdvance(QStringLiteral("DDDDDDDD")) + 2 * padding,
+        kTextColumnChars * metrics.averageCharWidth(), kTextColumnChars * metrics.averageCharWidth(),
+        metrics.horizontalAdvance(QStringLiteral("引用")) + 2 * padding};
+    for (int column = 0; column < CStringModel::ColumnCount; ++column)
+        m_pList->setColumnWidth(column, std::max(kColumnWidths[column], needed[column]));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(m_pList);
+
+    connect(&m_findBox, &CFindComboButton::FindRequested, this, &CStringView::OnFind);
+    connect(&m_findBox, &CFindComboButton::EscapePressed, m_pList, [this] { m_pList->setFocus(); });
+    Load();
+}
+
+void CStringView::Load() {
+    const CVBProgram* program = m_app.Program();
+    const int count = program ? static_cast<int>(std::min<size_t>(program->m_strings.size(), INT_MAX)) : 0;
+    // No strings: no bar. The range travels as 16-bit values, so a larger count is scaled.
+    const int range = std::min(count, 0xFFFF);
+    CStatusProgressCtrl bar;
+    const bool showBar = count > 0 && bar.CreateInStatusBar(QStringLiteral("加载字符串"));
+    if (showBar) {
+        bar.SetBarColor(kProgressBarColor);
+        bar.SetRange16(0, range);
+    }
+    const int stride = std::max(1, count / kProgressSteps);
+    m_pModel->Load([&](int row) {
+        if (showBar && ((row + 1) % stride == 0 || row + 1 == count))
+            bar.SetPos(static_cast<int>(int64_t{row + 1} * range / count));
+    });
+}
+
+void CStringView::Clear() { m_pModel->Clear(); }
+
+void CStringView::OnFindNext() {
+    m_nSearchDirection = 1;
+    OnFind();
+}
+
+void CStringView::OnFindPrevious() {
+    m_nSearchDirection = 0;
+    OnFind();
+}
+
+int CStringView::FirstSelectedRow() const {
+    const QModelIndexList rows = m_pList->selectionModel()->selectedRows();
+    int first = -1;
+    for (const QModelIndex& index : rows)
+        if (first < 0 || index.row() < first) first = index.row();
+    return first;
+}
+
+void CStringView::SelectRow(int row) {
+    const QModelIndex index = m_pProxy->index(row, 0);
+    m_pList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_pList->scrollTo(index);
+}
+
+void CStringView::OnFind() {
+    m_pList->setFocus();
+    const QString text = m_findBox.currentText();
+    m_findBox.AddToHistory(text);
+    if (text.isEmpty()) return;
+
+    // Only the texts as loaded are searched. Forward ignores case, backward matches it.
+    const int count = m_pProxy->rowCount();
+    const int anchor = FirstSelectedRow();
+    int found = -1;
+    if (m_nSearchDirection) {
+        for (int row = anchor + 1; row < count && found < 0; ++row)
+            if (m_pModel->OriginalContains(m_pList->SourceRow(row), text, Qt::CaseInsensitive)) found = row;
+    } else {
+        for (int row = (anchor < 0 ? count : anchor) - 1; row >= 0 && found < 0; --row)
+            if (m_pModel->OriginalContains(m_pList->SourceRow(row), text, Qt::CaseSensitive)) found = row;
+    }
+    if (found < 0) {
+        m_pList->clearSelection();
+        m_app.Sink().ShowMessage(IDS_STRING_NOT_FOUND, MessageIcon::Information);
+        return;
+    }
+    SelectRow(found);
+}
+
+// ---- the frame ----
+
+CStringFrame::CStringFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_pFindBox(new CFindComboButton) {
+    auto* toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("190"));
+    toolbar->setAllowedAreas(Qt::AllToolBarAreas);
+    toolbar->addWidget(m_pFindBox);
+    addToolBar(Qt::BottomToolBarArea, toolbar);
+
+    m_pView = new CStringView(app, *m_pFindBox, this);
+    setCentralWidget(m_pView);
+    doc.SetTitle(QStringLiteral("字符串"));
+    connect(m_pView->List(), &CStringListCtrl::UseActivated, this, &CStringFrame::UseActivated);
+    // The rows let go of the program before it goes, and the window closes.
+    connect(&app, &CVBEditorApp::ProgramClosing, this, [this] {
+        m_pView->Clear();
+        if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget())) window->close();
+    });
+}
+
+}  // namespace qm
