@@ -177,7 +177,16 @@ public:
         } else {
             return;
         }
-        if (m_model.Apply(index, value) == EditResult::Invalid) QApplication::beep();
+        // Written once the editor has closed: a refusal's message box must not take the
+        // focus from an editor that is still committing.
+        const QPersistentModelIndex at(index);
+        CPropertyGridModel* model = &m_model;
+        QMetaObject::invokeMethod(
+            model,
+            [model, at, value] {
+                if (model->Apply(at, value) == EditResult::Invalid) QApplication::beep();
+            },
+            Qt::QueuedConnection);
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {

@@ -120,11 +120,13 @@ private slots:
         const int arrow = option->findText("1 - Arrow");
         option->setCurrentIndex(arrow);
         emit option->activated(arrow);
+        QCoreApplication::processEvents();
         QCOMPARE(Stored(test::kCommand, "MousePointer").number, int64_t{1});
 
         auto* flag = qobject_cast<QComboBox*>(Editor("Enabled"));
         flag->setCurrentIndex(flag->findText("False"));
         emit flag->activated(flag->currentIndex());
+        QCoreApplication::processEvents();
         QCOMPARE(Stored(test::kCommand, "Enabled").flag, false);
 
         m_color = QColor(0x10, 0x20, 0x30);
@@ -271,16 +273,18 @@ private:
         if (editor) editor->setFocus();
         return editor;
     }
-    // Types text into a line editor and presses Enter, which commits once events run.
+    // Types text into a line editor and presses Enter.
     void Type(QWidget* editor, const QString& text) {
         auto* line = qobject_cast<QLineEdit*>(editor);
         QVERIFY(line);
         line->setText(text);
         Commit(editor);
     }
+    // Enter commits once events run, and the value is written after the editor has closed.
     void Commit(QWidget* editor) {
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
     void ClickButton(const QString& name) {
