@@ -44,7 +44,8 @@ std::string ClassName(const CVBProgram& p, const ControlHeader& h) {
     return p.ToUtf8(h.externalClass);
 }
 
-void WriteValueJson(JsonWriter& j, const CVBProgram& p, const PropertyValue& entry) {
+void WriteValueJson(JsonWriter& j, const CVBProgram& p, const ControlRecord& record, size_t index) {
+    const PropertyValue& entry = record[index];
     DecodedValue v;
     if (!DecodeValue(p, entry, v)) {
         j.Null();
@@ -53,8 +54,7 @@ void WriteValueJson(JsonWriter& j, const CVBProgram& p, const PropertyValue& ent
     switch (v.type) {
     case DecodedValue::Type::Number: j.Number(v.number); break;
     case DecodedValue::Type::Boolean: j.Bool(v.flag); break;
-    case DecodedValue::Type::Text:
-    case DecodedValue::Type::Bytes: j.String(v.text); break;
+    case DecodedValue::Type::Text: j.String(v.text); break;
     case DecodedValue::Type::TextList:
         j.BeginArray();
         for (const std::string& t : v.texts) j.String(t);
@@ -85,6 +85,19 @@ void WriteValueJson(JsonWriter& j, const CVBProgram& p, const PropertyValue& ent
         j.Key("byteCount").Number(v.byteCount);
         j.EndObject();
         break;
+    case DecodedValue::Type::Scale: {
+        j.BeginObject();
+        j.Key("mode").Number(v.scale.mode);
+        UserScale user;
+        if (RecordUserScale(p.FileCopy(), record, index, user)) {
+            j.Key("left").Single(user.left);
+            j.Key("top").Single(user.top);
+            j.Key("width").Single(user.width);
+            j.Key("height").Single(user.height);
+        }
+        j.EndObject();
+        break;
+    }
     }
 }
 
@@ -119,13 +132,15 @@ void WriteJson(const CVBProgram& p, std::ostream& out) {
             j.Key("depth").Number(record.front().depth);
             j.Key("properties").BeginArray();
             for (size_t i = 1; i < record.size(); ++i) {
+                const std::string_view name = ShownName(*record[i].info);
+                if (name.empty()) continue;
                 j.BeginObject();
-                j.Key("name").String(record[i].info->name);
+                j.Key("name").String(name);
                 j.Key("kind").Number(record[i].info->kind);
                 j.Key("offset");
                 WriteOffset(j, ValueOffset(p, record[i]));
                 j.Key("value");
-                WriteValueJson(j, p, record[i]);
+                WriteValueJson(j, p, record, i);
                 j.EndObject();
             }
             j.EndArray();
@@ -168,10 +183,15 @@ void WriteText(const CVBProgram& p, std::ostream& out) {
             if (c.header.arrayMember) out << '(' << c.header.index << ')';
             out << "  " << ClassName(p, c.header) << '\n';
             for (size_t i = 1; i < record.size(); ++i) {
+                const std::string_view name = ShownName(*record[i].info);
+                if (name.empty()) continue;
                 const size_t offset = ValueOffset(p, record[i]);
-                out << indent << "  " << record[i].info->name << " = "
-                    << ValueText(p, record[i], c.header.classIndex) << "  @"
+                out << indent << "  " << name << " = " << ValueText(p, record[i], c.header.classIndex) << "  @"
                     << (offset == SIZE_MAX ? std::string("?") : Hex8(static_cast<uint32_t>(offset))) << '\n';
+                UserScale user;
+                if (RecordUserScale(p.FileCopy(), record, i, user))
+                    for (const auto& [lineName, text] : UserScaleLines(user))
+                        out << indent << "  " << lineName << " = " << text << '\n';
             }
         }
     }

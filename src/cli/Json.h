@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@ public:
     JsonWriter& String(std::string_view s) { Separate(); WriteString(s); return *this; }
     JsonWriter& Number(int64_t n) { Separate(); m_out << n; return *this; }
     JsonWriter& Double(double d) { Separate(); m_out << d; return *this; }
+    // A finite single-precision number with the seven significant digits it holds.
+    JsonWriter& Single(float f) {
+        Separate();
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(f));
+        m_out << buffer;
+        return *this;
+    }
     JsonWriter& Bool(bool b) { Separate(); m_out << (b ? "true" : "false"); return *this; }
     JsonWriter& Null() { Separate(); m_out << "null"; return *this; }
 

@@ -18,6 +18,8 @@ namespace qm {
 namespace {
 
 constexpr size_t kIndentStep = 3;
+// The default scale mode, which form files leave unsaid.
+constexpr uint16_t kTwipsScaleMode = 1;
 // Far deeper than any container nesting the form designer allows.
 constexpr int32_t kMaxDepth = 255;
 
@@ -44,9 +46,13 @@ std::string NumberLine(std::string_view name, int64_t value) {
     return Head(name) + std::to_string(value) + "\r\n";
 }
 
+// A quoted text, its quotes doubled as the form designer writes them.
 std::string QuotedLine(std::string_view name, std::string_view text) {
     std::string line = Head(name) + "\"";
-    line.append(text);
+    for (char c : text) {
+        line += c;
+        if (c == '"') line += '"';
+    }
     return line + "\"\r\n";
 }
 
@@ -110,11 +116,9 @@ std::string RectText(const RectValue& r, const std::array<std::string_view, 4>& 
            NumberLine(names[3], r.height);
 }
 
-// UTF-16 code units in the program's code page; a character the code page lacks
-// becomes '?', as the platform's conversion does by default.
-std::string WideText(const uint8_t* units, size_t count, unsigned codePage) {
-    std::u16string wide;
-    for (size_t i = 0; i < count; ++i) wide += static_cast<char16_t>(LoadU16(units + 2 * i));
+// UTF-16 text in the program's code page; a character the code page lacks becomes '?',
+// as the platform's conversion does by default.
+std::string InCodePage(const std::u16string& wide, unsigned codePage) {
     std::string out;
     if (Utf8ToCodePage(Utf16ToUtf8(wide), codePage, out)) return out;
     out.clear();
@@ -125,6 +129,20 @@ std::string WideText(const uint8_t* units, size_t count, unsigned codePage) {
         i += n - 1;
     }
     return out;
+}
+
+std::string WideText(const uint8_t* units, size_t count, unsigned codePage) {
+    std::u16string wide;
+    for (size_t i = 0; i < count; ++i) wide += static_cast<char16_t>(LoadU16(units + 2 * i));
+    return InCodePage(wide, codePage);
+}
+
+// The frx file's name as the form text names it: in the program's code page like every
+// other text of the file, while the name on disk is UTF-8.
+std::string FrxReference(const std::string& frxPath, unsigned codePage) {
+    const std::string name = FileNameOf(frxPath);
+    std::u16string wide;
+    return Utf8ToUtf16(name, wide) ? InCodePage(wide, codePage) : name;
 }
 
 }  // namespace
@@ -144,12 +162,12 @@ std::string FrxPath(const std::string& targetPath) {
     return targetPath.substr(0, targetPath.size() - 3) + "frx";
 }
 
-bool WritePropertyText(std::FILE* target, const PropertyValue& value, int depth, const std::string& frxPath,
-                       const FormTextContext& context) {
-    if (!value.info) return true;
-    const std::string_view n = value.info->name;
-    // Names whose only underscore ends them (SubMenu_, Shortcut_) are the runtime's own.
-    if (!n.empty() && n.find('_') == n.size() - 1) return true;
+bool WritePropertyText(std::FILE* target, const ControlRecord& record, size_t index, int depth,
+                       const std::string& frxPath, const FormTextContext& context) {
+    if (index >= record.size() || !record[index].info) return true;
+    const PropertyValue& value = record[index];
+    const std::string_view n = ShownName(*value.info);
+    if (n.empty()) return true;
     const ByteSpan bytes = context.bytes;
     const size_t at = bytes.OffsetOf(value.value);
     size_t size = 0;
@@ -159,11 +177,26 @@ bool WritePropertyText(std::FILE* target, const PropertyValue& value, int depth,
     std::string t;
     switch (value.info->kind) {
     case vkByte: t = NumberLine(n, static_cast<int8_t>(v[0])); break;
-    case vkInteger: t = NumberLine(n, LoadI16(v)); break;
+    case vkInteger:
+        if (value.info->name == "Shortcut_") {
+            const std::string keys = ShortcutText(LoadI16(v));
+            if (keys.empty()) return true;  // a code no shortcut has: VB would refuse the line
+            t = Head(n) + keys + "\r\n";
+        } else {
+            t = NumberLine(n, LoadI16(v));
+        }
+        break;
     case vkLong: t = NumberLine(n, LoadI32(v)); break;
-    case vkBoolean: t = Head(n) + (v[0] ? "true" : "false") + "\r\n"; break;
+    case vkBoolean:
+        // A menu item is enabled unless the line says otherwise, in VB's own words.
+        if (value.info->name == "Enable_") {
+            if (v[0]) return true;
+            t = Head(n) + "0   'False\r\n";
+        } else {
+            t = Head(n) + (v[0] ? "true" : "false") + "\r\n";
+        }
+        break;
     case vkText: {
-        if (size >= 3 && v[0] == 0x13 && v[2] == 0) return true;
         const uint8_t* end = static_cast<const uint8_t*>(std::memchr(v + 2, 0, size - 2));
         t = QuotedLine(n, {reinterpret_cast<const char*>(v + 2), static_cast<size_t>((end ? end : v + size) - (v + 2))});
         break;
@@ -175,7 +208,7 @@ bool WritePropertyText(std::FILE* target, const PropertyValue& value, int depth,
         if (size == 2) stored.append(2, '\0');
         long offset = 0;
         if (!AppendFrx(frxPath, stored, offset, context)) return false;
-        t = Head(n) + "\"" + FileNameOf(frxPath) + Format("\":%lX\r\n", offset);
+        t = Head(n) + "\"" + FrxReference(frxPath, context.codePage) + Format("\":%lX\r\n", offset);
         break;
     }
     case vkColor: t = Head(n) + ColorText(LoadU32(v)) + "\r\n"; break;
@@ -185,12 +218,21 @@ bool WritePropertyText(std::FILE* target, const PropertyValue& value, int depth,
         if (LoadI32(v) == -1) return true;
         long offset = 0;
         if (!AppendFrx(frxPath, {reinterpret_cast<const char*>(v), size}, offset, context)) return false;
-        t = Head(n) + "\"" + FileNameOf(frxPath) + Format("\":%lx\r\n", offset);
+        t = Head(n) + "\"" + FrxReference(frxPath, context.codePage) + Format("\":%lx\r\n", offset);
         break;
     }
     case vkPosition: t = RectText(PositionValue(v), {"Left", "Top", "Width", "Height"}); break;
     case vkClientArea: t = RectText(ClientAreaValue(v), {"ClientLeft", "ClientTop", "ClientWidth", "ClientHeight"}); break;
     case vkWideText: t = QuotedLine(n, WideText(v + 2, LoadU16(v), context.codePage)); break;
+    case vkScaleBlock: {
+        const ScaleValue scale = ScaleBlockValue(v);
+        if (scale.mode != kTwipsScaleMode) t = NumberLine(n, scale.mode);
+        UserScale user;
+        if (RecordUserScale(bytes, record, index, user))
+            for (const auto& [name, text] : UserScaleLines(user)) t += Head(name) + text + "\r\n";
+        if (t.empty()) return true;
+        break;
+    }
     default: return true;
     }
 
@@ -264,7 +306,7 @@ int WriteFormText(const std::string& targetPath, const ControlList& list, const 
         line.append(ControlRecordName(context.bytes, record));
         line += "\r\n";
         if (!Put(f, line, context)) return finish(false);
-        for (size_t i = 1; i < record.size(); ++i) WritePropertyText(f, record[i], d + 1, frxPath, context);
+        for (size_t i = 1; i < record.size(); ++i) WritePropertyText(f, record, i, d + 1, frxPath, context);
         previous = d;
     }
     if (!closeBlocks(previous + 1)) return finish(false);

@@ -22,7 +22,7 @@ struct FormTextContext {
     std::span<const ComponentEntry> components;   // the program's external components
     const TypeLibLoader* typeLibs = nullptr;      // null: no reference lines
     IMessageSink* sink = nullptr;                 // file errors; null: not shown
-    unsigned codePage = 1252;                     // the program's code page, for wide texts
+    unsigned codePage = 1252;                     // the program's code page: every text of the file is in it
 };
 
 // The context for a loaded program.
@@ -36,10 +36,11 @@ std::string FrxPath(const std::string& targetPath);
 // (nothing shown) or a line outside the properties could not be written (shown).
 int WriteFormText(const std::string& targetPath, const ControlList& list, const FormTextContext& context);
 
-// Writes one property's lines at depth (three spaces a level) to target. A value that
-// does not lie whole in context.bytes writes nothing. False when a file error
-// interrupted the property (shown through the sink).
-bool WritePropertyText(std::FILE* target, const PropertyValue& value, int depth, const std::string& frxPath,
-                       const FormTextContext& context);
+// Writes the lines of the record's property index at depth (three spaces a level) to
+// target; the record is there for what a value alone does not say (a user scale's size
+// comes from the client area). A value that does not lie whole in context.bytes writes
+// nothing. False when a file error interrupted the property (shown through the sink).
+bool WritePropertyText(std::FILE* target, const ControlRecord& record, size_t index, int depth,
+                       const std::string& frxPath, const FormTextContext& context);
 
 }  // namespace qm

@@ -659,10 +659,12 @@ constexpr std::string_view kPictureBoxEvents[] = {
 };
 static_assert(std::size(kPictureBoxEvents) == 26);
 
-// Label (18)
+// Label (18). LinkNotify follows MouseUp, as the runtime's event table has it: compiled
+// programs hand a Label's MouseDown handler to slot 8 and its MouseMove handler to slot 9
+// (handlers of four arguments in corpus samples; a LinkOpen handler takes one).
 constexpr std::string_view kLabelEvents[] = {
-    "Change", "Click", "DblClick", "DragDrop", "DragOver", "LinkClose", "LinkError", "LinkNotify",
-    "LinkOpen", "MouseDown", "MouseMove", "MouseUp", "OLEDragOver", "OLEDragDrop",
+    "Change", "Click", "DblClick", "DragDrop", "DragOver", "LinkClose", "LinkError", "LinkOpen",
+    "MouseDown", "MouseMove", "MouseUp", "LinkNotify", "OLEDragOver", "OLEDragDrop",
     "OLEGiveFeedback", "OLEStartDrag", "OLESetData", "OLECompleteDrag",
 };
 static_assert(std::size(kLabelEvents) == 18);
@@ -678,9 +680,10 @@ constexpr std::string_view kTextBoxEvents[] = {
 };
 static_assert(std::size(kTextBoxEvents) == 24);
 
-// Frame (13)
+// Frame (13). A frame takes no keyboard focus and so has no key events: slots 2 to 4 are
+// MouseDown, MouseMove and MouseUp (a compiled program's four-argument handler sits in slot 3).
 constexpr std::string_view kFrameEvents[] = {
-    "DragDrop", "DragOver", "KeyDown", "KeyPress", "KeyUp", "Click", "DblClick", "OLEDragOver",
+    "DragDrop", "DragOver", "MouseDown", "MouseMove", "MouseUp", "Click", "DblClick", "OLEDragOver",
     "OLEDragDrop", "OLEGiveFeedback", "OLEStartDrag", "OLESetData", "OLECompleteDrag",
 };
 static_assert(std::size(kFrameEvents) == 13);

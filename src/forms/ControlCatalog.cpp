@@ -136,8 +136,6 @@ bool ValueSize(uint32_t kind, ByteSpan bytes, size_t offset, size_t& size) {
         return done(16);
     case vkText:
         if (!bytes.ReadU16(offset, w)) return false;
-        // A first length byte 0x13 followed by a zero first text byte stands for no text.
-        if ((w & 0xFF) == 0x13 && bytes.ReadU8(offset + 2, b) && b == 0) return done(3);
         return done(size_t{w} + 3);
     case vkTextList: {
         if (!bytes.ReadU16(offset, w)) return false;

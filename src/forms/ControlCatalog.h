@@ -23,7 +23,7 @@ enum ValueKind : uint32_t {
     vkInteger = 2,        // i16
     vkLong = 4,           // i32
     vkBoolean = 8,        // 1 byte, nonzero is true
-    vkText = 16,          // u16 n, n bytes, a zero byte (see ValueSize for the 0x13 exception)
+    vkText = 16,          // u16 n, n bytes, a zero byte
     vkTextList = 18,      // u16 count, then (if nonzero) a u16 and count × {u16 m, m bytes}
     vkColor = 32,         // 4 bytes, an OLE colour
     vkFont = 64,          // 11 fixed bytes, byte 10 the face name's length n, n bytes
@@ -74,6 +74,7 @@ struct ClassEnumInfo {
 
 inline constexpr size_t kControlClassCount = 43;  // class indexes 0 to 42
 inline constexpr size_t kClassEnumCount = 42;     // enumerated lists exist for classes 0 to 41
+inline constexpr uint32_t kClassComboBox = 7;
 inline constexpr uint32_t kClassMenu = 19;
 inline constexpr uint32_t kClassGlobal = 42;
 inline constexpr uint32_t kClassExternal = 255;   // form data's class byte of an external control

@@ -10,6 +10,7 @@ const PropertyInfo kPosRow{-1, "Pos", vkPosition, kAccessorRead};
 const PropertyInfo kTabIndexRow{-1, "TabIndex", vkInteger, kAccessorRead};
 const PropertyInfo kExtentXRow{-1, "_ExtentX", vkLong, kAccessorRead};
 const PropertyInfo kExtentYRow{-1, "_ExtentY", vkLong, kAccessorRead};
+const PropertyInfo kEmptyTextRow{-1, "Text", vkNoValue, kAccessorRead};
 
 namespace {
 
@@ -21,6 +22,9 @@ constexpr uint8_t kFormBIndex = 1;
 constexpr uint8_t kFormBPosition = 3;
 constexpr uint8_t kFormBTabIndex = 15;
 constexpr size_t kFormBSkipped = 9;               // bytes before the persisted data
+// A dropdown-list ComboBox (Style 2) shows only list items: the compiler stores its Text
+// member with the code alone, and the next entry follows at once.
+constexpr uint8_t kComboDropdownList = 2;
 // A real program holds a few tens of thousands of entries. Forms whose data overlap
 // could otherwise multiply the walk over the same bytes without end in sight.
 constexpr size_t kMaxEntries = size_t{1} << 21;
@@ -136,6 +140,8 @@ private:
     // On success p is the byte after the stream's 0xFF.
     Outcome DecodeStream(size_t& p, const RecordHeader& h, uint32_t owner, ControlRecord& record, bool& subMenu) {
         const size_t end = h.start + h.length;
+        const bool comboBox = h.classIndex == kClassComboBox;
+        uint8_t comboStyle = 0;
         for (;;) {
             uint8_t code = 0;
             if (!m_image.ReadU8(p, code)) return Outcome::BadFormat;
@@ -147,11 +153,19 @@ private:
             const PropertyInfo* row = FindMember(h.classIndex, code);
             if (!row || !IsStorableKind(row->kind)) return Outcome::BadProperty;
             const size_t value = p + 1;
+            if (comboBox && comboStyle == kComboDropdownList && row->kind == vkText && row->name == "Text") {
+                uint8_t* next = m_program.ImageToFile(m_image.data + value);
+                if (!next || ++m_entries > kMaxEntries) return Outcome::BadFormat;
+                record.push_back({0, 0, next, &kEmptyTextRow});
+                p = value;
+                continue;
+            }
             size_t size = 0;
             uint8_t* place = ValuePlace(value, row->kind, size);
             if (!place || ++m_entries > kMaxEntries) return Outcome::BadFormat;
             uint32_t key = 0;
             if (row->kind == vkBoolean && row->name == "SubMenu_") subMenu = true;
+            if (comboBox && row->kind == vkByte && row->name == "Style") m_image.ReadU8(value, comboStyle);
             if (row->kind == vkPicture || row->kind == vkIcon) {
                 key = owner;
                 if (LoadI32(place) != -1) m_program.m_pictures.push_back({owner, place, row});

@@ -24,6 +24,10 @@ extern const PropertyInfo kPosRow;       // "Pos", vkPosition (external control,
 extern const PropertyInfo kTabIndexRow;  // "TabIndex", vkInteger (external control, form B)
 extern const PropertyInfo kExtentXRow;   // "_ExtentX", vkLong
 extern const PropertyInfo kExtentYRow;   // "_ExtentY", vkLong
+// "Text", vkNoValue: the Text member of a ComboBox with Style 2, which the compiler stores
+// with no value. The entry's value points at the byte after the code (the next entry's
+// code); it occupies no bytes, so it can be neither written out nor edited.
+extern const PropertyInfo kEmptyTextRow;
 
 // Control key of a Name entry: class | (number << 16), and for a control-array member
 // also | 0x80000000 | (index << 8), in 32 bits (an index above 255 overlaps the number).

@@ -23,6 +23,7 @@
 #include "workbench/PropertyBar.h"
 #include "workbench/StatusProgressCtrl.h"
 #include "workbench/StringView.h"
+#include "workbench/TargetRunner.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/WorkbenchSettings.h"
 
@@ -129,6 +130,11 @@ void CMainFrame::CreateActions() {
         {ID_EDIT_CUT, [this] { RouteEditCommand(ID_EDIT_CUT); }},
         {ID_EDIT_PASTE, [this] { RouteEditCommand(ID_EDIT_PASTE); }},
         {ID_EDIT_UNDO, [this] { RouteEditCommand(ID_EDIT_UNDO); }},
+        {ID_RUN_START,
+         [this] {
+             if (CVBProgram* program = m_app.Program()) m_app.TargetRunner().Start(*program);
+         }},
+        {ID_RUN_STOP, [this] { m_app.TargetRunner().Stop(); }},
     };
     auto make = [&](int id, std::string_view text) {
         QAction*& action = m_actions[id];
@@ -252,9 +258,11 @@ void CMainFrame::UpdateCommands() {
     // The exports read decoded property values.
     m_actions[ID_EXPORT_PICTURES]->setEnabled(open && m_app.m_bParseProperties);
     m_actions[ID_EXPORT_PROJECT]->setEnabled(open && m_app.m_bParseProperties);
-    // Printing and running the target belong to the views and the target runner, which
-    // are not in this build yet.
-    for (int id : {ID_FILE_PRINT, ID_RUN_START, ID_RUN_STOP}) m_actions[id]->setEnabled(false);
+    // A second Start would move the written copy over the backup.
+    m_actions[ID_RUN_START]->setEnabled(open && !g_bTargetRunning);
+    m_actions[ID_RUN_STOP]->setEnabled(open && g_bTargetRunning);
+    // Printing belongs to the views, which are not in this build yet.
+    m_actions[ID_FILE_PRINT]->setEnabled(false);
     // Searching belongs to the string window.
     m_actions[ID_FIND_NEXT]->setEnabled(ActiveStringView() != nullptr);
     m_actions[ID_FIND_PREVIOUS]->setEnabled(ActiveStringView() != nullptr);
@@ -307,6 +315,7 @@ void CMainFrame::FillProjectTree() {
 }
 
 int CMainFrame::CloseProgram() {
+    if (!m_app.TargetRunner().PromptStop()) return 0;
     if (!m_app.PromptSaveProgram()) return 0;
     ReleaseProgram();
     return 1;
@@ -401,6 +410,10 @@ void CMainFrame::SaveLayout() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!m_app.TargetRunner().PromptStop()) {
+        event->ignore();
+        return;
+    }
     if (m_app.Program()) {
         if (!m_app.PromptSaveProgram()) {
             event->ignore();

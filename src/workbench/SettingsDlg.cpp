@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "workbench/DialogUnits.h"
+#include "workbench/WorkbenchSettings.h"
 
 namespace qm {
 
@@ -25,17 +26,26 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     setWindowTitle(QStringLiteral("设置"));
     setFont(DialogFont());
     DialogUnits du(font());
-    setFixedSize(du.X(151), du.Y(91));
+    setFixedSize(du.X(151), du.Y(110));
 
     m_pProperties = CheckBox(this, du, 1049, 25, 10, QStringLiteral("解析属性"), 10);
     m_pEvents = CheckBox(this, du, 1050, 25, 31, QStringLiteral("解析事件"), 31);
     m_pStrings = CheckBox(this, du, 1052, 25, 50, QStringLiteral("解析字符串"), 50);
 
+    auto* runnerLabel = new QLabel(QStringLiteral("运行命令"), this);
+    runnerLabel->setGeometry(du.Rect(16, 70, 34, 11));
+    m_pRunner = new QLineEdit(this);
+    m_pRunner->setObjectName("runner");
+    m_pRunner->setPlaceholderText(QStringLiteral("例如 wine"));
+    m_pRunner->setToolTip(QStringLiteral("启动被修改的程序的命令；程序的路径作为最后一个参数传给它"));
+    m_pRunner->setGeometry(du.Rect(50, 68, 85, 13));
+    runnerLabel->setBuddy(m_pRunner);
+
     m_pCancel = new QPushButton(QStringLiteral("取消"), this);
-    m_pCancel->setGeometry(du.Rect(16, 71, 43, 13));
+    m_pCancel->setGeometry(du.Rect(16, 90, 43, 13));
     m_pOk = new QPushButton(QStringLiteral("确定"), this);
     m_pOk->setObjectName("1055");
-    m_pOk->setGeometry(du.Rect(86, 71, 43, 13));
+    m_pOk->setGeometry(du.Rect(86, 90, 43, 13));
     // Enter is handled below, not by a default button: only "确定" applies the settings.
     for (QPushButton* button : {m_pCancel, m_pOk}) button->setAutoDefault(false);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -47,12 +57,15 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     m_pProperties->setChecked(m_bProperties);
     m_pEvents->setChecked(m_bEvents);
     m_pStrings->setChecked(m_bStrings);
+    m_strRunner = WorkbenchSettings::TargetRunner();
+    m_pRunner->setText(m_strRunner);
 }
 
 void CSettingsDlg::ReadBoxes() {
     m_bProperties = m_pProperties->isChecked() ? 1 : 0;
     m_bEvents = m_pEvents->isChecked() ? 1 : 0;
     m_bStrings = m_pStrings->isChecked() ? 1 : 0;
+    m_strRunner = m_pRunner->text();
 }
 
 void CSettingsDlg::OnOk() {
@@ -60,6 +73,8 @@ void CSettingsDlg::OnOk() {
     m_settings.m_bParseProperties = m_bProperties;
     m_settings.m_bParseEvents = m_bEvents;
     m_settings.m_bParseStrings = m_bStrings;
+    // Stored only when changed, so that an unset runner keeps following the PATH.
+    if (m_strRunner.trimmed() != WorkbenchSettings::TargetRunner()) WorkbenchSettings::SetTargetRunner(m_strRunner);
     accept();
 }
 

@@ -1,9 +1,11 @@
 // The settings dialog: the three analysis settings, shown only while no program is
-// open so that a change applies to the next program opened.
+// open so that a change applies to the next program opened, and the runner command
+// that starts the examined program (kept in the workbench settings).
 #pragma once
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "workbench/ProgramSession.h"
@@ -18,12 +20,14 @@ public:
     QCheckBox* PropertiesBox() const { return m_pProperties; }
     QCheckBox* EventsBox() const { return m_pEvents; }
     QCheckBox* StringsBox() const { return m_pStrings; }
+    QLineEdit* RunnerEdit() const { return m_pRunner; }
     QPushButton* OkButton() const { return m_pOk; }
     QPushButton* CancelButton() const { return m_pCancel; }
 
     int m_bEvents = 1;
     int m_bProperties = 1;
     int m_bStrings = 1;
+    QString m_strRunner;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -36,6 +40,7 @@ private:
     QCheckBox* m_pProperties;
     QCheckBox* m_pEvents;
     QCheckBox* m_pStrings;
+    QLineEdit* m_pRunner;
     QPushButton* m_pOk;
     QPushButton* m_pCancel;
 };

@@ -34,6 +34,8 @@ CVBEditorApp::CVBEditorApp()
 }
 
 CVBEditorApp::~CVBEditorApp() {
+    // A run still going puts the file back while its messages still have a window.
+    m_pTargetRunner.reset();
     // Views and bars point into the model and the templates: the frame goes first.
     m_pMainWnd.reset();
     m_pProgram.reset();
@@ -42,6 +44,7 @@ CVBEditorApp::~CVBEditorApp() {
 bool CVBEditorApp::InitInstance() {
     m_pMainWnd = std::make_unique<CMainFrame>(*this);
     m_pSink = std::make_unique<CMessageBoxSink>(m_pMainWnd.get());
+    m_pTargetRunner = std::make_unique<CTargetRunner>(m_pMainWnd.get());
     m_pMainWnd->show();
     OnIdle();
     m_idleTimer.start();
@@ -69,6 +72,7 @@ CDocTemplate& CVBEditorApp::Template(ViewKind kind) {
 int CVBEditorApp::OpenProgram(const QString& path) {
     if (path.isEmpty() || !m_pMainWnd) return 0;
     if (!m_pMainWnd->CloseProgram()) return 0;
+    if (!OfferStaleBackupRestore(m_pMainWnd.get(), path)) return 0;
 
     m_pProgram = std::make_unique<ProgramSession>(path.toStdString());
     if (!m_pProgram->Load(*m_pSink)) {

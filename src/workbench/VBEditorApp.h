@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "workbench/ProgramSession.h"
+#include "workbench/TargetRunner.h"
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorDoc.h"
 
@@ -49,6 +50,7 @@ public:
     CVBProgram* Program() const { return m_pProgram ? &m_pProgram->Program() : nullptr; }
     CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
     IMessageSink& Sink() { return *m_pSink; }
+    CTargetRunner& TargetRunner() { return *m_pTargetRunner; }
     CDocTemplate& Template(ViewKind kind);
     // Destroys the open program. ProgramClosing goes out first: every window that shows
     // the program lets go of it (and of any index into it) then.
@@ -72,6 +74,7 @@ signals:
 private:
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<CMessageBoxSink> m_pSink;
+    std::unique_ptr<CTargetRunner> m_pTargetRunner;
     QTimer m_idleTimer;
 };
 

@@ -1,5 +1,6 @@
 #include "workbench/WorkbenchSettings.h"
 
+#include <QStandardPaths>
 #include <cstring>
 
 namespace qm {
@@ -53,5 +54,14 @@ void WorkbenchSettings::RemoveRecentFile(const QString& path) {
     files.removeAll(path);
     SetValue("RecentFiles", files);
 }
+
+QString WorkbenchSettings::TargetRunner() {
+    constexpr const char* kKey = "Run/Runner";
+    if (Open()->contains(kKey)) return Value(kKey).toString();
+    const QString fallback = QString::fromUtf8(DefaultOf(kKey));
+    return QStandardPaths::findExecutable(fallback).isEmpty() ? QString() : fallback;
+}
+
+void WorkbenchSettings::SetTargetRunner(const QString& command) { SetValue("Run/Runner", command.trimmed()); }
 
 }  // namespace qm

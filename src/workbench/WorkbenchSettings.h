@@ -1,6 +1,7 @@
 // The workbench's persistent settings: one home, with every key's default in one table.
 // They live under "Torvanel\Quillmarsh" of the user's profile; only the recent-file
-// list, the window layout, the contact address and the type-library folders are kept there.
+// list, the window layout, the contact address, the type-library folders and the runner
+// command are kept there.
 #pragma once
 
 #include <QSettings>
@@ -26,6 +27,9 @@ inline constexpr SettingDefault kSettingDefaults[] = {
     {"About/ContactAddress", "quillmarsh@torvanel.org"},
     // Colon-separated folders searched for the components' type libraries after the program's own.
     {"TypeLib/SearchPath", ""},
+    // The command that starts the examined (Windows) program, given the program's path as
+    // its last argument. The default counts only where it is found on the PATH.
+    {"Run/Runner", "wine"},
 };
 
 class WorkbenchSettings {
@@ -41,6 +45,11 @@ public:
     // Puts path first, drops an older equal entry, keeps at most kRecentFileCount.
     static void AddRecentFile(const QString& path);
     static void RemoveRecentFile(const QString& path);
+
+    // The runner command as stored; never stored: the default when it is on the PATH,
+    // else empty.
+    static QString TargetRunner();
+    static void SetTargetRunner(const QString& command);
 
 private:
     static std::unique_ptr<QSettings> Open();

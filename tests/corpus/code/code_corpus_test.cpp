@@ -229,5 +229,38 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
               << " in the alignment bytes after the last ExitProc; procedures found through calls: " << called << '\n';
 }
 
+// Every compiled ControlInfo of an intrinsic class has one event slot per name of the
+// class's list; VB5 builds lack the events VB6 added at the end of some lists (Validate).
+TEST(CodeCorpus, IntrinsicControlsHaveAsManyEventSlotsAsTheirClassNames) {
+    const auto& samples = CorpusSamples();
+    if (samples.empty()) GTEST_SKIP() << "corpus not found at " << CorpusDir();
+    size_t checked = 0;
+    for (const CorpusSample& s : samples) {
+        if (s.pcode < 0) continue;
+        SCOPED_TRACE(s.name);
+        RecordingSink sink;
+        CVBProgram p(s.file.string());
+        if (!p.Load(sink, MappedFile::Mode::ReadOnly)) continue;
+        for (uint32_t i = 0; i < p.ObjectCount(); ++i) {
+            const ObjectDescriptor* d = p.GetObjectDescriptor(i);
+            if (!d || !CVBProgram::HasControls(d->fObjectType)) continue;
+            const OptionalObjectInfo* optional = p.GetOptionalObjectInfo(p.GetObjectInfo(d));
+            for (uint32_t c = 0; c < p.ControlCount(optional); ++c) {
+                const ControlInfo* control = p.GetControlInfo(optional, c);
+                const uint8_t* guid = control ? p.VaToImage(control->lpGuid, 16) : nullptr;
+                uint32_t classIndex = 0;
+                if (!guid || !FindControlClass(ReadClassId(guid), classIndex)) continue;
+                const size_t names = kControlTypes[classIndex].eventNames.size();
+                const std::string where = p.ToUtf8(p.TextAtVa(control->lpszName)) + " (" +
+                                          std::string(kControlTypes[classIndex].name) + ")";
+                if (s.runtime == "MSVBVM60") EXPECT_EQ(control->wEventCount, names) << where;
+                else EXPECT_LE(control->wEventCount, names) << where;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0u);
+}
+
 }  // namespace
 }  // namespace qm::test

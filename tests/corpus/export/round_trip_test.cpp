@@ -180,23 +180,18 @@ const char* const kSourceDrift[] = {
     "pc-myauttoexe frmSearchResults frmSearchResults/VB.ListBox List_Locations#0 Height:",
 };
 
+// Property lines that the build keeps whenever the source has them: an intrinsic control's
+// TabIndex (an external control's lies in its persisted data), a menu's Enabled (False),
+// the scale mode and origin, and the size of a user scale (the IDE writes the size of the
+// others too, but the build derives it).
+const char* const kKeptLines[] = {"TabIndex", "Shortcut", "Enabled", "ScaleMode",
+                                  "ScaleLeft", "ScaleTop", "ScaleWidth", "ScaleHeight"};
+
 struct Tally {
     size_t compared = 0, agreed = 0, pictures = 0;
     std::map<std::string, size_t> byDesign;  // differences the writer makes on purpose
     std::vector<std::string> differences;    // anything else
 };
-
-// A text value as the environment quotes it ("" for each quote), with the quotes the
-// writer leaves single.
-std::string Unquoted(const std::string& v) {
-    if (v.size() < 2 || v.front() != '"') return v;
-    std::string inner = v.substr(1, v.size() - 2), out;
-    for (size_t i = 0; i < inner.size(); ++i) {
-        out += inner[i];
-        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"') ++i;
-    }
-    return '"' + out + '"';
-}
 
 // A point size as the writer rounds it: to the nearest whole point, but an exact half
 // keeps its one decimal.
@@ -246,10 +241,6 @@ void CompareProperty(const std::string& where, const std::string& name, const st
         ++t.byDesign["texts written in line, not in the frx"];
         return;
     }
-    if (ours.size() > 2 && ours.front() == '"' && Unquoted(theirs) == ours) {
-        ++t.byDesign["quotes inside texts written as stored, not doubled"];
-        return;
-    }
     if (name.size() == 2 && (name[0] == 'X' || name[0] == 'Y') && theirs.find('.') != std::string::npos) {
         ++t.byDesign["line ends stored in whole units by the compiler"];
         return;
@@ -285,6 +276,18 @@ void CompareForms(const std::string& where, const FormText& exported, const Form
             auto theirValue = other->second->properties.find(name);
             if (theirValue != other->second->properties.end())
                 CompareProperty(where + " " + key, name, value, theirValue->second, exported, original, t);
+        }
+        // Lines the compiler keeps whenever the source has them: the export must have them too.
+        const auto& source = other->second->properties;
+        const auto mode = source.find("ScaleMode");
+        const bool userScale = mode != source.end() && mode->second == "0";
+        for (const char* name : kKeptLines) {
+            const std::string_view n = name;
+            if (n == "Enabled" && c->cls != "VB.Menu") continue;
+            if (n == "TabIndex" && !c->cls.starts_with("VB.")) continue;
+            if ((n == "ScaleWidth" || n == "ScaleHeight") && !userScale) continue;
+            if (source.count(name) && !c->properties.count(name))
+                t.differences.push_back(where + " " + key + " " + name + ": only in the sources");
         }
     }
 }

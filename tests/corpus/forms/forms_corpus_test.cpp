@@ -291,9 +291,10 @@ private:
         const std::string control = c.name;
         for (size_t i = 1; i < r.size(); ++i) {
             const PropertyValue& e = r[i];
-            const std::string name(e.info->name);
-            // Members whose names end in '_' are never written to form text.
-            if (name.empty() || name.back() == '_') continue;
+            // A menu's Enable_ and Shortcut_ are its Enabled and Shortcut lines; the other
+            // members whose names end in '_' are never written to form text.
+            const std::string name(ShownName(*e.info));
+            if (name.empty()) continue;
             DecodedValue v;
             if (!DecodeValue(m_p, e, v)) {
                 Fail(control, name + ": value not readable");
@@ -325,6 +326,8 @@ private:
                 CompareNumber(control, name, v.number, c, name);
                 break;
             case DecodedValue::Type::Boolean:
+                // A menu stores Enable_ only when the item is disabled, as its source says.
+                if (e.info->name == "Enable_" && it == c.props.end()) Fail(control, "Enabled not in the source");
                 if (it != c.props.end()) {
                     auto n = LeadingInteger(it->second);
                     Expect(n && (*n != 0) == v.flag, control, name, v.flag ? "True" : "False", it->second);
@@ -337,7 +340,10 @@ private:
                 }
                 break;
             case DecodedValue::Type::Text:
-                if (it != c.props.end()) {
+                if (e.info->name == "Shortcut_") {
+                    Expect(it != c.props.end() && it->second == v.text, control, name, v.text,
+                           it == c.props.end() ? "(none)" : it->second);
+                } else if (it != c.props.end()) {
                     // Long or multi-line texts live in the binary companion: nothing to compare here.
                     if (auto text = Unquote(it->second)) {
                         const std::string original = m_p.ToUtf8(*text);
@@ -351,11 +357,33 @@ private:
             case DecodedValue::Type::Picture:
                 ComparePicture(control, name, e, v, it == c.props.end() ? std::string() : it->second);
                 break;
+            case DecodedValue::Type::Scale:
+                CompareScale(control, r, i, v.scale, c);
+                break;
             case DecodedValue::Type::TextList:
-            case DecodedValue::Type::Bytes:
-                // Lists are written to the binary companion; the scale block is not interpreted.
+                // Lists are written to the binary companion.
                 break;
             }
+        }
+    }
+
+    // The mode (twips, 1, when the source has no line), and a user scale's origin and size
+    // as the source writes them.
+    void CompareScale(const std::string& control, const ControlRecord& r, size_t index, const ScaleValue& scale,
+                      const SourceControl& c) {
+        auto mode = c.props.find("ScaleMode");
+        const std::optional<int64_t> original = mode == c.props.end() ? 1 : LeadingInteger(mode->second);
+        Expect(original == scale.mode, control, "ScaleMode", std::to_string(scale.mode),
+               mode == c.props.end() ? "(none)" : mode->second);
+        UserScale user;
+        if (!RecordUserScale(m_p.FileCopy(), r, index, user)) {
+            if (scale.mode == 0) Fail(control, "user scale without a size");
+            return;
+        }
+        for (const auto& [name, text] : UserScaleLines(user)) {
+            auto it = c.props.find(std::string(name));
+            Expect(it != c.props.end() && it->second == text, control, std::string(name), text,
+                   it == c.props.end() ? "(none)" : it->second);
         }
     }
 

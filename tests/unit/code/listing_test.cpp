@@ -24,6 +24,8 @@ constexpr uint32_t kFormType = 0x18083;
 constexpr uint32_t kModuleType = 0x18001;
 const std::string kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
 const std::string kMenuGuid = "{33AD4F6A-6699-11CF-B70C-00AA0060D393}";
+const std::string kLabelGuid = "{33AD4EDA-6699-11CF-B70C-00AA0060D393}";
+const std::string kFrameGuid = "{33AD4EEA-6699-11CF-B70C-00AA0060D393}";
 const std::string kGlobalGuid = "{FCFB3D22-A0FA-1068-A738-08002B3371B5}";
 const std::string kUnknownGuid = "{12345678-1234-1234-1234-123456789ABC}";
 
@@ -562,6 +564,24 @@ TEST(BuildCode, NativeHandlersCarryTheirMachineCodeAddress) {
     EXPECT_EQ(g[0].address, code);
     EXPECT_EQ(g[0].constantsVa, 0u);
     EXPECT_EQ(g[0].listing, "");
+}
+
+// Mouse handlers of a Label and a Frame stand in the slots the runtime gives them: a
+// Label's between LinkOpen and LinkNotify, a Frame's where no key events are.
+TEST(BuildCode, NamesLabelAndFrameMouseHandlersByTheirSlots) {
+    SyntheticVb vb;
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    uint32_t handler = vb.AddPCodeProc(form, kExitProc);
+    uint32_t label = vb.AddControl(form, {"Label1", kLabelGuid, 0xFFFF, 18});
+    uint32_t frame = vb.AddControl(form, {"Frame1", kFrameGuid, 0xFFFF, 13});
+    for (uint32_t slot : {7u, 8u, 9u, 10u, 11u}) vb.SetHandler(form, label, slot, vb.AddPCodeStub(handler));
+    for (uint32_t slot : {2u, 3u, 4u}) vb.SetHandler(form, frame, slot, vb.AddPCodeStub(handler));
+    Fixture f;
+    f.Load(vb);
+    BuildCode(f.p());
+    EXPECT_EQ(Names(f.Group(0, 0)),
+              (std::vector<std::string>{"LinkOpen", "MouseDown", "MouseMove", "MouseUp", "LinkNotify"}));
+    EXPECT_EQ(Names(f.Group(0, 1)), (std::vector<std::string>{"MouseDown", "MouseMove", "MouseUp"}));
 }
 
 // ---- The code command ----

@@ -2,6 +2,8 @@
 // fonts, reference lines, the frx appends, and values that do not lie in the file.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ExportFixtures.h"
 #include "export/FormText.h"
 
@@ -137,12 +139,15 @@ TEST(FormText, RuntimeOnlyNamesAndEmptyValuesWriteNothing) {
     W form;
     form.Begin("Form1", kForm)
         .Property(CodeOf(kForm, "Icon"), W::NoPicture())
-        .Property(CodeOf(kForm, "Caption"), W::Bytes{0x13, 0x00, 0x00})
+        .Property(CodeOf(kForm, "ScaleMode"), W::Bytes{0x01, 0x00, 0x42, 0x00})  // twips, the default
         .End()
         .Raw({0x01});
     form.Begin("mnuFile", kMenu)
         .Property(CodeOf(kMenu, "Caption"), W::Text("File"))
+        .Property(CodeOf(kMenu, "Enable_"), W::U8(0xFF))
+        .Property(CodeOf(kMenu, "IsSeperator_"), W::U8(1))
         .Property(CodeOf(kMenu, "SubMenu_"), W::U8(1))
+        .Property(CodeOf(kMenu, "Shortcut_"), W::I16(200))  // no such shortcut
         .End()
         .Raw({0x02, 0x03, 0x04});
     const Written w = Write(form);
@@ -154,6 +159,144 @@ TEST(FormText, RuntimeOnlyNamesAndEmptyValuesWriteNothing) {
               "   End\r\n"
               "End\r\n");
     EXPECT_FALSE(std::filesystem::exists(w.d->dir.path() / "out" / "Form1.frx"));
+}
+
+// What a dropdown-list ComboBox stores without a value is left out; the entries after it
+// are written, TabIndex above 255 included.
+TEST(FormText, DropdownListComboBoxKeepsItsTabIndex) {
+    constexpr uint8_t kComboBox = 7;
+    W form;
+    form.Begin("Form1", kForm).End().Raw({0x01});
+    for (int16_t tabIndex : {4, 300}) {
+        form.Begin("Combo" + std::to_string(tabIndex), kComboBox)
+            .Property(CodeOf(kComboBox, "Style"), W::U8(2))
+            .Property(CodeOf(kComboBox, "Text"), {})
+            .Property(CodeOf(kComboBox, "TabIndex"), W::I16(tabIndex))
+            .End();
+    }
+    form.Raw(kEndOfForm);
+    EXPECT_EQ(Write(form).text,
+              "VERSION 5.00\r\n"
+              "Begin VB.Form Form1\r\n"
+              "   Begin VB.ComboBox Combo4\r\n"
+              "      Style           =   2\r\n"
+              "      TabIndex        =   4\r\n"
+              "   End\r\n"
+              "   Begin VB.ComboBox Combo300\r\n"
+              "      Style           =   2\r\n"
+              "      TabIndex        =   300\r\n"
+              "   End\r\n"
+              "End\r\n");
+}
+
+TEST(FormText, MenusKeepEnabledAndShortcutAsVbWritesThem) {
+    W form;
+    form.Begin("Form1", kForm).End().Raw({0x01});
+    form.Begin("mnuSave", kMenu)
+        .Property(CodeOf(kMenu, "Caption"), W::Text("&Save"))
+        .Property(CodeOf(kMenu, "Enable_"), W::U8(0))
+        .Property(CodeOf(kMenu, "Shortcut_"), W::I16(19))
+        .End();
+    form.Begin("mnuHelp", kMenu)
+        .Property(CodeOf(kMenu, "Caption"), W::Text("&Help"))
+        .Property(CodeOf(kMenu, "Shortcut_"), W::I16(51))
+        .End()
+        .Raw({0x04, 0x00});
+    EXPECT_EQ(Write(form).text,
+              "VERSION 5.00\r\n"
+              "Begin VB.Form Form1\r\n"
+              "   Begin VB.Menu mnuSave\r\n"
+              "      Caption         =   \"&Save\"\r\n"
+              "      Enabled         =   0   'False\r\n"
+              "      Shortcut        =   ^S\r\n"
+              "   End\r\n"
+              "   Begin VB.Menu mnuHelp\r\n"
+              "      Caption         =   \"&Help\"\r\n"
+              "      Shortcut        =   +{F1}\r\n"
+              "   End\r\n"
+              "End\r\n");
+}
+
+// A user scale is written as the mode and the size in units of the client area; another
+// mode as its number.
+TEST(FormText, UserScaleWrittenAsModeOriginAndSize) {
+    auto single = [](float f) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        return W::I32(static_cast<int32_t>(bits));
+    };
+    // BLFO's About form: 5715 x 3525 twips of client area at 1.0649 and 1.4488 twips a unit.
+    const W::Bytes block = Concat({W::Bytes{0, 0}, single(0), single(0), W::I32(0x3F884EC6), W::I32(0x3FB972DD),
+                                   W::Bytes{0x43, 0x00}});
+    W form;
+    form.Begin("Form1", kForm)
+        .Property(CodeOf(kForm, "ScaleMode"), block)
+        .Property(CodeOf(kForm, "Pos"), Concat({W::I32(60), W::I32(345), W::I32(5715), W::I32(3525)}))
+        .End()
+        .Raw({0x01});
+    form.Begin("Picture1", kPictureBox)
+        .Property(CodeOf(kPictureBox, "Left"), W::Position(0, 0, 810, 765))
+        .Property(CodeOf(kPictureBox, "ScaleMode"), Concat({W::Bytes{0, 0}, single(-10), single(2.5f),
+                                                            single(2), single(4), W::Bytes{0x43, 0x00}}))
+        .End();
+    form.Begin("Picture2", kPictureBox).Property(CodeOf(kPictureBox, "ScaleMode"), {0x03, 0x00, 0x43, 0x00}).End();
+    form.Raw(kEndOfForm);
+    EXPECT_EQ(Write(form).text,
+              "VERSION 5.00\r\n"
+              "Begin VB.Form Form1\r\n"
+              "   ScaleMode       =   0\r\n"
+              "   ScaleWidth      =   5366.681\r\n"
+              "   ScaleHeight     =   2433.018\r\n"
+              "   ClientLeft      =   60\r\n"
+              "   ClientTop       =   345\r\n"
+              "   ClientWidth     =   5715\r\n"
+              "   ClientHeight    =   3525\r\n"
+              "   Begin VB.PictureBox Picture1\r\n"
+              "      Left            =   0\r\n"
+              "      Top             =   0\r\n"
+              "      Width           =   810\r\n"
+              "      Height          =   765\r\n"
+              "      ScaleMode       =   0\r\n"
+              "      ScaleLeft       =   -10\r\n"
+              "      ScaleTop        =   2.5\r\n"
+              "      ScaleWidth      =   375\r\n"
+              "      ScaleHeight     =   176.25\r\n"
+              "   End\r\n"
+              "   Begin VB.PictureBox Picture2\r\n"
+              "      ScaleMode       =   3\r\n"
+              "   End\r\n"
+              "End\r\n");
+}
+
+TEST(FormText, QuotesInsideTextsAreDoubled) {
+    W form;
+    form.Begin("Form1", kForm)
+        .Property(CodeOf(kForm, "Caption"), W::Text("Use \"regular expression\" matching"))
+        .End()
+        .Raw({0x04});
+    EXPECT_EQ(Write(form).text,
+              "VERSION 5.00\r\n"
+              "Begin VB.Form Form1\r\n"
+              "   Caption         =   \"Use \"\"regular expression\"\" matching\"\r\n"
+              "End\r\n");
+}
+
+// The frx file keeps its UTF-8 name on disk; the form text names it in the program's
+// code page, as it does every other text.
+TEST(FormText, FrxNameInTheProgramsCodePage) {
+    W form;
+    form.Begin("Form1", kForm).Property(CodeOf(kForm, "Icon"), W::Picture(W::Bytes(5, 0x42))).End().Raw({0x04});
+    SyntheticOptions options;
+    options.lcid = 0x804;
+    auto d = Decode({form}, {}, options);
+    const std::filesystem::path path = d->dir.path() / "\xE7\xAA\x97\xE4\xBD\x93.frm";  // 窗体.frm
+    ASSERT_EQ(WriteFormText(path.string(), d->program->m_forms.at(0), ContextOf(*d->program, nullptr, &d->sink)), 1);
+    EXPECT_EQ(ReadText(path), "VERSION 5.00\r\n"
+                              "Begin VB.Form Form1\r\n"
+                              "   Icon            =   \"\xB4\xB0\xCC\xE5.frx\":0\r\n"
+                              "End\r\n");
+    EXPECT_TRUE(std::filesystem::exists(d->dir.path() / "\xE7\xAA\x97\xE4\xBD\x93.frx"));
+    EXPECT_TRUE(d->sink.messages.empty());
 }
 
 TEST(FormText, WideTextsInTheProgramsCodePage) {

@@ -341,6 +341,16 @@ TEST(EventName, KnownSlots) {
     EXPECT_EQ(EventName(2, 16), "DblClick");
     EXPECT_EQ(EventName(2, 18), "OLEDragDrop");
     EXPECT_EQ(EventName(2, 23), "Validate");
+    // Label: the mouse events between LinkOpen and LinkNotify; Frame: mouse, no key events.
+    EXPECT_EQ(EventName(1, 7), "LinkOpen");
+    EXPECT_EQ(EventName(1, 8), "MouseDown");
+    EXPECT_EQ(EventName(1, 9), "MouseMove");
+    EXPECT_EQ(EventName(1, 10), "MouseUp");
+    EXPECT_EQ(EventName(1, 11), "LinkNotify");
+    EXPECT_EQ(EventName(3, 2), "MouseDown");
+    EXPECT_EQ(EventName(3, 3), "MouseMove");
+    EXPECT_EQ(EventName(3, 4), "MouseUp");
+    EXPECT_EQ(EventName(3, 5), "Click");
     EXPECT_EQ(EventName(19, 0), "Click");
     EXPECT_EQ(EventName(40, 43), "HitTest");
     EXPECT_EQ(EventName(41, 33), "EditProperty");
@@ -627,10 +637,10 @@ TEST(ValueSize, Text) {
     for (int i = 0; i < 19; ++i) long19.push_back('x');
     long19.push_back(0);
     ExpectSize(vkText, long19, 22);
-    // The exception: first length byte 0x13 and a zero first text byte.
-    ExpectSize(vkText, {0x13, 0x00, 0x00}, 3);
-    ExpectSize(vkText, {0x13, 0x01, 0x00}, 3);
-    std::vector<uint8_t> long0x113 = {0x13, 0x01, 'x'};
+    // A text is its length whatever its bytes: 0x13 and a first text byte 0 included.
+    long19[2] = 0;
+    ExpectSize(vkText, long19, 22);
+    std::vector<uint8_t> long0x113 = {0x13, 0x01, 0x00};
     long0x113.resize(0x113 + 3, 'y');
     ExpectSize(vkText, long0x113, 0x113 + 3);
 }

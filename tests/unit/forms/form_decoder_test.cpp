@@ -3,6 +3,7 @@
 // parse-properties switch, and malformed form data that must end in a message.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -108,11 +109,18 @@ struct SizeCase {
     uint8_t tabIndexCode;  // a property that follows, to show where the stream went on
 };
 
+// A text whose length's first byte is 0x13 and whose first byte is 0 is still a text.
+W::Bytes Text19FromZero() {
+    W::Bytes b = W::Text(std::string(19, 'x'));
+    b[2] = 0;
+    return b;
+}
+
 TEST(FormDecoder, ValueSizesMoveTheStreamOnByTheirKind) {
     const SizeCase cases[] = {
         {"wide position", kCommandButton, 4, W::WidePosition(1, 2, 3, 4), 18, 17},
         {"narrow position", kCommandButton, 4, W::Position(1, 2, 3, 4), 8, 17},
-        {"text with the 0x13 form", kLabel, 1, {0x13, 0x00, 0x00}, 3, 18},
+        {"text of 19 bytes, the first 0", kLabel, 1, Text19FromZero(), 22, 18},
         {"text of 19 bytes", kLabel, 1, W::Text(std::string(19, 'x')), 22, 18},
         {"text", kLabel, 1, W::Text("abc"), 6, 18},
         {"empty text list", kComboBox, 22, W::TextList({}), 2, 19},
@@ -137,6 +145,42 @@ TEST(FormDecoder, ValueSizesMoveTheStreamOnByTheirKind) {
         EXPECT_EQ(r[1].info, FindMember(c.classIndex, c.code));
         EXPECT_EQ(d->Number(r[2]), 7);
     }
+}
+
+// A dropdown-list ComboBox (Style 2) stores its Text member with no value: the next
+// entry follows the code at once, whatever its bytes (13 04 00 is TabIndex 4).
+TEST(FormDecoder, DropdownListComboBoxTextHasNoValue) {
+    const int16_t kTabIndexes[] = {4, 300};
+    for (int16_t tabIndex : kTabIndexes) {
+        SCOPED_TRACE(tabIndex);
+        W w = FormRecord();
+        w.Begin("Combo1", kComboBox).Property(1, {0x02}).Property(12, {}).Property(19, W::I16(tabIndex));
+        const size_t tabIndexCodeAt = w.Size() - 3;
+        w.Property(18, W::I16(9)).End().Raw(kEndOfForm);  // FontSize after it, read in step
+        auto d = Decode({w.Body()});
+        ASSERT_TRUE(d->sink.messages.empty());
+        const ControlRecord& r = d->Form(0).at(1);
+        ASSERT_EQ(r.size(), 5u);
+        EXPECT_EQ(r[2].info, &kEmptyTextRow);
+        EXPECT_EQ(d->BodyOffset(0, r[2]), tabIndexCodeAt);
+        EXPECT_EQ(r[3].info, FindMember(kComboBox, 19));
+        EXPECT_EQ(d->Number(r[3]), tabIndex);
+        EXPECT_EQ(d->Number(r[4]), 9);
+        DecodedValue text;
+        ASSERT_TRUE(DecodeValue(*d->program, r[2], text));
+        EXPECT_EQ(text.type, DecodedValue::Type::Text);
+        EXPECT_EQ(text.text, "");
+    }
+    // Any other style stores the text.
+    W w = FormRecord();
+    w.Begin("Combo1", kComboBox).Property(1, {0x01}).Property(12, W::Text("abc")).Property(19, W::I16(4)).End();
+    w.Raw(kEndOfForm);
+    auto d = Decode({w.Body()});
+    ASSERT_TRUE(d->sink.messages.empty());
+    const ControlRecord& r = d->Form(0).at(1);
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(ValueText(*d->program, r[2], kComboBox), "abc");
+    EXPECT_EQ(d->Number(r[3]), 4);
 }
 
 // ---- key, name entry, nesting ----
@@ -471,6 +515,117 @@ TEST(PropertyText, ValuesReadByKind) {
     EXPECT_DOUBLE_EQ(font.font.size, 9.75);
     EXPECT_FALSE(font.font.underline);
     EXPECT_EQ(ValueText(*d->program, r[0], kCheckBox), "chk");  // the Name entry reads as a text
+}
+
+TEST(PropertyText, BytesAreSignedAsFormFilesWriteThem) {
+    W w = FormRecord();
+    w.Begin("Picture1", kPictureBox).Property(36, {0xFF}).Property(11, {0x63}).End().Raw(kEndOfForm);
+    auto d = Decode({w.Body()});
+    const ControlRecord& r = d->Form(0).at(1);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(d->Number(r[1]), -1);
+    EXPECT_EQ(ValueText(*d->program, r[2], kPictureBox), "99 - Custom");
+}
+
+TEST(PropertyText, MenuShortcutsAsFormFilesWriteThem) {
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, ""},          {1, "^A"},         {19, "^S"},         {26, "^Z"},        {27, "{F1}"},
+        {31, "{F5}"},     {38, "{F12}"},     {39, "^{F1}"},      {50, "^{F12}"},    {51, "+{F1}"},
+        {62, "+{F12}"},   {63, "+^{F1}"},    {74, "+^{F12}"},    {75, "^{INSERT}"}, {76, "+{INSERT}"},
+        {77, "{DEL}"},    {78, "+{DEL}"},    {79, "%{BKSP}"},    {80, ""},          {-1, ""},
+    };
+    for (const auto& [code, text] : cases) EXPECT_EQ(ShortcutText(code), text) << code;
+}
+
+// A menu's Enabled and Shortcut are shown under those names; the members that the
+// structure says (SubMenu_, IsSeperator_) are not shown.
+TEST(PropertyText, MenuMembersShownUnderTheirFormFileNames) {
+    W w = FormRecord();
+    w.Begin("mnuSave", kMenu).Property(3, W::Text("&Save")).Property(5, {0x00}).Property(6, {0x01});
+    w.Property(7, {0x01}).Property(8, W::I16(19)).End().Raw({0x03, 0x04, 0x00});
+    auto d = Decode({w.Body()});
+    ASSERT_TRUE(d->sink.messages.empty());
+    const ControlRecord& r = d->Form(0).at(1);
+    ASSERT_EQ(r.size(), 6u);
+    std::vector<std::string> shown;
+    for (size_t i = 1; i < r.size(); ++i)
+        if (!ShownName(*r[i].info).empty())
+            shown.push_back(std::string(ShownName(*r[i].info)) + "=" + ValueText(*d->program, r[i], kMenu));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Caption=&Save", "Enabled=False", "Shortcut=^S"}));
+}
+
+// The scale block: the mode alone, or mode 0 with the user scale; the size in units is
+// the client area's (a form's stored client area, a control's size less its border).
+TEST(PropertyText, UserScaleFromTheBlockAndTheClientArea) {
+    auto single = [](float f) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        return W::I32(static_cast<int32_t>(bits));
+    };
+    auto userBlock = [&](float left, float top, float x, float y) {
+        W::Bytes b = {0x00, 0x00};
+        for (float f : {left, top, x, y})
+            for (uint8_t byte : single(f)) b.push_back(byte);
+        b.insert(b.end(), {0x43, 0x00});
+        return b;
+    };
+    W w;
+    w.Begin("Form1", kForm).Property(25, userBlock(0, 0, 1.5f, 3.0f));
+    w.Property(53, {0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x01, 0, 0, 0x96, 0, 0, 0}).End().Raw({0x01});  // 300 x 150
+    w.Begin("Picture1", kPictureBox).Property(5, W::Position(0, 0, 810, 765)).Property(26, userBlock(10, -5, 2, 4));
+    w.End();
+    w.Begin("Picture2", kPictureBox).Property(5, W::Position(0, 0, 300, 300)).Property(26, userBlock(0, 0, 1, 1));
+    w.Property(36, {0x01}).Property(59, {0x00}).End();
+    w.Begin("Picture3", kPictureBox).Property(26, {0x03, 0x00, 0x43, 0x00}).End().Raw(kEndOfForm);
+    auto d = Decode({w.Body()});
+    ASSERT_TRUE(d->sink.messages.empty());
+    const ByteSpan file = d->program->FileCopy();
+    struct Case {
+        size_t control, entry;
+        UserScale scale;
+    };
+    const Case cases[] = {
+        {0, 1, {0, 0, 200, 50}},           // client area 300 x 150
+        {1, 2, {10, -5, 375, 176.25f}},    // 3-D border: 810 - 60 and 765 - 60 twips
+        {2, 2, {0, 0, 270, 270}},          // flat border: 300 - 30
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        UserScale scale;
+        ASSERT_TRUE(RecordUserScale(file, d->Form(0).at(c.control), c.entry, scale));
+        EXPECT_FLOAT_EQ(scale.left, c.scale.left);
+        EXPECT_FLOAT_EQ(scale.top, c.scale.top);
+        EXPECT_FLOAT_EQ(scale.width, c.scale.width);
+        EXPECT_FLOAT_EQ(scale.height, c.scale.height);
+        EXPECT_EQ(ValueText(*d->program, d->Form(0).at(c.control)[c.entry], c.control ? kPictureBox : kForm),
+                  "0 - User");
+    }
+    UserScale none;
+    EXPECT_FALSE(RecordUserScale(file, d->Form(0).at(3), 1, none)) << "mode 3 holds no user scale";
+    EXPECT_EQ(ValueText(*d->program, d->Form(0).at(3)[1], kPictureBox), "3 - Pixel");
+    EXPECT_FALSE(RecordUserScale(file, d->Form(0).at(1), 1, none)) << "not a scale block";
+    EXPECT_EQ(UserScaleLines({0, 0, 5366.681f, 2433.018f}),
+              (std::vector<std::pair<std::string_view, std::string>>{{"ScaleWidth", "5366.681"},
+                                                                     {"ScaleHeight", "2433.018"}}));
+    EXPECT_EQ(UserScaleLines({-2.5f, 1e-6f, 118.044f, 192}),
+              (std::vector<std::pair<std::string_view, std::string>>{
+                  {"ScaleLeft", "-2.5"}, {"ScaleTop", "1E-06"}, {"ScaleWidth", "118.044"}, {"ScaleHeight", "192"}}));
+}
+
+// Singles from a hostile file never give a size that is not a number.
+TEST(PropertyText, UserScaleOfAZeroOrHugeUnitIsRefused) {
+    for (const W::Bytes& units : {W::Bytes{0, 0, 0, 0, 0, 0, 0, 0}, W::Bytes{0, 0, 0x80, 0x7F, 0, 0, 0x80, 0x7F},
+                                  W::Bytes{1, 0, 0, 0, 1, 0, 0, 0}}) {
+        W::Bytes block(10, 0);
+        block.insert(block.end(), units.begin(), units.end());
+        block.insert(block.end(), {0x43, 0x00});
+        W w;
+        w.Begin("Form1", kForm).Property(25, block).Property(53, W::Bytes(16, 0x7F)).End().Raw({0x04});
+        auto d = Decode({w.Body()});
+        ASSERT_TRUE(d->sink.messages.empty());
+        UserScale scale;
+        EXPECT_FALSE(RecordUserScale(d->program->FileCopy(), d->Form(0).at(0), 1, scale));
+    }
 }
 
 }  // namespace
