@@ -54,6 +54,14 @@ std::pair<size_t, size_t> ControlIndexes(const CVBProgram& program, const Contro
     return {SIZE_MAX, SIZE_MAX};
 }
 
+// The procedure list that holds group, or null.
+const ProcList* ListOfGroup(const CVBProgram& program, const ProcGroup* group) {
+    for (const ProcList& list : program.m_codeLists)
+        for (const ProcGroup& g : list.groups)
+            if (&g == group) return &list;
+    return nullptr;
+}
+
 }  // namespace
 
 // Lays the bar out on every resize and frames the grid's area.
@@ -166,11 +174,12 @@ void CPropertyBar::FillPropertyGrid() {
     if (m_bPropertyMode == 1) {
         m_pGrid->Model()->ShowProperties(form, control);
     } else {
-        if (!item->group || form >= m_pProgram->m_codeLists.size()) return;
+        const ProcList* list = ListOfGroup(*m_pProgram, item->group);
+        if (!list) return;
         std::vector<HandlerRow> handlers;
         for (const ProcRecord& record : *item->group)
             if (record.index != -1) handlers.push_back({record.controlName, record.procName, record.address});
-        m_pGrid->Model()->ShowEvents(m_pProgram->m_codeLists[form].objectIndex, std::move(handlers));
+        m_pGrid->Model()->ShowEvents(list->objectIndex, std::move(handlers));
     }
     m_pGrid->show();
 }
