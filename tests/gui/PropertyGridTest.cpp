@@ -95,6 +95,12 @@ private slots:
         m_bar->ToolbarAction(ID_PROPERTY_CATEGORIZED)->trigger();
         QCOMPARE(RowNames(model), (QStringList{"杂项", "位置"}));
         QVERIFY(m_grid->View()->isExpanded(model.index(1, 0)));
+
+        // Neither properties nor handlers wanted: the grid stays hidden.
+        m_app->m_bParseProperties = 0;
+        m_app->m_bParseEvents = 0;
+        Select(test::kCombo);
+        QVERIFY(m_grid->isHidden());
     }
 
     void everyKindEditedInTheGridReachesTheWorkingCopy() {
