@@ -31,8 +31,9 @@ const QString kFalseText = QStringLiteral("False");
 constexpr int kListEditHeight = 100;
 // The description area below the grid: the selected item's name.
 constexpr int kDescriptionLines = 3;
-// The name column's share of the grid's width, in percent.
-constexpr int kNameColumnShare = 45;
+// The name column fits the names, within these shares of the grid's width (percent).
+constexpr int kNameColumnMinShare = 35;
+constexpr int kNameColumnMaxShare = 50;
 // The pixel height of a font item is taken at the classic 96 dots per inch.
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 
@@ -445,7 +446,9 @@ CPropertyGrid::CPropertyGrid(QWidget* parent) : QWidget(parent) {
                              QAbstractItemView::AnyKeyPressed);
     m_pView->setFrameShape(QFrame::NoFrame);
     m_pView->setIndentation(12);
-    m_pView->header()->setStretchLastSection(true);
+    // The value column takes what the names leave, however narrow the bar (FitNameColumn).
+    m_pView->header()->setStretchLastSection(false);
+    m_pView->header()->setMinimumSectionSize(m_pView->fontMetrics().height());
     m_pView->viewport()->setMouseTracking(true);
     m_pView->viewport()->installEventFilter(this);
 
@@ -484,6 +487,7 @@ void CPropertyGrid::AfterReset() {
     m_pView->expandAll();
     for (int row = 0; row < m_pModel->rowCount(); ++row)
         m_pView->setFirstColumnSpanned(row, QModelIndex(), m_pModel->IsGroup(m_pModel->index(row, 0)));
+    FitNameColumn();
     UpdateDescription();
 }
 
@@ -610,6 +614,7 @@ void CPropertyGrid::UpdateDescription() {
 
 bool CPropertyGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_pView->viewport()) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize) FitNameColumn();
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint at = mouse->position().toPoint();
@@ -632,8 +637,15 @@ bool CPropertyGrid::eventFilter(QObject* watched, QEvent* event) {
 
 void CPropertyGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_pView->header()->resizeSection(0, width() * kNameColumnShare / 100);
     HideListEdit();
+}
+
+void CPropertyGrid::FitNameColumn() {
+    const int names = m_pView->sizeHintForColumn(0) + m_pView->indentation();
+    const int w = m_pView->viewport()->width();
+    const int name = std::clamp(names, w * kNameColumnMinShare / 100, w * kNameColumnMaxShare / 100);
+    m_pView->header()->resizeSection(0, name);
+    m_pView->header()->resizeSection(1, w - name);
 }
 
 }  // namespace qm

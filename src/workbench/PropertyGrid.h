@@ -108,6 +108,7 @@ class CPropertyGridView : public QTreeView {
 public:
     using QTreeView::QTreeView;
     using QTreeView::edit;
+    using QTreeView::sizeHintForColumn;
     // Where a row's button is drawn, in viewport coordinates; empty without one.
     QRect ButtonRect(const QModelIndex& index) const;
 
@@ -147,6 +148,7 @@ protected:
 
 private:
     void AfterReset();
+    void FitNameColumn();
     void ToggleListEdit(const QModelIndex& index);
     void CommitListEdit();
     void HideListEdit();
