@@ -14,11 +14,13 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
 #include "workbench/CommandTable.h"
 #include "workbench/ExportCommands.h"
 #include "workbench/Icons.h"
 #include "workbench/MessageBar.h"
+#include "workbench/PrintSupport.h"
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/PropertyBar.h"
 #include "workbench/StatusProgressCtrl.h"
@@ -126,6 +128,7 @@ void CMainFrame::CreateActions() {
         {ID_FIND_NEXT, [this] { if (CStringView* view = ActiveStringView()) view->OnFindNext(); }},
         {ID_FIND_PREVIOUS, [this] { if (CStringView* view = ActiveStringView()) view->OnFindPrevious(); }},
         {ID_WINDOW_CLOSE_ALL, [this] { CloseAllViews(); }},
+        {ID_FILE_PRINT, [this] { OnFilePrint(); }},
         {ID_EDIT_COPY, [this] { RouteEditCommand(ID_EDIT_COPY); }},
         {ID_EDIT_CUT, [this] { RouteEditCommand(ID_EDIT_CUT); }},
         {ID_EDIT_PASTE, [this] { RouteEditCommand(ID_EDIT_PASTE); }},
@@ -218,7 +221,12 @@ void CMainFrame::CreateBars() {
     connect(m_pPropertyBar, &CPropertyBar::PictureButtonClicked, this,
             [this](int, int, const QString&) { OpenOrActivateView(ViewKind::Picture); });
     connect(m_pPropertyBar, &CPropertyBar::EventButtonClicked, this,
-            [this](quint32, const QString&, const QString&) { OpenOrActivateView(ViewKind::Code); });
+            [this](quint32 objectIndex, const QString& controlName, const QString& procName) {
+                ProcRecord handler;
+                handler.controlName = controlName.toStdString();
+                handler.procName = procName.toStdString();
+                OpenCodeView(objectIndex, QString::fromStdString(ProcHeaderName(handler)));
+            });
 }
 
 QAction* CMainFrame::Action(int id) const {
@@ -261,11 +269,11 @@ void CMainFrame::UpdateCommands() {
     // A second Start would move the written copy over the backup.
     m_actions[ID_RUN_START]->setEnabled(open && !g_bTargetRunning);
     m_actions[ID_RUN_STOP]->setEnabled(open && g_bTargetRunning);
-    // Printing belongs to the views, which are not in this build yet.
-    m_actions[ID_FILE_PRINT]->setEnabled(false);
     // Searching belongs to the string window.
     m_actions[ID_FIND_NEXT]->setEnabled(ActiveStringView() != nullptr);
     m_actions[ID_FIND_PREVIOUS]->setEnabled(ActiveStringView() != nullptr);
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    m_actions[ID_FILE_PRINT]->setEnabled(active && PrintableView(active->widget()));
     m_actions[ID_EDIT_COPY]->setEnabled(edit && edit.HasSelection());
     m_actions[ID_EDIT_CUT]->setEnabled(edit && edit.HasSelection());
     m_actions[ID_EDIT_PASTE]->setEnabled(edit && !edit.ReadOnly() && clip && clip->hasText());
@@ -350,18 +358,30 @@ void CMainFrame::OpenOrActivateView(ViewKind kind) {
     m_app.Template(kind).OpenDocument(*m_pMdiArea);
 }
 
-void CMainFrame::OnObjectActivated(const TreeItemData* data, const QString& text) {
-    if (!m_app.m_bParseEvents) return;
+void CMainFrame::OnObjectActivated(const TreeItemData* data, const QString&) {
+    if (data->procedures) OpenCodeView(data->procedures->objectIndex);
+}
+
+CEventFrame* CMainFrame::OpenCodeView(uint32_t objectIndex, const QString& procedure) {
+    if (!m_app.m_bParseEvents || !m_app.Program()) return nullptr;
     CDocTemplate& code = m_app.Template(ViewKind::Code);
+    CEventFrame* view = nullptr;
     for (CVBEditorDoc* doc : code.Documents()) {
-        if (doc->m_pProcList == data->procedures && doc->Frame()) {
+        if (doc->m_nObjectIndex == static_cast<int64_t>(objectIndex) && doc->Frame()) {
             doc->Frame()->showNormal();
             m_pMdiArea->setActiveSubWindow(doc->Frame());
-            return;
+            view = qobject_cast<CEventFrame*>(doc->View());
+            break;
         }
     }
-    CVBEditorDoc* doc = code.OpenDocument(*m_pMdiArea, QStringLiteral("代码 - ") + text);
-    doc->m_pProcList = data->procedures;
+    if (!view) view = qobject_cast<CEventFrame*>(code.OpenDocument(*m_pMdiArea, {}, static_cast<int>(objectIndex))->View());
+    if (view && !procedure.isEmpty()) view->SelectProcedure(procedure);
+    return view;
+}
+
+void CMainFrame::OnFilePrint() {
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    if (CPrintableView* view = active ? PrintableView(active->widget()) : nullptr) FilePrint(*view, this);
 }
 
 CStringView* CMainFrame::ActiveStringView() const {
@@ -370,20 +390,7 @@ CStringView* CMainFrame::ActiveStringView() const {
     return frame ? frame->View() : nullptr;
 }
 
-void CMainFrame::GoToStringUse(uint32_t objectIndex, [[maybe_unused]] const QString& procedure) {
-    CVBProgram* program = m_app.Program();
-    if (!program) return;
-    for (const ProcList& list : program->m_codeLists) {
-        if (list.objectIndex != objectIndex) continue;
-        const ObjectDescriptor* object = program->GetObjectDescriptor(objectIndex);
-        const std::string name = object ? program->ToUtf8(program->ObjectName(object)) : std::string();
-        const TreeItemData data{nullptr, &list};
-        OnObjectActivated(&data, QString::fromStdString(name));
-        // The code view has no way yet to be placed at one procedure; when it has, the
-        // jump to procedure goes here.
-        return;
-    }
-}
+void CMainFrame::GoToStringUse(uint32_t objectIndex, const QString& procedure) { OpenCodeView(objectIndex, procedure); }
 
 void CMainFrame::OnSubWindowActivated() {
     QMdiSubWindow* active = m_pMdiArea->activeSubWindow();

@@ -13,6 +13,7 @@ class QMenu;
 namespace qm {
 
 class CVBEditorApp;
+class CEventFrame;
 class CMessageBar;
 class CProjectTreeBar;
 class CPropertyBar;
@@ -33,6 +34,10 @@ public:
     void CloseAllViews();
     // Opens the view of this kind, or activates the one already open.
     void OpenOrActivateView(ViewKind kind);
+    // Opens the code view of the object at objectIndex in the object table, or activates
+    // the one already open; then, when procedure is given, jumps to the procedure whose
+    // header reads "[procedure]". Null while no code can be shown.
+    CEventFrame* OpenCodeView(uint32_t objectIndex, const QString& procedure = QString());
 
     // Where a string's use leads: the code view of the object (opened or activated),
     // at the procedure that takes the string.
@@ -63,6 +68,7 @@ private:
     void OnSubWindowActivated();
     // The view of the active window when it is the string window, else null.
     CStringView* ActiveStringView() const;
+    void OnFilePrint();
     // Clipboard commands go to a focused edit box.
     void RouteEditCommand(int id);
     void SaveLayout();

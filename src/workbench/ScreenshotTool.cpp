@@ -1,5 +1,6 @@
 // quillmarsh-screenshots: renders the main window with a program open into PNG files,
-// for the documentation. Usage: quillmarsh-screenshots <program> <output folder>.
+// for the documentation: the empty window, the dialogs, the program open and the code
+// of its first object with handlers. Usage: quillmarsh-screenshots <program> <output folder>.
 // Runs with a settings file of its own so that the user's layout and recent files
 // neither shape the pictures nor change.
 #include <QApplication>
@@ -14,8 +15,10 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "code/ProcRecord.h"
 #include "forms/FormDecoder.h"
 #include "workbench/AboutDlg.h"
+#include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
 #include "workbench/MainFrame.h"
 #include "workbench/ProjectTreeBar.h"
@@ -195,5 +198,19 @@ int main(int argc, char* argv[]) {
     }
     app.OnIdle();
     ok = Grab(frame, outDir + "/strings.png") && ok;
+    // The code of the first object with handlers, its second handler chosen (the first
+    // when it has one only), so that the picture shows a jump.
+    for (const qm::ProcList& list : app.Program()->m_codeLists) {
+        std::vector<const qm::ProcRecord*> handlers;
+        for (const qm::ProcGroup& group : list.groups)
+            for (const qm::ProcRecord& record : group)
+                if (record.index != -1) handlers.push_back(&record);
+        if (handlers.empty()) continue;
+        const qm::ProcRecord& chosen = *handlers[handlers.size() > 1 ? 1 : 0];
+        if (!frame.OpenCodeView(list.objectIndex, QString::fromStdString(qm::ProcHeaderName(chosen)))) return 1;
+        app.OnIdle();
+        ok = Grab(frame, outDir + "/code-view.png") && ok;
+        break;
+    }
     return ok ? 0 : 1;
 }

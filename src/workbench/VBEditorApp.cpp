@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "workbench/AboutDlg.h"
+#include "workbench/CodeView.h"
 #include "workbench/MainFrame.h"
 #include "workbench/SettingsDlg.h"
 #include "workbench/StringView.h"
@@ -24,6 +25,7 @@ CVBEditorApp::CVBEditorApp()
     : m_pPictureTemplate(std::make_unique<CDocTemplate>(ViewKind::Picture, QStringLiteral("图片"))),
       m_pCodeTemplate(std::make_unique<CDocTemplate>(ViewKind::Code, QStringLiteral("代码"))),
       m_pStringTemplate(std::make_unique<CDocTemplate>(ViewKind::String, QStringLiteral("字符串"))) {
+    m_pCodeTemplate->SetViewFactory([this](CVBEditorDoc& doc) { return new CEventFrame(*this, doc); });
     m_idleTimer.setInterval(kIdleIntervalMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &CVBEditorApp::OnIdle);
     m_pStringTemplate->SetViewFactory([this](CVBEditorDoc& doc) {

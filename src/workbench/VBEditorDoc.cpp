@@ -20,8 +20,9 @@ void CVBEditorDoc::SetTitle(const QString& title) {
 CDocTemplate::CDocTemplate(ViewKind kind, QString defaultTitle)
     : m_kind(kind), m_strDefaultTitle(std::move(defaultTitle)) {}
 
-CVBEditorDoc* CDocTemplate::OpenDocument(QMdiArea& area, const QString& title) {
+CVBEditorDoc* CDocTemplate::OpenDocument(QMdiArea& area, const QString& title, int objectIndex) {
     auto* doc = new CVBEditorDoc(*this, title.isEmpty() ? m_strDefaultTitle : title);
+    doc->m_nObjectIndex = objectIndex;
     QWidget* view = m_factory ? m_factory(*doc) : new QWidget;
     QMdiSubWindow* frame = area.addSubWindow(view);
     frame->setAttribute(Qt::WA_DeleteOnClose);

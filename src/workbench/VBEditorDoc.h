@@ -11,8 +11,6 @@
 #include <functional>
 #include <vector>
 
-#include "code/ProcRecord.h"
-
 class QMdiArea;
 class QWidget;
 
@@ -34,8 +32,9 @@ public:
     QString Title() const { return m_strTitle; }
     void SetTitle(const QString& title);
 
-    // The object whose code the document shows (code view only).
-    const ProcList* m_pProcList = nullptr;
+    // The object whose code the document shows, by its position in the object table
+    // (code view only); -1 for none.
+    int m_nObjectIndex = -1;
 
 private:
     friend class CDocTemplate;
@@ -57,7 +56,8 @@ public:
     void SetViewFactory(ViewFactory factory) { m_factory = std::move(factory); }
 
     // Opens a new document with its view in area and shows it. title empty: the default.
-    CVBEditorDoc* OpenDocument(QMdiArea& area, const QString& title = QString());
+    // objectIndex: the object the view shows (code view).
+    CVBEditorDoc* OpenDocument(QMdiArea& area, const QString& title = QString(), int objectIndex = -1);
     // The open documents, oldest first.
     const std::vector<CVBEditorDoc*>& Documents() const { return m_documents; }
 

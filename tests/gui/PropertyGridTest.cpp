@@ -1,10 +1,12 @@
 // The property grid in the workbench: a synthetic form opened as a program, its
 // controls shown by group or by name, every kind of item edited through the grid's own
 // editors and buttons into the working copy, refusals with 61454 that keep the stored
-// value, the picture and handler buttons, and the grid emptied when the program closes.
+// value, the picture button and the handler button that opens the code view, and the
+// grid emptied when the program closes.
 // Dialogs are answered through the workbench's hooks.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,6 +16,7 @@
 #include "Corpus.h"
 #include "EditFixture.h"
 #include "SyntheticVb.h"
+#include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
 #include "workbench/InPlaceEdit.h"
 #include "workbench/MainFrame.h"
@@ -246,6 +249,12 @@ private slots:
         ClickButton(names.front());
         QCOMPARE(handler.count(), 1);
         QCOMPARE(handler[0], (QVariantList{program.m_codeLists[form].objectIndex, controlName, names.front()}));
+        // The code view of the object comes to the front, at the handler.
+        QMdiSubWindow* window = m_app->MainFrame()->MdiArea()->activeSubWindow();
+        auto* code = window ? qobject_cast<CEventFrame*>(window->widget()) : nullptr;
+        QVERIFY(code);
+        QCOMPARE(code->ObjectCombo()->currentText(), controlName);
+        QCOMPARE(code->ProcCombo()->currentText(), names.front());
 
         // The program goes: so do the rows.
         QCOMPARE(m_app->MainFrame()->CloseProgram(), 1);

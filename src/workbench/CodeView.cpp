@@ -1,0 +1,415 @@
+#include "workbench/CodeView.h"
+
+#include <Qsci/qsciprinter.h>
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSet>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "code/CodeListing.h"
+#include "code/OpcodeTable.h"
+#include "model/VBProgram.h"
+#include "workbench/CommandIds.h"
+#include "workbench/CommandTable.h"
+#include "workbench/ExportCommands.h"
+#include "workbench/ListingLexer.h"
+#include "workbench/MainFrame.h"
+#include "workbench/PropertyBar.h"
+#include "workbench/VBEditorApp.h"
+#include "workbench/VBEditorDoc.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int kCurrentLineMarker = 1;
+constexpr int kCurrentLineIndicator = 8;
+constexpr int kMargins = 5;
+const QColor kCurrentLineText(255, 255, 255);
+const QColor kCurrentLineBack(127, 0, 0);
+// The progress bar's range is 16 bits wide.
+constexpr size_t kMaxProgressRange = 0x7FFF;
+
+constexpr std::string_view kProgressCaption = "加载代码";
+constexpr std::string_view kTitlePrefix = "代码 - ";
+constexpr std::string_view kGeneralItem = "通用";
+// Item data of the control list's "通用": the object's procedures found through calls.
+constexpr int kGeneralData = -1;
+
+// Every code frame's two lists get command ids of their own.
+int s_nFrameCounter = 0;
+
+QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+const ProcList* FindProcList(const CVBProgram& program, uint32_t objectIndex) {
+    for (const ProcList& list : program.m_codeLists)
+        if (list.objectIndex == objectIndex) return &list;
+    return nullptr;
+}
+
+// Adds an item unless the list already holds its text: the first item's data stays.
+void AddUnique(QComboBox* combo, QSet<QString>& seen, const QString& text, int data) {
+    if (seen.contains(text)) return;
+    seen.insert(text);
+    combo->addItem(text, data);
+}
+
+}  // namespace
+
+std::string ProcHeaderName(const ProcRecord& record) {
+    return record.index == -1 ? record.procName : record.controlName + "." + record.procName;
+}
+
+// ---- CEditCtrl ----
+
+CEditCtrl::CEditCtrl(QWidget* parent) : QsciScintilla(parent) {
+    setUtf8(true);
+    setWrapMode(WrapNone);
+    for (int margin = 0; margin < kMargins; ++margin) setMarginWidth(margin, 0);
+    SendScintilla(SCI_SETCARETSTYLE, CARETSTYLE_INVISIBLE);
+    // A procedure near the end can still be brought to the top.
+    SendScintilla(SCI_SETENDATLASTLINE, 0L);
+    markerDefine(Background, kCurrentLineMarker);
+    setMarkerBackgroundColor(kCurrentLineBack, kCurrentLineMarker);
+    indicatorDefine(TextColorIndicator, kCurrentLineIndicator);
+    setIndicatorForegroundColor(kCurrentLineText, kCurrentLineIndicator);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CEditCtrl::OnVerticalScrolled);
+}
+
+bool CEditCtrl::GoToOffset(int offset, bool scroll, bool redraw) {
+    m_bMoving = true;
+    markerDeleteAll(kCurrentLineMarker);
+    const long length = SendScintilla(SCI_GETLENGTH);
+    SendScintilla(SCI_SETINDICATORCURRENT, kCurrentLineIndicator);
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, length);
+    m_nCurrentLine = -1;
+    if (offset < 0 || offset > length) {
+        m_bMoving = false;
+        return false;
+    }
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(offset));
+    const int line = static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(offset)));
+    if (scroll) {
+        if (firstVisibleLine() != line) setFirstVisibleLine(line);
+        const int x = static_cast<int>(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(offset)));
+        if (x < 0 || x >= viewport()->width()) {
+            const long xOffset = SendScintilla(SCI_GETXOFFSET);
+            SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(std::max(0L, xOffset + x)));
+        }
+    }
+    markerAdd(line, kCurrentLineMarker);
+    const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long lineEnd = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(lineStart), lineEnd - lineStart);
+    m_nCurrentLine = line;
+    if (redraw) viewport()->update();
+    setFocus();
+    m_bMoving = false;
+    return true;
+}
+
+void CEditCtrl::Scroll(Qt::Orientation bar, ScrollCode code) {
+    if (bar == Qt::Vertical) {
+        const int top = firstVisibleLine();
+        const int last = std::max(0, lines() - 1);
+        const int page = static_cast<int>(SendScintilla(SCI_LINESONSCREEN));
+        int target = top;
+        switch (code) {
+        case LineUp: target = top - 1; break;
+        case LineDown: target = top + 1; break;
+        case PageUp: target = top - page + 1; break;
+        case PageDown: target = top + page - 1; break;
+        case Top: target = 0; break;
+        case Bottom: target = last; break;
+        }
+        target = std::clamp(target, 0, last);
+        if (target == top) return;
+        GoToOffset(static_cast<int>(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(target))), true, true);
+        return;
+    }
+    // Sideways the current line stays where it is: following the caret back to the
+    // line's start would undo the step.
+    const long x = SendScintilla(SCI_GETXOFFSET);
+    const long column = SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_DEFAULT), "0");
+    const long page = viewport()->width();
+    const long widest = std::max(0L, SendScintilla(SCI_GETSCROLLWIDTH) - page);
+    long target = x;
+    switch (code) {
+    case LineUp: target = x - column; break;
+    case LineDown: target = x + column; break;
+    case PageUp: target = x - page; break;
+    case PageDown: target = x + page; break;
+    case Top: target = 0; break;
+    case Bottom: target = widest; break;
+    }
+    target = std::clamp(target, 0L, widest);
+    if (target == x) return;
+    SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(target));
+}
+
+void CEditCtrl::keyPressEvent(QKeyEvent* event) {
+    if (!isReadOnly()) {
+        event->ignore();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Home: Scroll(Qt::Vertical, Top); break;
+    case Qt::Key_End: Scroll(Qt::Vertical, Bottom); break;
+    case Qt::Key_PageUp:
+    case Qt::Key_Backtab: Scroll(Qt::Vertical, PageUp); break;
+    case Qt::Key_PageDown: Scroll(Qt::Vertical, PageDown); break;
+    case Qt::Key_Tab:
+        Scroll(Qt::Vertical, event->modifiers() & Qt::ShiftModifier ? PageUp : PageDown);
+        break;
+    case Qt::Key_Up: Scroll(Qt::Vertical, LineUp); break;
+    case Qt::Key_Down: Scroll(Qt::Vertical, LineDown); break;
+    case Qt::Key_Left: Scroll(Qt::Horizontal, LineUp); break;
+    case Qt::Key_Right: Scroll(Qt::Horizontal, LineDown); break;
+    default: break;
+    }
+    event->accept();
+}
+
+// Tab pages through the listing instead of moving the focus.
+bool CEditCtrl::focusNextPrevChild(bool) { return false; }
+
+// However the view was scrolled (scroll bar, wheel), the current line follows its top.
+void CEditCtrl::OnVerticalScrolled() {
+    if (m_bMoving || !isReadOnly()) return;
+    GoToOffset(static_cast<int>(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstVisibleLine()))),
+               false, true);
+}
+
+// ---- CEventView ----
+
+CEventView::CEventView(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pEdit = new CEditCtrl(this);
+    layout->addWidget(m_pEdit);
+    m_pLexer = new CListingLexer(m_pEdit);
+    // The listing is laid out in columns (the tab is one character wide): a fixed-pitch
+    // font keeps them aligned.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_pLexer->setDefaultFont(font);
+    m_pLexer->setFont(font, -1);
+    m_pLexer->setDefaultPaper(Qt::white);
+    m_pLexer->setPaper(Qt::white, -1);
+    m_pEdit->setLexer(m_pLexer);
+    // Read-only from the start: a view whose text could not be built stays empty.
+    m_pEdit->setReadOnly(true);
+}
+
+bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex) {
+    const ProcList* list = FindProcList(program, objectIndex);
+    const size_t groups = list ? list->groups.size() : 0;
+    CStatusBarProgress progress;
+    if (!progress.Begin(kProgressCaption, static_cast<int>(std::min(groups, kMaxProgressRange)))) return false;
+
+    m_pEdit->setReadOnly(false);
+    m_pEdit->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
+    // Nothing listens for changes while the text is built; the notifications would take
+    // most of the time of a large object's listing.
+    const long eventMask = m_pEdit->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+    m_pEdit->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0L);
+    size_t offset = 0;
+    std::string chunk;
+    for (size_t g = 0; g < groups; ++g) {
+        chunk.clear();
+        const ProcGroup& group = list->groups[g];
+        for (size_t r = 0; r < group.size(); ++r) {
+            const ProcRecord& record = group[r];
+            const ProcRef ref{static_cast<int>(g), static_cast<int>(r)};
+            const std::string name = ProcHeaderName(record);
+            m_procedures.push_back({ref, record.index, QString::fromStdString(record.controlName),
+                                    QString::fromStdString(record.procName), QString::fromStdString(name)});
+            m_mapProcOffsets[ref] = static_cast<int>(offset + chunk.size());
+            chunk += '[';
+            chunk += name;
+            chunk += "]\r\n";
+            chunk += ListingText(program, record);
+            chunk += "\r\n";
+        }
+        m_pEdit->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, chunk.size(), chunk.data());
+        offset += chunk.size();
+        progress.SetPos(static_cast<int>(std::min(g + 1, kMaxProgressRange)));
+    }
+
+    m_pEdit->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
+
+    std::vector<int> headerLines;
+    headerLines.reserve(m_mapProcOffsets.size());
+    for (const auto& [ref, at] : m_mapProcOffsets)
+        headerLines.push_back(static_cast<int>(
+            m_pEdit->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at))));
+    std::sort(headerLines.begin(), headerLines.end());
+    m_pLexer->SetHeaderLines(std::move(headerLines));
+    m_pEdit->setTabWidth(1);
+    for (const OpcodeInfo& row : kOpcodeTable) m_pLexer->AddKeyword(row.mnemonic);
+    m_pEdit->setReadOnly(true);
+    m_pEdit->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    m_pEdit->setModified(false);
+    progress.End();
+    return true;
+}
+
+bool CEventView::JumpToProcedure(const ProcRef& ref) {
+    auto it = m_mapProcOffsets.find(ref);
+    return it != m_mapProcOffsets.end() && m_pEdit->GoToOffset(it->second, true, true);
+}
+
+// ---- CEventFrame ----
+
+CEventFrame::CEventFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_app(app) {
+    m_pView = new CEventView(this);
+    setCentralWidget(m_pView);
+    const CVBProgram* program = app.Program();
+    if (program && doc.m_nObjectIndex >= 0) {
+        m_nObjectIndex = static_cast<uint32_t>(doc.m_nObjectIndex);
+        if (m_pView->Build(*program, m_nObjectIndex)) {
+            const std::string name = program->ToUtf8(program->ObjectName(program->GetObjectDescriptor(m_nObjectIndex)));
+            doc.SetTitle(FromView(kTitlePrefix) + QString::fromStdString(name));
+        }
+    }
+    BuildLists();
+
+    m_pView->Edit()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pView->Edit(), &QWidget::customContextMenuRequested, this, &CEventFrame::ShowContextMenu);
+    // Nothing here points into the program, but a window of a closed program has nothing to show.
+    connect(&app, &CVBEditorApp::ProgramClosing, this, [this] {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+                sub->close();
+                return;
+            }
+    });
+    if (CMainFrame* main = app.MainFrame()) {
+        connect(main->MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+            if (window && window->widget() == this) SyncWithPropertyBar();
+        });
+    }
+}
+
+void CEventFrame::BuildLists() {
+    auto* bar = new QToolBar(this);
+    bar->setObjectName("112");
+    bar->setFloatable(false);
+    addToolBar(Qt::BottomToolBarArea, bar);
+
+    m_nObjectComboId = kObjectComboIdBase + s_nFrameCounter;
+    m_nProcComboId = kProcComboIdBase + s_nFrameCounter;
+    m_pObjectCombo = new QComboBox(bar);
+    m_pProcCombo = new QComboBox(bar);
+    const std::pair<QComboBox*, int> lists[] = {{m_pObjectCombo, ID_CODE_CONTROL_LIST}, {m_pProcCombo, ID_CODE_PROC_LIST}};
+    for (const auto& [combo, prompt] : lists) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        combo->setMinimumContentsLength(16);
+        combo->setToolTip(FromView(StatusText(prompt)));
+        combo->setStatusTip(FromView(StatusText(prompt)));
+        bar->addWidget(combo);
+    }
+    m_pObjectCombo->setObjectName(QString::number(m_nObjectComboId));
+    m_pProcCombo->setObjectName(QString::number(m_nProcComboId));
+
+    // "通用" first, when the object has procedures found through calls; then each
+    // control once, in control order.
+    QSet<QString> seen;
+    for (const ProcHeader& proc : m_pView->Procedures())
+        if (proc.index == -1) AddUnique(m_pObjectCombo, seen, FromView(kGeneralItem), kGeneralData);
+    for (const ProcHeader& proc : m_pView->Procedures())
+        if (proc.index != -1) AddUnique(m_pObjectCombo, seen, proc.controlName, proc.ref.group);
+    m_pObjectCombo->setCurrentIndex(m_pObjectCombo->count() ? 0 : -1);
+
+    connect(m_pObjectCombo, &QComboBox::currentIndexChanged, this, &CEventFrame::OnObjectComboChanged);
+    connect(m_pProcCombo, &QComboBox::currentIndexChanged, this, &CEventFrame::OnProcComboChanged);
+    OnObjectComboChanged();
+    ++s_nFrameCounter;
+}
+
+void CEventFrame::OnObjectComboChanged() {
+    m_pProcCombo->blockSignals(true);
+    m_pProcCombo->clear();
+    const int selected = m_pObjectCombo->currentIndex();
+    if (selected >= 0) {
+        const int group = m_pObjectCombo->itemData(selected).toInt();
+        const std::vector<ProcHeader>& procedures = m_pView->Procedures();
+        QSet<QString> seen;
+        for (size_t i = 0; i < procedures.size(); ++i) {
+            const ProcHeader& proc = procedures[i];
+            const bool listed = group == kGeneralData ? proc.index == -1 : proc.ref.group == group && proc.index != -1;
+            if (listed) AddUnique(m_pProcCombo, seen, proc.procName, static_cast<int>(i));
+        }
+        m_pProcCombo->setCurrentIndex(m_pProcCombo->count() ? 0 : -1);
+    }
+    m_pProcCombo->blockSignals(false);
+    if (selected >= 0) OnProcComboChanged();
+}
+
+void CEventFrame::OnProcComboChanged() {
+    const int selected = m_pProcCombo->currentIndex();
+    if (selected < 0) return;
+    const size_t i = static_cast<size_t>(m_pProcCombo->itemData(selected).toInt());
+    if (i < m_pView->Procedures().size()) m_pView->JumpToProcedure(m_pView->Procedures()[i].ref);
+}
+
+bool CEventFrame::SelectProcedure(const QString& headerName) {
+    const std::vector<ProcHeader>& procedures = m_pView->Procedures();
+    auto it = std::find_if(procedures.begin(), procedures.end(),
+                           [&](const ProcHeader& proc) { return proc.headerName == headerName; });
+    if (it == procedures.end()) return false;
+    const int control = it->index == -1 ? m_pObjectCombo->findData(kGeneralData)
+                                        : m_pObjectCombo->findText(it->controlName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (control >= 0) m_pObjectCombo->setCurrentIndex(control);
+    const int proc = m_pProcCombo->findText(it->procName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (proc >= 0) m_pProcCombo->setCurrentIndex(proc);
+    // A control name held by two groups lists the first group's procedures: the jump
+    // still goes to the very procedure asked for.
+    return m_pView->JumpToProcedure(it->ref);
+}
+
+void CEventFrame::SyncWithPropertyBar() {
+    CMainFrame* main = m_app.MainFrame();
+    const CVBProgram* program = m_app.Program();
+    const ObjectComboItem* item = main ? main->PropertyBar()->SelectedObject() : nullptr;
+    if (!item || !item->group || !program) return;
+    const ProcList* list = FindProcList(*program, m_nObjectIndex);
+    if (!list) return;
+    for (size_t g = 0; g < list->groups.size(); ++g) {
+        if (&list->groups[g] != item->group) continue;
+        const int control = m_pObjectCombo->findData(static_cast<int>(g));
+        // Only a change of control moves the view: coming back to the window keeps its place.
+        if (control >= 0 && control != m_pObjectCombo->currentIndex()) m_pObjectCombo->setCurrentIndex(control);
+        return;
+    }
+}
+
+std::unique_ptr<QPrinter> CEventFrame::CreatePrinter() const { return std::make_unique<QsciPrinter>(); }
+
+bool CEventFrame::PrintTo(QPrinter& printer) {
+    auto* listing = dynamic_cast<QsciPrinter*>(&printer);
+    return listing && listing->printRange(m_pView->Edit());
+}
+
+void CEventFrame::ShowContextMenu(const QPoint& at) {
+    QMenu menu(this);
+    QAction* copy = menu.addAction(QStringLiteral("复制(&C)"), m_pView->Edit(), &QsciScintilla::copy);
+    copy->setEnabled(m_pView->Edit()->hasSelectedText());
+    menu.addSeparator();
+    const std::pair<int, const char*> commands[] = {{ID_FILE_PRINT, "打印(&P)...\tCtrl+P"},
+                                                    {ID_FILE_PRINT_DIRECT, "快速打印(&D)"},
+                                                    {ID_FILE_PRINT_PREVIEW, "打印预览(&V)"}};
+    for (const auto& [id, text] : commands) {
+        QAction* action = menu.addAction(QString::fromUtf8(text), this, [this, id] { RunPrintCommand(id, *this, this); });
+        action->setStatusTip(FromView(StatusText(id)));
+    }
+    menu.exec(m_pView->Edit()->mapToGlobal(at));
+}
+
+}  // namespace qm

@@ -1,0 +1,146 @@
+// The code view of one object (form, user control, property page or designer): a
+// header line and the listing of every procedure, in one read-only coloured text, in a
+// frame whose bottom toolbar lists the object's controls and the chosen control's
+// procedures. Choosing a procedure brings its header to the top and marks it.
+//
+// The text and the two lists are built once, when the view opens, from the object's
+// procedure list; the windows keep the object index and the places of its procedures
+// (group and position), never a pointer into the program.
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QComboBox>
+#include <QMainWindow>
+#include <QString>
+#include <compare>
+#include <map>
+#include <vector>
+
+#include "workbench/PrintSupport.h"
+
+namespace qm {
+
+class CListingLexer;
+class CVBEditorApp;
+class CVBEditorDoc;
+class CVBProgram;
+struct ProcRecord;
+
+// The text between the brackets of a procedure's header line: "control.procedure", or
+// the procedure's name alone for one found through a call.
+std::string ProcHeaderName(const ProcRecord& record);
+
+// The edit control: read-only, no caret, the current line marked white on dark red,
+// and navigation that keeps the current line at the top of the view.
+class CEditCtrl : public QsciScintilla {
+    Q_OBJECT
+public:
+    enum ScrollCode { LineUp, LineDown, PageUp, PageDown, Top, Bottom };
+
+    explicit CEditCtrl(QWidget* parent = nullptr);
+
+    // Puts the caret at offset and marks its line as the current line. scroll: the line
+    // becomes the first visible line whenever it is not, and the view scrolls sideways
+    // only when the caret is outside the visible columns. False when the text has no
+    // such offset.
+    bool GoToOffset(int offset, bool scroll, bool redraw);
+    // One step of a scroll bar: vertically by lines (the current line follows the first
+    // visible line), horizontally by columns.
+    void Scroll(Qt::Orientation bar, ScrollCode code);
+    // The marked line, -1 when none.
+    int CurrentLine() const { return m_nCurrentLine; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void OnVerticalScrolled();
+
+    int m_nCurrentLine = -1;
+    bool m_bMoving = false;
+};
+
+// A procedure of the view's object: its place in the object's procedure list and the
+// names its header and the two lists show.
+struct ProcRef {
+    int group = -1;
+    int record = -1;
+    auto operator<=>(const ProcRef&) const = default;
+};
+
+struct ProcHeader {
+    ProcRef ref;
+    int index = 0;  // the record's index: -1 for a procedure found through a call
+    QString controlName;
+    QString procName;
+    QString headerName;
+};
+
+class CEventView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CEventView(QWidget* parent = nullptr);
+
+    // Builds the text from the procedure list of the object at objectIndex in the object
+    // table, showing its progress in the status bar. False when the progress bar could
+    // not be shown: the view then stays empty.
+    bool Build(const CVBProgram& program, uint32_t objectIndex);
+
+    // Brings the procedure's header to the top of the view and marks it; false when the
+    // view does not hold the procedure.
+    bool JumpToProcedure(const ProcRef& ref);
+
+    CEditCtrl* Edit() const { return m_pEdit; }
+    CListingLexer* Lexer() const { return m_pLexer; }
+    // The object's procedures in text order.
+    const std::vector<ProcHeader>& Procedures() const { return m_procedures; }
+    // The offset of each procedure's header in the text.
+    const std::map<ProcRef, int>& ProcOffsets() const { return m_mapProcOffsets; }
+
+private:
+    CEditCtrl* m_pEdit;
+    CListingLexer* m_pLexer;
+    std::vector<ProcHeader> m_procedures;
+    std::map<ProcRef, int> m_mapProcOffsets;
+};
+
+class CEventFrame : public QMainWindow, public CPrintableView {
+    Q_OBJECT
+public:
+    CEventFrame(CVBEditorApp& app, CVBEditorDoc& doc);
+
+    CEventView* View() const { return m_pView; }
+    QComboBox* ObjectCombo() const { return m_pObjectCombo; }
+    QComboBox* ProcCombo() const { return m_pProcCombo; }
+
+    // Chooses the procedure whose header reads "[headerName]" in both lists and jumps
+    // to it; false when the object has no such procedure.
+    bool SelectProcedure(const QString& headerName);
+    // Frame activation: the control list follows the control selected in the property window.
+    void SyncWithPropertyBar();
+
+    std::unique_ptr<QPrinter> CreatePrinter() const override;
+    bool PrintTo(QPrinter& printer) override;
+
+    // Command ids of the two lists: the bases plus the frame counter at creation.
+    static constexpr int kObjectComboIdBase = 61500;
+    static constexpr int kProcComboIdBase = 61700;
+    int m_nObjectComboId = 0;
+    int m_nProcComboId = 0;
+
+private:
+    void BuildLists();
+    void OnObjectComboChanged();
+    void OnProcComboChanged();
+    void ShowContextMenu(const QPoint& at);
+
+    CVBEditorApp& m_app;
+    uint32_t m_nObjectIndex = 0;
+    CEventView* m_pView;
+    QComboBox* m_pObjectCombo = nullptr;
+    QComboBox* m_pProcCombo = nullptr;
+};
+
+}  // namespace qm

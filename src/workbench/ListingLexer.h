@@ -1,0 +1,40 @@
+// The colours of the code view: the colour blocks and keywords of a procedure listing
+// (address, instruction bytes, mnemonic, description, annotation lines) and the grey
+// header line above each procedure.
+#pragma once
+
+#include <Qsci/qscilexercustom.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace qm {
+
+class CListingLexer : public QsciLexerCustom {
+    Q_OBJECT
+public:
+    enum Style { Default = 0, Header, Address, Description, Annotation, Bytes, Keyword, StyleCount };
+
+    explicit CListingLexer(QObject* parent = nullptr);
+
+    const char* language() const override { return "Listing"; }
+    QString description(int style) const override;
+    QColor defaultColor(int style) const override;
+    void styleText(int start, int end) override;
+
+    // A word shown in the keyword colour wherever no block covers it; case-sensitive.
+    void AddKeyword(std::string_view word) { m_keywords.emplace(word); }
+    // The lines that are procedure headers, ascending.
+    void SetHeaderLines(std::vector<int> lines) { m_headerLines = std::move(lines); }
+
+    // The styles of one line of text (without its line end), one per byte.
+    void StyleLine(std::string_view line, bool header, std::vector<char>& styles) const;
+
+private:
+    std::unordered_set<std::string> m_keywords;
+    std::vector<int> m_headerLines;
+};
+
+}  // namespace qm

@@ -1,0 +1,47 @@
+#include "workbench/PrintSupport.h"
+
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QWidget>
+
+#include "workbench/CommandIds.h"
+
+namespace qm {
+
+CPrintableView* PrintableView(QWidget* window) { return dynamic_cast<CPrintableView*>(window); }
+
+void FilePrint(CPrintableView& view, QWidget* dialogParent) {
+    std::unique_ptr<QPrinter> printer = view.CreatePrinter();
+    QPrintDialog dialog(printer.get(), dialogParent);
+    if (dialog.exec() == QDialog::Accepted) view.PrintTo(*printer);
+}
+
+void FilePrintDirect(CPrintableView& view) {
+    std::unique_ptr<QPrinter> printer = view.CreatePrinter();
+    view.PrintTo(*printer);
+}
+
+void FilePrintPreview(CPrintableView& view, QWidget* dialogParent) {
+    std::unique_ptr<QPrinter> printer = view.CreatePrinter();
+    QPrintPreviewDialog dialog(printer.get(), dialogParent);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&view](QPrinter* target) { view.PrintTo(*target); });
+    dialog.exec();
+}
+
+bool RunPrintCommand(int id, CPrintableView& view, QWidget* dialogParent) {
+    switch (id) {
+    case ID_FILE_PRINT:
+        FilePrint(view, dialogParent);
+        return true;
+    case ID_FILE_PRINT_DIRECT:
+        FilePrintDirect(view);
+        return true;
+    case ID_FILE_PRINT_PREVIEW:
+        FilePrintPreview(view, dialogParent);
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace qm
