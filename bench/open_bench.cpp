@@ -1,22 +1,22 @@
-// Opening cost per corpus sample: load, forms, code listing and string scan, each as
-// a median of several runs, set against a plain read of the same file in the same run
-// (a ratio, since absolute times on a shared machine are noisy). Also the native string
-// scan's throughput over the image. Usage: qm_open_bench [RUNS]
+// Opening cost per corpus sample: the load and each analysis step of the engine's open
+// sequence (the workbench's options), each as a median of several runs, set against a
+// plain read of the same file in the same run (a ratio, since absolute times on a shared
+// machine are noisy). Also the native string scan's throughput over the image.
+// Usage: qm_open_bench [RUNS]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Corpus.h"
-#include "code/CodeListing.h"
-#include "forms/FormDecoder.h"
-#include "model/VBProgram.h"
-#include "strings/StringScan.h"
+#include "analysis/OpenSequence.h"
 
 namespace {
 
@@ -29,13 +29,14 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-struct Steps {
-    double read = 0, load = 0, forms = 0, code = 0, strings = 0;
+struct Timings {
+    double read = 0, load = 0;
+    std::vector<double> steps;  // per step of the sequence; 0 for a step the options leave out
     uint32_t imageSize = 0;
 };
 
-// One run of every step on a fresh model.
-bool RunOnce(const qm::test::CorpusSample& sample, Steps& t) {
+// One run of the open sequence on a fresh model, step by step.
+bool RunOnce(const qm::test::CorpusSample& sample, const qm::OpenOptions& options, Timings& t) {
     auto start = Clock::now();
     {
         std::ifstream in(sample.file, std::ios::binary);
@@ -44,17 +45,19 @@ bool RunOnce(const qm::test::CorpusSample& sample, Steps& t) {
     }
     auto afterRead = Clock::now();
     qm::NullMessageSink sink;
-    auto program = std::make_unique<qm::CVBProgram>(sample.file.string());
-    if (!program->Load(sink, qm::MappedFile::Mode::ReadOnly)) return false;
-    auto afterLoad = Clock::now();
-    qm::ParseForms(*program, true, sink);
-    auto afterForms = Clock::now();
-    qm::BuildCode(*program);
-    auto afterCode = Clock::now();
-    qm::ScanStrings(*program);
-    auto afterStrings = Clock::now();
-    t = {Seconds(afterRead - start), Seconds(afterLoad - afterRead), Seconds(afterForms - afterLoad),
-         Seconds(afterCode - afterForms), Seconds(afterStrings - afterCode), program->m_dwImageSize};
+    auto program = qm::LoadProgram(sample.file.string(), options, sink);
+    if (!program) return false;
+    auto before = Clock::now();
+    t.read = Seconds(afterRead - start);
+    t.load = Seconds(before - afterRead);
+    t.steps.clear();
+    for (const qm::AnalysisStep& step : qm::AnalysisSteps()) {
+        if (step.enabled(options)) step.run(*program, options, sink);
+        auto after = Clock::now();
+        t.steps.push_back(step.enabled(options) ? Seconds(after - before) : 0);
+        before = after;
+    }
+    t.imageSize = program->m_dwImageSize;
     return true;
 }
 
@@ -67,28 +70,39 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corpus not found at %s\n", qm::test::CorpusDir().c_str());
         return 1;
     }
-    std::printf("%-22s %9s %8s %8s %8s %8s %8s %9s %7s %9s\n", "sample", "size", "read ms", "load ms", "forms ms",
-                "code ms", "str ms", "total ms", "x read", "scan MB/s");
+    qm::OpenOptions options;
+    options.mode = qm::MappedFile::Mode::ReadOnly;
+    const auto steps = qm::AnalysisSteps();
+    std::printf("%-22s %9s %8s %8s", "sample", "size", "read ms", "load ms");
+    for (const qm::AnalysisStep& step : steps)
+        if (step.enabled(options)) std::printf(" %12.12s", std::string(step.name).c_str());
+    std::printf(" %9s %7s %9s\n", "total ms", "x read", "scan MB/s");
     for (const auto& sample : samples) {
         if (sample.pcode < 0) continue;  // not a VB program
-        std::vector<double> read, load, forms, code, strings;
-        Steps t;
+        std::vector<double> read, load;
+        std::vector<std::vector<double>> stepTimes(steps.size());
+        Timings t;
         for (int i = 0; i < runs; ++i) {
-            if (!RunOnce(sample, t)) break;
+            if (!RunOnce(sample, options, t)) break;
             read.push_back(t.read);
             load.push_back(t.load);
-            forms.push_back(t.forms);
-            code.push_back(t.code);
-            strings.push_back(t.strings);
+            for (size_t s = 0; s < steps.size(); ++s) stepTimes[s].push_back(t.steps[s]);
         }
         if (read.empty()) continue;
-        const double total = Median(load) + Median(forms) + Median(code) + Median(strings);
-        // The native scan reads every byte offset of the image; P-code programs walk pools.
-        const double mbPerSecond = sample.pcode == 0 && Median(strings) > 0 ? t.imageSize / 1e6 / Median(strings) : 0;
-        std::printf("%-22s %9llu %8.2f %8.2f %8.2f %8.2f %8.2f %9.2f %7.1f ", sample.name.c_str(),
+        double total = Median(load), scan = 0;
+        std::printf("%-22s %9llu %8.2f %8.2f", sample.name.c_str(),
                     static_cast<unsigned long long>(std::filesystem::file_size(sample.file)), Median(read) * 1e3,
-                    Median(load) * 1e3, Median(forms) * 1e3, Median(code) * 1e3, Median(strings) * 1e3, total * 1e3,
-                    total / std::max(Median(read), 1e-9));
+                    Median(load) * 1e3);
+        for (size_t s = 0; s < steps.size(); ++s) {
+            if (!steps[s].enabled(options)) continue;
+            const double median = Median(stepTimes[s]);
+            total += median;
+            if (steps[s].name == "ScanStrings") scan = median;
+            std::printf(" %12.2f", median * 1e3);
+        }
+        // The native scan reads every byte offset of the image; P-code programs walk pools.
+        const double mbPerSecond = sample.pcode == 0 && scan > 0 ? t.imageSize / 1e6 / scan : 0;
+        std::printf(" %9.2f %7.1f ", total * 1e3, total / std::max(Median(read), 1e-9));
         if (mbPerSecond > 0)
             std::printf("%9.0f\n", mbPerSecond);
         else

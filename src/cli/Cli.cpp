@@ -55,17 +55,15 @@ void StreamMessageSink::ShowSystemText(const std::string& text, std::string_view
 }
 
 std::unique_ptr<CVBProgram> OpenProgram(const std::string& path, const Args& args, std::ostream& err,
-                                        MappedFile::Mode mode) {
-    auto program = std::make_unique<CVBProgram>(path);
-    StreamMessageSink sink(err);
-    if (!program->Load(sink, mode)) return nullptr;
+                                        OpenOptions options, IMessageSink* sink) {
     if (args.Has("--codepage")) {
         std::string value = args.Value("--codepage");
         unsigned cp = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), cp);
-        if (ec == std::errc() && end == value.data() + value.size() && cp > 0) program->SetCodePage(cp);
+        if (ec == std::errc() && end == value.data() + value.size() && cp > 0) options.codePage = cp;
     }
-    return program;
+    StreamMessageSink errSink(err);
+    return qm::OpenProgram(path, options, sink ? *sink : errSink);
 }
 
 void WriteComponentsJson(JsonWriter& j, const CVBProgram& p) {

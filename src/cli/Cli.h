@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/OpenSequence.h"
 #include "model/VBProgram.h"
 
 namespace qm {
@@ -46,10 +47,11 @@ private:
     std::ostream& m_out;
 };
 
-// Loads a program for a command; prints the failure to err and returns null.
-// --codepage CP (when given in args) overrides the program's code page.
+// Opens a program for a command through the engine's open sequence, with the steps
+// options turn on; --codepage CP (when given in args) overrides the program's code
+// page. Messages go to sink (to err when null); after a failed load returns null.
 std::unique_ptr<CVBProgram> OpenProgram(const std::string& path, const Args& args, std::ostream& err,
-                                        MappedFile::Mode mode = MappedFile::Mode::ReadOnly);
+                                        OpenOptions options, IMessageSink* sink = nullptr);
 
 struct Command {
     std::string_view name;

@@ -103,9 +103,10 @@ int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         err << "quillmarsh code: " << (error.empty() ? "expected one FILE" : error) << '\n' << kUsage;
         return kExitUsage;
     }
-    auto program = OpenProgram(args.Positional()[0], args, err);
+    OpenOptions options = OpenOptions::LoadOnly();
+    options.analysis.m_bParseEvents = 1;
+    auto program = OpenProgram(args.Positional()[0], args, err, options);
     if (!program) return kExitFailed;
-    BuildCode(*program);
     std::vector<ObjectCode> objects = ObjectsWithCode(*program);
     if (args.Has("--object")) {
         const std::string wanted = args.Value("--object");

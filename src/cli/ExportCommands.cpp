@@ -5,7 +5,6 @@
 #include "export/EmbeddedPicture.h"
 #include "export/ProjectWriter.h"
 #include "export/TypeLib.h"
-#include "forms/FormDecoder.h"
 
 namespace qm::cli {
 
@@ -32,7 +31,10 @@ std::unique_ptr<CVBProgram> Prepare(std::string_view command, const std::vector<
         return nullptr;
     }
     status = kExitFailed;
-    auto program = OpenProgram(args.Positional()[0], args, err);
+    OpenOptions options = OpenOptions::LoadOnly();
+    options.m_bParseForms = 1;
+    options.analysis.m_bParseProperties = 1;
+    auto program = OpenProgram(args.Positional()[0], args, err, options);
     if (!program) return nullptr;
     const std::filesystem::path folder = args.Positional()[1];
     std::error_code ec;
@@ -41,8 +43,6 @@ std::unique_ptr<CVBProgram> Prepare(std::string_view command, const std::vector<
         err << "quillmarsh " << command << ": " << folder.string() << " is not a folder\n";
         return nullptr;
     }
-    StreamMessageSink sink(err);
-    ParseForms(*program, true, sink);
     status = kExitOk;
     return program;
 }

@@ -218,11 +218,13 @@ int RunForms(const std::vector<std::string>& argv, std::ostream& out, std::ostre
             << "\nusage: quillmarsh forms FILE [--json] [--no-properties] [--codepage CP]\n";
         return kExitUsage;
     }
-    auto program = OpenProgram(args.Positional()[0], args, err);
-    if (!program) return kExitFailed;
     StreamMessageSink stderrSink(err);
     NotingSink sink(stderrSink);
-    ParseForms(*program, !args.Has("--no-properties"), sink);
+    OpenOptions options = OpenOptions::LoadOnly();
+    options.m_bParseForms = 1;
+    options.analysis.m_bParseProperties = args.Has("--no-properties") ? 0 : 1;
+    auto program = OpenProgram(args.Positional()[0], args, err, options, &sink);
+    if (!program) return kExitFailed;
     if (args.Has("--json"))
         WriteJson(*program, out);
     else

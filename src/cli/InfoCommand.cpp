@@ -101,9 +101,8 @@ int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         err << "quillmarsh info: " << (error.empty() ? "expected one FILE" : error) << "\nusage: quillmarsh info FILE [--json] [--codepage CP]\n";
         return kExitUsage;
     }
-    auto program = OpenProgram(args.Positional()[0], args, err);
+    auto program = OpenProgram(args.Positional()[0], args, err, OpenOptions::LoadOnly());
     if (!program) return kExitFailed;
-    program->WalkExternalComponents();
     if (args.Has("--json"))
         WriteJson(*program, out);
     else

@@ -77,10 +77,13 @@ std::unique_ptr<CVBProgram> OpenAndEdit(const Args& args, MappedFile::Mode mode,
                                         std::ostream& err, int& exitCode) {
     const std::vector<std::string>& pos = args.Positional();
     exitCode = kExitFailed;
-    auto program = OpenProgram(pos[0], args, err, mode);
+    OpenOptions options = OpenOptions::LoadOnly();
+    options.mode = mode;
+    options.m_bParseForms = 1;
+    options.analysis.m_bParseProperties = 1;
+    auto program = OpenProgram(pos[0], args, err, options);
     if (!program) return nullptr;
     StreamMessageSink sink(err);
-    ParseForms(*program, true, sink);
     exitCode = kExitUsage;
     size_t form = 0, control = 0;
     if (!Locate(*program, pos[1], pos[2], form, control, err)) return nullptr;

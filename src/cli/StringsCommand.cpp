@@ -78,9 +78,11 @@ void WriteStringsText(const CVBProgram& p, std::ostream& out) {
 std::unique_ptr<CVBProgram> OpenAndReplace(const std::string& path, MappedFile::Mode mode, uint32_t rva,
                                            const std::string& text, std::ostream& err, int& exitCode) {
     exitCode = kExitFailed;
-    auto program = OpenProgram(path, Args(), err, mode);
+    OpenOptions options = OpenOptions::LoadOnly();
+    options.mode = mode;
+    options.analysis.m_bParseStrings = 1;
+    auto program = OpenProgram(path, Args(), err, options);
     if (!program) return nullptr;
-    ScanStrings(*program);
     const StringEntry* entry = program->m_strings.Find(rva);
     if (!entry) {
         err << "quillmarsh set-string: no string constant at RVA " << Hex8(rva) << '\n';
@@ -121,9 +123,10 @@ int RunStrings(const std::vector<std::string>& argv, std::ostream& out, std::ost
         err << "quillmarsh strings: " << (error.empty() ? "expected one FILE" : error) << '\n' << kStringsUsage;
         return kExitUsage;
     }
-    auto program = OpenProgram(args.Positional()[0], args, err);
+    OpenOptions options = OpenOptions::LoadOnly();
+    options.analysis.m_bParseStrings = 1;
+    auto program = OpenProgram(args.Positional()[0], args, err, options);
     if (!program) return kExitFailed;
-    ScanStrings(*program);
     if (args.Has("--json"))
         WriteStringsJson(*program, out);
     else

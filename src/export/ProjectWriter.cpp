@@ -14,19 +14,18 @@ namespace qm {
 namespace {
 
 struct ObjectKindRow {
-    uint32_t classIndex;
+    FormKind kind;
     const char* key;        // the project file's key of the object's line
     const char* extension;  // of its form text file
     int counter;            // 0 forms, 1 user controls, 2 property pages, 3 designers
 };
 
-// The object kinds by the class of a form's first record.
 constexpr ObjectKindRow kObjectKinds[] = {
-    {13, "Form", "frm", 0},           // Form
-    {20, "Form", "frm", 0},           // MDIForm
-    {40, "UserControl", "ctl", 1},    // UserControl
-    {41, "PropertyPage", "pag", 2},   // PropertyPage
-    {255, "Designer", "Dsr", 3},      // external: a designer
+    {FormKind::Form, "Form", "frm", 0},
+    {FormKind::MdiForm, "Form", "frm", 0},
+    {FormKind::UserControl, "UserControl", "ctl", 1},
+    {FormKind::PropertyPage, "PropertyPage", "pag", 2},
+    {FormKind::Designer, "Designer", "Dsr", 3},
 };
 
 // The summary's lines, in the counters' order.
@@ -37,9 +36,10 @@ constexpr const char* kSummaryLines[] = {
     "设计器    -%4i\r\n",
 };
 
-const ObjectKindRow* KindOf(uint32_t classIndex) {
+const ObjectKindRow* KindOf(const ControlList& object) {
+    const FormKind kind = ObjectKindOf(object);
     for (const ObjectKindRow& row : kObjectKinds)
-        if (row.classIndex == classIndex) return &row;
+        if (row.kind == kind) return &row;
     return nullptr;
 }
 
@@ -72,8 +72,7 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
     const bool shown = progress.Begin("导出工程文件", static_cast<int>(program.m_forms.size()));
     for (size_t i = 0; i < program.m_forms.size() && !failed; ++i) {
         const ControlList& list = program.m_forms[i];
-        const ObjectKindRow* kind =
-            list.empty() || list.front().empty() ? nullptr : KindOf(list.front().front().key & 0xFF);
+        const ObjectKindRow* kind = KindOf(list);
         if (kind) {
             const SafeProgramName name = MakeSafeName(ControlRecordName(program.FileCopy(), list.front()), cp);
             put(std::string(kind->key) + "=" + name.text + "." + kind->extension + "\r\n");

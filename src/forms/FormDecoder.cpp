@@ -331,8 +331,14 @@ FormKind FormKindOf(uint32_t classIndex) {
     case 20: return FormKind::MdiForm;
     case 40: return FormKind::UserControl;
     case 41: return FormKind::PropertyPage;
-    default: return classIndex >= kControlClassCount ? FormKind::Designer : FormKind::Unknown;
+    case kClassExternal: return FormKind::Designer;
+    default: return FormKind::Unknown;
     }
+}
+
+FormKind ObjectKindOf(const ControlList& object) {
+    if (object.empty() || object.front().empty()) return FormKind::Unknown;
+    return FormKindOf(KeyClassIndex(object.front().front().key));
 }
 
 std::string_view FormKindName(FormKind kind) {

@@ -68,9 +68,15 @@ bool ReadControlHeader(const CVBProgram& program, const ControlRecord& record, C
 // Only the record's name.
 std::string_view ControlRecordName(ByteSpan workingCopy, const ControlRecord& record);
 
-// The object kind named by the class index of a form's first record.
+// The one rule for a form-like object's kind: the class index of its first record
+// (bits 0-7 of the Name entry's key; the number and index above them do not matter).
+// 13 and 20 are forms, 40 user controls, 41 property pages, 255 (an external class)
+// designers; any other class is Unknown, and such an object gets no tree node, no
+// project file line and no form file.
 enum class FormKind { Form, MdiForm, UserControl, PropertyPage, Designer, Unknown };
 FormKind FormKindOf(uint32_t classIndex);
+// The kind of a decoded object; Unknown when it has no first record.
+FormKind ObjectKindOf(const ControlList& object);
 std::string_view FormKindName(FormKind kind);  // "form", "mdiform", ...
 
 }  // namespace qm

@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "analysis/FormCode.h"
 #include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
 #include "workbench/CommandTable.h"
@@ -202,12 +203,12 @@ void CMainFrame::CreateBars() {
     m_pProjectTree->setWindowIcon(Icon(IconId::ProjectBar));
     m_pPropertyBar = new CPropertyBar(m_app, this);
     m_pPropertyBar->setWindowIcon(Icon(IconId::PropertyBar));
-    for (QDockWidget* bar : {static_cast<QDockWidget*>(m_pProjectTree), static_cast<QDockWidget*>(m_pPropertyBar)}) {
+    for (QDockWidget* bar : {static_cast<QDockWidget*>(m_pProjectTree), static_cast<QDockWidget*>(m_pPropertyBar)})
         bar->setAllowedAreas(Qt::AllDockWidgetAreas);
-        bar->setMinimumWidth(200);
-    }
     addDockWidget(Qt::LeftDockWidgetArea, m_pProjectTree);
     splitDockWidget(m_pProjectTree, m_pPropertyBar, Qt::Vertical);
+    // The bars start at 200 x 200 and may then be made narrower or lower.
+    resizeDocks({m_pProjectTree}, {200}, Qt::Horizontal);
     resizeDocks({m_pProjectTree, m_pPropertyBar}, {200, 200}, Qt::Vertical);
 
     connect(m_actions[ID_VIEW_PROJECT_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pProjectTree); });
@@ -318,7 +319,7 @@ void CMainFrame::FillProjectTree() {
     if (CVBProgram* program = m_app.Program()) {
         m_pPropertyBar->SetProgram(program);
         m_pPropertyBar->Grid()->SetProgram(program, &m_app.Sink());
-        m_pProjectTree->FillProjectTree(*program, m_app.m_bParseEvents);
+        m_pProjectTree->FillProjectTree(*program, FormProcLists(*program), m_app.m_bParseEvents);
     }
 }
 

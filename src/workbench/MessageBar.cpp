@@ -25,6 +25,12 @@ CMessageBar::CMessageBar(QWidget* parent) : QStatusBar(parent) {
     SetPaneText(0, QString());
 }
 
+void CMessageBar::ClearMessagePane() { m_panes[0]->clear(); }
+
+void CMessageBar::RestoreIdleMessage() {
+    if (m_panes[0]->text().isEmpty()) SetPaneText(0, QString());
+}
+
 void CMessageBar::SetPaneText(int pane, const QString& text) {
     if (pane < 0 || pane >= kPaneCount) return;
     if (pane == 0 && text.isEmpty()) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "analysis/FormCode.h"
 #include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
 #include "workbench/ControlRecordText.h"
@@ -12,22 +13,21 @@ namespace qm {
 
 namespace {
 
-// The kinds of form-like objects by the whole key of their Name entry; any other key
-// gets no node.
-struct ObjectKind {
-    uint32_t key;
+// Folder and image of each kind of form-like object; an object of any other kind gets no node.
+struct ObjectKindRow {
+    FormKind kind;
     size_t folder;
     int image;
 };
 
 constexpr const char* kFolderTexts[] = {"窗体", "用户控件", "属性页", "设计器"};
 
-constexpr ObjectKind kObjectKinds[] = {
-    {13, 0, 2},    // Form
-    {20, 0, 6},    // MDIForm
-    {40, 1, 4},    // UserControl
-    {41, 2, 5},    // PropertyPage
-    {255, 3, 9},   // designer
+constexpr ObjectKindRow kObjectKinds[] = {
+    {FormKind::Form, 0, 2},
+    {FormKind::MdiForm, 0, 6},
+    {FormKind::UserControl, 1, 4},
+    {FormKind::PropertyPage, 2, 5},
+    {FormKind::Designer, 3, 9},
 };
 
 constexpr int kRootImage = 0;
@@ -85,7 +85,8 @@ void CProjectTreeBar::DeleteAllItems() {
     m_pTree->clear();
 }
 
-void CProjectTreeBar::FillProjectTree(const CVBProgram& program, int parseEvents) {
+void CProjectTreeBar::FillProjectTree(const CVBProgram& program, const std::vector<int32_t>& formProcLists,
+                                      int parseEvents) {
     DeleteAllItems();
     auto* root = new QTreeWidgetItem(m_pTree, {ToQString(program.ToUtf8(program.ProjectName()))});
     root->setIcon(0, TreeImage(kRootImage));
@@ -96,11 +97,10 @@ void CProjectTreeBar::FillProjectTree(const CVBProgram& program, int parseEvents
 
     for (size_t i = 0; i < program.m_forms.size(); ++i) {
         const ControlList& controls = program.m_forms[i];
-        if (controls.empty() || controls.front().empty()) continue;
-        uint32_t key = controls.front().front().key;
-        const ObjectKind* kind = nullptr;
-        for (const ObjectKind& row : kObjectKinds)
-            if (row.key == key) kind = &row;
+        const FormKind objectKind = ObjectKindOf(controls);
+        const ObjectKindRow* kind = nullptr;
+        for (const ObjectKindRow& row : kObjectKinds)
+            if (row.kind == objectKind) kind = &row;
         if (!kind) continue;
 
         QTreeWidgetItem*& folder = m_folders[kind->folder];
@@ -111,7 +111,9 @@ void CProjectTreeBar::FillProjectTree(const CVBProgram& program, int parseEvents
         }
         auto data = std::make_unique<TreeItemData>();
         data->controls = &controls;
-        if (parseEvents && i < program.m_codeLists.size()) data->procedures = &program.m_codeLists[i];
+        const int32_t list = i < formProcLists.size() ? formProcLists[i] : kNoProcList;
+        if (parseEvents && list >= 0 && static_cast<size_t>(list) < program.m_codeLists.size())
+            data->procedures = &program.m_codeLists[static_cast<size_t>(list)];
         auto* node = new QTreeWidgetItem(folder, {ToQString(program.ToUtf8(ControlRecordName(program.FileCopy(), controls.front())))});
         node->setIcon(0, TreeImage(kind->image));
         node->setData(0, kItemDataRole, QVariant::fromValue<qintptr>(reinterpret_cast<qintptr>(data.get())));

@@ -30,8 +30,9 @@ class CProjectTreeBar : public QDockWidget {
 public:
     explicit CProjectTreeBar(QWidget* parent = nullptr);
 
-    // Rebuilds the tree from program; parseEvents decides whether nodes carry procedure lists.
-    void FillProjectTree(const CVBProgram& program, int parseEvents);
+    // Rebuilds the tree from program; parseEvents decides whether nodes carry procedure
+    // lists, formProcLists (FormProcLists of the engine) which list is each form's.
+    void FillProjectTree(const CVBProgram& program, const std::vector<int32_t>& formProcLists, int parseEvents);
     void DeleteAllItems();
 
     QTreeWidget* Tree() const { return m_pTree; }

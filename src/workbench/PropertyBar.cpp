@@ -11,7 +11,7 @@
 #include "workbench/CommandTable.h"
 #include "workbench/ControlRecordText.h"
 #include "workbench/Icons.h"
-#include "workbench/ProgramSession.h"
+#include "analysis/OpenSequence.h"
 #include "workbench/ProjectTreeBar.h"
 
 namespace qm {

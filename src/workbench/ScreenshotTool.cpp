@@ -84,9 +84,7 @@ bool GrabPropertyWindow(qm::CVBEditorApp& app, const QString& outDir) {
     QTreeWidgetItem* chosenNode = nullptr;
     int captioned = -1;
     for (const qm::ControlList& controls : program.m_forms) {
-        const bool form = !controls.empty() && !controls.front().empty() &&
-                          qm::FormKindOf(qm::KeyClassIndex(controls.front().front().key)) == qm::FormKind::Form;
-        QTreeWidgetItem* node = form ? ObjectNode(tree, controls) : nullptr;
+        QTreeWidgetItem* node = qm::ObjectKindOf(controls) == qm::FormKind::Form ? ObjectNode(tree, controls) : nullptr;
         if (!node) continue;
         tree.setCurrentItem(node);
         for (int line = 1; line < combo.count() && captioned < 0; ++line) {

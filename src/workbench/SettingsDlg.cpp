@@ -80,8 +80,13 @@ void CSettingsDlg::OnOk() {
 
 void CSettingsDlg::keyPressEvent(QKeyEvent* event) {
     // Enter closes the dialog the way the platform's default OK does: the boxes are
-    // read into the dialog, the application keeps its settings.
+    // read into the dialog, the application keeps its settings. On a focused "确定"
+    // Enter presses it, and the settings are applied.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (focusWidget() == m_pOk) {
+            OnOk();
+            return;
+        }
         ReadBoxes();
         accept();
         return;

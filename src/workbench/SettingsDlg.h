@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "workbench/ProgramSession.h"
+#include "analysis/OpenSequence.h"
 
 namespace qm {
 

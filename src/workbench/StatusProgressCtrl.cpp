@@ -121,7 +121,7 @@ void CStatusProgressCtrl::SetPos(int position) {
 
 void CStatusProgressCtrl::RemoveFromStatusBar() {
     if (CMessageBar* bar = FindMessageBar()) {
-        bar->SetPaneText(0, QString());
+        bar->ClearMessagePane();
         bar->repaint();
     }
     hide();

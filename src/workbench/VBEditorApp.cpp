@@ -2,9 +2,11 @@
 
 #include <QFileInfo>
 
+#include "strings/StringEdit.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/CodeView.h"
 #include "workbench/MainFrame.h"
+#include "workbench/MessageBar.h"
 #include "workbench/SettingsDlg.h"
 #include "workbench/StringView.h"
 #include "workbench/WorkbenchSettings.h"
@@ -56,6 +58,7 @@ bool CVBEditorApp::InitInstance() {
 void CVBEditorApp::OnIdle() {
     if (!m_pMainWnd) return;
     UpdateTitle();
+    m_pMainWnd->MessageBar()->RestoreIdleMessage();
     m_pMainWnd->UpdateCommands();
 }
 
@@ -76,14 +79,13 @@ int CVBEditorApp::OpenProgram(const QString& path) {
     if (!m_pMainWnd->CloseProgram()) return 0;
     if (!OfferStaleBackupRestore(m_pMainWnd.get(), path)) return 0;
 
-    m_pProgram = std::make_unique<ProgramSession>(path.toStdString());
-    if (!m_pProgram->Load(*m_pSink)) {
-        m_pProgram.reset();
-        return 0;
-    }
+    OpenOptions options;  // writable: Save writes the working copy back
+    options.analysis = *this;
+    m_pProgram = LoadProgram(path.toStdString(), options, *m_pSink);
+    if (!m_pProgram) return 0;
     WorkbenchSettings::AddRecentFile(path);
     m_pMainWnd->UpdateRecentFiles();
-    m_pProgram->Analyse(*this, *m_pSink);
+    Analyse(*m_pProgram, options, *m_pSink);
     m_pMainWnd->FillProjectTree();
     emit ProgramOpened();
     return 1;
@@ -102,7 +104,7 @@ void CVBEditorApp::SetModified() {
 
 int CVBEditorApp::PromptSaveProgram() {
     if (!m_bProgramModified) return 1;
-    QString path = m_pProgram ? QString::fromStdString(m_pProgram->Program().Path()) : QString();
+    QString path = m_pProgram ? QString::fromStdString(m_pProgram->Path()) : QString();
     const MessageRequest prompt{QStringLiteral("是否保存对 %1 的修改?").arg(path), AppTitle(), QMessageBox::Question,
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
     const QMessageBox::StandardButton answer = ShowMessageBox(m_pMainWnd.get(), prompt);
@@ -115,7 +117,7 @@ int CVBEditorApp::PromptSaveProgram() {
 int CVBEditorApp::SaveProgram() {
     // Cleared first: after a failed write the next close does not ask again.
     m_bProgramModified = 0;
-    return m_pProgram ? m_pProgram->Save(*m_pSink) : 0;
+    return m_pProgram ? Save(*m_pProgram, *m_pSink) : 0;
 }
 
 void CVBEditorApp::UpdateTitle() {

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "workbench/ProgramSession.h"
+#include "analysis/OpenSequence.h"
 #include "workbench/TargetRunner.h"
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorDoc.h"
@@ -47,7 +47,7 @@ public:
     void OnSettings();
     bool CanSave() const { return m_bProgramModified && m_pProgram; }
 
-    CVBProgram* Program() const { return m_pProgram ? &m_pProgram->Program() : nullptr; }
+    CVBProgram* Program() const { return m_pProgram.get(); }
     CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
     IMessageSink& Sink() { return *m_pSink; }
     CTargetRunner& TargetRunner() { return *m_pTargetRunner; }
@@ -59,7 +59,7 @@ public:
     std::unique_ptr<CDocTemplate> m_pPictureTemplate;
     std::unique_ptr<CDocTemplate> m_pCodeTemplate;
     std::unique_ptr<CDocTemplate> m_pStringTemplate;
-    std::unique_ptr<ProgramSession> m_pProgram;
+    std::unique_ptr<CVBProgram> m_pProgram;
     int m_bProgramModified = 0;
     int m_bTitleStarShown = 0;
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
+#include "model/ObjectWalk.h"
 #include "model/VBProgram.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,24 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!program.Load(sink, qm::MappedFile::Mode::ReadOnly)) return 0;
     program.WalkExternalComponents();
     volatile size_t sink_ = program.ProjectName().size() + program.Title().size() + program.Description().size();
-    uint64_t controlsLeft = program.WalkBudget(sizeof(qm::ControlInfo));
-    uint64_t eventsLeft = program.WalkBudget(4);
-    for (uint32_t i = 0; i < program.ObjectCount(); ++i) {
-        const qm::ObjectDescriptor* d = program.GetObjectDescriptor(i);
-        const qm::ObjectInfo* info = program.GetObjectInfo(d);
-        sink_ = sink_ + program.ObjectName(d).size();
-        if (!d || !info || !qm::CVBProgram::HasControls(d->fObjectType)) continue;
-        const qm::OptionalObjectInfo* optional = program.GetOptionalObjectInfo(info);
-        for (uint32_t c = 0; c < program.ControlCount(optional) && controlsLeft > 0; ++c, --controlsLeft) {
-            const qm::ControlInfo* control = program.GetControlInfo(optional, c);
-            for (uint32_t e = 0; e < program.EventCount(control) && eventsLeft > 0; ++e, --eventsLeft) {
-                uint32_t handler = program.GetEventHandler(control, e);
-                if (!handler) continue;
-                sink_ = sink_ + program.ProcCode(program.HandlerProcDescriptor(handler)).size +
-                        program.HandlerNativeCode(handler);
-            }
+    struct Reader : qm::CObjectWalkVisitor {
+        const qm::CVBProgram& program;
+        size_t read = 0;
+        explicit Reader(const qm::CVBProgram& p) : program(p) {}
+        bool VisitObject(const qm::WalkedObject& o) override {
+            read += program.ObjectName(o.descriptor).size();
+            return true;
         }
-    }
+        void VisitHandler(const qm::WalkedObject&, const qm::ControlInfo&, uint32_t, uint32_t handler) override {
+            read += program.ProcCode(program.HandlerProcDescriptor(handler)).size + program.HandlerNativeCode(handler);
+        }
+    } reader(program);
+    qm::WalkObjects(program, reader);
+    sink_ = sink_ + reader.read;
     for (uint32_t i = 0; i < program.FormCount(); ++i) {
         const qm::GuiTableEntry* entry = program.GetGuiTableEntry(i);
         if (entry) program.ImageToFile(program.VaToImage(entry->lpFormData));

@@ -7,12 +7,9 @@
 #include <unistd.h>
 
 #include "FuzzSupport.h"
-#include "code/CodeListing.h"
+#include "analysis/OpenSequence.h"
 #include "export/EmbeddedPicture.h"
 #include "export/ProjectWriter.h"
-#include "forms/FormDecoder.h"
-#include "model/VBProgram.h"
-#include "strings/StringScan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path out =
@@ -20,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = qm::fuzz::WriteInput(data, size);
     if (path.empty()) return 0;
     qm::NullMessageSink sink;
-    qm::CVBProgram program(path);
-    if (!program.Load(sink, qm::MappedFile::Mode::ReadOnly)) return 0;
-    qm::ParseForms(program, true, sink);
-    qm::BuildCode(program);
-    qm::ScanStrings(program);
+    qm::OpenOptions options;
+    options.mode = qm::MappedFile::Mode::ReadOnly;
+    auto opened = qm::OpenProgram(path, options, sink);
+    if (!opened) return 0;
+    qm::CVBProgram& program = *opened;
 
     std::error_code ec;
     std::filesystem::remove_all(out, ec);

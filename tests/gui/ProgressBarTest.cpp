@@ -81,6 +81,8 @@ private slots:
 
         progress.RemoveFromStatusBar();
         QVERIFY(!progress.isVisible());
+        QCOMPARE(m_bar->PaneText(0), QString());  // the idle pass brings the idle message back
+        m_bar->RestoreIdleMessage();
         QCOMPARE(m_bar->PaneText(0), QStringLiteral("就绪"));
     }
 

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "model/VBProgram.h"
-#include "workbench/ProgramSession.h"
+#include "analysis/FormCode.h"
+#include "analysis/OpenSequence.h"
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/PropertyBar.h"
 
@@ -88,7 +89,7 @@ private slots:
         size_t plain = m_bytes.Add("Thing1", 255, "NoDot");
         // 2: an MDI form, sharing the form folder
         size_t mdi = m_bytes.Add("Main", 20);
-        // 3: a key with more than the class in it: no node
+        // 3: a number above the class in its key: still a form, the class byte decides
         size_t odd = m_bytes.Add("Odd", 13);
         // 4: a designer whose name runs past the file
         size_t cut = m_bytes.AddCutShort();
@@ -110,7 +111,9 @@ private slots:
         ProcList formProcs;
         formProcs.groups = {{ProcRecord{-1, "", "sub_00401000", 0, 0, ""}},
                             {ProcRecord{3, "Command1", "Click", 0, 0, ""}}};
-        m_program->m_codeLists = {ProcList{}, formProcs};
+        m_program->m_codeLists = {formProcs, ProcList{}};
+        // Paired by object, not by position: Form1's list comes first, the user control has none.
+        m_formProcLists = {kNoProcList, 0, kNoProcList, kNoProcList, kNoProcList};
     }
     void cleanup() {
         if (m_program) {
@@ -122,7 +125,7 @@ private slots:
 
     void foldersInFirstUseOrder() {
         CProjectTreeBar bar;
-        bar.FillProjectTree(*m_program, 1);
+        bar.FillProjectTree(*m_program, m_formProcLists, 1);
         QTreeWidget* tree = bar.Tree();
         QCOMPARE(tree->topLevelItemCount(), 1);
         QTreeWidgetItem* root = tree->topLevelItem(0);
@@ -130,7 +133,7 @@ private slots:
         QCOMPARE(CProjectTreeBar::ItemData(root), kRootItemData);
         QCOMPARE(Children(root), (QStringList{"用户控件", "窗体", "设计器"}));
         QCOMPARE(Children(root->child(0)), QStringList{"Meter"});
-        QCOMPARE(Children(root->child(1)), (QStringList{"Form1", "Main"}));
+        QCOMPARE(Children(root->child(1)), (QStringList{"Form1", "Main", "Odd"}));
         QCOMPARE(Children(root->child(2)), QStringList{""});
         for (int i = 0; i < root->childCount(); ++i) {
             QCOMPARE(CProjectTreeBar::ItemData(root->child(i)), kFolderItemData);
@@ -140,15 +143,15 @@ private slots:
 
         auto* data = reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(root->child(1)->child(0)));
         QCOMPARE(data->controls, &m_program->m_forms[1]);
-        QCOMPARE(data->procedures, &m_program->m_codeLists[1]);
-        // Entry 4 has no code list: its node carries none.
+        QCOMPARE(data->procedures, &m_program->m_codeLists[0]);
+        // Entry 4 is paired with no code list: its node carries none.
         data = reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(root->child(2)->child(0)));
         QCOMPARE(data->procedures, nullptr);
     }
 
     void noProceduresWithoutTheCodeListing() {
         CProjectTreeBar bar;
-        bar.FillProjectTree(*m_program, 0);
+        bar.FillProjectTree(*m_program, m_formProcLists, 0);
         auto* data = reinterpret_cast<const TreeItemData*>(
             CProjectTreeBar::ItemData(bar.Tree()->topLevelItem(0)->child(1)->child(0)));
         QCOMPARE(data->procedures, nullptr);
@@ -161,7 +164,7 @@ private slots:
         properties.SetProgram(m_program.get());
         connect(&tree, &CProjectTreeBar::ItemSelected, &properties, &CPropertyBar::OnSelectItem);
         QSignalSpy selected(&properties, &CPropertyBar::ObjectSelected);
-        tree.FillProjectTree(*m_program, 1);
+        tree.FillProjectTree(*m_program, m_formProcLists, 1);
         QTreeWidgetItem* root = tree.Tree()->topLevelItem(0);
 
         tree.Tree()->setCurrentItem(root->child(1)->child(0));
@@ -173,7 +176,7 @@ private slots:
 
         properties.ObjectCombo()->setCurrentIndex(2);
         QCOMPARE(properties.SelectedObject()->record, &m_program->m_forms[1][2]);
-        QCOMPARE(properties.SelectedObject()->group, &m_program->m_codeLists[1].groups[1]);
+        QCOMPARE(properties.SelectedObject()->group, &m_program->m_codeLists[0].groups[1]);
         properties.ObjectCombo()->setCurrentIndex(1);
         QCOMPARE(properties.SelectedObject()->group, nullptr);
 
@@ -226,6 +229,7 @@ private slots:
 private:
     std::unique_ptr<CVBProgram> m_program;
     FormBytes m_bytes;
+    std::vector<int32_t> m_formProcLists;
 };
 
 QTEST_MAIN(ProjectTreeTest)

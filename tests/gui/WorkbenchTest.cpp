@@ -94,6 +94,10 @@ private slots:
         QCOMPARE(m_frame->ProjectTree()->Tree()->topLevelItemCount(), 0);
         QCOMPARE(m_frame->windowTitle(), QStringLiteral("Quillmarsh"));
         QCOMPARE(m_frame->MessageBar()->PaneText(0), QStringLiteral("就绪"));
+        // The bars start 200 wide and may be made narrower.
+        QCOMPARE(m_frame->ProjectTree()->width(), 200);
+        m_frame->resizeDocks({m_frame->ProjectTree()}, {120}, Qt::Horizontal);
+        QTRY_COMPARE(m_frame->ProjectTree()->width(), 120);
         QVERIFY(m_app->m_bParseProperties && m_app->m_bParseEvents && m_app->m_bParseStrings);
         QVERIFY(m_frame->Action(ID_SETTINGS)->isEnabled());
         QVERIFY(m_frame->Action(ID_FILE_OPEN)->isEnabled());
@@ -244,6 +248,8 @@ private slots:
         QVERIFY(written.exists(QString::fromStdString(sample->projectName) + ".vbp"));
         QCOMPARE(written.entryList({"*.frm"}).size(), SourceObjects(*sample, {"VB.Form", "VB.MDIForm"}).size());
         QCOMPARE(written.entryList({"*.ctl"}).size(), SourceObjects(*sample, {"VB.UserControl"}).size());
+        QCOMPARE(m_frame->MessageBar()->PaneText(0), QString());
+        m_app->OnIdle();
         QCOMPARE(m_frame->MessageBar()->PaneText(0), QStringLiteral("就绪"));
 
         QTemporaryDir pictures;
@@ -357,6 +363,15 @@ private slots:
             QCOMPARE(dlg.m_bEvents, 0);
         }
         QCOMPARE(m_app->m_bParseEvents, 1);
+        {
+            CSettingsDlg dlg(*m_app);
+            dlg.PropertiesBox()->setChecked(false);
+            dlg.OkButton()->setFocus();
+            QTest::keyClick(&dlg, Qt::Key_Return);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(m_app->m_bParseProperties, 0);
+        m_app->m_bParseProperties = 1;
         {
             CSettingsDlg dlg(*m_app);
             dlg.EventsBox()->setChecked(false);

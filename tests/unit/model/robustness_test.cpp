@@ -6,6 +6,7 @@
 #include "Corpus.h"
 #include "SyntheticVb.h"
 #include "TestFiles.h"
+#include "model/ObjectWalk.h"
 #include "model/VBProgram.h"
 
 namespace qm::test {
@@ -14,23 +15,19 @@ namespace {
 // Walks everything the model offers, as the analysis steps will.
 void WalkAll(CVBProgram& p) {
     p.WalkExternalComponents();
-    uint64_t controlsLeft = p.WalkBudget(sizeof(ControlInfo));
-    uint64_t eventsLeft = p.WalkBudget(4);
-    for (uint32_t i = 0; i < p.ObjectCount(); ++i) {
-        const ObjectDescriptor* d = p.GetObjectDescriptor(i);
-        p.ObjectName(d);
-        const ObjectInfo* info = p.GetObjectInfo(d);
-        if (!d || !info || !CVBProgram::HasControls(d->fObjectType)) continue;
-        const OptionalObjectInfo* optional = p.GetOptionalObjectInfo(info);
-        for (uint32_t c = 0; c < p.ControlCount(optional) && controlsLeft > 0; ++c, --controlsLeft) {
-            const ControlInfo* control = p.GetControlInfo(optional, c);
-            for (uint32_t e = 0; e < p.EventCount(control) && eventsLeft > 0; ++e, --eventsLeft) {
-                uint32_t h = p.GetEventHandler(control, e);
-                p.ProcCode(p.HandlerProcDescriptor(h));
-                p.HandlerNativeCode(h);
-            }
+    struct Reader : CObjectWalkVisitor {
+        const CVBProgram& p;
+        explicit Reader(const CVBProgram& program) : p(program) {}
+        bool VisitObject(const WalkedObject& o) override {
+            p.ObjectName(o.descriptor);
+            return true;
         }
-    }
+        void VisitHandler(const WalkedObject&, const ControlInfo&, uint32_t, uint32_t h) override {
+            p.ProcCode(p.HandlerProcDescriptor(h));
+            p.HandlerNativeCode(h);
+        }
+    } reader(p);
+    WalkObjects(p, reader);
     for (uint32_t i = 0; i < p.FormCount(); ++i) p.ImageToFile(p.VaToImage(p.GetGuiTableEntry(i)->lpFormData));
     p.ProjectName();
     p.Description();
