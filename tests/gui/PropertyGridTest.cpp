@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "Corpus.h"
+#include "analysis/FormCode.h"
 #include "EditFixture.h"
 #include "SyntheticVb.h"
 #include "workbench/CodeView.h"
@@ -219,14 +220,19 @@ private slots:
         CVBProgram& program = *m_app->Program();
 
         // The first control of a form-like object with handlers of its own.
+        const std::vector<int32_t> lists = FormProcLists(program);
         size_t form = 0;
+        const ProcList* list = nullptr;
         const ProcGroup* group = nullptr;
-        for (; form < program.m_codeLists.size() && !group; ++form)
-            for (const ProcGroup& g : program.m_codeLists[form].groups)
+        for (; form < lists.size() && !group; ++form) {
+            if (lists[form] == kNoProcList) continue;
+            list = &program.m_codeLists[static_cast<size_t>(lists[form])];
+            for (const ProcGroup& g : list->groups)
                 if (!g.empty() && g.front().index >= 0 && !group) group = &g;
+        }
         QVERIFY(group);
         --form;
-        TreeItemData data{&program.m_forms[form], &program.m_codeLists[form]};
+        TreeItemData data{&program.m_forms[form], list};
         m_bar->OnSelectItem(reinterpret_cast<qintptr>(&data));
         for (int line = 0; line < m_bar->ObjectCombo()->count() && m_bar->SelectedObject()->group != group; ++line)
             m_bar->ObjectCombo()->setCurrentIndex(line);
@@ -248,7 +254,7 @@ private slots:
         QSignalSpy handler(m_bar, &CPropertyBar::EventButtonClicked);
         ClickButton(names.front());
         QCOMPARE(handler.count(), 1);
-        QCOMPARE(handler[0], (QVariantList{program.m_codeLists[form].objectIndex, controlName, names.front()}));
+        QCOMPARE(handler[0], (QVariantList{list->objectIndex, controlName, names.front()}));
         // The code view of the object comes to the front, at the handler.
         QMdiSubWindow* window = m_app->MainFrame()->MdiArea()->activeSubWindow();
         auto* code = window ? qobject_cast<CEventFrame*>(window->widget()) : nullptr;
