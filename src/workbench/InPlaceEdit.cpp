@@ -17,9 +17,7 @@ void CInPlaceEdit::SetLines(const QStringList& lines) {
     moveCursor(QTextCursor::End);
 }
 
-QStringList CInPlaceEdit::NonEmptyLines() const {
-    return toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+QStringList CInPlaceEdit::NonEmptyLines() const { return toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
 void CInPlaceEdit::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

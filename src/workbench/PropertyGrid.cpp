@@ -37,7 +37,9 @@ constexpr int kNameColumnMaxShare = 50;
 // The pixel height of a font item is taken at the classic 96 dots per inch.
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QColor ToQColor(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
@@ -127,7 +129,7 @@ public:
             combo->setEditable(false);
             combo->setFrame(false);
             combo->addItems(row->item.kind == PropertyItemKind::Boolean ? QStringList{kTrueText, kFalseText}
-                                                                         : row->options);
+                                                                        : row->options);
             auto* self = const_cast<CPropertyGridDelegate*>(this);
             connect(combo, &QComboBox::activated, self, [self, combo] { emit self->commitData(combo); });
             return combo;
@@ -148,7 +150,7 @@ public:
         } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             // An option whose stored value no option has chooses none.
             combo->setCurrentIndex(row->item.kind == PropertyItemKind::Boolean ? (row->value.flag ? 0 : 1)
-                                                                                : row->options.indexOf(row->text));
+                                                                               : row->options.indexOf(row->text));
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->setText(FromUtf8(row->value.text));
         }
@@ -607,8 +609,8 @@ void CPropertyGrid::ChooseFont(const QModelIndex& index) {
 
 void CPropertyGrid::UpdateDescription() {
     const QModelIndex current = m_pView->currentIndex();
-    const QString name = current.isValid() ? m_pModel->data(current.siblingAtColumn(0), Qt::DisplayRole).toString()
-                                           : QString();
+    const QString name =
+        current.isValid() ? m_pModel->data(current.siblingAtColumn(0), Qt::DisplayRole).toString() : QString();
     m_pDescription->setText(name.isEmpty() ? QString() : QStringLiteral("<b>%1</b>").arg(name.toHtmlEscaped()));
 }
 

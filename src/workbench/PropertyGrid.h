@@ -29,13 +29,13 @@ struct HandlerRow {
 
 // One item of the grid, a snapshot.
 struct GridItem {
-    PropertyItem item;          // properties mode
-    bool handler = false;       // events mode: a handler, shown as a button item
-    HandlerRow handlerRow;      // events mode
-    QString name;               // the item's name as shown
-    QString text;               // the value as shown
-    PropertyEditValue value;    // properties mode: the value as read
-    QStringList options;        // Option items: the texts to choose from
+    PropertyItem item;        // properties mode
+    bool handler = false;     // events mode: a handler, shown as a button item
+    HandlerRow handlerRow;    // events mode
+    QString name;             // the item's name as shown
+    QString text;             // the value as shown
+    PropertyEditValue value;  // properties mode: the value as read
+    QStringList options;      // Option items: the texts to choose from
 };
 
 class CPropertyGridModel : public QAbstractItemModel {
@@ -96,8 +96,8 @@ private:
     bool m_bEvents = false;
     bool m_bAlphabetical = false;
     std::vector<GridItem> m_items;
-    std::vector<Group> m_groups;       // by category: the groups that have items
-    std::vector<size_t> m_sorted;      // alphabetical: the items by name
+    std::vector<Group> m_groups;   // by category: the groups that have items
+    std::vector<size_t> m_sorted;  // alphabetical: the items by name
 };
 
 // The grid's view: groups span the row, the value column edits in place, and the
@@ -106,8 +106,8 @@ private:
 class CPropertyGridView : public QTreeView {
     Q_OBJECT
 public:
-    using QTreeView::QTreeView;
     using QTreeView::edit;
+    using QTreeView::QTreeView;
     using QTreeView::sizeHintForColumn;
     // Where a row's button is drawn, in viewport coordinates; empty without one.
     QRect ButtonRect(const QModelIndex& index) const;

@@ -49,9 +49,10 @@ private slots:
                         m_messages.push_back(request);
                         return QMessageBox::Ok;
                     },
-                    {}, {}, {}});
-        SetChooserHooks({[this](const QColor&) { return m_color; },
-                         [this](const QFont&) { return m_font; }});
+                    {},
+                    {},
+                    {}});
+        SetChooserHooks({[this](const QColor&) { return m_color; }, [this](const QFont&) { return m_font; }});
     }
 
     void init() {
@@ -74,8 +75,8 @@ private slots:
         QVERIFY(m_grid->isVisible());
         const QAbstractItemModel& model = *m_grid->Model();
         QCOMPARE(RowNames(model), (QStringList{"杂项", "位置"}));
-        QCOMPARE(RowNames(model, model.index(0, 0)),
-                 (QStringList{"Name", "Caption", "BackColor", "Enabled", "MousePointer", "Font", "Appearance", "Style"}));
+        QCOMPARE(RowNames(model, model.index(0, 0)), (QStringList{"Name", "Caption", "BackColor", "Enabled",
+                                                                  "MousePointer", "Font", "Appearance", "Style"}));
         QCOMPARE(RowNames(model, model.index(1, 0)), (QStringList{"Left", "Top", "Width", "Height"}));
         QCOMPARE(Shown("Caption"), QStringLiteral("OK"));
         QCOMPARE(Shown("MousePointer"), QStringLiteral("99 - Custom"));
@@ -94,8 +95,8 @@ private slots:
         Select(test::kCommand);
         m_bar->ToolbarAction(ID_PROPERTY_ALPHABETIC)->trigger();
         QVERIFY(m_bar->ToolbarAction(ID_PROPERTY_ALPHABETIC)->isChecked());
-        QCOMPARE(RowNames(model), (QStringList{"Appearance", "BackColor", "Caption", "Enabled", "Font", "Height", "Left",
-                                               "MousePointer", "Name", "Style", "Top", "Width"}));
+        QCOMPARE(RowNames(model), (QStringList{"Appearance", "BackColor", "Caption", "Enabled", "Font", "Height",
+                                               "Left", "MousePointer", "Name", "Style", "Top", "Width"}));
         m_bar->ToolbarAction(ID_PROPERTY_CATEGORIZED)->trigger();
         QCOMPARE(RowNames(model), (QStringList{"杂项", "位置"}));
         QVERIFY(m_grid->View()->isExpanded(model.index(1, 0)));
