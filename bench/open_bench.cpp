@@ -1,14 +1,15 @@
 // Opening cost per corpus sample: the load and each analysis step of the engine's open
-// sequence (the workbench's options), each as a median of several runs, set against a
-// plain read of the same file in the same run (a ratio, since absolute times on a shared
-// machine are noisy). Also the native string scan's throughput over the image.
-// Usage: qm_open_bench [RUNS]
+// sequence (the workbench's options), each the best of several runs, set against a plain
+// read and hash of the same file in the same run (a ratio, since absolute times on a
+// shared machine are noisy). The goal: the whole open sequence at most kGoal times that.
+// Also the native string scan's throughput over the image. Usage: qm_open_bench [RUNS]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -24,10 +25,13 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+constexpr double kGoal = 3;
+// Keeps the hash of each read from being optimised away.
+volatile size_t g_hashSink = 0;
+
+// The fastest of the runs: on a shared machine the slower ones also measure the
+// neighbours' work.
+double Best(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 struct Timings {
     double read = 0, load = 0;
@@ -42,6 +46,7 @@ bool RunOnce(const qm::test::CorpusSample& sample, const qm::OpenOptions& option
         std::ifstream in(sample.file, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
         if (bytes.empty()) return false;
+        g_hashSink = g_hashSink ^ std::hash<std::string_view>{}(std::string_view(bytes.data(), bytes.size()));
     }
     auto afterRead = Clock::now();
     qm::NullMessageSink sink;
@@ -77,6 +82,7 @@ int main(int argc, char** argv) {
     for (const qm::AnalysisStep& step : steps)
         if (step.enabled(options)) std::printf(" %12.12s", std::string(step.name).c_str());
     std::printf(" %9s %7s %9s\n", "total ms", "x read", "scan MB/s");
+    int overGoal = 0;
     for (const auto& sample : samples) {
         if (sample.pcode < 0) continue;  // not a VB program
         std::vector<double> read, load;
@@ -89,24 +95,27 @@ int main(int argc, char** argv) {
             for (size_t s = 0; s < steps.size(); ++s) stepTimes[s].push_back(t.steps[s]);
         }
         if (read.empty()) continue;
-        double total = Median(load), scan = 0;
+        double total = Best(load), scan = 0;
         std::printf("%-22s %9llu %8.2f %8.2f", sample.name.c_str(),
-                    static_cast<unsigned long long>(std::filesystem::file_size(sample.file)), Median(read) * 1e3,
-                    Median(load) * 1e3);
+                    static_cast<unsigned long long>(std::filesystem::file_size(sample.file)), Best(read) * 1e3,
+                    Best(load) * 1e3);
         for (size_t s = 0; s < steps.size(); ++s) {
             if (!steps[s].enabled(options)) continue;
-            const double median = Median(stepTimes[s]);
-            total += median;
-            if (steps[s].name == "ScanStrings") scan = median;
-            std::printf(" %12.2f", median * 1e3);
+            const double best = Best(stepTimes[s]);
+            total += best;
+            if (steps[s].name == "ScanStrings") scan = best;
+            std::printf(" %12.2f", best * 1e3);
         }
         // The native scan reads every byte offset of the image; P-code programs walk pools.
         const double mbPerSecond = sample.pcode == 0 && scan > 0 ? t.imageSize / 1e6 / scan : 0;
-        std::printf(" %9.2f %7.1f ", total * 1e3, total / std::max(Median(read), 1e-9));
+        const double ratio = total / std::max(Best(read), 1e-9);
+        overGoal += ratio > kGoal;
+        std::printf(" %9.2f %7.1f ", total * 1e3, ratio);
         if (mbPerSecond > 0)
             std::printf("%9.0f\n", mbPerSecond);
         else
             std::printf("%9s\n", "-");
     }
+    std::printf("read: a plain read and hash of the file; samples over %.0f x read: %d\n", kGoal, overGoal);
     return 0;
 }

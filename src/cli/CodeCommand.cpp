@@ -32,9 +32,7 @@ std::string ControlName(const CVBProgram& p, const ObjectCode& o, size_t group) 
 }
 
 // The header the code view writes above each procedure.
-std::string Header(const ProcRecord& r) {
-    return r.index == -1 ? "[" + r.procName + "]" : "[" + r.controlName + "." + r.procName + "]";
-}
+std::string Header(const ProcRecord& r) { return "[" + HeaderName(r) + "]"; }
 
 void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, std::ostream& out) {
     for (const ObjectCode& o : objects) {
@@ -47,10 +45,11 @@ void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, std:
                 }
                 out << Header(r) << '\n';
                 // The listing's lines end in CR LF; a terminal wants LF.
-                for (size_t from = 0; from < r.listing.size();) {
-                    size_t end = r.listing.find("\r\n", from);
-                    if (end == std::string::npos) end = r.listing.size();
-                    out.write(r.listing.data() + from, static_cast<std::streamsize>(end - from));
+                const std::string& listing = ListingText(p, r);
+                for (size_t from = 0; from < listing.size();) {
+                    size_t end = listing.find("\r\n", from);
+                    if (end == std::string::npos) end = listing.size();
+                    out.write(listing.data() + from, static_cast<std::streamsize>(end - from));
                     out << '\n';
                     from = end + 2;
                 }
@@ -79,7 +78,7 @@ void WriteJson(const CVBProgram& p, const std::vector<ObjectCode>& objects, std:
                 j.Key("procName").String(r.procName);
                 j.Key("address").Number(r.address);
                 j.Key("listing");
-                if (p.m_bPCode) j.String(r.listing);
+                if (p.m_bPCode) j.String(ListingText(p, r));
                 else j.Null();
                 j.EndObject();
             }

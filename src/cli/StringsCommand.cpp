@@ -1,4 +1,5 @@
-// `strings`: every string constant in the model's map order; `set-string`: replace one
+// `strings`: every string constant in the model's map order, with the places the code
+// uses it; `set-string`: replace one
 // string constant in place and save.
 #include <charconv>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "cli/Cli.h"
 #include "cli/Json.h"
+#include "code/CodeListing.h"
 #include "strings/StringEdit.h"
 #include "strings/StringScan.h"
 
@@ -50,6 +52,13 @@ bool ParseRva(std::string_view text, uint32_t& rva) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// The uses of a string constant that the code listing found.
+const std::vector<StringRef>& Refs(const CVBProgram& p, const StringEntry& e) {
+    static const std::vector<StringRef> kNone;
+    auto it = p.m_stringRefs.find(e.key);
+    return it == p.m_stringRefs.end() ? kNone : it->second;
+}
+
 void WriteStringsJson(const CVBProgram& p, std::ostream& out) {
     JsonWriter j(out);
     j.BeginObject();
@@ -59,6 +68,15 @@ void WriteStringsJson(const CVBProgram& p, std::ostream& out) {
         j.Key("rva").Number(e.key);
         j.Key("fileOffset").Number(static_cast<int64_t>(p.FileOffsetOf(e.chars)));
         j.Key("text").String(StringTextUtf8(p, e));
+        j.Key("refs").BeginArray();
+        for (const StringRef& ref : Refs(p, e)) {
+            j.BeginObject();
+            j.Key("object").String(p.ToUtf8(p.ObjectName(p.GetObjectDescriptor(ref.objectIndex))));
+            j.Key("procedure").String(ref.procedure);
+            j.Key("address").String("0x" + Hex8(ref.address));
+            j.EndObject();
+        }
+        j.EndArray();
         j.EndObject();
     });
     j.EndArray();
@@ -69,7 +87,7 @@ void WriteStringsJson(const CVBProgram& p, std::ostream& out) {
 void WriteStringsText(const CVBProgram& p, std::ostream& out) {
     p.m_strings.ForEach([&](const StringEntry& e) {
         out << Hex8(e.key) << "  " << Hex8(static_cast<uint32_t>(p.FileOffsetOf(e.chars))) << "  "
-            << EscapeControls(StringTextUtf8(p, e)) << '\n';
+            << Refs(p, e).size() << "  " << EscapeControls(StringTextUtf8(p, e)) << '\n';
     });
 }
 
@@ -124,6 +142,7 @@ int RunStrings(const std::vector<std::string>& argv, std::ostream& out, std::ost
         return kExitUsage;
     }
     OpenOptions options = OpenOptions::LoadOnly();
+    options.analysis.m_bParseEvents = 1;  // where each string is used
     options.analysis.m_bParseStrings = 1;
     auto program = OpenProgram(args.Positional()[0], args, err, options);
     if (!program) return kExitFailed;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "code/Disassembler.h"
 #include "code/OpcodeTable.h"
 #include "forms/ControlCatalog.h"
+#include "model/ObjectWalk.h"
 #include "model/VBProgram.h"
 
 namespace qm {
@@ -17,94 +19,212 @@ namespace {
 
 constexpr uint16_t kNoControlIndex = 0xFFFF;  // wIndex of a control that is not in an array
 
-// One procedure being listed: its record's position in the group and where decoding stands.
-struct ListingFrame {
-    size_t record = 0;
-    ByteSpan code;
-    size_t offset = 0;
-    size_t constantCount = 0;  // of the constant pool; none known without the ObjectInfo
-};
-
-// Locates the code of group[index] (whose address is still its ProcDescriptor's) and sets
-// the record's constant pool and first code address.
-ListingFrame BeginListing(const CVBProgram& program, ProcGroup& group, size_t index, uint64_t* codeBudget) {
-    ListingFrame frame;
-    frame.record = index;
-    ProcRecord& record = group[index];
-    const uint32_t descriptorVa = record.address;
-    const ProcDescriptor* descriptor = program.GetProcDescriptor(descriptorVa);
-    if (!descriptor) return frame;
-    const auto* info =
-        reinterpret_cast<const ObjectInfo*>(program.VaToImage(descriptor->lpObjectInfo, sizeof(ObjectInfo)));
-    record.constantsVa = info ? info->lpConstants : 0;
-    frame.constantCount = info ? info->wConstantCount : 0;
-    const ByteSpan code = program.ProcCode(descriptorVa);
-    if (descriptor->wCodeSize != 0 && !code.data) return frame;
-    record.address = descriptorVa - descriptor->wCodeSize;
-    if (codeBudget) {
-        if (code.size > *codeBudget) return frame;
-        *codeBudget -= code.size;
-    }
-    record.listing.reserve(kListingBytesPerCodeByte * code.size);
-    frame.code = code;
-    return frame;
+const OptionalObjectInfo* ObjectOptionalInfo(const CVBProgram& program, uint32_t objectIndex) {
+    if (objectIndex == kNoObject) return nullptr;
+    const ObjectDescriptor* descriptor = program.GetObjectDescriptor(objectIndex);
+    if (!descriptor || !CVBProgram::HasControls(descriptor->fObjectType)) return nullptr;
+    return program.GetOptionalObjectInfo(program.GetObjectInfo(descriptor));
 }
 
-// Lists the instruction at the frame's offset and moves past it; false when no whole
-// instruction is left.
-bool ListInstruction(CVBProgram& program, ProcGroup& group, GroupListingState& state, ListingFrame& frame,
-                     std::string& comment, std::string& annotation) {
-    const DecodedInstruction ins = DecodeInstruction(frame.code, frame.offset);
-    if (ins.status != OpcodeDecodeStatus::Ok) return false;
-    comment.clear();
-    annotation.clear();
-    if (ins.row->HasTemplate()) {
-        // Both opcode bytes were read, so the operands start inside the code.
-        const size_t operandsAt = frame.offset + ins.opcodeBytes;
-        const size_t operandCount = ins.size > ins.opcodeBytes ? ins.size - ins.opcodeBytes : 0;
-        ExpandTemplate(program, ByteSpan{frame.code.data + operandsAt, operandCount}, group[frame.record],
-                       ins.row->description, comment, annotation, group, {frame.constantCount, &state.names});
-    }
-    ProcRecord& record = group[frame.record];  // after the expansion: the group may have grown
-    record.listing += annotation;
-    AppendListingLine(record.listing, record.address + static_cast<uint32_t>(frame.offset),
-                      ByteSpan{frame.code.data + frame.offset, ins.size}, ins.row->mnemonic, comment);
-    frame.offset += ins.size;
-    return true;
+// The procedure's place and pool as the disassembler reads them.
+ProcRecord BodyRecord(const ProcBody& body) {
+    ProcRecord record;
+    record.address = body.codeVa;
+    record.constantsVa = body.constantsVa;
+    return record;
 }
 
-ProcGroup BuildGroup(CVBProgram& program, const ControlInfo* control, uint64_t& eventsLeft, uint64_t& codeBudget) {
-    ProcGroup group;
-    GroupListingState state;
-    state.codeBudget = &codeBudget;
-    if (!control) return group;
-    const uint8_t* guid = program.VaToImage(control->lpGuid, 16);
-    uint32_t classIndex = 0;
-    if (!guid || !FindControlClass(ReadClassId(guid), classIndex)) return group;
-    const int32_t index = control->wIndex == kNoControlIndex ? 0 : control->wIndex;
-    const std::string controlName = program.ToUtf8(program.TextAtVa(control->lpszName));
-    const uint32_t events = program.EventCount(control);
-    for (uint32_t e = 0; e < events && eventsLeft > 0; ++e, --eventsLeft) {
-        const uint32_t handler = program.GetEventHandler(control, e);
-        if (handler == 0) continue;
+// Notes what each instruction of a decoded body refers to: the procedures it calls and
+// the string constants it takes.
+void ScanReferences(const CVBProgram& program, ProcBody& body, ByteSpan code, const ExpansionContext& context) {
+    const ProcRecord record = BodyRecord(body);
+    for (size_t offset = 0;;) {
+        const DecodedInstruction ins = DecodeInstruction(code, offset);
+        if (ins.status != OpcodeDecodeStatus::Ok) break;
+        if (ins.row->HasTemplate()) {
+            const size_t operandsAt = offset + ins.opcodeBytes;
+            const size_t operandCount = ins.size > ins.opcodeBytes ? ins.size - ins.opcodeBytes : 0;
+            const InstructionReference ref = FindReference(program, ByteSpan{code.data + operandsAt, operandCount},
+                                                           record, ins.resolvedIndex, context);
+            if (ref.kind == InstructionReference::Kind::Call)
+                body.callees.push_back(ref.va);
+            else if (ref.kind == InstructionReference::Kind::String)
+                body.strings.push_back({body.codeVa + static_cast<uint32_t>(offset), ref.va});
+        }
+        offset += ins.size;
+    }
+}
+
+// The body of the procedure whose ProcDescriptor is at descriptorVa, decoded for the
+// state's object the first time it is met.
+uint32_t DecodeBody(CVBProgram& program, uint32_t descriptorVa, ListingState& state) {
+    const auto [it, fresh] =
+        state.bodies.try_emplace(descriptorVa, static_cast<uint32_t>(program.m_procBodies.size()));
+    if (!fresh) return it->second;
+    ProcBody body;
+    body.objectIndex = state.objectIndex;
+    body.descriptorVa = descriptorVa;
+    body.codeVa = descriptorVa;
+    if (const ProcDescriptor* descriptor = program.GetProcDescriptor(descriptorVa)) {
+        const auto* info =
+            reinterpret_cast<const ObjectInfo*>(program.VaToImage(descriptor->lpObjectInfo, sizeof(ObjectInfo)));
+        body.constantsVa = info ? info->lpConstants : 0;
+        body.constantCount = info ? info->wConstantCount : 0;
+        const ByteSpan code = program.ProcCode(descriptorVa);
+        if (descriptor->wCodeSize == 0 || code.data) {
+            body.codeVa = descriptorVa - descriptor->wCodeSize;
+            if (!state.codeBudget || code.size <= *state.codeBudget) {
+                if (state.codeBudget) *state.codeBudget -= code.size;
+                body.decoded = true;
+                ScanReferences(program, body, code, {body.constantCount, state.object});
+            }
+        }
+    }
+    program.m_procBodies.push_back(std::move(body));
+    return it->second;
+}
+
+// Notes a record of the group that was not entered through a call (those calledInGroup
+// holds) if a called procedure's name could match it.
+void NoteName(ListingState& state, const ProcRecord& record) {
+    if (record.procName.starts_with("sub_")) state.names.insert(record.procName);
+}
+
+// Appends a copy of record to group with its body's place and pool; returns the body. The
+// caller notes what the group now holds.
+uint32_t Enter(CVBProgram& program, const ProcRecord& record, ProcGroup& group, ListingState& state) {
+    const uint32_t body = DecodeBody(program, record.address, state);
+    const ProcBody& b = program.m_procBodies[body];
+    ProcRecord& entered = group.emplace_back(record);
+    entered.body = body;
+    entered.address = b.codeVa;
+    if (program.GetProcDescriptor(b.descriptorVa)) entered.constantsVa = b.constantsVa;
+    state.indexed = group.size();
+    return body;
+}
+
+// Makes the listing text of a decoded body: each instruction's annotation, if any, then
+// its line.
+void MakeListing(const CVBProgram& program, const ProcBody& body) {
+    body.listed = true;
+    if (!body.decoded) return;
+    const ByteSpan code = program.ProcCode(body.descriptorVa);
+    const ProcRecord record = BodyRecord(body);
+    const ExpansionContext context{body.constantCount, ObjectOptionalInfo(program, body.objectIndex)};
+    std::string& listing = body.listing;
+    listing.reserve(kListingBytesPerCodeByte * code.size);
+    std::string comment, annotation;
+    for (size_t offset = 0;;) {
+        const DecodedInstruction ins = DecodeInstruction(code, offset);
+        if (ins.status != OpcodeDecodeStatus::Ok) break;
+        comment.clear();
+        annotation.clear();
+        if (ins.row->HasTemplate()) {
+            // Both opcode bytes were read, so the operands start inside the code.
+            const size_t operandsAt = offset + ins.opcodeBytes;
+            const size_t operandCount = ins.size > ins.opcodeBytes ? ins.size - ins.opcodeBytes : 0;
+            ExpandTemplate(program, ByteSpan{code.data + operandsAt, operandCount}, record, ins.row->description,
+                           comment, annotation, context);
+        }
+        listing += annotation;
+        AppendListingLine(listing, body.codeVa + static_cast<uint32_t>(offset), ByteSpan{code.data + offset, ins.size},
+                          ins.row->mnemonic, comment);
+        offset += ins.size;
+    }
+}
+
+// Fills m_codeLists as the model's walk meets objects, controls and handlers.
+class CodeBuilder : public CObjectWalkVisitor {
+public:
+    explicit CodeBuilder(CVBProgram& program)
+        : m_program(program),
+          m_codeBudget(std::min(kListedCodePerImageByte * program.m_dwImageSize, kMaxListedCode)),
+          m_recordBudget(std::min(uint64_t{program.m_dwImageSize}, kMaxCalledRecords)) {}
+
+    bool VisitObject(const WalkedObject& object) override {
+        if (!object.hasControls) return false;
+        m_state = std::make_unique<ListingState>(m_program, object.objectIndex);
+        m_state->codeBudget = &m_codeBudget;
+        m_state->recordBudget = &m_recordBudget;
+        m_program.m_codeLists.push_back({object.objectIndex, {}});
+        return true;
+    }
+
+    // Every control gets a group; only a control whose class the catalog knows has
+    // handlers to record.
+    bool VisitControl(const WalkedObject&, uint32_t, const ControlInfo* control) override {
+        m_program.m_codeLists.back().groups.emplace_back();
+        m_state->names.clear();
+        m_state->calledInGroup.clear();
+        m_state->indexed = 0;
+        const uint8_t* guid = control ? m_program.VaToImage(control->lpGuid, 16) : nullptr;
+        if (!guid || !FindControlClass(ReadClassId(guid), m_classIndex)) return false;
+        m_index = control->wIndex == kNoControlIndex ? 0 : control->wIndex;
+        m_controlName = m_program.ToUtf8(m_program.TextAtVa(control->lpszName));
+        return true;
+    }
+
+    void VisitHandler(const WalkedObject&, const ControlInfo&, uint32_t eventIndex, uint32_t handlerVa) override {
+        ProcGroup& group = m_program.m_codeLists.back().groups.back();
         ProcRecord record;
-        record.index = index;
-        record.controlName = controlName;
+        record.index = m_index;
+        record.controlName = m_controlName;
         // An event beyond the catalog's names is named by its position.
-        std::string_view name = EventName(classIndex, e);
-        record.procName = name.empty() ? "event_" + std::to_string(e) : std::string(name);
-        if (program.m_bPCode) {
-            record.address = program.HandlerProcDescriptor(handler);
-            ListProcedure(program, record, group, &state);
+        std::string_view name = EventName(m_classIndex, eventIndex);
+        record.procName = name.empty() ? "event_" + std::to_string(eventIndex) : std::string(name);
+        if (m_program.m_bPCode) {
+            record.address = m_program.HandlerProcDescriptor(handlerVa);
+            ListProcedure(m_program, record, group, m_state.get());
         } else {
-            record.address = program.HandlerNativeCode(handler);
+            record.address = m_program.HandlerNativeCode(handlerVa);
             group.push_back(std::move(record));
         }
     }
-    return group;
+
+private:
+    CVBProgram& m_program;
+    uint64_t m_codeBudget;
+    uint64_t m_recordBudget;
+    std::unique_ptr<ListingState> m_state;  // of the object being walked
+    uint32_t m_classIndex = 0;
+    int32_t m_index = 0;
+    std::string m_controlName;
+};
+
+// Credits each instruction that takes a string constant once, to a record whose procedure
+// holds it, the place a code view shows it: a handler's record when the procedure is one
+// (a handler that other code calls is also listed as "sub_"), else the first record in
+// list, group and record order. Each string's uses end in address order.
+void CollectStringRefs(CVBProgram& program) {
+    program.m_stringRefs.clear();
+    std::vector<bool> bodyDone(program.m_procBodies.size());
+    std::unordered_set<uint32_t> credited;
+    for (const bool handlers : {true, false}) {
+        for (const ProcList& list : program.m_codeLists) {
+            for (const ProcGroup& group : list.groups) {
+                for (const ProcRecord& record : group) {
+                    if ((record.index != -1) != handlers) continue;
+                    if (record.body >= bodyDone.size() || bodyDone[record.body]) continue;
+                    bodyDone[record.body] = true;
+                    const auto& uses = program.m_procBodies[record.body].strings;
+                    if (uses.empty()) continue;
+                    const std::string name = HeaderName(record);
+                    for (const ProcBody::StringUse& use : uses)
+                        if (credited.insert(use.address).second)
+                            program.m_stringRefs[use.stringVa - program.m_dwImageBase].push_back(
+                                {list.objectIndex, name, use.address});
+                }
+            }
+        }
+    }
+    for (auto& [key, refs] : program.m_stringRefs)
+        std::sort(refs.begin(), refs.end(), [](const StringRef& a, const StringRef& b) { return a.address < b.address; });
 }
 
 }  // namespace
+
+ListingState::ListingState(const CVBProgram& program, uint32_t index)
+    : objectIndex(index), object(ObjectOptionalInfo(program, index)) {}
 
 void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::string_view mnemonic,
                        std::string_view description) {
@@ -129,47 +249,61 @@ void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::s
     listing += "\r\n";
 }
 
-void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group, GroupListingState* state) {
-    GroupListingState local;
-    GroupListingState& s = state ? *state : local;
-    group.push_back(record);
-    for (; s.indexed < group.size(); ++s.indexed) s.names.insert(group[s.indexed].procName);
-    std::vector<ListingFrame> work{BeginListing(program, group, group.size() - 1, s.codeBudget)};
-    size_t entered = group.size();
-    std::string comment, annotation;
+void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group, ListingState* state) {
+    ListingState local(program);
+    ListingState& s = state ? *state : local;
+    for (; s.indexed < group.size(); ++s.indexed) NoteName(s, group[s.indexed]);
+    // Each frame: a body and the next of its callees to enter.
+    struct Frame {
+        uint32_t body;
+        size_t next;
+    };
+    std::vector<Frame> work{{Enter(program, record, group, s), 0}};
+    NoteName(s, group.back());
     while (!work.empty()) {
-        if (!ListInstruction(program, group, s, work.back(), comment, annotation)) {
+        Frame& top = work.back();
+        const std::vector<uint32_t>& callees = program.m_procBodies[top.body].callees;
+        if (top.next == callees.size()) {
             work.pop_back();
             continue;
         }
-        // Procedures the instruction called are listed before the caller goes on.
-        for (size_t i = group.size(); i > entered; --i)
-            work.push_back(BeginListing(program, group, i - 1, s.codeBudget));
-        entered = group.size();
-        s.indexed = entered;  // the expansion entered the new names itself
+        const uint32_t callee = callees[top.next++];
+        // Already in the group: listed once per group.
+        if (s.calledInGroup.count(callee)) continue;
+        std::string name = CalledProcName(callee);
+        if (s.names.count(name)) continue;
+        if (s.recordBudget) {
+            if (*s.recordBudget == 0) continue;
+            --*s.recordBudget;
+        }
+        ProcRecord called;
+        called.index = -1;
+        called.procName = std::move(name);
+        called.address = callee;
+        s.calledInGroup.insert(callee);
+        const uint32_t body = Enter(program, called, group, s);  // may move top and callees
+        work.push_back({body, 0});
     }
 }
 
-const std::string& ListingText(const CVBProgram&, const ProcRecord& record) { return record.listing; }
+const std::string& ListingText(const CVBProgram& program, const ProcRecord& record) {
+    static const std::string kNone;
+    if (record.body >= program.m_procBodies.size()) return kNone;
+    const ProcBody& body = program.m_procBodies[record.body];
+    if (!body.listed) MakeListing(program, body);
+    return body.listing;
+}
+
+std::string HeaderName(const ProcRecord& record) {
+    return record.index == -1 ? record.procName : record.controlName + "." + record.procName;
+}
 
 void BuildCode(CVBProgram& program) {
     program.m_codeLists.clear();
-    uint64_t controlsLeft = program.WalkBudget(sizeof(ControlInfo));
-    uint64_t eventsLeft = program.WalkBudget(4);
-    uint64_t codeBudget = std::min(kListedCodePerImageByte * program.m_dwImageSize, kMaxListedCode);
-    const uint32_t objects = program.ObjectCount();
-    for (uint32_t i = 0; i < objects; ++i) {
-        const ObjectDescriptor* descriptor = program.GetObjectDescriptor(i);
-        if (!descriptor || !CVBProgram::HasControls(descriptor->fObjectType)) continue;
-        const OptionalObjectInfo* optional = program.GetOptionalObjectInfo(program.GetObjectInfo(descriptor));
-        program.m_pCurOptionalInfo = optional;
-        ProcList list;
-        list.objectIndex = i;
-        const uint32_t controls = program.ControlCount(optional);
-        for (uint32_t c = 0; c < controls && controlsLeft > 0; ++c, --controlsLeft)
-            list.groups.push_back(BuildGroup(program, program.GetControlInfo(optional, c), eventsLeft, codeBudget));
-        program.m_codeLists.push_back(std::move(list));
-    }
+    program.m_procBodies.clear();
+    CodeBuilder builder(program);
+    WalkObjects(program, builder);
+    CollectStringRefs(program);
 }
 
 }  // namespace qm

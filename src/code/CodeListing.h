@@ -1,12 +1,13 @@
 // Procedure enumeration and the code listing: one ProcRecord per event handler of every
-// control, and in a P-code program each procedure's listing, one line per instruction,
-// with the procedures the handlers call found and listed along the way.
+// control and per procedure the handlers call, found by decoding each P-code procedure
+// once; each procedure's listing, one line per instruction, made when it is asked for.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "code/ProcRecord.h"
@@ -15,6 +16,7 @@
 namespace qm {
 
 class CVBProgram;
+struct OptionalObjectInfo;
 
 // A listing line, field by field at fixed character positions:
 //   0   ":%08X  "  the instruction's address
@@ -30,48 +32,68 @@ inline constexpr size_t kListingMnemonicWidth = 19;
 // Room reserved for a listing per byte of P-code; the text grows past it when needed.
 inline constexpr size_t kListingBytesPerCodeByte = 50;
 
-// How many bytes of P-code one BuildCode lists in all: kListedCodePerImageByte per byte of
-// the image, at most kMaxListedCode. A real program lists each procedure once per control
-// that reaches it, about its image's size in all (the largest sample: 0.8x, whose listing
-// text is 20 times its file); a hostile file can make procedures overlap and controls
-// share them, multiplying the work and the text. Procedures past the budget keep their
+// How many bytes of P-code one BuildCode decodes in all: kListedCodePerImageByte per byte
+// of the image, at most kMaxListedCode. Each procedure is decoded once per object whose
+// handlers reach it, so a real program decodes about its code's size; a hostile file can
+// make procedures overlap, multiplying the work. Procedures past the budget keep their
 // records, with empty listings.
 inline constexpr uint64_t kListedCodePerImageByte = 4;
 inline constexpr uint64_t kMaxListedCode = uint64_t{16} << 20;
 
-// Builds m_codeLists: one ProcList per object of the object table that has controls,
-// one ProcGroup per control, one record per event handler followed by the procedures
-// its listing found. Controls and events are visited within the model's walk budget.
-// Sets m_pCurOptionalInfo to each object's OptionalObjectInfo as it goes (the
-// disassembler reads the object's method table through it).
+// How many records of called procedures one BuildCode enters in all: one per byte of the
+// image, at most kMaxCalledRecords. A group holds every procedure its handlers reach, so
+// controls that all reach one large call graph multiply its records; a real program enters
+// far fewer (the corpus: at most about one per 280 bytes of the image). Past
+// the budget, groups enter no more called procedures.
+inline constexpr uint64_t kMaxCalledRecords = uint64_t{1} << 20;
+
+// Builds m_codeLists and m_procBodies: one ProcList per object of the object table that
+// has controls, one ProcGroup per control, one record per event handler followed by the
+// procedures it calls. Each P-code procedure is decoded once per object, keeping what
+// the records and m_stringRefs need; its listing text is made by ListingText. Objects,
+// controls and handlers come from the model's walk, within its budgets.
 void BuildCode(CVBProgram& program);
 
-// The listing text of a record of m_codeLists, as the code view and the CLI show it.
+// The listing text of a record of m_codeLists, as the code view and the CLI show it: made
+// the first time any record of its procedure asks, then kept while the program is open.
+// Empty for a record with no decoded P-code (a native handler).
 const std::string& ListingText(const CVBProgram& program, const ProcRecord& record);
 
-// Enters a copy of record (whose address is its ProcDescriptor's VA) at the end of group
-// and lists it: the record's address becomes its first P-code byte, its constantsVa its
-// object's constant pool. Every procedure the listing calls that group does not hold yet
-// is entered after it and listed, depth first, before the caller's next instruction; an
-// explicit work list keeps deep or cyclic call chains off the stack. Decoding ends at the
-// first instruction that does not fit in the procedure's code (a lead byte on its last
-// byte included): that instruction gets no line. A descriptor, or code, outside the image
-// gives an empty listing and leaves the address at the descriptor. Constants are read
-// only at pool indexes below the owning object's wConstantCount.
-//
-// state, when given, is carried from one call to the next while one group is filled
-// (BuildCode keeps one per group), so that a group with many handlers is not indexed
-// anew at each.
-struct GroupListingState {
-    // Code bytes still to be listed, shared by the groups of one BuildCode: a procedure
-    // larger than what is left gets an empty listing. Null: no limit.
+// The name a procedure's header gives it: "control.event" for a handler, "sub_%08X" for a
+// procedure found through a call.
+std::string HeaderName(const ProcRecord& record);
+
+// What the procedures of one object share while BuildCode lists them.
+struct ListingState {
+    explicit ListingState(const CVBProgram& program, uint32_t objectIndex = kNoObject);
+    uint32_t objectIndex = kNoObject;
+    // The object's OptionalObjectInfo: a method call goes through its method table.
+    const OptionalObjectInfo* object = nullptr;
+    // Code bytes still to be decoded, and records of called procedures still to be
+    // entered, shared by the objects of one BuildCode. Null: no limit.
     uint64_t* codeBudget = nullptr;
-    // The procName of the group's first `indexed` records.
+    uint64_t* recordBudget = nullptr;
+    // The object's decoded procedures: ProcDescriptor VA -> index in m_procBodies.
+    std::unordered_map<uint32_t, uint32_t> bodies;
+    // The group being filled: the ProcDescriptor VAs of the called procedures entered in
+    // it, and of its first `indexed` records the other names of a called procedure's form
+    // ("sub_%08X", which a record made by hand may have).
+    std::unordered_set<uint32_t> calledInGroup;
     std::unordered_set<std::string> names;
     size_t indexed = 0;
 };
-void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group,
-                   GroupListingState* state = nullptr);
+
+// Enters a copy of record (whose address is its ProcDescriptor's VA) at the end of group,
+// with its address moved to its first P-code byte and constantsVa set to its object's
+// constant pool, then every procedure it calls that group does not hold yet, each
+// followed by the procedures it calls, depth first in call order; an explicit work list
+// keeps deep or cyclic call chains off the stack. A descriptor, or code, outside the
+// image gives an empty listing and leaves the address at the descriptor.
+//
+// state, when given, is carried from one call to the next while one object is listed
+// (BuildCode keeps one per object, and clears its group sets at each group): a procedure is
+// decoded once for the object, and a group with many handlers is not indexed anew at each.
+void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group, ListingState* state = nullptr);
 
 // Appends one listing line for the instruction at va; bytes are the instruction's bytes
 // (at most kListingShownBytes of them are shown).

@@ -1,10 +1,12 @@
 #include "code/Disassembler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdio>
 
 #include "forms/ControlCatalog.h"
+#include "code/OpcodeTable.h"
 #include "model/VBProgram.h"
 #include "platform/CodePage.h"
 
@@ -47,8 +49,6 @@ std::string Hex(uint32_t value, int digits) {
 }
 
 std::string Unreadable(int digits) { return std::string(static_cast<size_t>(digits), kUnreadableDigit); }
-
-std::string ProcName(uint32_t descriptorVa) { return "sub_" + Hex(descriptorVa, 8); }
 
 bool ReadU32AtVa(const CVBProgram& program, uint64_t va, uint32_t& out) {
     if (va > UINT32_MAX) return false;
@@ -123,14 +123,13 @@ std::string StripTrailingUnderscores(std::string_view name) {
     return std::string(name);
 }
 
-// One expansion: the instruction's operands and the procedure's addresses, copied
-// before the group can grow.
+// One expansion: the instruction's operands and the procedure's addresses.
 class Expansion {
 public:
-    Expansion(CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string& annotation,
-              ProcGroup& group, const ExpansionContext& context)
+    Expansion(const CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string& annotation,
+              const ExpansionContext& context)
         : m_program(program), m_operands(operands), m_codeVa(record.address), m_constantsVa(record.constantsVa),
-          m_annotation(annotation), m_group(group), m_context(context) {}
+          m_annotation(annotation), m_context(context) {}
 
     std::string Render(int token) {
         switch (token) {
@@ -149,6 +148,26 @@ public:
         case kTokP3: return InterfaceRef();
         default: return {};
         }
+    }
+
+    // The references alone, as FindReference reports them.
+    InstructionReference Reference(int token) const {
+        uint32_t v = 0, target = 0;
+        switch (token) {
+        case kTokS2:
+        case kTokS1:
+            if (StringConstant(token == kTokS2 ? 2 : 0, v) && m_program.VaToImage(v))
+                return {InstructionReference::Kind::String, v};
+            break;
+        case kTokP1:
+            if (CallStub(v) && ProcStubTarget(v, target)) return {InstructionReference::Kind::Call, target};
+            break;
+        case kTokP2:
+            if (MethodEntry(v) && MethodTarget(v, target)) return {InstructionReference::Kind::Call, target};
+            break;
+        default: break;
+        }
+        return {};
     }
 
 private:
@@ -196,10 +215,41 @@ private:
 
     static std::string PointerText(bool ok, uint32_t value) { return "ptr_" + (ok ? Hex(value, 8) : Unreadable(8)); }
 
-    std::string StringRef(size_t indexOffset) {
+    // The pool entry of a "%s1" or "%s2" operand: the string constant's VA.
+    bool StringConstant(size_t indexOffset, uint32_t& v) const {
         uint16_t index = 0;
+        return U16(indexOffset, index) && PoolEntry(index, v);
+    }
+
+    // The pool entry of a "%p1" operand (a signed index): the VA of a call stub.
+    bool CallStub(uint32_t& v) const {
+        uint16_t raw = 0;
+        return U16(0, raw) && PoolEntry(static_cast<int16_t>(raw), v);
+    }
+
+    // The ProcDescriptor that the P-code entry stub at v enters; false for another stub.
+    bool ProcStubTarget(uint32_t v, uint32_t& target) const {
+        const uint8_t* stub = m_program.VaToImage(v);
+        return stub && *stub == kProcStub && ReadU32AtVa(m_program, uint64_t{v} + kProcDescriptorAt, target);
+    }
+
+    // The entry of the current object's method table that a "%p2" operand selects.
+    bool MethodEntry(uint32_t& v) const {
+        uint16_t offset = 0;
+        const OptionalObjectInfo* optional = m_context.object;
+        if (!U16(0, offset) || !optional) return false;
+        const int64_t slots = (int64_t{offset} - (int64_t{optional->wMethodSlotBase} * 4 + kMethodTableBias)) / 4;
+        const auto k = static_cast<uint16_t>(slots);
+        return ReadU32AtVa(m_program, uint64_t{optional->lpMethodTable} + 4 * uint64_t{k}, v);
+    }
+
+    bool MethodTarget(uint32_t v, uint32_t& target) const {
+        return ReadU32AtVa(m_program, uint64_t{v} + kMethodDescriptorAt, target);
+    }
+
+    std::string StringRef(size_t indexOffset) {
         uint32_t v = 0;
-        const bool ok = U16(indexOffset, index) && PoolEntry(index, v);
+        const bool ok = StringConstant(indexOffset, v);
         if (ok) {
             bool cut = false;
             std::string text = EscapeLineBreaks(StringConstantText(m_program, v, cut));
@@ -210,17 +260,15 @@ private:
     }
 
     std::string CallRef() {
-        uint16_t raw = 0;
         uint32_t v = 0;
-        const bool ok = U16(0, raw) && PoolEntry(static_cast<int16_t>(raw), v);
+        const bool ok = CallStub(v);
         const uint8_t* stub = ok ? m_program.VaToImage(v) : nullptr;
         if (stub) {
             uint32_t target = 0;
             if (*stub == kDeclareStub) {
                 DeclareAnnotation(uint64_t{v} + kDeclareInfoAt);
-            } else if (*stub == kProcStub && ReadU32AtVa(m_program, uint64_t{v} + kProcDescriptorAt, target)) {
-                m_annotation = std::string(kArrowRefHead) + " " + ProcName(target) + std::string(kArrowRefTail);
-                EnsureListed(target);
+            } else if (ProcStubTarget(v, target)) {
+                m_annotation = std::string(kArrowRefHead) + " " + CalledProcName(target) + std::string(kArrowRefTail);
             } else if (*stub == kImportJump && ReadU32AtVa(m_program, uint64_t{v} + kImportSlotAt, target)) {
                 ImportAnnotation(target);
             }
@@ -257,20 +305,10 @@ private:
     }
 
     std::string MethodRef() {
-        uint16_t offset = 0;
-        uint32_t v = 0;
-        const OptionalObjectInfo* optional = m_program.m_pCurOptionalInfo;
-        bool ok = U16(0, offset) && optional;
-        if (ok) {
-            const int64_t slots = (int64_t{offset} - (int64_t{optional->wMethodSlotBase} * 4 + kMethodTableBias)) / 4;
-            const auto k = static_cast<uint16_t>(slots);
-            ok = ReadU32AtVa(m_program, uint64_t{optional->lpMethodTable} + 4 * uint64_t{k}, v);
-        }
-        uint32_t target = 0;
-        if (ok && ReadU32AtVa(m_program, uint64_t{v} + kMethodDescriptorAt, target)) {
-            m_annotation = std::string(kColonRefHead) + ProcName(target) + std::string(kColonRefTail);
-            EnsureListed(target);
-        }
+        uint32_t v = 0, target = 0;
+        const bool ok = MethodEntry(v);
+        if (ok && MethodTarget(v, target))
+            m_annotation = std::string(kColonRefHead) + CalledProcName(target) + std::string(kColonRefTail);
         return PointerText(ok, v);
     }
 
@@ -308,33 +346,37 @@ private:
                        StripTrailingUnderscores(member->name) + std::string(kColonRefTail);
     }
 
-    // A called procedure is listed once per group: its record is entered here unless the
-    // group already has one of that name (the caller itself, for a recursive call).
-    void EnsureListed(uint32_t descriptorVa) {
-        std::string name = ProcName(descriptorVa);
-        std::unordered_set<std::string>* names = m_context.listedNames;
-        const bool listed = names ? names->count(name) != 0
-                                  : std::any_of(m_group.begin(), m_group.end(),
-                                                [&](const ProcRecord& r) { return r.procName == name; });
-        if (listed) return;
-        if (names) names->insert(name);
-        ProcRecord callee;
-        callee.index = -1;
-        callee.procName = std::move(name);
-        callee.address = descriptorVa;
-        m_group.push_back(std::move(callee));
-    }
-
-    CVBProgram& m_program;
+    const CVBProgram& m_program;
     ByteSpan m_operands;
     uint32_t m_codeVa;
     uint32_t m_constantsVa;
     std::string& m_annotation;
-    ProcGroup& m_group;
     const ExpansionContext& m_context;
 };
 
+// The reference token of a row's template (at most one per template), or -1; found once
+// per row, since the open sequence asks at every instruction.
+int ReferenceToken(uint16_t rowIndex) {
+    static const std::array<int8_t, kOpcodeCount> tokens = [] {
+        std::array<int8_t, kOpcodeCount> t{};
+        for (size_t i = 0; i < kOpcodeCount; ++i) {
+            t[i] = -1;
+            for (int token : {kTokS2, kTokS1, kTokP1, kTokP2}) {
+                if (kOpcodeTable[i].description.find(kTemplateTokens[static_cast<size_t>(token)]) !=
+                    std::string_view::npos) {
+                    t[i] = static_cast<int8_t>(token);
+                    break;
+                }
+            }
+        }
+        return t;
+    }();
+    return rowIndex < kOpcodeCount ? tokens[rowIndex] : -1;
+}
+
 }  // namespace
+
+std::string CalledProcName(uint32_t descriptorVa) { return "sub_" + Hex(descriptorVa, 8); }
 
 int FindTemplateToken(std::string_view text) {
     for (size_t i = 0; i < kTemplateTokens.size(); ++i)
@@ -342,15 +384,22 @@ int FindTemplateToken(std::string_view text) {
     return -1;
 }
 
-void ExpandTemplate(CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string_view tmpl,
-                    std::string& comment, std::string& annotation, ProcGroup& group,
-                    const ExpansionContext& context) {
-    Expansion expansion(program, operands, record, annotation, group, context);
+void ExpandTemplate(const CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string_view tmpl,
+                    std::string& comment, std::string& annotation, const ExpansionContext& context) {
+    Expansion expansion(program, operands, record, annotation, context);
     comment.assign(tmpl);
     annotation.clear();
     // Every rendering is free of '%', so each pass removes at least one and the loop ends.
     for (int token; (token = FindTemplateToken(comment)) >= 0;)
         ReplaceAll(comment, kTemplateTokens[static_cast<size_t>(token)], expansion.Render(token));
+}
+
+InstructionReference FindReference(const CVBProgram& program, ByteSpan operands, const ProcRecord& record,
+                                   uint16_t rowIndex, const ExpansionContext& context) {
+    const int token = ReferenceToken(rowIndex);
+    if (token < 0) return {};
+    std::string unused;
+    return Expansion(program, operands, record, unused, context).Reference(token);
 }
 
 }  // namespace qm

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "code/ProcRecord.h"
 #include "platform/Bytes.h"
@@ -17,6 +16,7 @@
 namespace qm {
 
 class CVBProgram;
+struct OptionalObjectInfo;
 
 // The template tokens, in the order in which they are looked for: the first of this
 // order that occurs anywhere in a text is the one rendered next.
@@ -45,23 +45,34 @@ struct ExpansionContext {
     // beyond it is not read (compiled programs never use one). SIZE_MAX: not known, and
     // only the image bounds the pool.
     size_t constantCount = SIZE_MAX;
-    // When given: the procName of every record of the group, kept so by the expansion;
-    // it spares rescanning a long group at every call.
-    std::unordered_set<std::string>* listedNames = nullptr;
+    // The object whose code is being built: a method call ("%p2") goes through its method
+    // table. Null: no method call resolves.
+    const OptionalObjectInfo* object = nullptr;
 };
+
+// The name of a procedure found through a call: "sub_%08X" of its ProcDescriptor's VA.
+std::string CalledProcName(uint32_t descriptorVa);
 
 // Expands the template of one instruction. operands are the instruction's bytes after
 // its opcode; record is the procedure being listed (its address is its first P-code
 // byte, its constantsVa its object's constant pool). comment receives the expanded
 // text; annotation, for a recognised reference, its annotation block (both are
-// replaced, not appended to).
-//
-// A call of a P-code procedure whose "sub_%08X" record is not yet in group appends
-// that record to group (index -1, address = its ProcDescriptor); whoever is listing
-// the group lists it next (ListProcedure does, before the caller's next instruction).
-// group may therefore grow; record is read before that, so it may be one of group's.
-void ExpandTemplate(CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string_view tmpl,
-                    std::string& comment, std::string& annotation, ProcGroup& group,
-                    const ExpansionContext& context = {});
+// replaced, not appended to). Calls are annotated, not followed: FindReference tells
+// the listing which procedure an instruction calls.
+void ExpandTemplate(const CVBProgram& program, ByteSpan operands, const ProcRecord& record, std::string_view tmpl,
+                    std::string& comment, std::string& annotation, const ExpansionContext& context = {});
+
+// What one instruction refers to, found without rendering its text: the open sequence
+// keeps these and makes the listing text later. Exactly the references whose annotation
+// ExpandTemplate writes: a string constant inside the image, or a P-code procedure
+// called through a "BA" stub or the object's method table.
+struct InstructionReference {
+    enum class Kind { None, String, Call };
+    Kind kind = Kind::None;
+    uint32_t va = 0;  // the string's first character, or the callee's ProcDescriptor
+};
+// rowIndex is the instruction's resolved opcode row.
+InstructionReference FindReference(const CVBProgram& program, ByteSpan operands, const ProcRecord& record,
+                                   uint16_t rowIndex, const ExpansionContext& context = {});
 
 }  // namespace qm

@@ -2,14 +2,28 @@
 
 namespace qm {
 
-uint16_t ResolveOpcodeIndex(uint16_t index) {
-    if (index >= kOpcodeCount) return index;
+namespace {
+
+uint16_t FollowAliases(uint16_t index) {
     // The table's chains end within kMaxAliasSteps (checked when OpcodeData.cpp is
     // compiled); the bound only keeps this loop finite whatever the data says.
     for (size_t steps = 0; steps < kOpcodeCount && kOpcodeTable[index].IsAlias(); ++steps) {
         index = AliasTargetIndex(kOpcodeTable[index]);
     }
     return index;
+}
+
+}  // namespace
+
+uint16_t ResolveOpcodeIndex(uint16_t index) {
+    if (index >= kOpcodeCount) return index;
+    // Resolved once per row: the listing resolves every instruction it decodes.
+    static const std::array<uint16_t, kOpcodeCount> resolved = [] {
+        std::array<uint16_t, kOpcodeCount> r{};
+        for (size_t i = 0; i < kOpcodeCount; ++i) r[i] = FollowAliases(static_cast<uint16_t>(i));
+        return r;
+    }();
+    return resolved[index];
 }
 
 const OpcodeInfo* ResolveOpcode(uint16_t index) {

@@ -1,4 +1,5 @@
-// Listed procedures: one record per event handler and per procedure found through a call.
+// Listed procedures: one record per event handler and per procedure found through a call,
+// and the decoded procedures the records share.
 #pragma once
 
 #include <cstdint>
@@ -7,13 +8,16 @@
 
 namespace qm {
 
+// The record of no decoded procedure: a native handler, or a record made by hand.
+inline constexpr uint32_t kNoProcBody = UINT32_MAX;
+
 struct ProcRecord {
     int32_t index = 0;          // the control's wIndex (0xFFFF as 0); -1 when found through a call
     std::string controlName;    // empty when found through a call
     std::string procName;       // the event name, or "sub_%08X"
     uint32_t address = 0;       // P-code: first P-code byte once listed; native: the machine code
     uint32_t constantsVa = 0;   // lpConstants of the owning object; 0 for native code
-    std::string listing;        // P-code only
+    uint32_t body = kNoProcBody;  // index in CVBProgram::m_procBodies; its listing is this record's
 };
 
 // A control's handlers in event order, each followed by the procedures its listing found.
@@ -23,6 +27,31 @@ using ProcGroup = std::vector<ProcRecord>;
 struct ProcList {
     uint32_t objectIndex = 0;  // position in the object table
     std::vector<ProcGroup> groups;
+};
+
+// The object a procedure body was decoded for when it is none of the object table's.
+inline constexpr uint32_t kNoObject = UINT32_MAX;
+
+// One P-code procedure as the open sequence decodes it, once for each object whose
+// handlers reach it (a method call resolves through that object's method table, so the
+// same code can read differently for two objects). Every record of that object's lists
+// that names the procedure shares it. The listing text is made the first time it is
+// asked for and kept while the program is open.
+struct ProcBody {
+    uint32_t objectIndex = kNoObject;  // the object whose code reached it
+    uint32_t descriptorVa = 0;
+    uint32_t codeVa = 0;           // first P-code byte; the descriptor when the code is not in the image
+    uint32_t constantsVa = 0;
+    uint32_t constantCount = 0;    // wConstantCount of the owning object
+    bool decoded = false;          // false: no code to list (outside the image, or past the budget)
+    std::vector<uint32_t> callees; // ProcDescriptor VAs of the P-code procedures it calls, in call order
+    struct StringUse {
+        uint32_t address;   // VA of the instruction
+        uint32_t stringVa;  // VA of the string constant's first character
+    };
+    std::vector<StringUse> strings;
+    mutable bool listed = false;   // listing has been made
+    mutable std::string listing;
 };
 
 }  // namespace qm

@@ -156,11 +156,11 @@ public:
     std::vector<ControlList> m_forms;
     std::vector<ComponentEntry> m_components;
     std::vector<ProcList> m_codeLists;
+    std::vector<ProcBody> m_procBodies;  // the decoded procedures that m_codeLists' records share
     std::vector<PictureEntry> m_pictures;
     StringMap m_strings;
     StringRefMap m_stringRefs;  // filled by the code listing
     std::vector<RuntimeImport> m_imports;
-    const OptionalObjectInfo* m_pCurOptionalInfo = nullptr;
 
 private:
     bool ReadHeaders(IMessageSink& sink, PeHeaders& headers);

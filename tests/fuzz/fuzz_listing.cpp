@@ -1,5 +1,5 @@
-// The listing of one P-code event handler whose code is arbitrary, with a constant
-// pool and a method table for its references to reach into.
+// The decoding and the listing text of one P-code event handler whose code is arbitrary,
+// with a constant pool and a method table for its references to reach into.
 #include <cstddef>
 #include <cstdint>
 
@@ -27,5 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qm::CVBProgram program(path);
     if (!program.Load(sink, qm::MappedFile::Mode::ReadOnly)) return 0;
     qm::BuildCode(program);
+    for (const qm::ProcList& list : program.m_codeLists)
+        for (const qm::ProcGroup& group : list.groups)
+            for (const qm::ProcRecord& record : group) qm::ListingText(program, record);
     return 0;
 }

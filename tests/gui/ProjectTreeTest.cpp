@@ -109,8 +109,8 @@ private slots:
         // Form1's handlers: group 0 for control number 3; group 1 only holds a procedure
         // found through a call (index -1), which never matches a control.
         ProcList formProcs;
-        formProcs.groups = {{ProcRecord{-1, "", "sub_00401000", 0, 0, ""}},
-                            {ProcRecord{3, "Command1", "Click", 0, 0, ""}}};
+        formProcs.groups = {{ProcRecord{-1, "", "sub_00401000", 0, 0}},
+                            {ProcRecord{3, "Command1", "Click", 0, 0}}};
         m_program->m_codeLists = {formProcs, ProcList{}};
         // Paired by object, not by position: Form1's list comes first, the user control has none.
         m_formProcLists = {kNoProcList, 0, kNoProcList, kNoProcList, kNoProcList};

@@ -176,7 +176,7 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
                 for (const ProcRecord& r : list.groups[g]) {
                     if (r.index != -1) recorded.emplace(objectName, Lower(r.controlName), Lower(r.procName));
                     if (!program.m_bPCode) {
-                        EXPECT_TRUE(r.listing.empty());
+                        EXPECT_TRUE(ListingText(program, r).empty());
                         EXPECT_NE(program.VaToImage(r.address), nullptr) << r.controlName << "." << r.procName;
                         continue;
                     }
@@ -193,7 +193,7 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
                     EXPECT_EQ(r.address, descriptor - d->wCodeSize);
                     if (d->wCodeSize == 0) continue;
                     ++listings;
-                    std::vector<ListingLine> lines = InstructionLines(r.listing);
+                    std::vector<ListingLine> lines = InstructionLines(ListingText(program, r));
                     // The last ExitProc ends the code but for the 1-3 alignment bytes a compiler may
                     // add (which decode as whatever they look like).
                     auto exit = std::find_if(lines.rbegin(), lines.rend(),
@@ -227,6 +227,93 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
               << "; P-code listings: " << listings << ", in step to the end: " << inStep
               << "; \"Unknown\" opcodes met: " << unknownInCode << " in code, " << unknownInPadding
               << " in the alignment bytes after the last ExitProc; procedures found through calls: " << called << '\n';
+}
+
+// (object, "control.event", literal) of every string literal in the event procedures of
+// the source's forms, user controls and property pages, lower case but for the literal.
+// Left out: literals of Const lines (compiled where used, if at all) and of Debug
+// statements (which the compiler drops).
+std::set<std::tuple<std::string, std::string, std::string>> SourceLiterals(const fs::path& sourceDir,
+                                                                          unsigned codePage) {
+    static const std::regex kObjectName(R"re(^Attribute VB_Name = "([^"]+)")re", std::regex::icase);
+    static const std::regex kSub(R"(^\s*(?:(?:Private|Public|Friend)\s+)?(?:Static\s+)?Sub\s+(\w+)_(\w+)\s*\()",
+                                 std::regex::icase);
+    static const std::regex kEnd(R"(^\s*End\s+Sub\b)", std::regex::icase);
+    static const std::regex kSkipped(R"(^\s*(Const\s|Debug\.)|\sConst\s)", std::regex::icase);
+    static const std::regex kLiteral(R"re("((?:[^"]|"")*)")re");
+    std::set<std::tuple<std::string, std::string, std::string>> literals;
+    for (const auto& entry : fs::recursive_directory_iterator(sourceDir)) {
+        const std::string ext = Lower(entry.path().extension().string());
+        if (ext != ".frm" && ext != ".ctl" && ext != ".pag") continue;
+        std::istringstream text(ReadText(entry.path(), codePage));
+        std::string objectName, procedure;
+        std::smatch m;
+        for (std::string line; std::getline(text, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (std::regex_search(line, m, kObjectName)) {
+                objectName = Lower(m[1]);
+            } else if (std::regex_search(line, m, kSub)) {
+                procedure = Lower(m[1].str() + "." + m[2].str());
+            } else if (std::regex_search(line, m, kEnd)) {
+                procedure.clear();
+            } else if (!procedure.empty() && !std::regex_search(line, kSkipped)) {
+                // The code before a comment: a quote outside a literal starts one.
+                bool inLiteral = false;
+                size_t end = 0;
+                for (; end < line.size() && (inLiteral || line[end] != '\''); ++end)
+                    if (line[end] == '"') inLiteral = !inLiteral;
+                const std::string code = line.substr(0, end);
+                for (std::sregex_iterator it(code.begin(), code.end(), kLiteral), done; it != done; ++it) {
+                    std::string literal = std::regex_replace((*it)[1].str(), std::regex("\"\""), "\"");
+                    if (!literal.empty()) literals.emplace(objectName, procedure, literal);
+                }
+            }
+        }
+    }
+    return literals;
+}
+
+TEST(CodeCorpus, EveryLiteralOfAnEventProcedureIsAmongTheStringsReferences) {
+    const auto& samples = CorpusSamples();
+    if (samples.empty()) GTEST_SKIP() << "corpus not found at " << CorpusDir();
+    size_t checked = 0;
+    for (const CorpusSample& s : samples) {
+        if (s.pcode != 1 || !s.hasSource) continue;
+        SCOPED_TRACE(s.name);
+        RecordingSink sink;
+        CVBProgram program(s.file.string());
+        ASSERT_TRUE(program.Load(sink, MappedFile::Mode::ReadOnly));
+        BuildCode(program);
+        // (object, procedure, text) of every reference, lower case but for the text.
+        std::set<std::tuple<std::string, std::string, std::string>> referenced;
+        for (const auto& [rva, refs] : program.m_stringRefs) {
+            std::u16string units;
+            const ByteSpan image = program.Image();
+            uint16_t unit = 0;
+            for (size_t at = rva; image.ReadU16(at, unit) && unit != 0; at += 2) units.push_back(unit);
+            const std::string text = Utf16ToUtf8(units);
+            for (const StringRef& ref : refs)
+                referenced.emplace(Lower(program.ToUtf8(program.ObjectName(program.GetObjectDescriptor(ref.objectIndex)))),
+                                   Lower(ref.procedure), text);
+        }
+        // Handlers with a record: controls of external components and implemented
+        // interfaces have none, nor controls that later source edits added.
+        std::set<std::pair<std::string, std::string>> handlers;
+        for (const ProcList& list : program.m_codeLists)
+            for (const ProcGroup& group : list.groups)
+                for (const ProcRecord& r : group)
+                    if (r.index != -1)
+                        handlers.emplace(
+                            Lower(program.ToUtf8(program.ObjectName(program.GetObjectDescriptor(list.objectIndex)))),
+                            Lower(HeaderName(r)));
+        for (const auto& literal : SourceLiterals(s.sourceDir, program.CodePage())) {
+            const auto& [object, procedure, text] = literal;
+            if (!handlers.count({object, procedure})) continue;
+            ++checked;
+            EXPECT_TRUE(referenced.count(literal)) << object << ": " << procedure << " \"" << text << "\"";
+        }
+    }
+    EXPECT_GT(checked, 0u);
 }
 
 // Every compiled ControlInfo of an intrinsic class has one event slot per name of the

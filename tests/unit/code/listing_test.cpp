@@ -110,20 +110,21 @@ protected:
         record.constantsVa = f.PoolVa(vb, form);
     }
     std::string Expand(std::string_view tmpl, const Bytes& operands) {
-        return ExpandWith(tmpl, operands, group);
-    }
-    std::string ExpandWith(std::string_view tmpl, const Bytes& operands, ProcGroup& g) {
         std::string comment;
         annotation = "stale";
-        ExpandTemplate(f.p(), ByteSpan{operands.data(), operands.size()}, record, tmpl, comment, annotation, g);
+        ExpandTemplate(f.p(), ByteSpan{operands.data(), operands.size()}, record, tmpl, comment, annotation, context);
         return comment;
+    }
+    // What the instruction of opcode row `row` with these operands refers to.
+    InstructionReference Reference(uint16_t row, const Bytes& operands) {
+        return FindReference(f.p(), ByteSpan{operands.data(), operands.size()}, record, row, context);
     }
 
     SyntheticVb vb;
     uint32_t form = 0;
     Fixture f;
     ProcRecord record;
-    ProcGroup group;
+    ExpansionContext context;
     std::string annotation;
 };
 
@@ -200,7 +201,6 @@ TEST_F(ExpandTest, PoolIndexesOutsideThePoolOrImageShowUnreadablePointers) {
     EXPECT_EQ(annotation, "");
     record.constantsVa = 0;  // no pool at all
     EXPECT_EQ(Expand("Push %s1", {0, 0}), "Push ptr_????????");
-    EXPECT_TRUE(group.empty());
 }
 
 TEST_F(ExpandTest, AnnotatesTheThreeKindsOfCallStub) {
@@ -229,13 +229,12 @@ TEST_F(ExpandTest, AnnotatesTheThreeKindsOfCallStub) {
 
     EXPECT_EQ(Expand("Call %p1", {1, 0}), "Call ptr_" + Hex8(procRef));
     EXPECT_EQ(annotation, "**********Reference To-> sub_" + Hex8(callee) + kArrowTail);
-    ASSERT_EQ(group.size(), 1u);
-    EXPECT_EQ(group[0].index, -1);
-    EXPECT_EQ(group[0].controlName, "");
-    EXPECT_EQ(group[0].procName, "sub_" + Hex8(callee));
-    EXPECT_EQ(group[0].address, callee);
-    Expand("Call %p1", {1, 0});
-    EXPECT_EQ(group.size(), 1u) << "a procedure is entered once per group";
+    // Of the stubs, only the P-code entry is a call the listing follows (0A is ImpAdCallFPR4 "%p1").
+    const InstructionReference call = Reference(0x0A, {1, 0, 0, 0});
+    EXPECT_EQ(call.kind, InstructionReference::Kind::Call);
+    EXPECT_EQ(call.va, callee);
+    for (uint8_t index : {0, 2, 3, 4, 5, 6})
+        EXPECT_EQ(Reference(0x0A, {index, 0, 0, 0}).kind, InstructionReference::Kind::None) << int(index);
 
     Expand("Call %p1", {2, 0});
     EXPECT_EQ(annotation, "**********Reference To->msvbvm60.rtcMsgBox" + kArrowTail);
@@ -251,16 +250,20 @@ TEST_F(ExpandTest, MethodCallsGoThroughTheObjectsMethodTable) {
     vb.Put32(stub + 3, method);
     vb.SetMethodTable(form, 2, {0, stub});
     Load();
-    f.p().m_pCurOptionalInfo = f.p().GetOptionalObjectInfo(f.p().GetObjectInfo(f.p().GetObjectDescriptor(form)));
+    context.object = f.p().GetOptionalObjectInfo(f.p().GetObjectInfo(f.p().GetObjectDescriptor(form)));
     const uint16_t offset = 2 * 4 + 28 + 4;  // slot base 2, entry 1
     EXPECT_EQ(Expand("Call %p2", {uint8_t(offset), 0}), "Call ptr_" + Hex8(stub));
     EXPECT_EQ(annotation, "***********Reference To:sub_" + Hex8(method) + kColonTail);
-    EXPECT_EQ(Names(group), std::vector<std::string>{"sub_" + Hex8(method)});
+    const InstructionReference call = Reference(0x10, {uint8_t(offset), 0, 0, 0});  // 10 is ThisVCallHresult "%p2"
+    EXPECT_EQ(call.kind, InstructionReference::Kind::Call);
+    EXPECT_EQ(call.va, method);
     // An entry past the image is unreadable.
     EXPECT_EQ(Expand("Call %p2", {0xFC, 0xFF}), "Call ptr_????????");
     EXPECT_EQ(annotation, "");
-    f.p().m_pCurOptionalInfo = nullptr;
+    EXPECT_EQ(Reference(0x10, {0xFC, 0xFF, 0, 0}).kind, InstructionReference::Kind::None);
+    context.object = nullptr;  // no object whose method table it could be
     EXPECT_EQ(Expand("Call %p2", {uint8_t(offset), 0}), "Call ptr_????????");
+    EXPECT_EQ(Reference(0x10, {uint8_t(offset), 0, 0, 0}).kind, InstructionReference::Kind::None);
 }
 
 TEST_F(ExpandTest, InterfaceCallsNameTheControlClassMember) {
@@ -337,11 +340,11 @@ TEST(Listing, ListsEveryWholeInstructionAndStopsAtATruncatedOne) {
         Fixture f;
         f.Load(vb);
         ProcGroup group;
-        ListProcedure(f.p(), {0, "Command1", "Click", proc, 0, {}}, group);
+        ListProcedure(f.p(), {0, "Command1", "Click", proc, 0}, group);
         ASSERT_EQ(group.size(), 1u);
         EXPECT_EQ(group[0].address, proc - c.code.size());
         EXPECT_EQ(group[0].constantsVa, f.PoolVa(vb, form));
-        std::vector<std::string> lines = InstructionLines(group[0].listing);
+        std::vector<std::string> lines = InstructionLines(ListingText(f.p(), group[0]));
         ASSERT_EQ(lines.size(), c.lines.size());
         uint32_t va = group[0].address;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -352,8 +355,8 @@ TEST(Listing, ListsEveryWholeInstructionAndStopsAtATruncatedOne) {
             EXPECT_EQ(lines[i].substr(1, 8), Hex8(va));
             va += static_cast<uint32_t>(bytes.size() / 2);
         }
-        EXPECT_TRUE(group[0].listing.empty() || group[0].listing.ends_with(";\r\n") ||
-                    group[0].listing.ends_with("end proc\r\n"));
+        EXPECT_TRUE(ListingText(f.p(), group[0]).empty() || ListingText(f.p(), group[0]).ends_with(";\r\n") ||
+                    ListingText(f.p(), group[0]).ends_with("end proc\r\n"));
     }
 }
 
@@ -367,8 +370,8 @@ TEST(Listing, ReadsNoConstantPastTheObjectsConstantCount) {
     Fixture f;
     f.Load(vb);
     ProcGroup group;
-    ListProcedure(f.p(), {0, "Command1", "Click", proc, 0, {}}, group);
-    const std::string& listing = group[0].listing;
+    ListProcedure(f.p(), {0, "Command1", "Click", proc, 0}, group);
+    const std::string& listing = ListingText(f.p(), group[0]);
     EXPECT_NE(listing.find("******Possible String Ref To->\"first\"" + kArrowTail), std::string::npos) << listing;
     EXPECT_NE(listing.find(";Push ptr_" + Hex8(first) + "\r\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find(";Push ptr_????????\r\n"), std::string::npos) << listing;
@@ -384,9 +387,9 @@ TEST(Listing, DescriptorOrCodeOutsideTheImageGivesAnEmptyListing) {
     f.Load(vb);
     for (uint32_t descriptor : {tooLong, 0x7FFFFFF0u, 0u}) {
         ProcGroup group;
-        ListProcedure(f.p(), {-1, "", "x", descriptor, 0, {}}, group);
+        ListProcedure(f.p(), {-1, "", "x", descriptor, 0}, group);
         ASSERT_EQ(group.size(), 1u);
-        EXPECT_EQ(group[0].listing, "");
+        EXPECT_EQ(ListingText(f.p(), group[0]), "");
         EXPECT_EQ(group[0].address, descriptor);
     }
 }
@@ -408,8 +411,8 @@ TEST(Listing, RandomCodeKeepsTheLineLayout) {
     f.Load(vb);
     for (uint32_t proc : procs) {
         ProcGroup group;
-        ListProcedure(f.p(), {0, "c", "e", proc, 0, {}}, group);
-        for (const std::string& line : InstructionLines(group[0].listing)) {
+        ListProcedure(f.p(), {0, "c", "e", proc, 0}, group);
+        for (const std::string& line : InstructionLines(ListingText(f.p(), group[0]))) {
             ASSERT_GE(line.size(), kListingDescriptionColumn + 1) << line;
             EXPECT_EQ(line.substr(9, 2), "  ") << line;
             EXPECT_EQ(line[kListingMnemonicColumn - 1], '\t') << line;
@@ -459,8 +462,8 @@ TEST(BuildCode, RecordsHandlersWithTheirControlsAndListsTheCallsDepthFirst) {
     EXPECT_EQ(g[0].constantsVa, f.PoolVa(vb, form));
     EXPECT_EQ(g[1].constantsVa, f.PoolVa(vb, module)) << "the pool of the object that owns the procedure";
     // The caller goes on after the callee: both calls and the exit are listed.
-    EXPECT_EQ(InstructionLines(g[0].listing).size(), 3u);
-    EXPECT_NE(g[0].listing.find("**********Reference To-> " + subD), std::string::npos);
+    EXPECT_EQ(InstructionLines(ListingText(f.p(), g[0])).size(), 3u);
+    EXPECT_NE(ListingText(f.p(), g[0]).find("**********Reference To-> " + subD), std::string::npos);
 
     const ProcGroup& g2 = f.Group(0, 1);
     EXPECT_EQ(Names(g2), (std::vector<std::string>{"Click", subB, subC}));
@@ -494,12 +497,12 @@ TEST(BuildCode, ListsARecursiveProcedureOnceAndTheSameMethodOncePerControl) {
     const std::string subMethod = "sub_" + Hex8(method);
     EXPECT_EQ(Names(f.Group(0, 0)), (std::vector<std::string>{"Click", subMethod, "DragDrop"}));
     EXPECT_EQ(Names(f.Group(0, 1)), (std::vector<std::string>{"Click", subMethod}));
-    EXPECT_NE(f.Group(0, 0)[1].listing.find("***********Reference To:" + subMethod), std::string::npos);
+    EXPECT_NE(ListingText(f.p(), f.Group(0, 0)[1]).find("***********Reference To:" + subMethod), std::string::npos);
 
     ProcGroup group;
-    ListProcedure(f.p(), {-1, "", "sub_" + Hex8(recursive), recursive, 0, {}}, group);
+    ListProcedure(f.p(), {-1, "", "sub_" + Hex8(recursive), recursive, 0}, group);
     ASSERT_EQ(group.size(), 1u);
-    EXPECT_NE(group[0].listing.find("**********Reference To-> sub_" + Hex8(recursive) + "\r\n"), std::string::npos);
+    EXPECT_NE(ListingText(f.p(), group[0]).find("**********Reference To-> sub_" + Hex8(recursive) + "\r\n"), std::string::npos);
 }
 
 TEST(BuildCode, ADeepCallChainIsListedWithoutRecursion) {
@@ -522,10 +525,10 @@ TEST(BuildCode, ADeepCallChainIsListedWithoutRecursion) {
     const ProcGroup& g = f.Group(0, 0);
     ASSERT_EQ(g.size(), size_t{kDepth});
     for (size_t i = 1; i < kDepth; ++i) ASSERT_EQ(g[i].procName, "sub_" + Hex8(procs[i])) << i;
-    EXPECT_EQ(InstructionLines(g.back().listing).size(), 1u);
+    EXPECT_EQ(InstructionLines(ListingText(f.p(), g.back())).size(), 1u);
 }
 
-TEST(BuildCode, ControlsSharingAProcedureCannotMultiplyTheListingWithoutBound) {
+TEST(BuildCode, ControlsSharingAProcedureShareOneDecodingAndOneTextMadeOnDemand) {
     SyntheticVb vb;
     uint32_t form = vb.AddObject("Form1", kFormType);
     Bytes code(0x4000, 0x00);  // LargeBos after LargeBos
@@ -538,13 +541,78 @@ TEST(BuildCode, ControlsSharingAProcedureCannotMultiplyTheListingWithoutBound) {
     f.Load(vb);
     BuildCode(f.p());
     ASSERT_EQ(f.p().m_codeLists.at(0).groups.size(), kControls);
-    uint64_t listed = 0;
+    ASSERT_EQ(f.p().m_procBodies.size(), 1u) << "one decoding for every control that reaches the procedure";
+    EXPECT_FALSE(f.p().m_procBodies[0].listed) << "no text before one is asked for";
+    const std::string& text = ListingText(f.p(), f.Group(0, 0)[0]);
+    EXPECT_EQ(InstructionLines(text).size(), code.size() / 2);  // two-byte LargeBos, the last over the 14
     for (const ProcGroup& g : f.p().m_codeLists[0].groups) {
         ASSERT_EQ(Names(g), std::vector<std::string>{"Click"}) << "every handler keeps its record";
-        if (!g[0].listing.empty()) listed += code.size();
+        EXPECT_EQ(&ListingText(f.p(), g[0]), &text);
     }
-    EXPECT_GT(listed, 0u);
-    EXPECT_LE(listed, kListedCodePerImageByte * f.p().m_dwImageSize);
+}
+
+TEST(BuildCode, ControlsReachingOneCallGraphCannotMultiplyItsRecordsWithoutBound) {
+    // Every control's handler calls a chain of kDepth procedures: each group holds them all,
+    // until the budget of called records is spent.
+    constexpr uint16_t kDepth = 2000;
+    constexpr uint32_t kControls = 1000;
+    SyntheticVb vb;
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    std::vector<uint32_t> procs(kDepth), stubs(kDepth);
+    procs[kDepth - 1] = vb.AddPCodeProc(form, kExitProc);
+    for (size_t i = kDepth - 1; i-- > 0;) {
+        stubs[i + 1] = vb.AddProcRefStub(procs[i + 1]);
+        procs[i] = vb.AddPCodeProc(form, Cat({CallP1(static_cast<uint16_t>(i + 1)), kExitProc}));
+    }
+    vb.SetConstants(form, stubs);
+    const uint32_t handler = vb.AddPCodeStub(procs[0]);
+    for (uint32_t c = 0; c < kControls; ++c)
+        vb.SetHandler(form, vb.AddControl(form, {"C" + std::to_string(c), kButtonGuid, 0xFFFF, 1}), 0, handler);
+    Fixture f;
+    f.Load(vb);
+    ASSERT_LT(f.p().m_dwImageSize, uint64_t{kDepth} * kControls) << "the fixture must exceed the budget";
+    BuildCode(f.p());
+    uint64_t called = 0;
+    for (const ProcGroup& g : f.p().m_codeLists.at(0).groups) called += g.size() - 1;
+    EXPECT_EQ(called, f.p().m_dwImageSize);
+    EXPECT_EQ(f.Group(0, 0).size(), size_t{kDepth}) << "the first controls get the whole graph";
+    EXPECT_EQ(f.p().m_procBodies.size(), size_t{kDepth});
+}
+
+TEST(BuildCode, CreditsEachInstructionThatTakesAStringToTheFirstRecordThatShowsIt) {
+    SyntheticVb vb;
+    uint32_t module = vb.AddObject("Module1", kModuleType);
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    uint32_t first = vb.AddBstr(U16("first")), shared = vb.AddBstr(U16("shared"));
+    vb.SetConstants(module, {shared});
+    const Bytes litStr0 = {0x1B, 0x00, 0x00};
+    uint32_t helper = vb.AddPCodeProc(module, Cat({litStr0, kExitProc}));
+    vb.SetConstants(form, {first, vb.AddProcRefStub(helper), 0x7FFFFFF0});
+    // "first" by LitStr, the helper, "first" by LitVarStr, a constant outside the image.
+    const Bytes code = Cat({litStr0, CallP1(1), {0x3A, 0x00, 0x00, 0x00, 0x00}, {0x1B, 0x02, 0x00}, kExitProc});
+    uint32_t click = vb.AddPCodeProc(form, code);
+    for (const char* name : {"Command1", "Command2"})  // both reach the same code
+        vb.SetHandler(form, vb.AddControl(form, {name, kButtonGuid, 0xFFFF, 1}), 0, vb.AddPCodeStub(click));
+    Fixture f;
+    f.Load(vb);
+    BuildCode(f.p());
+
+    const uint32_t base = SyntheticVb::kImageBase, clickCode = click - static_cast<uint32_t>(code.size());
+    const std::string subHelper = "sub_" + Hex8(helper);
+    auto refs = [&](uint32_t va) {
+        std::vector<std::string> out;
+        auto it = f.p().m_stringRefs.find(va - base);
+        if (it != f.p().m_stringRefs.end())
+            for (const StringRef& r : it->second)
+                out.push_back(std::to_string(r.objectIndex) + " " + r.procedure + " " + Hex8(r.address));
+        return out;
+    };
+    const std::string formIndex = std::to_string(form);
+    EXPECT_EQ(refs(first), (std::vector<std::string>{formIndex + " Command1.Click " + Hex8(clickCode),
+                                                     formIndex + " Command1.Click " + Hex8(clickCode + 8)}));
+    EXPECT_EQ(refs(shared), (std::vector<std::string>{formIndex + " " + subHelper + " " +
+                                                      Hex8(helper - static_cast<uint32_t>(litStr0.size() + 1))}));
+    EXPECT_EQ(f.p().m_stringRefs.size(), 2u) << "a constant outside the image is no string";
 }
 
 TEST(BuildCode, NativeHandlersCarryTheirMachineCodeAddress) {
@@ -563,7 +631,7 @@ TEST(BuildCode, NativeHandlersCarryTheirMachineCodeAddress) {
     EXPECT_EQ(g[0].procName, "DragOver");
     EXPECT_EQ(g[0].address, code);
     EXPECT_EQ(g[0].constantsVa, 0u);
-    EXPECT_EQ(g[0].listing, "");
+    EXPECT_EQ(ListingText(f.p(), g[0]), "");
 }
 
 // Mouse handlers of a Label and a Frame stand in the slots the runtime gives them: a

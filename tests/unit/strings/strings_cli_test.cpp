@@ -24,6 +24,10 @@ struct Program {
         lines = vb.AddBstr(u"a\r\nb\t\"c\"");
         chinese = vb.AddBstr(u"打气球");
         vb.SetConstants(form, {hello, lines, chinese});
+        // Command1's Click takes "Hello" twice: LitStr, then LitVarStr.
+        click = vb.AddPCodeProc(form, {0x1B, 0x00, 0x00, 0x3A, 0x00, 0x00, 0x00, 0x00, 0x14}) - 9;
+        const uint32_t button = vb.AddControl(form, {"Command1", "{33AD4EF2-6699-11CF-B70C-00AA0060D393}", 0xFFFF, 1});
+        vb.SetHandler(form, button, 0, vb.AddPCodeStub(click + 9));
         bytes = vb.Build();
         helloOffset = vb.FileOffsetOfVa(hello);
         path = dir.Write("a.exe", bytes).string();
@@ -33,6 +37,7 @@ struct Program {
     TempDir dir;
     Bytes bytes;
     uint32_t hello = 0, lines = 0, chinese = 0, helloOffset = 0;
+    uint32_t click = 0;  // the handler's first P-code byte
     std::string path;
 };
 
@@ -53,20 +58,26 @@ TEST(CliStrings, ListsEveryStringInMapOrder) {
     while (std::getline(lines, line)) got.push_back(line);
     ASSERT_EQ(got.size(), 3u) << r.out;
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(got[i].substr(0, 8), p.Rva(vas[i])) << r.out;
-    EXPECT_NE(r.out.find(p.Rva(p.hello) + "  " + cli::Hex8(p.helloOffset) + "  Hello\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("  a\\r\\nb\\t\"c\"\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("  打气球\n"), std::string::npos) << r.out;
+    // RVA, file offset, how many instructions use it, text.
+    EXPECT_NE(r.out.find(p.Rva(p.hello) + "  " + cli::Hex8(p.helloOffset) + "  2  Hello\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  0  a\\r\\nb\\t\"c\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  0  打气球\n"), std::string::npos) << r.out;
 }
 
-TEST(CliStrings, JsonGivesRvaOffsetAndExactText) {
+TEST(CliStrings, JsonGivesRvaOffsetExactTextAndUses) {
     Program p;
     CliResult r = RunTool({"strings", p.path, "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("{\"strings\":[", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("{\"rva\":" + std::to_string(p.hello - kBase) + ",\"fileOffset\":" +
-                         std::to_string(p.helloOffset) + ",\"text\":\"Hello\"}"),
+                         std::to_string(p.helloOffset) + ",\"text\":\"Hello\",\"refs\":[" +
+                         "{\"object\":\"Form1\",\"procedure\":\"Command1.Click\",\"address\":\"0x" +
+                         cli::Hex8(p.click) + "\"}," +
+                         "{\"object\":\"Form1\",\"procedure\":\"Command1.Click\",\"address\":\"0x" +
+                         cli::Hex8(p.click + 3) + "\"}]}"),
               std::string::npos)
         << r.out;
+    EXPECT_NE(r.out.find(R"("text":"打气球","refs":[]})"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(R"("text":"a\r\nb\t\"c\"")"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(R"("text":"打气球")"), std::string::npos) << r.out;
 }
