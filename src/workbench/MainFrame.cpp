@@ -216,6 +216,19 @@ void CMainFrame::CreateBars() {
     connect(m_actions[ID_VIEW_PROPERTY_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pPropertyBar); });
     connect(m_pProjectTree, &CProjectTreeBar::ItemSelected, m_pPropertyBar, &CPropertyBar::OnSelectItem);
     connect(m_pProjectTree, &CProjectTreeBar::ObjectActivated, this, &CMainFrame::OnObjectActivated);
+
+    CPropertyGrid* grid = m_pPropertyBar->Grid();
+    connect(grid, &CPropertyGrid::Modified, &m_app, &CVBEditorApp::SetModified);
+    connect(&m_app, &CVBEditorApp::ProgramClosing, grid, &CPropertyGrid::ReleaseProgram);
+    connect(m_pPropertyBar, &CPropertyBar::PictureButtonClicked, this,
+            [this](int, int, const QString&) { OpenOrActivateView(ViewKind::Picture); });
+    connect(m_pPropertyBar, &CPropertyBar::EventButtonClicked, this,
+            [this](quint32 objectIndex, const QString& controlName, const QString& procName) {
+                ProcRecord handler;
+                handler.controlName = controlName.toStdString();
+                handler.procName = procName.toStdString();
+                OpenCodeView(objectIndex, QString::fromStdString(ProcHeaderName(handler)));
+            });
 }
 
 QAction* CMainFrame::Action(int id) const {
@@ -307,6 +320,7 @@ void CMainFrame::RouteEditCommand(int id) {
 void CMainFrame::FillProjectTree() {
     if (CVBProgram* program = m_app.Program()) {
         m_pPropertyBar->SetProgram(program);
+        m_pPropertyBar->Grid()->SetProgram(program, &m_app.Sink());
         m_pProjectTree->FillProjectTree(*program, FormProcLists(*program), m_app.m_bParseEvents);
     }
 }

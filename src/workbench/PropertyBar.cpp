@@ -3,6 +3,8 @@
 
 #include <QFontDatabase>
 #include <QPainter>
+#include <cstdint>
+#include <utility>
 
 #include "model/VBProgram.h"
 #include "workbench/CommandIds.h"
@@ -42,6 +44,24 @@ const ProcGroup* FindGroup(const ProcList* procedures, uint32_t number) {
     return nullptr;
 }
 
+// The places of a line's control record in the program's forms; SIZE_MAX when it is not one of them.
+std::pair<size_t, size_t> ControlIndexes(const CVBProgram& program, const ControlRecord* record) {
+    for (size_t form = 0; form < program.m_forms.size(); ++form) {
+        const ControlList& controls = program.m_forms[form];
+        for (size_t control = 0; control < controls.size(); ++control)
+            if (&controls[control] == record) return {form, control};
+    }
+    return {SIZE_MAX, SIZE_MAX};
+}
+
+// The procedure list that holds group, or null.
+const ProcList* ListOfGroup(const CVBProgram& program, const ProcGroup* group) {
+    for (const ProcList& list : program.m_codeLists)
+        for (const ProcGroup& g : list.groups)
+            if (&g == group) return &list;
+    return nullptr;
+}
+
 }  // namespace
 
 // Lays the bar out on every resize and frames the grid's area.
@@ -72,8 +92,7 @@ CPropertyBar::CPropertyBar(const AnalysisSettings& settings, QWidget* parent)
     m_pCombo->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     m_pCombo->setMaxVisibleItems(kComboDropHeight / qMax(1, m_pCombo->fontMetrics().height()));
 
-    // The property grid goes here; until it is shown the area stays empty.
-    m_pGrid = new QWidget(m_pClient);
+    m_pGrid = new CPropertyGrid(m_pClient);
     m_pGrid->setObjectName("2");
     m_pGrid->hide();
 
@@ -93,11 +112,14 @@ CPropertyBar::CPropertyBar(const AnalysisSettings& settings, QWidget* parent)
         action->setCheckable(true);
         m_actions[button.id] = action;
     }
-    connect(m_actions[ID_PROPERTY_CATEGORIZED], &QAction::triggered, this, [this] { m_bAlphabetical = false; });
-    connect(m_actions[ID_PROPERTY_ALPHABETIC], &QAction::triggered, this, [this] { m_bAlphabetical = true; });
+    connect(m_actions[ID_PROPERTY_CATEGORIZED], &QAction::triggered, this, [this] { SetAlphabetical(false); });
+    connect(m_actions[ID_PROPERTY_ALPHABETIC], &QAction::triggered, this, [this] { SetAlphabetical(true); });
     connect(m_actions[ID_PROPERTY_MODE_PROPERTIES], &QAction::triggered, this, [this] { SetPropertyMode(1); });
     connect(m_actions[ID_PROPERTY_MODE_EVENTS], &QAction::triggered, this, [this] { SetPropertyMode(0); });
     connect(m_pCombo, &QComboBox::currentIndexChanged, this, [this] { emit ObjectSelected(); });
+    connect(this, &CPropertyBar::ObjectSelected, this, &CPropertyBar::FillPropertyGrid);
+    connect(m_pGrid, &CPropertyGrid::PictureButtonClicked, this, &CPropertyBar::PictureButtonClicked);
+    connect(m_pGrid, &CPropertyGrid::EventButtonClicked, this, &CPropertyBar::EventButtonClicked);
 
     setWidget(m_pClient);
     UpdateToolbar();
@@ -125,12 +147,41 @@ void CPropertyBar::SetPropertyMode(int mode) {
     emit ObjectSelected();
 }
 
+void CPropertyBar::SetAlphabetical(bool alphabetical) {
+    m_bAlphabetical = alphabetical;
+    m_pGrid->Model()->SetAlphabetical(alphabetical);
+    UpdateToolbar();
+}
+
 void CPropertyBar::ClearPropertyWindow() {
     m_pCombo->blockSignals(true);
     m_pCombo->clear();
     m_pCombo->blockSignals(false);
     m_items.clear();
+    m_pGrid->Model()->Clear();
     m_pGrid->hide();
+}
+
+void CPropertyBar::FillPropertyGrid() {
+    const ObjectComboItem* item = SelectedObject();
+    if (!item || !m_pProgram) return;
+    m_pGrid->Model()->Clear();
+    m_pGrid->hide();
+    // Both mode buttons are disabled: nothing to show.
+    if (!m_settings.m_bParseProperties && !m_settings.m_bParseEvents) return;
+    const auto [form, control] = ControlIndexes(*m_pProgram, item->record);
+    if (form == SIZE_MAX) return;
+    if (m_bPropertyMode == 1) {
+        m_pGrid->Model()->ShowProperties(form, control);
+    } else {
+        const ProcList* list = ListOfGroup(*m_pProgram, item->group);
+        if (!list) return;
+        std::vector<HandlerRow> handlers;
+        for (const ProcRecord& record : *item->group)
+            if (record.index != -1) handlers.push_back({record.controlName, record.procName, record.address});
+        m_pGrid->Model()->ShowEvents(list->objectIndex, std::move(handlers));
+    }
+    m_pGrid->show();
 }
 
 void CPropertyBar::OnSelectItem(qintptr itemData) {
