@@ -221,7 +221,7 @@ void CMainFrame::CreateBars() {
     connect(grid, &CPropertyGrid::Modified, &m_app, &CVBEditorApp::SetModified);
     connect(&m_app, &CVBEditorApp::ProgramClosing, grid, &CPropertyGrid::ReleaseProgram);
     connect(m_pPropertyBar, &CPropertyBar::PictureButtonClicked, this,
-            [this](int, int, const QString&) { OpenOrActivateView(ViewKind::Picture); });
+            [this](int form, int control, const QString& property) { ShowPictureOf(m_app, form, control, property); });
     connect(m_pPropertyBar, &CPropertyBar::EventButtonClicked, this,
             [this](quint32 objectIndex, const QString& controlName, const QString& procName) {
                 ProcRecord handler;
