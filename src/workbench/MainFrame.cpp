@@ -222,6 +222,13 @@ void CMainFrame::CreateBars() {
     connect(&m_app, &CVBEditorApp::ProgramClosing, grid, &CPropertyGrid::ReleaseProgram);
     connect(m_pPropertyBar, &CPropertyBar::PictureButtonClicked, this,
             [this](int form, int control, const QString& property) { ShowPictureOf(m_app, form, control, property); });
+    // An open picture window follows the picture item chosen in the grid.
+    connect(m_pPropertyBar, &CPropertyBar::PictureItemSelected, this,
+            [this](int form, int control, const QString& property) {
+                for (CVBEditorDoc* doc : m_app.Template(ViewKind::Picture).Documents())
+                    if (auto* pictures = qobject_cast<CChildFrame*>(doc->View()))
+                        pictures->SelectPicture(form, control, property);
+            });
     connect(m_pPropertyBar, &CPropertyBar::EventButtonClicked, this,
             [this](quint32 objectIndex, const QString& controlName, const QString& procName) {
                 ProcRecord handler;

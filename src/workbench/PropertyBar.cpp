@@ -119,6 +119,7 @@ CPropertyBar::CPropertyBar(const AnalysisSettings& settings, QWidget* parent)
     connect(m_pCombo, &QComboBox::currentIndexChanged, this, [this] { emit ObjectSelected(); });
     connect(this, &CPropertyBar::ObjectSelected, this, &CPropertyBar::FillPropertyGrid);
     connect(m_pGrid, &CPropertyGrid::PictureButtonClicked, this, &CPropertyBar::PictureButtonClicked);
+    connect(m_pGrid, &CPropertyGrid::PictureItemSelected, this, &CPropertyBar::PictureItemSelected);
     connect(m_pGrid, &CPropertyGrid::EventButtonClicked, this, &CPropertyBar::EventButtonClicked);
 
     setWidget(m_pClient);

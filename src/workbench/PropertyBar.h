@@ -54,6 +54,8 @@ signals:
     void ObjectSelected();
     // A picture item's button (properties mode): the control's picture of that property.
     void PictureButtonClicked(int form, int control, const QString& property);
+    // A picture item became the grid's current row.
+    void PictureItemSelected(int form, int control, const QString& property);
     // A handler's button (events mode): the object (its place in the object table) and the handler.
     void EventButtonClicked(quint32 objectIndex, const QString& controlName, const QString& procName);
 

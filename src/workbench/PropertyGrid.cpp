@@ -475,6 +475,10 @@ CPropertyGrid::CPropertyGrid(QWidget* parent) : QWidget(parent) {
         if (m_pListEdit->isVisible() && current.isValid() && FindRow(m_strListItem) != current.siblingAtColumn(0))
             HideListEdit();
         UpdateDescription();
+        const GridItem* row = current.isValid() ? m_pModel->Item(current.siblingAtColumn(1)) : nullptr;
+        if (row && !row->handler && row->item.kind == PropertyItemKind::Picture)
+            emit PictureItemSelected(static_cast<int>(m_pModel->Form()), static_cast<int>(m_pModel->Control()),
+                                     FromUtf8(row->item.name));
     });
     connect(m_pListEdit, &CInPlaceEdit::Committed, this, &CPropertyGrid::CommitListEdit);
     connect(m_pListEdit, &CInPlaceEdit::Cancelled, this, &CPropertyGrid::HideListEdit);

@@ -139,6 +139,8 @@ signals:
     void Modified();
     // A picture item's button: the control's picture of that property.
     void PictureButtonClicked(int form, int control, const QString& property);
+    // A picture item became the current row.
+    void PictureItemSelected(int form, int control, const QString& property);
     // A handler's button: the object (its place in the object table) and the handler.
     void EventButtonClicked(quint32 objectIndex, const QString& controlName, const QString& procName);
 

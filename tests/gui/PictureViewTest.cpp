@@ -19,6 +19,7 @@
 #include "workbench/MainFrame.h"
 #include "workbench/PictureLayout.h"
 #include "workbench/PictureView.h"
+#include "workbench/PropertyBar.h"
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/WorkbenchSettings.h"
@@ -210,6 +211,14 @@ private slots:
         QVERIFY(gallery->Thumbnails()[6]->IsSelected());
         QVERIFY(!second->IsSelected());
         QCOMPARE(m_app->Template(ViewKind::Picture).Documents().size(), size_t{1});
+        // A picture item chosen in the property window moves the selection too.
+        const PictureEntry& first = p.m_pictures[0];
+        emit m_app->MainFrame()->PropertyBar()->PictureItemSelected(
+            static_cast<int>(first.owner >> 16), static_cast<int>(first.owner & 0xFFFF),
+            QString::fromUtf8(first.info->name.data(), static_cast<qsizetype>(first.info->name.size())));
+        QVERIFY(gallery->Thumbnails()[0]->IsSelected());
+        QVERIFY(!gallery->Thumbnails()[6]->IsSelected());
+        ShowPictureOf(*m_app, object, control, property);
 
         // Three a row: selecting the seventh scrolls row 2 to the top.
         gallery->resize(312 + gallery->verticalScrollBar()->sizeHint().width(), 130);

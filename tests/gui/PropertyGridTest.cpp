@@ -198,14 +198,20 @@ private slots:
         QCOMPARE(m_app->m_bProgramModified, 0);
     }
 
-    void thePictureButtonNamesTheControlsPicture() {
+    void thePictureItemNamesTheControlsPicture() {
         OpenFixture();
         QSignalSpy picture(m_bar, &CPropertyBar::PictureButtonClicked);
+        QSignalSpy selected(m_bar, &CPropertyBar::PictureItemSelected);
         Select(test::kPic);
         QCOMPARE(Shown("Picture"), QStringLiteral("(Bitmap)"));
+        const QVariantList expected{0, static_cast<int>(test::kPic), QStringLiteral("Picture")};
+        // Choosing the item lets an open picture window follow; its button opens one.
+        m_bar->Grid()->View()->setCurrentIndex(m_bar->Grid()->FindRow("Picture"));
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected[0], expected);
         ClickButton("Picture");
         QCOMPARE(picture.count(), 1);
-        QCOMPARE(picture[0], (QVariantList{0, static_cast<int>(test::kPic), QStringLiteral("Picture")}));
+        QCOMPARE(picture[0], expected);
         QCOMPARE(m_app->m_bProgramModified, 0);
     }
 
