@@ -324,15 +324,18 @@ std::set<std::tuple<std::string, std::string, std::string>> SourceLiterals(const
         std::istringstream text(ReadText(entry.path(), codePage));
         std::string objectName, procedure;
         std::smatch m;
+        bool skipping = false;  // a skipped line goes on with its continuation lines
         for (std::string line; std::getline(text, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
+            const bool skipped = skipping || std::regex_search(line, kSkipped);
+            skipping = skipped && line.ends_with(" _");
             if (std::regex_search(line, m, kObjectName)) {
                 objectName = Lower(m[1]);
             } else if (std::regex_search(line, m, kSub)) {
                 procedure = Lower(m[1].str() + "." + m[2].str());
             } else if (std::regex_search(line, m, kEnd)) {
                 procedure.clear();
-            } else if (!procedure.empty() && !std::regex_search(line, kSkipped)) {
+            } else if (!procedure.empty() && !skipped) {
                 // The code before a comment: a quote outside a literal starts one.
                 bool inLiteral = false;
                 size_t end = 0;
@@ -349,12 +352,24 @@ std::set<std::tuple<std::string, std::string, std::string>> SourceLiterals(const
     return literals;
 }
 
+// Literals of the sources that no code of the native builds names (the texts are in the
+// file, but no instruction holds their addresses): an error handler whose On Error line is
+// commented out, which the native compiler leaves out, or a build older than its source.
+const std::set<std::tuple<std::string, std::string, std::string, std::string>> kNotInNativeCode = {
+    {"n-agsattrack", "frmselect", "form.load", "Error in ERROR_Form_Load : "},
+    {"n-semivbdecompiler", "frmmain", "mnufileopen.click", " "},
+    {"n-semivbdecompiler", "frmmain", "mnufileopen.click", "Error_frmMain_mnuFileOpen: "},
+    {"n-vb3bin2text", "frmmain", "mnufilesaveastext.click", " "},
+    {"n-vb3bin2text", "frmmain", "mnufilesaveastext.click", ".frm"},
+    {"n-vb3bin2text", "frmmain", "mnufilesaveastext.click", "Error_mnuFileSaveAsText: "},
+};
+
 TEST(CodeCorpus, EveryLiteralOfAnEventProcedureIsAmongTheStringsReferences) {
     const auto& samples = CorpusSamples();
     if (samples.empty()) GTEST_SKIP() << "corpus not found at " << CorpusDir();
     size_t checked = 0;
     for (const CorpusSample& s : samples) {
-        if (s.pcode != 1 || !s.hasSource) continue;
+        if (s.pcode < 0 || !s.hasSource) continue;
         SCOPED_TRACE(s.name);
         RecordingSink sink;
         CVBProgram program(s.file.string());
@@ -384,7 +399,8 @@ TEST(CodeCorpus, EveryLiteralOfAnEventProcedureIsAmongTheStringsReferences) {
                             Lower(HeaderName(r)));
         for (const auto& literal : SourceLiterals(s.sourceDir, program.CodePage())) {
             const auto& [object, procedure, text] = literal;
-            if (!handlers.count({object, procedure})) continue;
+            if (!handlers.count({object, procedure}) || kNotInNativeCode.count({s.name, object, procedure, text}))
+                continue;
             ++checked;
             EXPECT_TRUE(referenced.count(literal)) << object << ": " << procedure << " \"" << text << "\"";
         }
