@@ -150,7 +150,10 @@ public:
 
     bool VisitObject(const WalkedObject& object) override {
         if (!object.hasControls) return false;
-        m_state = std::make_unique<ListingState>(m_program, object.objectIndex);
+        auto state = std::make_unique<ListingState>(m_program, object.objectIndex);
+        // Machine code reads the same whatever object reaches it: decoded once for all.
+        if (m_state && !m_program.m_bPCode) state->bodies = std::move(m_state->bodies);
+        m_state = std::move(state);
         m_state->codeBudget = &m_codeBudget;
         m_state->recordBudget = &m_recordBudget;
         m_program.m_codeLists.push_back({object.objectIndex, {}});

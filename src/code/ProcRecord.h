@@ -37,8 +37,9 @@ inline constexpr uint32_t kNoObject = UINT32_MAX;
 // same code can read differently for two objects). Every record of that object's lists
 // that names the procedure shares it. The listing text is made the first time it is
 // asked for and kept while the program is open. In a native program a procedure is its
-// machine code: descriptorVa and codeVa are both its first instruction, and callees name
-// the first instructions of the procedures it calls.
+// machine code, decoded once for all objects (objectIndex: the first that reached it):
+// descriptorVa and codeVa are both its first instruction, and callees name the first
+// instructions of the procedures it calls.
 struct ProcBody {
     uint32_t objectIndex = kNoObject;  // the object whose code reached it
     uint32_t descriptorVa = 0;
