@@ -34,10 +34,10 @@ inline constexpr size_t kListingMnemonicWidth = 19;
 inline constexpr size_t kListingBytesPerCodeByte = 50;
 
 // How many bytes of code (P-code or machine code) one BuildCode decodes in all:
-// kListedCodePerImageByte per byte of the image, at most kMaxListedCode. Each procedure is decoded once per object whose
-// handlers reach it, so a real program decodes about its code's size; a hostile file can
-// make procedures overlap, multiplying the work. Procedures past the budget keep their
-// records, with empty listings.
+// kListedCodePerImageByte per byte of the image, at most kMaxListedCode. Each procedure is
+// decoded once per object whose handlers reach it (machine code once for all), so a real
+// program decodes about its code's size; a hostile file can make procedures overlap,
+// multiplying the work. Procedures past the budget keep their records, with empty listings.
 inline constexpr uint64_t kListedCodePerImageByte = 4;
 inline constexpr uint64_t kMaxListedCode = uint64_t{16} << 20;
 
@@ -86,9 +86,9 @@ struct ListingState {
 
 // Enters a copy of record (whose address is its ProcDescriptor's VA, or in a native program
 // its first instruction's) at the end of group, with its address moved to its first P-code
-// byte and constantsVa set to its object's constant pool, then every procedure it calls that group does not hold yet, each
-// followed by the procedures it calls, depth first in call order; an explicit work list
-// keeps deep or cyclic call chains off the stack. A descriptor, or code, outside the
+// byte and constantsVa set to its object's constant pool, then every procedure it calls
+// that group does not hold yet, each followed by the procedures it calls, depth first in
+// call order; an explicit work list keeps deep or cyclic call chains off the stack. A descriptor, or code, outside the
 // image gives an empty listing and leaves the address at the descriptor.
 //
 // state, when given, is carried from one call to the next while one object is listed

@@ -23,8 +23,8 @@ constexpr uint32_t kThunkSlotAt = 2;
 
 // Runtime functions that raise an error and never return: the compiler places a call to
 // one after a procedure's last return, as the target of its overflow and bounds checks.
-constexpr std::string_view kNoReturnImports[] = {"__vbaErrorOverflow", "__vbaGenerateBoundsError",
-                                                 "__vbaFPException", "__vbaFailedFriend"};
+constexpr std::string_view kNoReturnImports[] = {"__vbaErrorOverflow", "__vbaGenerateBoundsError", "__vbaFPException",
+                                                 "__vbaFailedFriend"};
 
 bool NeverReturns(const RuntimeImport& import) {
     return std::find(std::begin(kNoReturnImports), std::end(kNoReturnImports), import.name) !=
@@ -67,9 +67,9 @@ private:
 
 // What one instruction means to the procedure walk and to its annotations.
 struct InstructionFacts {
-    bool ends = false;        // control does not go on to the next instruction
-    uint32_t ahead = 0;       // a place further on in the procedure that it names; 0: none
-    uint32_t callee = 0;      // the procedure a call rel32 enters; 0: none
+    bool ends = false;                      // control does not go on to the next instruction
+    uint32_t ahead = 0;                     // a place further on in the procedure that it names; 0: none
+    uint32_t callee = 0;                    // the procedure a call rel32 enters; 0: none
     const RuntimeImport* import = nullptr;  // the runtime import it calls or reads
     std::vector<uint32_t> strings;          // string constants its immediates name
 };
@@ -82,9 +82,8 @@ public:
         for (const RuntimeImport& import : program.m_imports) m_imports.try_emplace(import.iatSlotVa, &import);
         const uint32_t rva = va - program.m_dwImageBase;
         for (const SectionHeader& s : program.m_sections) {
-            const uint64_t end =
-                std::min<uint64_t>(uint64_t{s.VirtualAddress} + std::max(s.VirtualSize, s.SizeOfRawData),
-                                   program.m_dwImageSize);
+            const uint64_t end = std::min<uint64_t>(
+                uint64_t{s.VirtualAddress} + std::max(s.VirtualSize, s.SizeOfRawData), program.m_dwImageSize);
             if (s.VirtualAddress <= rva && rva < end) {
                 m_start = program.m_dwImageBase + s.VirtualAddress;
                 m_end = static_cast<uint32_t>(std::min<uint64_t>(program.m_dwImageBase + end, UINT32_MAX));
@@ -158,7 +157,7 @@ private:
 
     const CVBProgram& m_program;
     std::unordered_map<uint32_t, const RuntimeImport*> m_imports;  // by slot VA
-    uint32_t m_start = 0;  // the section holding the procedure
+    uint32_t m_start = 0;                                          // the section holding the procedure
     uint32_t m_end = 0;
     ByteSpan m_code;
 };
