@@ -778,5 +778,32 @@ TEST(CodeCommand, PrintsHeadersListingsAndJson) {
     EXPECT_EQ(cli::Run({"code", path, "--object", "Form2"}, none, err), cli::kExitFailed);
 }
 
+// A native handler: its header with its code address, then its machine code.
+TEST(CodeCommand, PrintsNativeListings) {
+    SyntheticOptions o;
+    o.pcode = false;
+    SyntheticVb vb(o);
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    uint32_t code = vb.AddBytes({0x55, 0x8B, 0xEC, 0x5D, 0xC3});
+    uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 1});
+    vb.SetHandler(form, button, 0, vb.AddNativeStub(code));
+    TempDir dir;
+    const std::string path = dir.Write("program.exe", vb.Build()).string();
+
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::Run({"code", path}, out, err), cli::kExitOk) << err.str();
+    EXPECT_NE(out.str().find("[Command1.Click]  " + Hex8(code) + "\n:" + Hex8(code) +
+                             "  55              \t\tpush               \t;ebp\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find(":" + Hex8(code + 4) + "  C3              \t\tret                \t;\n\n"),
+              std::string::npos)
+        << out.str();
+
+    std::ostringstream json;
+    ASSERT_EQ(cli::Run({"code", path, "--json"}, json, err), cli::kExitOk);
+    EXPECT_NE(json.str().find("\"listing\":\":" + Hex8(code) + "  55"), std::string::npos) << json.str();
+}
+
 }  // namespace
 }  // namespace qm::test
