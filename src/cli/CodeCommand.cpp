@@ -39,11 +39,11 @@ void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, std:
         out << "== " << o.name << " ==\n";
         for (const ProcGroup& group : o.list->groups) {
             for (const ProcRecord& r : group) {
-                if (!p.m_bPCode) {
-                    out << Header(r) << "  " << Hex8(r.address) << '\n';
-                    continue;
-                }
-                out << Header(r) << '\n';
+                // A native handler's header also gives its code address, where a listing can
+                // be empty (code outside the image).
+                out << Header(r);
+                if (!p.m_bPCode) out << "  " << Hex8(r.address);
+                out << '\n';
                 // The listing's lines end in CR LF; a terminal wants LF.
                 const std::string& listing = ListingText(p, r);
                 for (size_t from = 0; from < listing.size();) {
@@ -77,9 +77,7 @@ void WriteJson(const CVBProgram& p, const std::vector<ObjectCode>& objects, std:
                 j.Key("controlName").String(r.controlName);
                 j.Key("procName").String(r.procName);
                 j.Key("address").Number(r.address);
-                j.Key("listing");
-                if (p.m_bPCode) j.String(ListingText(p, r));
-                else j.Null();
+                j.Key("listing").String(ListingText(p, r));
                 j.EndObject();
             }
             j.EndArray();

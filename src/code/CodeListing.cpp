@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code/Disassembler.h"
+#include "code/NativeCode.h"
 #include "code/OpcodeTable.h"
 #include "forms/ControlCatalog.h"
 #include "model/ObjectWalk.h"
@@ -65,7 +66,9 @@ uint32_t DecodeBody(CVBProgram& program, uint32_t descriptorVa, ListingState& st
     body.objectIndex = state.objectIndex;
     body.descriptorVa = descriptorVa;
     body.codeVa = descriptorVa;
-    if (const ProcDescriptor* descriptor = program.GetProcDescriptor(descriptorVa)) {
+    if (!program.m_bPCode) {
+        DecodeNativeBody(program, body, state.codeBudget);
+    } else if (const ProcDescriptor* descriptor = program.GetProcDescriptor(descriptorVa)) {
         const auto* info =
             reinterpret_cast<const ObjectInfo*>(program.VaToImage(descriptor->lpObjectInfo, sizeof(ObjectInfo)));
         body.constantsVa = info ? info->lpConstants : 0;
@@ -98,7 +101,7 @@ uint32_t Enter(CVBProgram& program, const ProcRecord& record, ProcGroup& group, 
     ProcRecord& entered = group.emplace_back(record);
     entered.body = body;
     entered.address = b.codeVa;
-    if (program.GetProcDescriptor(b.descriptorVa)) entered.constantsVa = b.constantsVa;
+    if (program.m_bPCode && program.GetProcDescriptor(b.descriptorVa)) entered.constantsVa = b.constantsVa;
     state.indexed = group.size();
     return body;
 }
@@ -108,6 +111,10 @@ uint32_t Enter(CVBProgram& program, const ProcRecord& record, ProcGroup& group, 
 void MakeListing(const CVBProgram& program, const ProcBody& body) {
     body.listed = true;
     if (!body.decoded) return;
+    if (!program.m_bPCode) {
+        MakeNativeListing(program, body, body.listing);
+        return;
+    }
     const ByteSpan code = program.ProcCode(body.descriptorVa);
     const ProcRecord record = BodyRecord(body);
     const ExpansionContext context{body.constantCount, ObjectOptionalInfo(program, body.objectIndex)};
@@ -143,7 +150,10 @@ public:
 
     bool VisitObject(const WalkedObject& object) override {
         if (!object.hasControls) return false;
-        m_state = std::make_unique<ListingState>(m_program, object.objectIndex);
+        auto state = std::make_unique<ListingState>(m_program, object.objectIndex);
+        // Machine code reads the same whatever object reaches it: decoded once for all.
+        if (m_state && !m_program.m_bPCode) state->bodies = std::move(m_state->bodies);
+        m_state = std::move(state);
         m_state->codeBudget = &m_codeBudget;
         m_state->recordBudget = &m_recordBudget;
         m_program.m_codeLists.push_back({object.objectIndex, {}});
@@ -172,13 +182,9 @@ public:
         // An event beyond the catalog's names is named by its position.
         std::string_view name = EventName(m_classIndex, eventIndex);
         record.procName = name.empty() ? "event_" + std::to_string(eventIndex) : std::string(name);
-        if (m_program.m_bPCode) {
-            record.address = m_program.HandlerProcDescriptor(handlerVa);
-            ListProcedure(m_program, record, group, m_state.get());
-        } else {
-            record.address = m_program.HandlerNativeCode(handlerVa);
-            group.push_back(std::move(record));
-        }
+        record.address = m_program.m_bPCode ? m_program.HandlerProcDescriptor(handlerVa)
+                                            : m_program.HandlerNativeCode(handlerVa);
+        ListProcedure(m_program, record, group, m_state.get());
     }
 
 private:

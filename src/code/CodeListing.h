@@ -1,6 +1,7 @@
 // Procedure enumeration and the code listing: one ProcRecord per event handler of every
-// control and per procedure the handlers call, found by decoding each P-code procedure
-// once; each procedure's listing, one line per instruction, made when it is asked for.
+// control and per procedure the handlers call, found by decoding each procedure (P-code,
+// or machine code in a native program) once; each procedure's listing, one line per
+// instruction, made when it is asked for.
 #pragma once
 
 #include <cstddef>
@@ -32,11 +33,11 @@ inline constexpr size_t kListingMnemonicWidth = 19;
 // Room reserved for a listing per byte of P-code; the text grows past it when needed.
 inline constexpr size_t kListingBytesPerCodeByte = 50;
 
-// How many bytes of P-code one BuildCode decodes in all: kListedCodePerImageByte per byte
-// of the image, at most kMaxListedCode. Each procedure is decoded once per object whose
-// handlers reach it, so a real program decodes about its code's size; a hostile file can
-// make procedures overlap, multiplying the work. Procedures past the budget keep their
-// records, with empty listings.
+// How many bytes of code (P-code or machine code) one BuildCode decodes in all:
+// kListedCodePerImageByte per byte of the image, at most kMaxListedCode. Each procedure is
+// decoded once per object whose handlers reach it (machine code once for all), so a real
+// program decodes about its code's size; a hostile file can make procedures overlap,
+// multiplying the work. Procedures past the budget keep their records, with empty listings.
 inline constexpr uint64_t kListedCodePerImageByte = 4;
 inline constexpr uint64_t kMaxListedCode = uint64_t{16} << 20;
 
@@ -56,7 +57,7 @@ void BuildCode(CVBProgram& program);
 
 // The listing text of a record of m_codeLists, as the code view and the CLI show it: made
 // the first time any record of its procedure asks, then kept while the program is open.
-// Empty for a record with no decoded P-code (a native handler).
+// Empty for a record with no decoded code.
 const std::string& ListingText(const CVBProgram& program, const ProcRecord& record);
 
 // The name a procedure's header gives it: "control.event" for a handler, "sub_%08X" for a
@@ -83,11 +84,11 @@ struct ListingState {
     size_t indexed = 0;
 };
 
-// Enters a copy of record (whose address is its ProcDescriptor's VA) at the end of group,
-// with its address moved to its first P-code byte and constantsVa set to its object's
-// constant pool, then every procedure it calls that group does not hold yet, each
-// followed by the procedures it calls, depth first in call order; an explicit work list
-// keeps deep or cyclic call chains off the stack. A descriptor, or code, outside the
+// Enters a copy of record (whose address is its ProcDescriptor's VA, or in a native program
+// its first instruction's) at the end of group, with its address moved to its first P-code
+// byte and constantsVa set to its object's constant pool, then every procedure it calls
+// that group does not hold yet, each followed by the procedures it calls, depth first in
+// call order; an explicit work list keeps deep or cyclic call chains off the stack. A descriptor, or code, outside the
 // image gives an empty listing and leaves the address at the descriptor.
 //
 // state, when given, is carried from one call to the next while one object is listed

@@ -250,12 +250,7 @@ private:
     std::string StringRef(size_t indexOffset) {
         uint32_t v = 0;
         const bool ok = StringConstant(indexOffset, v);
-        if (ok) {
-            bool cut = false;
-            std::string text = EscapeLineBreaks(StringConstantText(m_program, v, cut));
-            m_annotation = std::string(kStringRefHead) + '"' + text + '"' + (cut ? std::string(kCutMarker) : "") +
-                           std::string(kArrowRefTail);
-        }
+        if (ok) m_annotation = StringRefAnnotation(m_program, v);
         return PointerText(ok, v);
     }
 
@@ -268,7 +263,7 @@ private:
             if (*stub == kDeclareStub) {
                 DeclareAnnotation(uint64_t{v} + kDeclareInfoAt);
             } else if (ProcStubTarget(v, target)) {
-                m_annotation = std::string(kArrowRefHead) + " " + CalledProcName(target) + std::string(kArrowRefTail);
+                m_annotation = CallRefAnnotation(target);
             } else if (*stub == kImportJump && ReadU32AtVa(m_program, uint64_t{v} + kImportSlotAt, target)) {
                 ImportAnnotation(target);
             }
@@ -299,9 +294,7 @@ private:
         const auto& imports = m_program.m_imports;
         auto it = std::find_if(imports.begin(), imports.end(),
                                [&](const RuntimeImport& i) { return i.iatSlotVa == slotVa; });
-        if (it == imports.end()) return;
-        m_annotation = std::string(kArrowRefHead) + LibraryName(it->dllName) + "." + std::string(it->name) +
-                       std::string(kArrowRefTail);
+        if (it != imports.end()) m_annotation = ImportRefAnnotation(*it);
     }
 
     std::string MethodRef() {
@@ -377,6 +370,22 @@ int ReferenceToken(uint16_t rowIndex) {
 }  // namespace
 
 std::string CalledProcName(uint32_t descriptorVa) { return "sub_" + Hex(descriptorVa, 8); }
+
+std::string StringRefAnnotation(const CVBProgram& program, uint32_t va) {
+    bool cut = false;
+    const std::string text = EscapeLineBreaks(StringConstantText(program, va, cut));
+    return std::string(kStringRefHead) + '"' + text + '"' + (cut ? std::string(kCutMarker) : "") +
+           std::string(kArrowRefTail);
+}
+
+std::string ImportRefAnnotation(const RuntimeImport& import) {
+    return std::string(kArrowRefHead) + LibraryName(import.dllName) + "." + std::string(import.name) +
+           std::string(kArrowRefTail);
+}
+
+std::string CallRefAnnotation(uint32_t procVa) {
+    return std::string(kArrowRefHead) + " " + CalledProcName(procVa) + std::string(kArrowRefTail);
+}
 
 int FindTemplateToken(std::string_view text) {
     for (size_t i = 0; i < kTemplateTokens.size(); ++i)

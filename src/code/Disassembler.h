@@ -17,6 +17,7 @@ namespace qm {
 
 class CVBProgram;
 struct OptionalObjectInfo;
+struct RuntimeImport;
 
 // The template tokens, in the order in which they are looked for: the first of this
 // order that occurs anywhere in a text is the one rendered next.
@@ -52,6 +53,13 @@ struct ExpansionContext {
 
 // The name of a procedure found through a call: "sub_%08X" of its ProcDescriptor's VA.
 std::string CalledProcName(uint32_t descriptorVa);
+
+// The annotation blocks a listing writes above an instruction: a string constant whose
+// first character is at va, shown by its text; a runtime import, by its library and
+// name; a procedure found through a call, by its name.
+std::string StringRefAnnotation(const CVBProgram& program, uint32_t va);
+std::string ImportRefAnnotation(const RuntimeImport& import);
+std::string CallRefAnnotation(uint32_t procVa);
 
 // Expands the template of one instruction. operands are the instruction's bytes after
 // its opcode; record is the procedure being listed (its address is its first P-code

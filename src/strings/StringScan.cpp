@@ -28,6 +28,21 @@ inline bool IsCountedWideStringAt(const uint8_t* image, uint32_t imageSize, uint
     return true;
 }
 
+// Steps 1 to 3 of a candidate: the image holds a counted string whose first character
+// is at va; count receives its byte count.
+inline bool HoldsCountedString(const uint8_t* image, uint32_t imageBase, uint32_t imageSize, uint32_t fileSize,
+                               uint32_t va, uint32_t& count) {
+    // Step 1: inside the image, with room for the count before it. A va below the
+    // image base wraps around to a huge rva and fails the same comparison.
+    const uint32_t rva = va - imageBase;
+    if (rva >= imageSize || rva < kCountSize) return false;
+    // Step 2: 0 < n < file size.
+    count = LoadU32(image + rva - kCountSize);
+    if (count == 0 || count >= fileSize) return false;
+    // Step 3.
+    return IsCountedWideStringAt(image, imageSize, rva, count);
+}
+
 // AddStringCandidate with the model's values held in locals, so that the native scan,
 // which tests one candidate per image byte, keeps them in registers.
 class CandidateTest {
@@ -40,15 +55,9 @@ public:
           m_fileSize(program.m_dwFileSize) {}
 
     bool Add(uint32_t va) {
-        // Step 1: inside the image, with room for the count before it. A va below the
-        // image base wraps around to a huge rva and fails the same comparison.
+        uint32_t count = 0;
+        if (!HoldsCountedString(m_image, m_imageBase, m_imageSize, m_fileSize, va, count)) return false;
         const uint32_t rva = va - m_imageBase;
-        if (rva >= m_imageSize || rva < kCountSize) return false;
-        // Step 2: 0 < n < file size.
-        const uint32_t count = LoadU32(m_image + rva - kCountSize);
-        if (count == 0 || count >= m_fileSize) return false;
-        // Step 3.
-        if (!IsCountedWideStringAt(m_image, m_imageSize, rva, count)) return false;
         // Step 4: one bucket walk.
         if (m_program.m_strings.Find(rva)) return false;
         // Step 5. The string (count, characters, zero unit) must lie in the working copy
@@ -109,6 +118,12 @@ void ScanStrings(CVBProgram& program) {
 }
 
 bool AddStringCandidate(CVBProgram& program, uint32_t va) { return CandidateTest(program).Add(va); }
+
+bool IsStringConstant(const CVBProgram& program, uint32_t va) {
+    uint32_t count = 0;
+    return program.m_pImage && HoldsCountedString(program.m_pImage, program.m_dwImageBase, program.m_dwImageSize,
+                                                  program.m_dwFileSize, va, count);
+}
 
 bool IsCountedWideString(const CVBProgram& program, const uint8_t* p, uint32_t count) {
     const size_t offset = program.Image().OffsetOf(p);

@@ -23,6 +23,10 @@ void ScanStrings(CVBProgram& program);
 // the map does not hold yet. Returns whether an entry was added.
 bool AddStringCandidate(CVBProgram& program, uint32_t va);
 
+// Whether the image holds a string constant whose first character is at va, as the
+// search of a native program tests it, whether or not m_strings holds it yet.
+bool IsStringConstant(const CVBProgram& program, uint32_t va);
+
 // Whether the image bytes at p hold count bytes of UTF-16 units followed by a zero
 // unit, with no zero unit before it: the first zero unit lies exactly count bytes
 // on. Never reads outside the virtual image; a p outside it gives false.

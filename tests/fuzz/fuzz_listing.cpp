@@ -1,5 +1,6 @@
-// The decoding and the listing text of one P-code event handler whose code is arbitrary,
-// with a constant pool and a method table for its references to reach into.
+// The decoding and the listing text of one event handler whose code is arbitrary: as
+// P-code, with a constant pool and a method table for its references to reach into, and
+// as machine code, with a string, an import thunk and a called procedure to name.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,27 +9,63 @@
 #include "code/CodeListing.h"
 #include "model/VBProgram.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace qm::test;
-    if (size > 0xFFFF) return 0;  // a procedure's size is a 16-bit count
+namespace {
+
+using namespace qm::test;
+
+constexpr uint32_t kFormType = 0x18083;
+const char* const kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
+
+Bytes PCodeProgram(const uint8_t* data, size_t size) {
     SyntheticVb vb;
-    uint32_t form = vb.AddObject("Form1", 0x18083);
-    uint32_t button = vb.AddControl(form, {"Command1", "{33AD4EF2-6699-11CF-B70C-00AA0060D393}", 0xFFFF, 3});
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 3});
     uint32_t proc = vb.AddPCodeProc(form, Bytes(data, data + size));
     uint32_t callee = vb.AddPCodeProc(form, {0x13});
     vb.SetConstants(form, {vb.AddBstr(U16("text")), vb.AddProcRefStub(proc), vb.AddProcRefStub(callee),
                            vb.AddDeclareStub("user32", "MessageBoxA"), 0xFFFFFFFF, 0});
     vb.SetMethodTable(form, 0, {vb.AddProcRefStub(proc), vb.AddProcRefStub(callee)});
     vb.SetHandler(form, button, 0, vb.AddPCodeStub(proc));
+    return vb.Build();
+}
+
+// The handler's code follows a string, a thunk jumping through the first import slot
+// and a small procedure, so that rel32 and imm32 operands of the input can name them.
+Bytes NativeProgram(const uint8_t* data, size_t size) {
+    SyntheticVb::Options options;
+    options.pcode = false;
+    SyntheticVb vb(options);
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 3});
+    vb.AddBstr(U16("text"));
+    const uint32_t thunk = vb.AddBytes({0xFF, 0x25, 0, 0, 0, 0});
+    vb.AddBytes({0x55, 0x8B, 0xEC, 0x5D, 0xC3});
+    vb.SetHandler(form, button, 0, vb.AddNativeStub(vb.AddBytes(Bytes(data, data + size), 1)));
     Bytes file = vb.Build();
+    // The import slots are placed by Build: point the thunk at the first.
+    const uint32_t slot = vb.FirstThunkVa();
+    const uint32_t at = vb.FileOffsetOfVa(thunk + 2);
+    for (uint32_t i = 0; i < 4 && at + i < file.size(); ++i) file[at + i] = static_cast<uint8_t>(slot >> (8 * i));
+    return file;
+}
+
+void ListAll(const Bytes& file) {
     std::string path = qm::fuzz::WriteInput(file.data(), file.size());
-    if (path.empty()) return 0;
+    if (path.empty()) return;
     qm::NullMessageSink sink;
     qm::CVBProgram program(path);
-    if (!program.Load(sink, qm::MappedFile::Mode::ReadOnly)) return 0;
+    if (!program.Load(sink, qm::MappedFile::Mode::ReadOnly)) return;
     qm::BuildCode(program);
     for (const qm::ProcList& list : program.m_codeLists)
         for (const qm::ProcGroup& group : list.groups)
             for (const qm::ProcRecord& record : group) qm::ListingText(program, record);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 0xFFFF) return 0;  // a procedure's size is a 16-bit count
+    ListAll(PCodeProgram(data, size));
+    ListAll(NativeProgram(data, size));
     return 0;
 }

@@ -1,5 +1,6 @@
 // The procedure listing on the real samples: every event procedure of the original
-// sources gets a handler record, and P-code decoding stays in step with the code.
+// sources gets a handler record, P-code decoding stays in step with the code, and native
+// listings run from each procedure's first instruction to its end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,10 +155,78 @@ std::vector<uint32_t> HandlerDescriptors(const CVBProgram& p, const ProcList& li
     return descriptors;
 }
 
+// The first instructions of every handler of a native program.
+std::set<uint32_t> HandlerStarts(const CVBProgram& p) {
+    std::set<uint32_t> starts;
+    for (const ProcList& list : p.m_codeLists)
+        for (const ProcGroup& group : list.groups)
+            for (const ProcRecord& r : group)
+                if (r.index != -1) starts.insert(r.address);
+    return starts;
+}
+
+// Runtime functions that raise an error and never return, which a procedure may end by
+// calling or jumping to.
+bool EndsInNoReturnCall(const std::string& listing, const ListingLine& last) {
+    if (last.mnemonic != "call" && last.mnemonic != "jmp") return false;
+    const size_t line = listing.rfind("\r\n:");
+    const size_t annotation = listing.rfind("Reference To->", line);
+    if (annotation == std::string::npos || listing.find("\r\n:", annotation) != line) return false;
+    const std::string name = listing.substr(annotation, line - annotation);
+    for (const char* f : {"__vbaErrorOverflow", "__vbaGenerateBoundsError", "__vbaFPException", "__vbaFailedFriend"})
+        if (name.find(f) != std::string::npos) return true;
+    return false;
+}
+
+// A native procedure's listing starts at its first instruction, stays in address order,
+// runs into no handler but its own, and ends where control cannot go on: a return, a
+// jump, or a call into a runtime function that never returns. Returns whether it did.
+bool CheckNativeListing(const CVBProgram& p, const ProcRecord& r, const std::set<uint32_t>& handlerStarts) {
+    const std::string& listing = ListingText(p, r);
+    const std::vector<ListingLine> lines = InstructionLines(listing);
+    const std::string name = HeaderName(r);
+    if (lines.empty()) {
+        ADD_FAILURE() << name << ": empty listing";
+        return false;
+    }
+    EXPECT_EQ(lines.front().va, r.address) << name;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_GT(lines[i].va, lines[i - 1].va) << name;
+        EXPECT_FALSE(handlerStarts.count(lines[i].va)) << name << " runs into a handler at " << std::hex << lines[i].va;
+    }
+    const ListingLine& last = lines.back();
+    const bool ended = last.mnemonic.rfind("ret", 0) == 0 || last.mnemonic == "jmp" || EndsInNoReturnCall(listing, last);
+    EXPECT_TRUE(ended) << name << ": ends in " << last.mnemonic << " at " << std::hex << last.va;
+    return ended;
+}
+
+// Calls through a runtime import slot in a listing, each checked to carry the import's
+// name in the annotation right above it.
+size_t NamedImportCalls(const CVBProgram& p, const std::string& listing) {
+    static const std::regex kSlotCall(R"(\r\n(:[0-9A-F]{8} [^\r]*\tcall {15}\t;dword ptr \[0x([0-9a-f]+)\]))");
+    size_t named = 0;
+    const std::string text = "\r\n" + listing;
+    for (std::sregex_iterator it(text.begin(), text.end(), kSlotCall), done; it != done; ++it) {
+        const auto slot = static_cast<uint32_t>(std::stoul((*it)[2].str(), nullptr, 16));
+        const auto import = std::find_if(p.m_imports.begin(), p.m_imports.end(),
+                                         [&](const RuntimeImport& i) { return i.iatSlotVa == slot; });
+        if (import == p.m_imports.end() || import->name.empty()) continue;
+        const std::string above = text.substr(0, static_cast<size_t>(it->position(1)));
+        const std::string expected = "." + std::string(import->name) + "\r\n";
+        const size_t at = above.rfind("Reference To->");
+        EXPECT_TRUE(at != std::string::npos && above.find(expected, at) != std::string::npos &&
+                    above.find("\r\n:", at) == std::string::npos)
+            << (*it)[1].str() << " lacks " << import->name;
+        ++named;
+    }
+    return named;
+}
+
 TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
     const auto& samples = CorpusSamples();
     if (samples.empty()) GTEST_SKIP() << "corpus not found at " << CorpusDir();
     size_t listings = 0, inStep = 0, unknownInCode = 0, unknownInPadding = 0, called = 0, samplesCompared = 0;
+    size_t nativeListings = 0, nativeEnded = 0, importCalls = 0;
     for (const CorpusSample& s : samples) {
         if (s.pcode < 0) continue;
         SCOPED_TRACE(s.name);
@@ -167,6 +236,7 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
         BuildCode(program);
 
         HandlerSet recorded;
+        const std::set<uint32_t> handlerStarts = HandlerStarts(program);
         for (const ProcList& list : program.m_codeLists) {
             const std::string objectName =
                 Lower(program.ToUtf8(program.ObjectName(program.GetObjectDescriptor(list.objectIndex))));
@@ -176,8 +246,10 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
                 for (const ProcRecord& r : list.groups[g]) {
                     if (r.index != -1) recorded.emplace(objectName, Lower(r.controlName), Lower(r.procName));
                     if (!program.m_bPCode) {
-                        EXPECT_TRUE(ListingText(program, r).empty());
                         EXPECT_NE(program.VaToImage(r.address), nullptr) << r.controlName << "." << r.procName;
+                        ++nativeListings;
+                        nativeEnded += CheckNativeListing(program, r, handlerStarts);
+                        importCalls += NamedImportCalls(program, ListingText(program, r));
                         continue;
                     }
                     uint32_t descriptor = 0;
@@ -226,7 +298,11 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
     std::cout << "[ code corpus ] samples compared with their sources: " << samplesCompared
               << "; P-code listings: " << listings << ", in step to the end: " << inStep
               << "; \"Unknown\" opcodes met: " << unknownInCode << " in code, " << unknownInPadding
-              << " in the alignment bytes after the last ExitProc; procedures found through calls: " << called << '\n';
+              << " in the alignment bytes after the last ExitProc; procedures found through calls: " << called
+              << "; native listings: " << nativeListings << ", ended: " << nativeEnded
+              << ", runtime calls named: " << importCalls << '\n';
+    EXPECT_GT(nativeListings, 0u);
+    EXPECT_GT(importCalls, 0u);
 }
 
 // (object, "control.event", literal) of every string literal in the event procedures of
@@ -248,15 +324,18 @@ std::set<std::tuple<std::string, std::string, std::string>> SourceLiterals(const
         std::istringstream text(ReadText(entry.path(), codePage));
         std::string objectName, procedure;
         std::smatch m;
+        bool skipping = false;  // a skipped line goes on with its continuation lines
         for (std::string line; std::getline(text, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
+            const bool skipped = skipping || std::regex_search(line, kSkipped);
+            skipping = skipped && line.ends_with(" _");
             if (std::regex_search(line, m, kObjectName)) {
                 objectName = Lower(m[1]);
             } else if (std::regex_search(line, m, kSub)) {
                 procedure = Lower(m[1].str() + "." + m[2].str());
             } else if (std::regex_search(line, m, kEnd)) {
                 procedure.clear();
-            } else if (!procedure.empty() && !std::regex_search(line, kSkipped)) {
+            } else if (!procedure.empty() && !skipped) {
                 // The code before a comment: a quote outside a literal starts one.
                 bool inLiteral = false;
                 size_t end = 0;
@@ -273,12 +352,24 @@ std::set<std::tuple<std::string, std::string, std::string>> SourceLiterals(const
     return literals;
 }
 
+// Literals of the sources that no code of the native builds names (the texts are in the
+// file, but no instruction holds their addresses): an error handler whose On Error line is
+// commented out, which the native compiler leaves out, or a build older than its source.
+const std::set<std::tuple<std::string, std::string, std::string, std::string>> kNotInNativeCode = {
+    {"n-agsattrack", "frmselect", "form.load", "Error in ERROR_Form_Load : "},
+    {"n-semivbdecompiler", "frmmain", "mnufileopen.click", " "},
+    {"n-semivbdecompiler", "frmmain", "mnufileopen.click", "Error_frmMain_mnuFileOpen: "},
+    {"n-vb3bin2text", "frmmain", "mnufilesaveastext.click", " "},
+    {"n-vb3bin2text", "frmmain", "mnufilesaveastext.click", ".frm"},
+    {"n-vb3bin2text", "frmmain", "mnufilesaveastext.click", "Error_mnuFileSaveAsText: "},
+};
+
 TEST(CodeCorpus, EveryLiteralOfAnEventProcedureIsAmongTheStringsReferences) {
     const auto& samples = CorpusSamples();
     if (samples.empty()) GTEST_SKIP() << "corpus not found at " << CorpusDir();
     size_t checked = 0;
     for (const CorpusSample& s : samples) {
-        if (s.pcode != 1 || !s.hasSource) continue;
+        if (s.pcode < 0 || !s.hasSource) continue;
         SCOPED_TRACE(s.name);
         RecordingSink sink;
         CVBProgram program(s.file.string());
@@ -308,7 +399,8 @@ TEST(CodeCorpus, EveryLiteralOfAnEventProcedureIsAmongTheStringsReferences) {
                             Lower(HeaderName(r)));
         for (const auto& literal : SourceLiterals(s.sourceDir, program.CodePage())) {
             const auto& [object, procedure, text] = literal;
-            if (!handlers.count({object, procedure})) continue;
+            if (!handlers.count({object, procedure}) || kNotInNativeCode.count({s.name, object, procedure, text}))
+                continue;
             ++checked;
             EXPECT_TRUE(referenced.count(literal)) << object << ": " << procedure << " \"" << text << "\"";
         }

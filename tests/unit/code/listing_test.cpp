@@ -615,23 +615,111 @@ TEST(BuildCode, CreditsEachInstructionThatTakesAStringToTheFirstRecordThatShowsI
     EXPECT_EQ(f.p().m_stringRefs.size(), 2u) << "a constant outside the image is no string";
 }
 
-TEST(BuildCode, NativeHandlersCarryTheirMachineCodeAddress) {
+// A native handler is listed from its machine code to the return that no jump of it
+// passes, with the runtime import it calls, the string it pushes and the procedure it
+// calls named; the called procedure follows it in the group as P-code callees do.
+TEST(BuildCode, ListsNativeHandlersToTheirEndWithTheirReferences) {
     SyntheticOptions o;
     o.pcode = false;
     SyntheticVb vb(o);
     uint32_t form = vb.AddObject("Form1", kFormType);
-    uint32_t code = vb.AddBytes({0x55, 0x8B, 0xEC, 0xC3});
+    const uint32_t text = vb.AddBstr(U16("Hello"));
+    const uint32_t thunk = vb.AddBytes({0xFF, 0x25, 0, 0, 0, 0});  // jmp [slot]; the slot is set after loading
+    const uint32_t callee = vb.AddBytes({0xE8, 0, 0, 0, 0, 0xC3});  // call thunk; ret
+    vb.Put32(callee + 1, thunk - (callee + 5));
+    const uint32_t code = vb.AddBytes({
+        0x55,                          // +0   push ebp
+        0x8B, 0xEC,                    // +1   mov ebp, esp
+        0x68, 0, 0, 0, 0,              // +3   push text
+        0xFF, 0x15, 0, 0, 0, 0,        // +8   call [slot]; the slot is set after loading
+        0x85, 0xC0,                    // +14  test eax, eax
+        0x74, 0x07,                    // +16  je +25
+        0xE8, 0, 0, 0, 0,              // +18  call callee
+        0x5D,                          // +23  pop ebp
+        0xC3,                          // +24  ret: the je still leads on
+        0x33, 0xC0,                    // +25  xor eax, eax
+        0x5D,                          // +27  pop ebp
+        0xC3,                          // +28  ret: the end
+        0xCC, 0xCC});                  // +29  the next procedure's padding
+    vb.Put32(code + 4, text);
+    vb.Put32(code + 19, callee - (code + 23));
     uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 3});
     vb.SetHandler(form, button, 2, vb.AddNativeStub(code));
     Fixture f;
     f.Load(vb);
+    auto slot = [&](std::string_view name) {
+        for (const RuntimeImport& i : f.p().m_imports)
+            if (i.name == name) return i.iatSlotVa;
+        ADD_FAILURE() << name;
+        return 0u;
+    };
+    StoreU32(f.p().VaToImage(code + 10, 4), slot("rtcMsgBox"));
+    StoreU32(f.p().VaToImage(thunk + 2, 4), slot("__vbaStrCat"));
     BuildCode(f.p());
+
     const ProcGroup& g = f.Group(0, 0);
-    ASSERT_EQ(g.size(), 1u);
-    EXPECT_EQ(g[0].procName, "DragOver");
+    EXPECT_EQ(Names(g), (std::vector<std::string>{"DragOver", "sub_" + Hex8(callee)}));
+    ASSERT_EQ(g.size(), 2u);
     EXPECT_EQ(g[0].address, code);
     EXPECT_EQ(g[0].constantsVa, 0u);
-    EXPECT_EQ(ListingText(f.p(), g[0]), "");
+    EXPECT_EQ(g[1].index, -1);
+    EXPECT_EQ(g[1].address, callee);
+
+    const std::string& listing = ListingText(f.p(), g[0]);
+    const std::vector<std::string> lines = InstructionLines(listing);
+    ASSERT_EQ(lines.size(), 12u) << listing;
+    EXPECT_EQ(lines.front(), ":" + Hex8(code) + "  55              \t\tpush               \t;ebp");
+    EXPECT_EQ(lines.back(), ":" + Hex8(code + 28) + "  C3              \t\tret                \t;");
+    EXPECT_NE(listing.find("******Possible String Ref To->\"Hello\"" + kArrowTail + ":" + Hex8(code + 3)),
+              std::string::npos);
+    EXPECT_NE(listing.find("**********Reference To->msvbvm60.rtcMsgBox" + kArrowTail + ":" + Hex8(code + 8)),
+              std::string::npos);
+    EXPECT_NE(listing.find("**********Reference To-> sub_" + Hex8(callee) + kArrowTail + ":" + Hex8(code + 18)),
+              std::string::npos);
+    const std::string& called = ListingText(f.p(), g[1]);
+    EXPECT_EQ(InstructionLines(called).size(), 2u) << called;
+    EXPECT_EQ(called.rfind("**********Reference To->msvbvm60.__vbaStrCat" + kArrowTail + ":" + Hex8(callee), 0), 0u)
+        << called;
+
+    // The pushed string is referenced from the handler, where the code view shows it.
+    const auto refs = f.p().m_stringRefs.find(text - f.p().m_dwImageBase);
+    ASSERT_NE(refs, f.p().m_stringRefs.end());
+    ASSERT_EQ(refs->second.size(), 1u);
+    EXPECT_EQ(refs->second[0].procedure, "Command1.DragOver");
+    EXPECT_EQ(refs->second[0].address, code + 3);
+}
+
+// Where a native procedure ends: at a return, jump or trap that no earlier jump of it
+// passes; a backward jump carries nothing further.
+TEST(BuildCode, NativeProcedureEndsWhereNoJumpLeadsFurther) {
+    const struct {
+        const char* what;
+        Bytes code;
+        size_t instructions;
+    } cases[] = {
+        {"ret", {0x55, 0xC3, 0x90}, 2},
+        {"jmp over a ret", {0xEB, 0x01, 0xC3, 0xC3, 0x90}, 3},
+        {"loop back", {0x90, 0xEB, 0xFD, 0x90}, 2},
+        {"je past a ret to a trap", {0x74, 0x01, 0xC3, 0x0F, 0x0B, 0x90}, 3},
+        {"no whole instruction", {0xFF}, 0},
+    };
+    SyntheticOptions o;
+    o.pcode = false;
+    SyntheticVb vb(o);
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        Bytes code = cases[i].code;
+        code.resize(code.size() + 16, 0xFF);  // no instruction decodes past the case's bytes
+        vb.SetHandler(form, button, i, vb.AddNativeStub(vb.AddBytes(code)));
+    }
+    Fixture f;
+    f.Load(vb);
+    BuildCode(f.p());
+    const ProcGroup& g = f.Group(0, 0);
+    ASSERT_EQ(g.size(), std::size(cases));
+    for (size_t i = 0; i < g.size(); ++i)
+        EXPECT_EQ(InstructionLines(ListingText(f.p(), g[i])).size(), cases[i].instructions) << cases[i].what;
 }
 
 // Mouse handlers of a Label and a Frame stand in the slots the runtime gives them: a
@@ -688,6 +776,33 @@ TEST(CodeCommand, PrintsHeadersListingsAndJson) {
 
     std::ostringstream none;
     EXPECT_EQ(cli::Run({"code", path, "--object", "Form2"}, none, err), cli::kExitFailed);
+}
+
+// A native handler: its header with its code address, then its machine code.
+TEST(CodeCommand, PrintsNativeListings) {
+    SyntheticOptions o;
+    o.pcode = false;
+    SyntheticVb vb(o);
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    uint32_t code = vb.AddBytes({0x55, 0x8B, 0xEC, 0x5D, 0xC3});
+    uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 1});
+    vb.SetHandler(form, button, 0, vb.AddNativeStub(code));
+    TempDir dir;
+    const std::string path = dir.Write("program.exe", vb.Build()).string();
+
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::Run({"code", path}, out, err), cli::kExitOk) << err.str();
+    EXPECT_NE(out.str().find("[Command1.Click]  " + Hex8(code) + "\n:" + Hex8(code) +
+                             "  55              \t\tpush               \t;ebp\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find(":" + Hex8(code + 4) + "  C3              \t\tret                \t;\n\n"),
+              std::string::npos)
+        << out.str();
+
+    std::ostringstream json;
+    ASSERT_EQ(cli::Run({"code", path, "--json"}, json, err), cli::kExitOk);
+    EXPECT_NE(json.str().find("\"listing\":\":" + Hex8(code) + "  55"), std::string::npos) << json.str();
 }
 
 }  // namespace
