@@ -201,7 +201,7 @@ void CMainFrame::CreateToolbar() {
 void CMainFrame::CreateBars() {
     m_pProjectTree = new CProjectTreeBar(this);
     m_pProjectTree->setWindowIcon(Icon(IconId::ProjectBar));
-    m_pPropertyBar = new CPropertyBar(m_app, this);
+    m_pPropertyBar = new CPropertyBar(m_app, [this] { return m_app.Program(); }, this);
     m_pPropertyBar->setWindowIcon(Icon(IconId::PropertyBar));
     for (QDockWidget* bar : {static_cast<QDockWidget*>(m_pProjectTree), static_cast<QDockWidget*>(m_pPropertyBar)})
         bar->setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -215,6 +215,8 @@ void CMainFrame::CreateBars() {
     connect(m_actions[ID_VIEW_PROPERTY_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pPropertyBar); });
     connect(m_pProjectTree, &CProjectTreeBar::ItemSelected, m_pPropertyBar, &CPropertyBar::OnSelectItem);
     connect(m_pProjectTree, &CProjectTreeBar::ObjectActivated, this, &CMainFrame::OnObjectActivated);
+    connect(&m_app, &CVBEditorApp::ProgramClosing, m_pProjectTree, &CProjectTreeBar::DeleteAllItems);
+    connect(&m_app, &CVBEditorApp::ProgramClosing, m_pPropertyBar, &CPropertyBar::ReleaseProgram);
 }
 
 QAction* CMainFrame::Action(int id) const {
@@ -304,8 +306,9 @@ void CMainFrame::RouteEditCommand(int id) {
 
 void CMainFrame::FillProjectTree() {
     if (CVBProgram* program = m_app.Program()) {
-        m_pPropertyBar->SetProgram(program);
-        m_pProjectTree->FillProjectTree(*program, FormProcLists(*program), m_app.m_bParseEvents);
+        std::vector<int32_t> formProcLists = FormProcLists(*program);
+        m_pProjectTree->FillProjectTree(*program, formProcLists, m_app.m_bParseEvents);
+        m_pPropertyBar->SetFormProcLists(std::move(formProcLists));
     }
 }
 
@@ -317,11 +320,8 @@ int CMainFrame::CloseProgram() {
 }
 
 void CMainFrame::ReleaseProgram() {
-    // The windows let go of the model before it goes.
+    // The windows let go of the model before it goes (the bars on ProgramClosing).
     CloseAllViews();
-    m_pProjectTree->DeleteAllItems();
-    m_pPropertyBar->ClearPropertyWindow();
-    m_pPropertyBar->SetProgram(nullptr);
     m_app.DiscardProgram();
 }
 
@@ -345,9 +345,7 @@ void CMainFrame::OpenOrActivateView(ViewKind kind) {
     m_app.Template(kind).OpenDocument(*m_pMdiArea);
 }
 
-void CMainFrame::OnObjectActivated(const TreeItemData* data, const QString&) {
-    if (data->procedures) OpenCodeView(data->procedures->objectIndex);
-}
+void CMainFrame::OnObjectActivated(uint32_t objectIndex, const QString&) { OpenCodeView(objectIndex); }
 
 CEventFrame* CMainFrame::OpenCodeView(uint32_t objectIndex, const QString& procedure) {
     if (!m_app.m_bParseEvents || !m_app.Program()) return nullptr;

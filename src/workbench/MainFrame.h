@@ -18,7 +18,6 @@ class CMessageBar;
 class CProjectTreeBar;
 class CPropertyBar;
 class CStringView;
-struct TreeItemData;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -64,7 +63,7 @@ private:
     void CreateMenus();
     void CreateToolbar();
     void CreateBars();
-    void OnObjectActivated(const TreeItemData* data, const QString& text);
+    void OnObjectActivated(uint32_t objectIndex, const QString& text);
     void OnSubWindowActivated();
     // The view of the active window when it is the string window, else null.
     CStringView* ActiveStringView() const;

@@ -353,9 +353,8 @@ private slots:
         if (!sample) QSKIP("corpus not found");
         QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
         QTreeWidgetItem* node = m_frame->ProjectTree()->Tree()->topLevelItem(0)->child(0)->child(0);
-        const auto* data = reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(node));
-        QVERIFY(data->procedures);
-        emit m_frame->ProjectTree()->ObjectActivated(data, node->text(0));
+        QVERIFY(CProjectTreeBar::ObjectIndexOf(node) != kNoCodeObject);
+        emit m_frame->ProjectTree()->Tree()->itemDoubleClicked(node, 0);
         CEventFrame* view = qobject_cast<CEventFrame*>(m_frame->MdiArea()->activeSubWindow()->widget());
         QVERIFY(view);
         QCOMPARE(m_frame->MdiArea()->activeSubWindow()->windowTitle(), "代码 - " + node->text(0));
@@ -367,8 +366,8 @@ private slots:
         QString wanted;
         for (int i = 0; i < objects->count() && wanted.isEmpty(); ++i) {
             objects->setCurrentIndex(i);
-            const ObjectComboItem* item = m_frame->PropertyBar()->SelectedObject();
-            for (const ProcRecord& record : item->group ? *item->group : ProcGroup{})
+            const ProcGroup* group = m_frame->PropertyBar()->SelectedRecords().group;
+            for (const ProcRecord& record : group ? *group : ProcGroup{})
                 if (record.index != -1 && QString::fromStdString(record.controlName) != view->ObjectCombo()->currentText()) {
                     wanted = QString::fromStdString(record.controlName);
                     break;

@@ -167,16 +167,19 @@ private slots:
 
         // An object's code opens once; double-clicking it again brings the same window back.
         QTreeWidgetItem* form = m_frame->ProjectTree()->Tree()->topLevelItem(0)->child(0)->child(0);
-        auto* data = reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(form));
-        QVERIFY(data->procedures);
-        for (int i = 0; i < 2; ++i) emit m_frame->ProjectTree()->ObjectActivated(data, form->text(0));
+        QVERIFY(CProjectTreeBar::ObjectIndexOf(form) != kNoCodeObject);
+        for (int i = 0; i < 2; ++i) emit m_frame->ProjectTree()->Tree()->itemDoubleClicked(form, 0);
         QCOMPARE(m_frame->MdiArea()->subWindowList().size(), 3);
         QCOMPARE(m_frame->MdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("代码 - ") + form->text(0));
+
+        m_frame->ProjectTree()->Tree()->setCurrentItem(form);
+        QVERIFY(m_frame->PropertyBar()->ObjectCombo()->count() > 0);
 
         QCOMPARE(m_frame->CloseProgram(), 1);
         QCOMPARE(m_app->Program(), nullptr);
         QVERIFY(m_frame->MdiArea()->subWindowList().isEmpty());
         QCOMPARE(m_frame->ProjectTree()->Tree()->topLevelItemCount(), 0);
+        QCOMPARE(m_frame->PropertyBar()->ObjectCombo()->count(), 0);
     }
 
     void clipboardCommandsGoToTheFocusedEditBox() {
@@ -390,10 +393,9 @@ private slots:
         QCOMPARE(m_app->Program()->m_strings.size(), size_t{0});
         m_app->OnIdle();
         QTreeWidgetItem* form = m_frame->ProjectTree()->Tree()->topLevelItem(0)->child(0)->child(0);
-        QCOMPARE(reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(form))->procedures, nullptr);
+        QCOMPARE(CProjectTreeBar::ObjectIndexOf(form), kNoCodeObject);
         QVERIFY(!m_frame->PropertyBar()->ToolbarAction(ID_PROPERTY_MODE_EVENTS)->isEnabled());
-        emit m_frame->ProjectTree()->ObjectActivated(
-            reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(form)), form->text(0));
+        emit m_frame->ProjectTree()->Tree()->itemDoubleClicked(form, 0);
         QVERIFY(m_frame->MdiArea()->subWindowList().isEmpty());
     }
 
