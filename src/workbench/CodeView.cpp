@@ -397,6 +397,10 @@ bool CEventFrame::PrintTo(QPrinter& printer) {
     return listing && listing->printRange(m_pView->Edit());
 }
 
+bool CEventFrame::CanCopy() const { return m_pView->Edit()->hasSelectedText(); }
+
+void CEventFrame::Copy() { m_pView->Edit()->copy(); }
+
 void CEventFrame::ShowContextMenu(const QPoint& at) {
     QMenu menu(this);
     QAction* copy = menu.addAction(QStringLiteral("复制(&C)"), m_pView->Edit(), &QsciScintilla::copy);

@@ -13,11 +13,13 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolBar>
+#include <algorithm>
 
 #include "analysis/FormCode.h"
 #include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
 #include "workbench/CommandTable.h"
+#include "workbench/CopyableView.h"
 #include "workbench/ExportCommands.h"
 #include "workbench/Icons.h"
 #include "workbench/MessageBar.h"
@@ -70,7 +72,52 @@ struct EditTarget {
         if (text) return text->isReadOnly();
         return !plain || plain->isReadOnly();
     }
+    // Whether the edit command id has something to act on.
+    bool Can(int id) const {
+        const QMimeData* clip = QApplication::clipboard()->mimeData();
+        switch (id) {
+        case ID_EDIT_COPY:
+        case ID_EDIT_CUT:
+            return HasSelection();
+        case ID_EDIT_PASTE:
+            return !ReadOnly() && clip && clip->hasText();
+        case ID_EDIT_UNDO:
+            return !ReadOnly();
+        default:
+            return false;
+        }
+    }
+    void Run(int id) {
+        switch (id) {
+        case ID_EDIT_COPY:
+            if (line) line->copy();
+            if (text) text->copy();
+            if (plain) plain->copy();
+            break;
+        case ID_EDIT_CUT:
+            if (line) line->cut();
+            if (text) text->cut();
+            if (plain) plain->cut();
+            break;
+        case ID_EDIT_PASTE:
+            if (line) line->paste();
+            if (text) text->paste();
+            if (plain) plain->paste();
+            break;
+        case ID_EDIT_UNDO:
+            if (line) line->undo();
+            if (text) text->undo();
+            if (plain) plain->undo();
+            break;
+        default:
+            break;
+        }
+    }
 };
+
+constexpr int kEditCommands[] = {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO};
+
+bool IsEditCommand(int id) { return std::find(std::begin(kEditCommands), std::end(kEditCommands), id) != std::end(kEditCommands); }
 
 // Show or hide, whatever the command's check mark said: a bar may have been closed by its own button.
 void ToggleVisible(QWidget* widget) { widget->setVisible(!widget->isVisible()); }
@@ -130,10 +177,10 @@ void CMainFrame::CreateActions() {
         {ID_FIND_PREVIOUS, [this] { if (CStringView* view = ActiveStringView()) view->OnFindPrevious(); }},
         {ID_WINDOW_CLOSE_ALL, [this] { CloseAllViews(); }},
         {ID_FILE_PRINT, [this] { OnFilePrint(); }},
-        {ID_EDIT_COPY, [this] { RouteEditCommand(ID_EDIT_COPY); }},
-        {ID_EDIT_CUT, [this] { RouteEditCommand(ID_EDIT_CUT); }},
-        {ID_EDIT_PASTE, [this] { RouteEditCommand(ID_EDIT_PASTE); }},
-        {ID_EDIT_UNDO, [this] { RouteEditCommand(ID_EDIT_UNDO); }},
+        {ID_EDIT_COPY, [this] { RouteEditCommand(ID_EDIT_COPY, false); }},
+        {ID_EDIT_CUT, [this] { RouteEditCommand(ID_EDIT_CUT, false); }},
+        {ID_EDIT_PASTE, [this] { RouteEditCommand(ID_EDIT_PASTE, false); }},
+        {ID_EDIT_UNDO, [this] { RouteEditCommand(ID_EDIT_UNDO, false); }},
         {ID_RUN_START,
          [this] {
              if (CVBProgram* program = m_app.Program()) m_app.TargetRunner().Start(*program);
@@ -153,6 +200,16 @@ void CMainFrame::CreateActions() {
     for (const Accelerator& accelerator : Accelerators()) {
         make(accelerator.id, {});
         QAction* action = m_actions[accelerator.id];
+        if (IsEditCommand(accelerator.id)) {
+            // The key of an edit command has an action of its own: it reaches a focused edit box
+            // first, while the menu's and toolbar's command goes to the active view.
+            QAction*& key = m_editAccelerators[accelerator.id];
+            if (!key) {
+                key = new QAction(this);
+                connect(key, &QAction::triggered, this, [this, id = accelerator.id] { RouteEditCommand(id, true); });
+            }
+            action = key;
+        }
         action->setShortcuts(action->shortcuts() << QKeySequence(FromView(accelerator.keys)));
         addAction(action);  // accelerators work whether or not a menu shows the command
     }
@@ -219,6 +276,11 @@ void CMainFrame::CreateBars() {
     connect(&m_app, &CVBEditorApp::ProgramClosing, m_pPropertyBar, &CPropertyBar::ReleaseProgram);
 }
 
+QAction* CMainFrame::EditAccelerator(int id) const {
+    auto it = m_editAccelerators.find(id);
+    return it == m_editAccelerators.end() ? nullptr : it->second;
+}
+
 QAction* CMainFrame::Action(int id) const {
     auto it = m_actions.find(id);
     return it == m_actions.end() ? nullptr : it->second;
@@ -245,8 +307,6 @@ void CMainFrame::UpdateRecentFiles() {
 
 void CMainFrame::UpdateCommands() {
     const bool open = m_app.Program() != nullptr;
-    const EditTarget edit = FocusedEdit();
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
 
     m_actions[ID_FILE_SAVE]->setEnabled(m_app.CanSave());
     m_actions[ID_FILE_CLOSE]->setEnabled(open);
@@ -264,10 +324,9 @@ void CMainFrame::UpdateCommands() {
     m_actions[ID_FIND_PREVIOUS]->setEnabled(ActiveStringView() != nullptr);
     QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
     m_actions[ID_FILE_PRINT]->setEnabled(active && PrintableView(active->widget()));
-    m_actions[ID_EDIT_COPY]->setEnabled(edit && edit.HasSelection());
-    m_actions[ID_EDIT_CUT]->setEnabled(edit && edit.HasSelection());
-    m_actions[ID_EDIT_PASTE]->setEnabled(edit && !edit.ReadOnly() && clip && clip->hasText());
-    m_actions[ID_EDIT_UNDO]->setEnabled(edit && !edit.ReadOnly());
+    // The menu and toolbar edit commands act on the active view; their keys stay enabled and
+    // look for their target when pressed.
+    for (int id : kEditCommands) m_actions[id]->setEnabled(CanRouteEditCommand(id, false));
     m_actions[ID_VIEW_TOOLBAR]->setChecked(m_pToolbar->isVisible());
     m_actions[ID_VIEW_STATUS_BAR]->setChecked(m_pStatusBar->isVisible());
     m_actions[ID_VIEW_PROJECT_BAR]->setChecked(m_pProjectTree->isVisible());
@@ -275,33 +334,23 @@ void CMainFrame::UpdateCommands() {
     m_pPropertyBar->UpdateToolbar();
 }
 
-void CMainFrame::RouteEditCommand(int id) {
-    EditTarget edit = FocusedEdit();
-    if (!edit) return;
-    switch (id) {
-    case ID_EDIT_COPY:
-        if (edit.line) edit.line->copy();
-        if (edit.text) edit.text->copy();
-        if (edit.plain) edit.plain->copy();
-        break;
-    case ID_EDIT_CUT:
-        if (edit.line) edit.line->cut();
-        if (edit.text) edit.text->cut();
-        if (edit.plain) edit.plain->cut();
-        break;
-    case ID_EDIT_PASTE:
-        if (edit.line) edit.line->paste();
-        if (edit.text) edit.text->paste();
-        if (edit.plain) edit.plain->paste();
-        break;
-    case ID_EDIT_UNDO:
-        if (edit.line) edit.line->undo();
-        if (edit.text) edit.text->undo();
-        if (edit.plain) edit.plain->undo();
-        break;
-    default:
-        break;
-    }
+CCopyableView* CMainFrame::ActiveCopyableView() const {
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    return active ? CopyableView(active->widget()) : nullptr;
+}
+
+bool CMainFrame::CanRouteEditCommand(int id, bool fromAccelerator) const {
+    if (const EditTarget edit = FocusedEdit(); fromAccelerator && edit) return edit.Can(id);
+    CCopyableView* view = ActiveCopyableView();
+    return id == ID_EDIT_COPY && view && view->CanCopy();
+}
+
+void CMainFrame::RouteEditCommand(int id, bool fromAccelerator) {
+    if (!CanRouteEditCommand(id, fromAccelerator)) return;
+    if (EditTarget edit = FocusedEdit(); fromAccelerator && edit)
+        edit.Run(id);
+    else
+        ActiveCopyableView()->Copy();
 }
 
 void CMainFrame::FillProjectTree() {

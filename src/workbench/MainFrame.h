@@ -13,6 +13,7 @@ class QMenu;
 namespace qm {
 
 class CVBEditorApp;
+class CCopyableView;
 class CEventFrame;
 class CMessageBar;
 class CProjectTreeBar;
@@ -47,6 +48,8 @@ public:
     void UpdateRecentFiles();
 
     QAction* Action(int id) const;
+    // The key's own action of an edit command (copy, cut, paste, undo); null for other ids.
+    QAction* EditAccelerator(int id) const;
     QList<QAction*> RecentFileActions() const { return m_recentActions; }
     QMdiArea* MdiArea() const { return m_pMdiArea; }
     CProjectTreeBar* ProjectTree() const { return m_pProjectTree; }
@@ -68,8 +71,12 @@ private:
     // The view of the active window when it is the string window, else null.
     CStringView* ActiveStringView() const;
     void OnFilePrint();
-    // Clipboard commands go to a focused edit box.
-    void RouteEditCommand(int id);
+    // The view of the active window when it copies, else null.
+    CCopyableView* ActiveCopyableView() const;
+    // Clipboard and undo commands: from an accelerator to a focused edit box, else (and from
+    // the menu or the toolbar always) to the active view, which only copies.
+    bool CanRouteEditCommand(int id, bool fromAccelerator) const;
+    void RouteEditCommand(int id, bool fromAccelerator);
     void SaveLayout();
     void ReleaseProgram();
 
@@ -80,6 +87,7 @@ private:
     CProjectTreeBar* m_pProjectTree = nullptr;
     CPropertyBar* m_pPropertyBar = nullptr;
     std::map<int, QAction*> m_actions;
+    std::map<int, QAction*> m_editAccelerators;
     std::map<QString, QMenu*> m_menus;
     QAction* m_pRecentPlaceholder = nullptr;
     QList<QAction*> m_recentActions;

@@ -1,6 +1,8 @@
 // The code view on synthetic programs and a real sample: its two lists, the text and
 // its colours, jumps and line-wise navigation with the current-line marker, typing,
 // opening once per object, following the property window, and printing.
+#include <QClipboard>
+#include <QLineEdit>
 #include <Qsci/qsciprinter.h>
 
 #include <QFile>
@@ -312,6 +314,36 @@ private slots:
         QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(edit->text(), before);
         QVERIFY(!edit->isModified());
+    }
+
+    // The menu's and toolbar's copy takes the listing's selection; the keys go to a focused edit box first.
+    void menuCopyTakesTheActiveViewsSelection() {
+        uint32_t form = 0;
+        QVERIFY(OpenSynthetic(FormProgram(true, form)));
+        CEditCtrl* edit = m_frame->OpenCodeView(form)->View()->Edit();
+        QAction* copy = m_frame->Action(ID_EDIT_COPY);
+        m_app->OnIdle();
+        QVERIFY(!copy->isEnabled());
+        edit->setSelection(0, 0, 0, 5);
+        m_app->OnIdle();
+        QVERIFY(copy->isEnabled());
+        for (int id : {ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO}) QVERIFY(!m_frame->Action(id)->isEnabled());
+        QApplication::clipboard()->clear();
+        copy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), edit->selectedText());
+        QVERIFY(!QApplication::clipboard()->text().isEmpty());
+
+        // A focused line edit takes the key's copy; the menu's still goes to the view.
+        auto* line = new QLineEdit("Caption1", m_frame->PropertyBar());
+        line->show();
+        m_frame->activateWindow();
+        line->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return line->hasFocus(); }));
+        line->setSelection(0, 7);
+        m_frame->EditAccelerator(ID_EDIT_COPY)->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Caption"));
+        copy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), edit->selectedText());
     }
 
     void withoutItsProgressBarTheViewStaysEmpty() {
