@@ -54,6 +54,14 @@ void StreamMessageSink::ShowSystemText(const std::string& text, std::string_view
     m_out << caption << ": " << text << '\n';
 }
 
+OpenOptions FormEditOptions(MappedFile::Mode mode) {
+    OpenOptions options = OpenOptions::LoadOnly();
+    options.mode = mode;
+    options.m_bParseForms = 1;
+    options.analysis.m_bParseProperties = 1;
+    return options;
+}
+
 std::unique_ptr<CVBProgram> OpenProgram(const std::string& path, const Args& args, std::ostream& err,
                                         OpenOptions options, IMessageSink* sink) {
     if (args.Has("--codepage")) {
@@ -102,6 +110,8 @@ const std::vector<Command>& Commands() {
          "replace one string constant in place (no longer than its room) and save", RunSetString},
         {"set-property", "FILE OBJECT CONTROL PROPERTY VALUE (-o OUT | --in-place) [--codepage CP]",
          "write one property of a control in place, as the property window does, and save", RunSetProperty},
+        {"replace-picture", "FILE OBJECT CONTROL PROPERTY IMAGE (-o OUT | --in-place)",
+         "put IMAGE in place of an embedded picture (no larger than its slot) and save", RunReplacePicture},
     };
     return commands;
 }

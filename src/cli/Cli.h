@@ -50,6 +50,9 @@ private:
 // Opens a program for a command through the engine's open sequence, with the steps
 // options turn on; --codepage CP (when given in args) overrides the program's code
 // page. Messages go to sink (to err when null); after a failed load returns null.
+// The options of the commands that edit a form's values: forms and properties decoded,
+// the file opened in mode.
+OpenOptions FormEditOptions(MappedFile::Mode mode);
 std::unique_ptr<CVBProgram> OpenProgram(const std::string& path, const Args& args, std::ostream& err,
                                         OpenOptions options, IMessageSink* sink = nullptr);
 
@@ -71,6 +74,7 @@ int RunExportPictures(const std::vector<std::string>& argv, std::ostream& out, s
 int RunStrings(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunSetString(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunSetProperty(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunReplacePicture(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
 // Runs the tool: args[0] is the command name.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -31,10 +31,7 @@ std::unique_ptr<CVBProgram> Prepare(std::string_view command, const std::vector<
         return nullptr;
     }
     status = kExitFailed;
-    OpenOptions options = OpenOptions::LoadOnly();
-    options.m_bParseForms = 1;
-    options.analysis.m_bParseProperties = 1;
-    auto program = OpenProgram(args.Positional()[0], args, err, options);
+    auto program = OpenProgram(args.Positional()[0], args, err, FormEditOptions(MappedFile::Mode::ReadOnly));
     if (!program) return nullptr;
     const std::filesystem::path folder = args.Positional()[1];
     std::error_code ec;

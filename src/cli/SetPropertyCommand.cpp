@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "cli/Cli.h"
+#include "forms/ControlLookup.h"
 #include "edit/PropertyEdit.h"
 #include "forms/FormDecoder.h"
 #include "strings/StringEdit.h"
@@ -34,27 +35,25 @@ std::string JoinNames(const std::vector<std::string>& names) {
     return text;
 }
 
-// Prints why and returns false when one of the names is not there.
+// Prints why, with the names there are, and returns false when a name is not there.
 bool Locate(const CVBProgram& p, const std::string& object, const std::string& control, size_t& form,
             size_t& index, std::ostream& err) {
-    std::vector<std::string> objects;
-    for (form = 0; form < p.m_forms.size(); ++form) {
-        if (p.m_forms[form].empty()) continue;
-        objects.push_back(ControlName(p, p.m_forms[form].front()));
-        if (objects.back() == object) break;
-    }
-    if (form == p.m_forms.size()) {
+    ControlPosition position;
+    const ControlLookupResult result = FindControl(p, object, control, position);
+    form = position.form;
+    index = position.control;
+    if (result == ControlLookupResult::Found) return true;
+    std::vector<std::string> names;
+    if (result == ControlLookupResult::NoObject) {
+        for (const ControlList& list : p.m_forms)
+            if (!list.empty()) names.push_back(ControlName(p, list.front()));
         err << "quillmarsh set-property: no form-like object '" << object << "'; the objects are: "
-            << JoinNames(objects) << '\n';
+            << JoinNames(names) << '\n';
         return false;
     }
-    std::vector<std::string> controls;
-    for (index = 0; index < p.m_forms[form].size(); ++index) {
-        controls.push_back(ControlName(p, p.m_forms[form][index]));
-        if (controls.back() == control) return true;
-    }
+    for (const ControlRecord& record : p.m_forms[form]) names.push_back(ControlName(p, record));
     err << "quillmarsh set-property: " << object << " has no control '" << control
-        << "'; its controls are: " << JoinNames(controls) << '\n';
+        << "'; its controls are: " << JoinNames(names) << '\n';
     return false;
 }
 
@@ -77,11 +76,7 @@ std::unique_ptr<CVBProgram> OpenAndEdit(const Args& args, MappedFile::Mode mode,
                                         std::ostream& err, int& exitCode) {
     const std::vector<std::string>& pos = args.Positional();
     exitCode = kExitFailed;
-    OpenOptions options = OpenOptions::LoadOnly();
-    options.mode = mode;
-    options.m_bParseForms = 1;
-    options.analysis.m_bParseProperties = 1;
-    auto program = OpenProgram(pos[0], args, err, options);
+    auto program = OpenProgram(pos[0], args, err, FormEditOptions(mode));
     if (!program) return nullptr;
     StreamMessageSink sink(err);
     exitCode = kExitUsage;

@@ -26,6 +26,7 @@
 #include "workbench/PrintSupport.h"
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/PropertyBar.h"
+#include "workbench/PictureView.h"
 #include "workbench/StatusProgressCtrl.h"
 #include "workbench/StringView.h"
 #include "workbench/TargetRunner.h"
@@ -274,6 +275,19 @@ void CMainFrame::CreateBars() {
     connect(m_pProjectTree, &CProjectTreeBar::ObjectActivated, this, &CMainFrame::OnObjectActivated);
     connect(&m_app, &CVBEditorApp::ProgramClosing, m_pProjectTree, &CProjectTreeBar::DeleteAllItems);
     connect(&m_app, &CVBEditorApp::ProgramClosing, m_pPropertyBar, &CPropertyBar::ReleaseProgram);
+
+    CPropertyGrid* grid = m_pPropertyBar->Grid();
+    connect(grid, &CPropertyGrid::Modified, &m_app, &CVBEditorApp::SetModified);
+    connect(&m_app, &CVBEditorApp::ProgramClosing, grid, &CPropertyGrid::ReleaseProgram);
+    connect(m_pPropertyBar, &CPropertyBar::PictureButtonClicked, this,
+            [this](int form, int control, const QString& property) { ShowPictureOf(m_app, form, control, property); });
+    connect(m_pPropertyBar, &CPropertyBar::EventButtonClicked, this,
+            [this](quint32 objectIndex, const QString& controlName, const QString& procName) {
+                ProcRecord handler;
+                handler.controlName = controlName.toStdString();
+                handler.procName = procName.toStdString();
+                OpenCodeView(objectIndex, QString::fromStdString(ProcHeaderName(handler)));
+            });
 }
 
 QAction* CMainFrame::EditAccelerator(int id) const {
@@ -323,7 +337,8 @@ void CMainFrame::UpdateCommands() {
     m_actions[ID_FIND_NEXT]->setEnabled(ActiveStringView() != nullptr);
     m_actions[ID_FIND_PREVIOUS]->setEnabled(ActiveStringView() != nullptr);
     QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
-    m_actions[ID_FILE_PRINT]->setEnabled(active && PrintableView(active->widget()));
+    const CPrintableView* printable = active ? PrintableView(active->widget()) : nullptr;
+    m_actions[ID_FILE_PRINT]->setEnabled(printable && printable->CanPrint());
     // The menu and toolbar edit commands act on the active view; their keys stay enabled and
     // look for their target when pressed.
     for (int id : kEditCommands) m_actions[id]->setEnabled(CanRouteEditCommand(id, false));
@@ -355,6 +370,7 @@ void CMainFrame::RouteEditCommand(int id, bool fromAccelerator) {
 
 void CMainFrame::FillProjectTree() {
     if (CVBProgram* program = m_app.Program()) {
+        m_pPropertyBar->Grid()->SetProgram(program, &m_app.Sink());
         std::vector<int32_t> formProcLists = FormProcLists(*program);
         m_pProjectTree->FillProjectTree(*program, formProcLists, m_app.m_bParseEvents);
         m_pPropertyBar->SetFormProcLists(std::move(formProcLists));
@@ -392,6 +408,11 @@ void CMainFrame::OpenOrActivateView(ViewKind kind) {
         }
     }
     m_app.Template(kind).OpenDocument(*m_pMdiArea);
+}
+
+CChildFrame* CMainFrame::ActivePictureFrame() const {
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    return active ? qobject_cast<CChildFrame*>(active->widget()) : nullptr;
 }
 
 void CMainFrame::OnObjectActivated(uint32_t objectIndex, const QString&) { OpenCodeView(objectIndex); }

@@ -15,6 +15,7 @@ namespace qm {
 class CVBEditorApp;
 class CCopyableView;
 class CEventFrame;
+class CChildFrame;
 class CMessageBar;
 class CProjectTreeBar;
 class CPropertyBar;
@@ -56,6 +57,8 @@ public:
     CPropertyBar* PropertyBar() const { return m_pPropertyBar; }
     CMessageBar* MessageBar() const { return m_pStatusBar; }
     QToolBar* StandardToolbar() const { return m_pToolbar; }
+    // The picture window when it is the active view, else null.
+    CChildFrame* ActivePictureFrame() const;
 
 protected:
     bool event(QEvent* event) override;

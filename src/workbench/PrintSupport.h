@@ -16,6 +16,8 @@ public:
     virtual std::unique_ptr<QPrinter> CreatePrinter() const { return std::make_unique<QPrinter>(); }
     // Draws the view's whole content onto printer, page after page; false when nothing was drawn.
     virtual bool PrintTo(QPrinter& printer) = 0;
+    // Whether there is anything to print now (the print commands are enabled by it).
+    virtual bool CanPrint() const { return true; }
 };
 
 // The view of a window, when that view prints; null otherwise.

@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QPainter>
+#include <cstdint>
+#include <utility>
 
 #include "analysis/FormCode.h"
 #include "analysis/OpenSequence.h"
@@ -76,8 +78,7 @@ CPropertyBar::CPropertyBar(const AnalysisSettings& settings, ProgramSource progr
     m_pCombo->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     m_pCombo->setMaxVisibleItems(kComboDropHeight / qMax(1, m_pCombo->fontMetrics().height()));
 
-    // The property grid goes here; until it is shown the area stays empty.
-    m_pGrid = new QWidget(m_pClient);
+    m_pGrid = new CPropertyGrid(m_pClient);
     m_pGrid->setObjectName("2");
     m_pGrid->hide();
 
@@ -97,11 +98,14 @@ CPropertyBar::CPropertyBar(const AnalysisSettings& settings, ProgramSource progr
         action->setCheckable(true);
         m_actions[button.id] = action;
     }
-    connect(m_actions[ID_PROPERTY_CATEGORIZED], &QAction::triggered, this, [this] { m_bAlphabetical = false; });
-    connect(m_actions[ID_PROPERTY_ALPHABETIC], &QAction::triggered, this, [this] { m_bAlphabetical = true; });
+    connect(m_actions[ID_PROPERTY_CATEGORIZED], &QAction::triggered, this, [this] { SetAlphabetical(false); });
+    connect(m_actions[ID_PROPERTY_ALPHABETIC], &QAction::triggered, this, [this] { SetAlphabetical(true); });
     connect(m_actions[ID_PROPERTY_MODE_PROPERTIES], &QAction::triggered, this, [this] { SetPropertyMode(1); });
     connect(m_actions[ID_PROPERTY_MODE_EVENTS], &QAction::triggered, this, [this] { SetPropertyMode(0); });
     connect(m_pCombo, &QComboBox::currentIndexChanged, this, [this] { emit ObjectSelected(); });
+    connect(this, &CPropertyBar::ObjectSelected, this, &CPropertyBar::FillPropertyGrid);
+    connect(m_pGrid, &CPropertyGrid::PictureButtonClicked, this, &CPropertyBar::PictureButtonClicked);
+    connect(m_pGrid, &CPropertyGrid::EventButtonClicked, this, &CPropertyBar::EventButtonClicked);
 
     setWidget(m_pClient);
     UpdateToolbar();
@@ -129,17 +133,48 @@ void CPropertyBar::SetPropertyMode(int mode) {
     emit ObjectSelected();
 }
 
+void CPropertyBar::SetAlphabetical(bool alphabetical) {
+    m_bAlphabetical = alphabetical;
+    m_pGrid->Model()->SetAlphabetical(alphabetical);
+    UpdateToolbar();
+}
+
 void CPropertyBar::ClearPropertyWindow() {
     m_pCombo->blockSignals(true);
     m_pCombo->clear();
     m_pCombo->blockSignals(false);
     m_items.clear();
+    m_pGrid->Model()->Clear();
     m_pGrid->hide();
 }
 
 void CPropertyBar::ReleaseProgram() {
     ClearPropertyWindow();
     m_formProcLists.clear();
+}
+
+void CPropertyBar::FillPropertyGrid() {
+    const ObjectComboItem* item = SelectedObject();
+    const CVBProgram* program = m_program ? m_program() : nullptr;
+    if (!item || !program) return;
+    m_pGrid->Model()->Clear();
+    m_pGrid->hide();
+    // Both mode buttons are disabled: nothing to show.
+    if (!m_settings.m_bParseProperties && !m_settings.m_bParseEvents) return;
+    const ObjectRecords records = SelectedRecords();
+    if (!records.record) return;
+    if (m_bPropertyMode == 1) {
+        m_pGrid->Model()->ShowProperties(item->form, item->control);
+    } else {
+        // A group is only found in a list that exists.
+        if (!records.group) return;
+        std::vector<HandlerRow> handlers;
+        for (const ProcRecord& record : *records.group)
+            if (record.index != -1) handlers.push_back({record.controlName, record.procName, record.address});
+        m_pGrid->Model()->ShowEvents(program->m_codeLists[static_cast<size_t>(item->procList)].objectIndex,
+                                     std::move(handlers));
+    }
+    m_pGrid->show();
 }
 
 void CPropertyBar::OnSelectItem(qintptr itemData) {

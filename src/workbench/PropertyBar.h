@@ -12,6 +12,7 @@
 
 #include "code/ProcRecord.h"
 #include "forms/FormRecords.h"
+#include "workbench/PropertyGrid.h"
 
 namespace qm {
 
@@ -55,6 +56,7 @@ public:
 
     QComboBox* ObjectCombo() const { return m_pCombo; }
     QWidget* GridArea() const { return m_pGrid; }
+    CPropertyGrid* Grid() const { return m_pGrid; }
     QAction* ToolbarAction(int id) const;
     const ObjectComboItem* SelectedObject() const;
     // The selected line's records in the open program.
@@ -66,12 +68,19 @@ public:
     bool m_bAlphabetical = false;
 
 signals:
-    // The object list's selection changed; the grid fills itself from SelectedRecords().
+    // The object list's selection changed, or the mode did; the grid is filled again.
     void ObjectSelected();
+    // A picture item's button (properties mode): the control's picture of that property.
+    void PictureButtonClicked(int form, int control, const QString& property);
+    // A handler's button (events mode): the object (its place in the object table) and the handler.
+    void EventButtonClicked(quint32 objectIndex, const QString& controlName, const QString& procName);
 
 private:
     void Layout();
     void SetPropertyMode(int mode);
+    void SetAlphabetical(bool alphabetical);
+    // The grid from the selected line: the control's items or its handlers.
+    void FillPropertyGrid();
 
     const AnalysisSettings& m_settings;
     ProgramSource m_program;
@@ -79,7 +88,7 @@ private:
     QWidget* m_pClient;
     QComboBox* m_pCombo;
     QToolBar* m_pToolbar;
-    QWidget* m_pGrid;
+    CPropertyGrid* m_pGrid;
     std::map<int, QAction*> m_actions;
     std::vector<ObjectComboItem> m_items;
 

@@ -4,20 +4,26 @@
 // Runs with a settings file of its own so that the user's layout and recent files
 // neither shape the pictures nor change.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cstdio>
 
 #include "code/ProcRecord.h"
+#include "forms/FormDecoder.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
 #include "workbench/MainFrame.h"
+#include "workbench/PictureView.h"
 #include "workbench/ProjectTreeBar.h"
+#include "workbench/PropertyBar.h"
 #include "workbench/SettingsDlg.h"
 #include "workbench/StringView.h"
 #include "workbench/UiHooks.h"
@@ -31,6 +37,102 @@ bool Grab(QWidget& window, const QString& path) {
     if (window.grab().save(path)) return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return false;
+}
+
+// The tree node of the form at index form of m_forms, or null.
+QTreeWidgetItem* ObjectNode(QTreeWidget& tree, size_t form) {
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    for (int f = 0; root && f < root->childCount(); ++f) {
+        for (int o = 0; o < root->child(f)->childCount(); ++o) {
+            QTreeWidgetItem* node = root->child(f)->child(o);
+            if (qm::CProjectTreeBar::ItemData(node) == static_cast<qintptr>(form)) return node;
+        }
+    }
+    return nullptr;
+}
+
+// Makes row the grid's current item, as a click does, without its text selected in the editor.
+void ShowCurrent(qm::CPropertyGrid& grid, const QModelIndex& row) {
+    grid.View()->setCurrentIndex(row);
+    if (auto* editor = qobject_cast<QLineEdit*>(grid.View()->indexWidget(row.siblingAtColumn(1)))) editor->deselect();
+}
+
+// The property window: the first form's first control with a caption, in properties
+// mode; then the first control with handlers, in events mode.
+bool GrabPropertyWindow(qm::CVBEditorApp& app, const QString& outDir) {
+    qm::CMainFrame& frame = *app.MainFrame();
+    qm::CPropertyBar& bar = *frame.PropertyBar();
+    const qm::CVBProgram& program = *app.Program();
+    // The later pictures show the main window as it was.
+    const QByteArray layout = frame.saveState();
+    QTreeWidgetItem* selected = frame.ProjectTree()->Tree()->currentItem();
+    const auto restore = qScopeGuard([&] {
+        frame.ProjectTree()->Tree()->setCurrentItem(selected);
+        frame.restoreState(layout);
+    });
+    frame.resizeDocks({frame.ProjectTree(), &bar}, {140, 560}, Qt::Vertical);
+    frame.resizeDocks({&bar}, {340}, Qt::Horizontal);
+    QTreeWidget& tree = *frame.ProjectTree()->Tree();
+    QComboBox& combo = *bar.ObjectCombo();
+    qm::CPropertyGrid& grid = *bar.Grid();
+
+    bool ok = true;
+    // The first form's first captioned control; but a menu shows little, so the first
+    // captioned control with a place on a form, from any form, is preferred.
+    QTreeWidgetItem* fallbackNode = nullptr;
+    int fallbackLine = -1;
+    QTreeWidgetItem* chosenNode = nullptr;
+    int captioned = -1;
+    for (size_t form = 0; form < program.m_forms.size(); ++form) {
+        QTreeWidgetItem* node = qm::ObjectKindOf(program.m_forms[form]) == qm::FormKind::Form ? ObjectNode(tree, form) : nullptr;
+        if (!node) continue;
+        tree.setCurrentItem(node);
+        for (int line = 1; line < combo.count() && captioned < 0; ++line) {
+            combo.setCurrentIndex(line);
+            if (!grid.FindRow(QStringLiteral("Caption")).isValid()) continue;
+            if (!fallbackNode) {
+                fallbackNode = node;
+                fallbackLine = line;
+            }
+            if (grid.FindRow(QStringLiteral("Left")).isValid()) {
+                chosenNode = node;
+                captioned = line;
+            }
+        }
+        if (captioned >= 0) break;
+    }
+    if (captioned < 0) {
+        chosenNode = fallbackNode;
+        captioned = fallbackLine;
+    }
+    if (captioned >= 0) {
+        tree.setCurrentItem(chosenNode);
+        combo.setCurrentIndex(captioned);
+        ShowCurrent(grid, grid.FindRow(QStringLiteral("Caption")));
+        app.OnIdle();
+        ok = Grab(bar, outDir + "/property-grid.png");
+    } else {
+        std::fprintf(stderr, "no form with a captioned control: property-grid.png not written\n");
+    }
+
+    for (size_t form = 0; form < program.m_forms.size(); ++form) {
+        QTreeWidgetItem* node = ObjectNode(tree, form);
+        if (!node) continue;
+        tree.setCurrentItem(node);
+        for (int line = 0; line < combo.count(); ++line) {
+            combo.setCurrentIndex(line);
+            if (!bar.SelectedRecords().group) continue;
+            bar.ToolbarAction(qm::ID_PROPERTY_MODE_EVENTS)->trigger();
+            if (grid.Model()->rowCount() == 0) continue;
+            ShowCurrent(grid, grid.Model()->index(0, 0, grid.Model()->index(0, 0)));
+            app.OnIdle();
+            ok = Grab(bar, outDir + "/property-events.png") && ok;
+            bar.ToolbarAction(qm::ID_PROPERTY_MODE_PROPERTIES)->trigger();
+            return ok;
+        }
+    }
+    std::fprintf(stderr, "no control with handlers: property-events.png not written\n");
+    return ok;
 }
 
 }  // namespace
@@ -77,6 +179,7 @@ int main(int argc, char* argv[]) {
     frame.OpenOrActivateView(qm::ViewKind::String);
     app.OnIdle();
     ok = Grab(frame, outDir + "/workbench-open.png") && ok;
+    ok = GrabPropertyWindow(app, outDir) && ok;
 
     // The string window with one string changed, as the user leaves it after an edit.
     QMdiSubWindow* active = frame.MdiArea()->activeSubWindow();
@@ -107,5 +210,12 @@ int main(int argc, char* argv[]) {
         ok = Grab(frame, outDir + "/code-view.png") && ok;
         break;
     }
+    frame.OpenOrActivateView(qm::ViewKind::Picture);
+    if (qm::CChildFrame* pictures = frame.ActivePictureFrame()) {
+        const auto& thumbnails = pictures->Gallery()->Thumbnails();
+        if (!thumbnails.empty()) pictures->Gallery()->SelectThumbnail(thumbnails.front(), false);
+    }
+    app.OnIdle();
+    ok = Grab(frame, outDir + "/pictures.png") && ok;
     return ok ? 0 : 1;
 }

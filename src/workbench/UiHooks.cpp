@@ -1,7 +1,9 @@
 #include "workbench/UiHooks.h"
 
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QStringList>
 #include <QUrl>
 #include <utility>
@@ -12,6 +14,11 @@ namespace {
 
 UiHooks& Hooks() {
     static UiHooks hooks;
+    return hooks;
+}
+
+ChooserHooks& Choosers() {
+    static ChooserHooks hooks;
     return hooks;
 }
 
@@ -30,6 +37,8 @@ QString ToQtFilter(const QString& filter) {
 }  // namespace
 
 UiHooks SetUiHooks(UiHooks hooks) { return std::exchange(Hooks(), std::move(hooks)); }
+
+ChooserHooks SetChooserHooks(ChooserHooks hooks) { return std::exchange(Choosers(), std::move(hooks)); }
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageRequest& request) {
     if (Hooks().message) return Hooks().message(request);
@@ -50,6 +59,18 @@ QString ChooseFolder(QWidget* parent) {
 bool OpenUrl(const QString& url) {
     if (Hooks().openUrl) return Hooks().openUrl(url);
     return QDesktopServices::openUrl(QUrl(url));
+}
+
+QColor ChooseColor(QWidget* parent, const QColor& initial) {
+    if (Choosers().chooseColor) return Choosers().chooseColor(initial);
+    return QColorDialog::getColor(initial, parent);
+}
+
+std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) {
+    if (Choosers().chooseFont) return Choosers().chooseFont(initial);
+    bool ok = false;
+    QFont font = QFontDialog::getFont(&ok, initial, parent);
+    return ok ? std::optional<QFont>(font) : std::nullopt;
 }
 
 void CMessageBoxSink::ShowMessage(unsigned id, MessageIcon icon) {

@@ -2,9 +2,12 @@
 // goes through here, so that one hook can answer them (tests do; nothing else sets it).
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "platform/Messages.h"
 
@@ -27,9 +30,16 @@ struct UiHooks {
     std::function<bool(const QString& url)> openUrl;
 };
 
+// The answers of the colour and font dialogs; an invalid colour or no font is Cancel.
+struct ChooserHooks {
+    std::function<QColor(const QColor& initial)> chooseColor;
+    std::function<std::optional<QFont>(const QFont& initial)> chooseFont;
+};
+
 // Replaces the interactive answers; a null member keeps the real dialog. Returns the
 // hooks that were set before.
 UiHooks SetUiHooks(UiHooks hooks);
+ChooserHooks SetChooserHooks(ChooserHooks hooks);
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageRequest& request);
 // The platform's file-open dialog with a filter in its "text|pattern|...||" form.
@@ -37,6 +47,10 @@ QString ChooseOpenFile(QWidget* parent, const QString& filter);
 // A file-system folder; empty on Cancel.
 QString ChooseFolder(QWidget* parent);
 bool OpenUrl(const QString& url);
+// The full colour dialog; an invalid colour on Cancel.
+QColor ChooseColor(QWidget* parent, const QColor& initial);
+// The font dialog with its effects; nothing on Cancel.
+std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial);
 
 // The engine's messages as message boxes over the main window.
 class CMessageBoxSink final : public IMessageSink {

@@ -7,6 +7,7 @@
 #include "workbench/CodeView.h"
 #include "workbench/MainFrame.h"
 #include "workbench/MessageBar.h"
+#include "workbench/PictureView.h"
 #include "workbench/SettingsDlg.h"
 #include "workbench/StringView.h"
 #include "workbench/WorkbenchSettings.h"
@@ -28,6 +29,7 @@ CVBEditorApp::CVBEditorApp()
       m_pCodeTemplate(std::make_unique<CDocTemplate>(ViewKind::Code, QStringLiteral("代码"))),
       m_pStringTemplate(std::make_unique<CDocTemplate>(ViewKind::String, QStringLiteral("字符串"))) {
     m_pCodeTemplate->SetViewFactory([this](CVBEditorDoc& doc) { return new CEventFrame(*this, doc); });
+    InstallPictureView(*this);
     m_idleTimer.setInterval(kIdleIntervalMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &CVBEditorApp::OnIdle);
     m_pStringTemplate->SetViewFactory([this](CVBEditorDoc& doc) {

@@ -1,0 +1,114 @@
+// `replace-picture`: put an image file in place of one embedded picture, in the room the
+// old one has, and write the edited program.
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <system_error>
+
+#include "cli/Cli.h"
+#include "export/PictureReplace.h"
+#include "forms/FormDecoder.h"
+#include "strings/StringEdit.h"
+
+namespace qm::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: quillmarsh replace-picture FILE OBJECT CONTROL PROPERTY IMAGE (-o OUT | --in-place)\n"
+    "  CONTROL is Name, or Name(Index) for a member of a control array; the object's own\n"
+    "  name stands for the object itself.\n";
+
+// Opens path, finds the picture and replaces it in the working copy. Returns the program
+// on success; otherwise prints why and sets exitCode.
+std::unique_ptr<CVBProgram> OpenAndReplace(const std::string& path, MappedFile::Mode mode,
+                                           const std::vector<std::string>& names, std::ostream& err,
+                                           int& exitCode) {
+    exitCode = kExitFailed;
+    auto program = OpenProgram(path, Args(), err, FormEditOptions(mode));
+    if (!program) return nullptr;
+    StreamMessageSink sink(err);
+    const std::string& object = names[1];
+    const std::string& control = names[2];
+    const std::string& property = names[3];
+    ControlPosition position;
+    switch (FindControl(*program, object, control, position)) {
+        case ControlLookupResult::Found:
+            break;
+        case ControlLookupResult::NoObject:
+            err << "quillmarsh replace-picture: no object named '" << object << "'\n";
+            return nullptr;
+        case ControlLookupResult::NoControl:
+            err << "quillmarsh replace-picture: " << object << " has no control '" << control << "'\n";
+            return nullptr;
+        case ControlLookupResult::IndexRequired:
+            err << "quillmarsh replace-picture: " << control << " is a control array; write " << control
+                << "(Index)\n";
+            return nullptr;
+    }
+    const size_t at = FindPictureEntry(*program, position, property);
+    if (at == SIZE_MAX) {
+        err << "quillmarsh replace-picture: " << object << '.' << control << " has no picture '" << property
+            << "'\n";
+        return nullptr;
+    }
+    switch (ReplacePictureFromFile(*program, program->m_pictures[at].data, names[4], sink)) {
+        case PictureReplaceResult::Written:
+            exitCode = kExitOk;
+            return program;
+        case PictureReplaceResult::TooLarge:  // the sink has printed 61451's text
+        case PictureReplaceResult::FileError:
+            return nullptr;
+        case PictureReplaceResult::NoSlot:
+            err << "quillmarsh replace-picture: the picture's stored size does not fit the file\n";
+            return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int RunReplacePicture(const std::vector<std::string>& argv, std::ostream&, std::ostream& err) {
+    Args args;
+    std::string error;
+    if (!args.Parse(argv, {"--in-place"}, {"-o"}, error) || args.Positional().size() != 5 ||
+        args.Has("-o") == args.Has("--in-place")) {
+        if (error.empty())
+            error = args.Positional().size() != 5 ? "expected FILE, OBJECT, CONTROL, PROPERTY and IMAGE"
+                                                  : "give either -o OUT or --in-place";
+        err << "quillmarsh replace-picture: " << error << '\n' << kUsage;
+        return kExitUsage;
+    }
+    const std::vector<std::string>& names = args.Positional();
+    const std::string& file = names[0];
+
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (args.Has("-o")) {
+        const std::string target = args.Value("-o");
+        if (!(fs::exists(target, ec) && fs::equivalent(file, target, ec))) {
+            // FILE is only read: its private working copy, edited, is the new program.
+            int code = kExitOk;
+            auto program = OpenAndReplace(file, MappedFile::Mode::ReadOnly, names, err, code);
+            if (!program) return code;
+            const ByteSpan edited = program->FileCopy();
+            std::ofstream out(target, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(edited.data), static_cast<std::streamsize>(edited.size));
+            out.close();
+            if (out) return kExitOk;
+            err << "quillmarsh replace-picture: cannot write " << target << '\n';
+            fs::remove(target, ec);  // a half-written copy is no result
+            return kExitFailed;
+        }
+    }
+    int code = kExitOk;
+    auto program = OpenAndReplace(file, MappedFile::Mode::ReadWrite, names, err, code);
+    if (!program) return code;
+    StreamMessageSink sink(err);
+    std::string reason;
+    if (Save(*program, sink, reason)) return kExitOk;
+    if (!reason.empty()) err << "quillmarsh replace-picture: " << reason << '\n';
+    return kExitFailed;
+}
+
+}  // namespace qm::cli
