@@ -10,8 +10,8 @@
 #include <map>
 #include <vector>
 
-#include "code/ProcRecord.h"
-#include "forms/FormRecords.h"
+#include "model/ProcRecord.h"
+#include "model/FormRecords.h"
 #include "workbench/PropertyGrid.h"
 
 namespace qm {

@@ -15,7 +15,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 
-#include "code/ProcRecord.h"
+#include "model/ProcRecord.h"
 #include "forms/FormDecoder.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/CodeView.h"
