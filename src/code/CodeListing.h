@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "code/ProcRecord.h"
+#include "model/ProcRecord.h"
 #include "platform/Bytes.h"
 
 namespace qm {

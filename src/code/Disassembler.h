@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "code/ProcRecord.h"
+#include "model/ProcRecord.h"
 #include "platform/Bytes.h"
 
 namespace qm {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "export/TypeLib.h"
-#include "forms/FormRecords.h"
+#include "model/FormRecords.h"
 #include "model/VBProgram.h"
 #include "platform/Bytes.h"
 #include "platform/Messages.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "forms/ControlCatalog.h"
-#include "forms/FormRecords.h"
+#include "model/FormRecords.h"
 #include "model/VBProgram.h"
 #include "platform/Bytes.h"
 #include "platform/Messages.h"

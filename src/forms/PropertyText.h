@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "forms/FormRecords.h"
+#include "model/FormRecords.h"
 #include "model/VBProgram.h"
 
 namespace qm {

@@ -12,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "code/ProcRecord.h"
-#include "forms/FormRecords.h"
+#include "model/ProcRecord.h"
+#include "model/FormRecords.h"
 #include "model/StringRefs.h"
 #include "model/VbStructures.h"
 #include "platform/Bytes.h"
 #include "platform/MappedFile.h"
 #include "platform/Messages.h"
-#include "strings/StringMap.h"
+#include "model/StringMap.h"
 
 namespace qm {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "model/VBProgram.h"
-#include "strings/StringMap.h"
+#include "model/StringMap.h"
 
 namespace qm {
 

@@ -377,12 +377,12 @@ bool CEventFrame::SelectProcedure(const QString& headerName) {
 void CEventFrame::SyncWithPropertyBar() {
     CMainFrame* main = m_app.MainFrame();
     const CVBProgram* program = m_app.Program();
-    const ObjectComboItem* item = main ? main->PropertyBar()->SelectedObject() : nullptr;
-    if (!item || !item->group || !program) return;
+    const ProcGroup* group = main ? main->PropertyBar()->SelectedRecords().group : nullptr;
+    if (!group || !program) return;
     const ProcList* list = FindProcList(*program, m_nObjectIndex);
     if (!list) return;
     for (size_t g = 0; g < list->groups.size(); ++g) {
-        if (&list->groups[g] != item->group) continue;
+        if (&list->groups[g] != group) continue;
         const int control = m_pObjectCombo->findData(static_cast<int>(g));
         // Only a change of control moves the view: coming back to the window keeps its place.
         if (control >= 0 && control != m_pObjectCombo->currentIndex()) m_pObjectCombo->setCurrentIndex(control);
@@ -396,6 +396,10 @@ bool CEventFrame::PrintTo(QPrinter& printer) {
     auto* listing = dynamic_cast<QsciPrinter*>(&printer);
     return listing && listing->printRange(m_pView->Edit());
 }
+
+bool CEventFrame::CanCopy() const { return m_pView->Edit()->hasSelectedText(); }
+
+void CEventFrame::Copy() { m_pView->Edit()->copy(); }
 
 void CEventFrame::ShowContextMenu(const QPoint& at) {
     QMenu menu(this);

@@ -17,6 +17,7 @@
 #include <map>
 #include <vector>
 
+#include "workbench/CopyableView.h"
 #include "workbench/PrintSupport.h"
 
 namespace qm {
@@ -106,7 +107,7 @@ private:
     std::map<ProcRef, int> m_mapProcOffsets;
 };
 
-class CEventFrame : public QMainWindow, public CPrintableView {
+class CEventFrame : public QMainWindow, public CPrintableView, public CCopyableView {
     Q_OBJECT
 public:
     CEventFrame(CVBEditorApp& app, CVBEditorDoc& doc);
@@ -123,6 +124,9 @@ public:
 
     std::unique_ptr<QPrinter> CreatePrinter() const override;
     bool PrintTo(QPrinter& printer) override;
+    // The listing's selected text.
+    bool CanCopy() const override;
+    void Copy() override;
 
     // Command ids of the two lists: the bases plus the frame counter at creation.
     static constexpr int kObjectComboIdBase = 61500;

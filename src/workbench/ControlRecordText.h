@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "forms/FormRecords.h"
+#include "model/FormRecords.h"
 
 namespace qm {
 

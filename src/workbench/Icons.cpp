@@ -246,6 +246,34 @@ void DrawIcon(IconId id, QPainter& p) {
             p.drawPolygon(QPolygonF{{14.5, 4.5}, {15.8, 5.8}, {14.8, 6.8}, {13.5, 5.5}});
         }
         break;
+    case IconId::PictureView:
+        // A framed landscape: a hill under the sun.
+        Sheet(p, QRectF(1.5, 2.5, 13, 11));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kGold);
+        p.drawEllipse(QPointF(10.5, 5.8), 1.6, 1.6);
+        p.setBrush(kGreen);
+        p.drawPolygon(QPolygonF{{2.3, 12.7}, {6.5, 6.5}, {9.5, 10}, {11, 8.5}, {13.7, 12.7}});
+        break;
+    case IconId::CodeView:
+        // A listing: an address column beside the instructions.
+        Sheet(p, QRectF(2.5, 1.5, 11, 13));
+        Lines(p, 4, 6.5, {4.5, 7, 9.5, 12}, kGrey);
+        Lines(p, 7.5, 12, {4.5, 7, 9.5, 12}, kBlue);
+        break;
+    case IconId::StringView:
+        // A table of quoted texts.
+        Sheet(p, QRectF(1.5, 2.5, 13, 11));
+        p.setPen(Pen(kGrey, 0.6));
+        p.drawLine(QPointF(2, 6), QPointF(14, 6));
+        p.drawLine(QPointF(2, 9.5), QPointF(14, 9.5));
+        p.setPen(Pen(kBlue, 1.0));
+        for (qreal y : {3.8, 7.3, 10.8}) {
+            p.drawLine(QPointF(3.5, y), QPointF(3.5, y + 1.2));
+            p.drawLine(QPointF(5, y), QPointF(5, y + 1.2));
+        }
+        Lines(p, 7, 12.5, {4.5, 8, 11.5}, kInk);
+        break;
     }
 }
 

@@ -26,6 +26,9 @@ enum class IconId {
     Contact,
     StringUnedited,  // a string row whose current-string cell is empty
     StringEdited,    // a string row the user has written a text into
+    PictureView,     // the tabs of the view windows, one per kind
+    CodeView,
+    StringView,
 };
 
 QIcon Icon(IconId id);

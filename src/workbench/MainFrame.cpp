@@ -13,11 +13,13 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolBar>
+#include <algorithm>
 
 #include "analysis/FormCode.h"
 #include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
 #include "workbench/CommandTable.h"
+#include "workbench/CopyableView.h"
 #include "workbench/ExportCommands.h"
 #include "workbench/Icons.h"
 #include "workbench/MessageBar.h"
@@ -71,7 +73,52 @@ struct EditTarget {
         if (text) return text->isReadOnly();
         return !plain || plain->isReadOnly();
     }
+    // Whether the edit command id has something to act on.
+    bool Can(int id) const {
+        const QMimeData* clip = QApplication::clipboard()->mimeData();
+        switch (id) {
+        case ID_EDIT_COPY:
+        case ID_EDIT_CUT:
+            return HasSelection();
+        case ID_EDIT_PASTE:
+            return !ReadOnly() && clip && clip->hasText();
+        case ID_EDIT_UNDO:
+            return !ReadOnly();
+        default:
+            return false;
+        }
+    }
+    void Run(int id) {
+        switch (id) {
+        case ID_EDIT_COPY:
+            if (line) line->copy();
+            if (text) text->copy();
+            if (plain) plain->copy();
+            break;
+        case ID_EDIT_CUT:
+            if (line) line->cut();
+            if (text) text->cut();
+            if (plain) plain->cut();
+            break;
+        case ID_EDIT_PASTE:
+            if (line) line->paste();
+            if (text) text->paste();
+            if (plain) plain->paste();
+            break;
+        case ID_EDIT_UNDO:
+            if (line) line->undo();
+            if (text) text->undo();
+            if (plain) plain->undo();
+            break;
+        default:
+            break;
+        }
+    }
 };
+
+constexpr int kEditCommands[] = {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO};
+
+bool IsEditCommand(int id) { return std::find(std::begin(kEditCommands), std::end(kEditCommands), id) != std::end(kEditCommands); }
 
 // Show or hide, whatever the command's check mark said: a bar may have been closed by its own button.
 void ToggleVisible(QWidget* widget) { widget->setVisible(!widget->isVisible()); }
@@ -131,10 +178,10 @@ void CMainFrame::CreateActions() {
         {ID_FIND_PREVIOUS, [this] { if (CStringView* view = ActiveStringView()) view->OnFindPrevious(); }},
         {ID_WINDOW_CLOSE_ALL, [this] { CloseAllViews(); }},
         {ID_FILE_PRINT, [this] { OnFilePrint(); }},
-        {ID_EDIT_COPY, [this] { RouteEditCommand(ID_EDIT_COPY); }},
-        {ID_EDIT_CUT, [this] { RouteEditCommand(ID_EDIT_CUT); }},
-        {ID_EDIT_PASTE, [this] { RouteEditCommand(ID_EDIT_PASTE); }},
-        {ID_EDIT_UNDO, [this] { RouteEditCommand(ID_EDIT_UNDO); }},
+        {ID_EDIT_COPY, [this] { RouteEditCommand(ID_EDIT_COPY, false); }},
+        {ID_EDIT_CUT, [this] { RouteEditCommand(ID_EDIT_CUT, false); }},
+        {ID_EDIT_PASTE, [this] { RouteEditCommand(ID_EDIT_PASTE, false); }},
+        {ID_EDIT_UNDO, [this] { RouteEditCommand(ID_EDIT_UNDO, false); }},
         {ID_RUN_START,
          [this] {
              if (CVBProgram* program = m_app.Program()) m_app.TargetRunner().Start(*program);
@@ -154,6 +201,16 @@ void CMainFrame::CreateActions() {
     for (const Accelerator& accelerator : Accelerators()) {
         make(accelerator.id, {});
         QAction* action = m_actions[accelerator.id];
+        if (IsEditCommand(accelerator.id)) {
+            // The key of an edit command has an action of its own: it reaches a focused edit box
+            // first, while the menu's and toolbar's command goes to the active view.
+            QAction*& key = m_editAccelerators[accelerator.id];
+            if (!key) {
+                key = new QAction(this);
+                connect(key, &QAction::triggered, this, [this, id = accelerator.id] { RouteEditCommand(id, true); });
+            }
+            action = key;
+        }
         action->setShortcuts(action->shortcuts() << QKeySequence(FromView(accelerator.keys)));
         addAction(action);  // accelerators work whether or not a menu shows the command
     }
@@ -202,7 +259,7 @@ void CMainFrame::CreateToolbar() {
 void CMainFrame::CreateBars() {
     m_pProjectTree = new CProjectTreeBar(this);
     m_pProjectTree->setWindowIcon(Icon(IconId::ProjectBar));
-    m_pPropertyBar = new CPropertyBar(m_app, this);
+    m_pPropertyBar = new CPropertyBar(m_app, [this] { return m_app.Program(); }, this);
     m_pPropertyBar->setWindowIcon(Icon(IconId::PropertyBar));
     for (QDockWidget* bar : {static_cast<QDockWidget*>(m_pProjectTree), static_cast<QDockWidget*>(m_pPropertyBar)})
         bar->setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -216,6 +273,8 @@ void CMainFrame::CreateBars() {
     connect(m_actions[ID_VIEW_PROPERTY_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pPropertyBar); });
     connect(m_pProjectTree, &CProjectTreeBar::ItemSelected, m_pPropertyBar, &CPropertyBar::OnSelectItem);
     connect(m_pProjectTree, &CProjectTreeBar::ObjectActivated, this, &CMainFrame::OnObjectActivated);
+    connect(&m_app, &CVBEditorApp::ProgramClosing, m_pProjectTree, &CProjectTreeBar::DeleteAllItems);
+    connect(&m_app, &CVBEditorApp::ProgramClosing, m_pPropertyBar, &CPropertyBar::ReleaseProgram);
 
     CPropertyGrid* grid = m_pPropertyBar->Grid();
     connect(grid, &CPropertyGrid::Modified, &m_app, &CVBEditorApp::SetModified);
@@ -236,6 +295,11 @@ void CMainFrame::CreateBars() {
                 handler.procName = procName.toStdString();
                 OpenCodeView(objectIndex, QString::fromStdString(ProcHeaderName(handler)));
             });
+}
+
+QAction* CMainFrame::EditAccelerator(int id) const {
+    auto it = m_editAccelerators.find(id);
+    return it == m_editAccelerators.end() ? nullptr : it->second;
 }
 
 QAction* CMainFrame::Action(int id) const {
@@ -264,8 +328,6 @@ void CMainFrame::UpdateRecentFiles() {
 
 void CMainFrame::UpdateCommands() {
     const bool open = m_app.Program() != nullptr;
-    const EditTarget edit = FocusedEdit();
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
 
     m_actions[ID_FILE_SAVE]->setEnabled(m_app.CanSave());
     m_actions[ID_FILE_CLOSE]->setEnabled(open);
@@ -284,10 +346,9 @@ void CMainFrame::UpdateCommands() {
     QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
     const CPrintableView* printable = active ? PrintableView(active->widget()) : nullptr;
     m_actions[ID_FILE_PRINT]->setEnabled(printable && printable->CanPrint());
-    m_actions[ID_EDIT_COPY]->setEnabled(edit && edit.HasSelection());
-    m_actions[ID_EDIT_CUT]->setEnabled(edit && edit.HasSelection());
-    m_actions[ID_EDIT_PASTE]->setEnabled(edit && !edit.ReadOnly() && clip && clip->hasText());
-    m_actions[ID_EDIT_UNDO]->setEnabled(edit && !edit.ReadOnly());
+    // The menu and toolbar edit commands act on the active view; their keys stay enabled and
+    // look for their target when pressed.
+    for (int id : kEditCommands) m_actions[id]->setEnabled(CanRouteEditCommand(id, false));
     m_actions[ID_VIEW_TOOLBAR]->setChecked(m_pToolbar->isVisible());
     m_actions[ID_VIEW_STATUS_BAR]->setChecked(m_pStatusBar->isVisible());
     m_actions[ID_VIEW_PROJECT_BAR]->setChecked(m_pProjectTree->isVisible());
@@ -295,40 +356,31 @@ void CMainFrame::UpdateCommands() {
     m_pPropertyBar->UpdateToolbar();
 }
 
-void CMainFrame::RouteEditCommand(int id) {
-    EditTarget edit = FocusedEdit();
-    if (!edit) return;
-    switch (id) {
-    case ID_EDIT_COPY:
-        if (edit.line) edit.line->copy();
-        if (edit.text) edit.text->copy();
-        if (edit.plain) edit.plain->copy();
-        break;
-    case ID_EDIT_CUT:
-        if (edit.line) edit.line->cut();
-        if (edit.text) edit.text->cut();
-        if (edit.plain) edit.plain->cut();
-        break;
-    case ID_EDIT_PASTE:
-        if (edit.line) edit.line->paste();
-        if (edit.text) edit.text->paste();
-        if (edit.plain) edit.plain->paste();
-        break;
-    case ID_EDIT_UNDO:
-        if (edit.line) edit.line->undo();
-        if (edit.text) edit.text->undo();
-        if (edit.plain) edit.plain->undo();
-        break;
-    default:
-        break;
-    }
+CCopyableView* CMainFrame::ActiveCopyableView() const {
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    return active ? CopyableView(active->widget()) : nullptr;
+}
+
+bool CMainFrame::CanRouteEditCommand(int id, bool fromAccelerator) const {
+    if (const EditTarget edit = FocusedEdit(); fromAccelerator && edit) return edit.Can(id);
+    CCopyableView* view = ActiveCopyableView();
+    return id == ID_EDIT_COPY && view && view->CanCopy();
+}
+
+void CMainFrame::RouteEditCommand(int id, bool fromAccelerator) {
+    if (!CanRouteEditCommand(id, fromAccelerator)) return;
+    if (EditTarget edit = FocusedEdit(); fromAccelerator && edit)
+        edit.Run(id);
+    else
+        ActiveCopyableView()->Copy();
 }
 
 void CMainFrame::FillProjectTree() {
     if (CVBProgram* program = m_app.Program()) {
-        m_pPropertyBar->SetProgram(program);
         m_pPropertyBar->Grid()->SetProgram(program, &m_app.Sink());
-        m_pProjectTree->FillProjectTree(*program, FormProcLists(*program), m_app.m_bParseEvents);
+        std::vector<int32_t> formProcLists = FormProcLists(*program);
+        m_pProjectTree->FillProjectTree(*program, formProcLists, m_app.m_bParseEvents);
+        m_pPropertyBar->SetFormProcLists(std::move(formProcLists));
     }
 }
 
@@ -340,11 +392,8 @@ int CMainFrame::CloseProgram() {
 }
 
 void CMainFrame::ReleaseProgram() {
-    // The windows let go of the model before it goes.
+    // The windows let go of the model before it goes (the bars on ProgramClosing).
     CloseAllViews();
-    m_pProjectTree->DeleteAllItems();
-    m_pPropertyBar->ClearPropertyWindow();
-    m_pPropertyBar->SetProgram(nullptr);
     m_app.DiscardProgram();
 }
 
@@ -373,9 +422,7 @@ CChildFrame* CMainFrame::ActivePictureFrame() const {
     return active ? qobject_cast<CChildFrame*>(active->widget()) : nullptr;
 }
 
-void CMainFrame::OnObjectActivated(const TreeItemData* data, const QString&) {
-    if (data->procedures) OpenCodeView(data->procedures->objectIndex);
-}
+void CMainFrame::OnObjectActivated(uint32_t objectIndex, const QString&) { OpenCodeView(objectIndex); }
 
 CEventFrame* CMainFrame::OpenCodeView(uint32_t objectIndex, const QString& procedure) {
     if (!m_app.m_bParseEvents || !m_app.Program()) return nullptr;

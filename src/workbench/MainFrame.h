@@ -13,13 +13,13 @@ class QMenu;
 namespace qm {
 
 class CVBEditorApp;
+class CCopyableView;
 class CEventFrame;
 class CChildFrame;
 class CMessageBar;
 class CProjectTreeBar;
 class CPropertyBar;
 class CStringView;
-struct TreeItemData;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -49,6 +49,8 @@ public:
     void UpdateRecentFiles();
 
     QAction* Action(int id) const;
+    // The key's own action of an edit command (copy, cut, paste, undo); null for other ids.
+    QAction* EditAccelerator(int id) const;
     QList<QAction*> RecentFileActions() const { return m_recentActions; }
     QMdiArea* MdiArea() const { return m_pMdiArea; }
     CProjectTreeBar* ProjectTree() const { return m_pProjectTree; }
@@ -67,13 +69,17 @@ private:
     void CreateMenus();
     void CreateToolbar();
     void CreateBars();
-    void OnObjectActivated(const TreeItemData* data, const QString& text);
+    void OnObjectActivated(uint32_t objectIndex, const QString& text);
     void OnSubWindowActivated();
     // The view of the active window when it is the string window, else null.
     CStringView* ActiveStringView() const;
     void OnFilePrint();
-    // Clipboard commands go to a focused edit box.
-    void RouteEditCommand(int id);
+    // The view of the active window when it copies, else null.
+    CCopyableView* ActiveCopyableView() const;
+    // Clipboard and undo commands: from an accelerator to a focused edit box, else (and from
+    // the menu or the toolbar always) to the active view, which only copies.
+    bool CanRouteEditCommand(int id, bool fromAccelerator) const;
+    void RouteEditCommand(int id, bool fromAccelerator);
     void SaveLayout();
     void ReleaseProgram();
 
@@ -84,6 +90,7 @@ private:
     CProjectTreeBar* m_pProjectTree = nullptr;
     CPropertyBar* m_pPropertyBar = nullptr;
     std::map<int, QAction*> m_actions;
+    std::map<int, QAction*> m_editAccelerators;
     std::map<QString, QMenu*> m_menus;
     QAction* m_pRecentPlaceholder = nullptr;
     QList<QAction*> m_recentActions;

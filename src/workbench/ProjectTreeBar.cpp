@@ -34,6 +34,7 @@ constexpr int kRootImage = 0;
 constexpr int kFolderOpenImage = 1;
 constexpr int kFolderClosedImage = 3;
 constexpr int kItemDataRole = Qt::UserRole;
+constexpr int kObjectIndexRole = Qt::UserRole + 1;
 
 // The tree fills the bar's client area inside a one-pixel frame of the button-shadow colour.
 class CTreeFrame : public QWidget {
@@ -80,6 +81,11 @@ qintptr CProjectTreeBar::ItemData(const QTreeWidgetItem* item) {
     return item ? item->data(0, kItemDataRole).value<qintptr>() : kRootItemData;
 }
 
+int64_t CProjectTreeBar::ObjectIndexOf(const QTreeWidgetItem* item) {
+    const QVariant index = item ? item->data(0, kObjectIndexRole) : QVariant();
+    return index.isValid() ? index.value<int64_t>() : kNoCodeObject;
+}
+
 void CProjectTreeBar::DeleteAllItems() {
     m_folders.fill(nullptr);
     m_pTree->clear();
@@ -109,15 +115,13 @@ void CProjectTreeBar::FillProjectTree(const CVBProgram& program, const std::vect
             folder->setIcon(0, TreeImage(kFolderClosedImage));
             folder->setData(0, kItemDataRole, QVariant::fromValue<qintptr>(kFolderItemData));
         }
-        auto data = std::make_unique<TreeItemData>();
-        data->controls = &controls;
-        const int32_t list = i < formProcLists.size() ? formProcLists[i] : kNoProcList;
-        if (parseEvents && list >= 0 && static_cast<size_t>(list) < program.m_codeLists.size())
-            data->procedures = &program.m_codeLists[static_cast<size_t>(list)];
         auto* node = new QTreeWidgetItem(folder, {ToQString(program.ToUtf8(ControlRecordName(program.FileCopy(), controls.front())))});
         node->setIcon(0, TreeImage(kind->image));
-        node->setData(0, kItemDataRole, QVariant::fromValue<qintptr>(reinterpret_cast<qintptr>(data.get())));
-        m_itemData.push_back(std::move(data));
+        node->setData(0, kItemDataRole, QVariant::fromValue<qintptr>(static_cast<qintptr>(i)));
+        const int32_t list = i < formProcLists.size() ? formProcLists[i] : kNoProcList;
+        if (parseEvents && list >= 0 && static_cast<size_t>(list) < program.m_codeLists.size())
+            node->setData(0, kObjectIndexRole,
+                          QVariant::fromValue<int64_t>(program.m_codeLists[static_cast<size_t>(list)].objectIndex));
     }
     m_pTree->collapseAll();
 }
@@ -128,8 +132,8 @@ void CProjectTreeBar::OnSelectionChanged() {
 }
 
 void CProjectTreeBar::OnItemDoubleClicked(QTreeWidgetItem* item) {
-    qintptr data = ItemData(item);
-    if (data > 0) emit ObjectActivated(reinterpret_cast<const TreeItemData*>(data), item->text(0));
+    const int64_t objectIndex = ObjectIndexOf(item);
+    if (objectIndex != kNoCodeObject) emit ObjectActivated(static_cast<uint32_t>(objectIndex), item->text(0));
 }
 
 }  // namespace qm

@@ -5,25 +5,18 @@
 #include <QDockWidget>
 #include <QTreeWidget>
 #include <array>
-#include <memory>
+#include <cstdint>
 #include <vector>
-
-#include "code/ProcRecord.h"
-#include "forms/FormRecords.h"
 
 namespace qm {
 
 class CVBProgram;
 
-// What an object node stands for.
-struct TreeItemData {
-    const ControlList* controls = nullptr;
-    const ProcList* procedures = nullptr;  // null unless the code listing was wanted
-};
-
-// Item data of the nodes that are not objects.
-inline constexpr qintptr kRootItemData = 0;
+// An object node's item data is its form's index in m_forms; the other nodes carry these.
+inline constexpr qintptr kRootItemData = -1;
 inline constexpr qintptr kFolderItemData = -2;
+// What ObjectIndexOf gives for a node whose code cannot be opened.
+inline constexpr int64_t kNoCodeObject = -1;
 
 class CProjectTreeBar : public QDockWidget {
     Q_OBJECT
@@ -37,12 +30,14 @@ public:
 
     QTreeWidget* Tree() const { return m_pTree; }
     static qintptr ItemData(const QTreeWidgetItem* item);
+    // The object index whose code the node opens; kNoCodeObject when it opens none.
+    static int64_t ObjectIndexOf(const QTreeWidgetItem* item);
 
 signals:
     // The selection's item data (message 1124 to the property bar).
     void ItemSelected(qintptr itemData);
-    // An object node was double-clicked.
-    void ObjectActivated(const TreeItemData* data, const QString& text);
+    // An object node with a procedure list was double-clicked.
+    void ObjectActivated(uint32_t objectIndex, const QString& text);
 
 private:
     void OnSelectionChanged();
@@ -50,8 +45,6 @@ private:
 
     QTreeWidget* m_pTree;
     std::array<QTreeWidgetItem*, 4> m_folders{};  // 窗体, 用户控件, 属性页, 设计器
-    // Item data outlives each fill: the property bar may still point at it.
-    std::vector<std::unique_ptr<TreeItemData>> m_itemData;
 };
 
 }  // namespace qm

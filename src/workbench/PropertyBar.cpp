@@ -1,4 +1,3 @@
-#include "forms/FormDecoder.h"
 #include "workbench/PropertyBar.h"
 
 #include <QFontDatabase>
@@ -6,13 +5,14 @@
 #include <cstdint>
 #include <utility>
 
+#include "analysis/FormCode.h"
+#include "analysis/OpenSequence.h"
+#include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
 #include "workbench/CommandIds.h"
 #include "workbench/CommandTable.h"
 #include "workbench/ControlRecordText.h"
 #include "workbench/Icons.h"
-#include "analysis/OpenSequence.h"
-#include "workbench/ProjectTreeBar.h"
 
 namespace qm {
 
@@ -35,31 +35,17 @@ constexpr ToolbarButton kToolbarButtons[] = {
 
 QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// The first group of the object's procedure list with a handler of the control number.
-const ProcGroup* FindGroup(const ProcList* procedures, uint32_t number) {
-    if (!procedures) return nullptr;
-    for (const ProcGroup& group : procedures->groups)
-        for (const ProcRecord& record : group)
-            if (record.index >= 0 && static_cast<uint32_t>(record.index) == number) return &group;
-    return nullptr;
+// The position of the first group of the procedure list with a handler of the control number.
+int32_t FindGroup(const ProcList& procedures, uint32_t number) {
+    for (size_t g = 0; g < procedures.groups.size(); ++g)
+        for (const ProcRecord& record : procedures.groups[g])
+            if (record.index >= 0 && static_cast<uint32_t>(record.index) == number) return static_cast<int32_t>(g);
+    return -1;
 }
 
-// The places of a line's control record in the program's forms; SIZE_MAX when it is not one of them.
-std::pair<size_t, size_t> ControlIndexes(const CVBProgram& program, const ControlRecord* record) {
-    for (size_t form = 0; form < program.m_forms.size(); ++form) {
-        const ControlList& controls = program.m_forms[form];
-        for (size_t control = 0; control < controls.size(); ++control)
-            if (&controls[control] == record) return {form, control};
-    }
-    return {SIZE_MAX, SIZE_MAX};
-}
-
-// The procedure list that holds group, or null.
-const ProcList* ListOfGroup(const CVBProgram& program, const ProcGroup* group) {
-    for (const ProcList& list : program.m_codeLists)
-        for (const ProcGroup& g : list.groups)
-            if (&g == group) return &list;
-    return nullptr;
+template <typename T>
+const T* At(const std::vector<T>& items, int64_t index) {
+    return index >= 0 && static_cast<uint64_t>(index) < items.size() ? &items[static_cast<size_t>(index)] : nullptr;
 }
 
 }  // namespace
@@ -83,8 +69,8 @@ private:
     CPropertyBar& m_bar;
 };
 
-CPropertyBar::CPropertyBar(const AnalysisSettings& settings, QWidget* parent)
-    : QDockWidget(QStringLiteral("属性"), parent), m_settings(settings) {
+CPropertyBar::CPropertyBar(const AnalysisSettings& settings, ProgramSource program, QWidget* parent)
+    : QDockWidget(QStringLiteral("属性"), parent), m_settings(settings), m_program(std::move(program)) {
     setObjectName("108");
     m_pClient = new CPropertyBarClient(*this, this);
     m_pCombo = new QComboBox(m_pClient);
@@ -163,43 +149,54 @@ void CPropertyBar::ClearPropertyWindow() {
     m_pGrid->hide();
 }
 
+void CPropertyBar::ReleaseProgram() {
+    ClearPropertyWindow();
+    m_formProcLists.clear();
+}
+
 void CPropertyBar::FillPropertyGrid() {
     const ObjectComboItem* item = SelectedObject();
-    if (!item || !m_pProgram) return;
+    const CVBProgram* program = m_program ? m_program() : nullptr;
+    if (!item || !program) return;
     m_pGrid->Model()->Clear();
     m_pGrid->hide();
     // Both mode buttons are disabled: nothing to show.
     if (!m_settings.m_bParseProperties && !m_settings.m_bParseEvents) return;
-    const auto [form, control] = ControlIndexes(*m_pProgram, item->record);
-    if (form == SIZE_MAX) return;
+    const ObjectRecords records = SelectedRecords();
+    if (!records.record) return;
     if (m_bPropertyMode == 1) {
-        m_pGrid->Model()->ShowProperties(form, control);
+        m_pGrid->Model()->ShowProperties(item->form, item->control);
     } else {
-        const ProcList* list = ListOfGroup(*m_pProgram, item->group);
-        if (!list) return;
+        // A group is only found in a list that exists.
+        if (!records.group) return;
         std::vector<HandlerRow> handlers;
-        for (const ProcRecord& record : *item->group)
+        for (const ProcRecord& record : *records.group)
             if (record.index != -1) handlers.push_back({record.controlName, record.procName, record.address});
-        m_pGrid->Model()->ShowEvents(list->objectIndex, std::move(handlers));
+        m_pGrid->Model()->ShowEvents(program->m_codeLists[static_cast<size_t>(item->procList)].objectIndex,
+                                     std::move(handlers));
     }
     m_pGrid->show();
 }
 
 void CPropertyBar::OnSelectItem(qintptr itemData) {
     ClearPropertyWindow();
-    if (itemData <= 0 || !m_pProgram) return;
-    const auto* data = reinterpret_cast<const TreeItemData*>(itemData);
-    if (!data->controls) return;
+    const CVBProgram* program = m_program ? m_program() : nullptr;
+    const ControlList* controls = program ? At(program->m_forms, itemData) : nullptr;
+    if (!controls) return;
+    const auto form = static_cast<uint32_t>(itemData);
+    const int32_t* paired = At(m_formProcLists, form);
+    const int32_t procList = m_settings.m_bParseEvents && paired ? *paired : kNoProcList;
+    const ProcList* procedures = At(program->m_codeLists, procList);
 
-    m_items.reserve(data->controls->size());
+    m_items.reserve(controls->size());
     m_pCombo->blockSignals(true);
-    for (const ControlRecord& record : *data->controls) {
+    for (size_t c = 0; c < controls->size(); ++c) {
+        const ControlRecord& record = (*controls)[c];
         if (record.empty()) continue;
-        ObjectComboItem item{&record, nullptr};
-        if (m_settings.m_bParseEvents)
-            item.group = FindGroup(data->procedures, KeyNumber(record.front().key));
+        ObjectComboItem item{form, static_cast<uint32_t>(c), procList, -1};
+        if (procedures) item.group = FindGroup(*procedures, KeyNumber(record.front().key));
         m_items.push_back(item);
-        m_pCombo->addItem(QString::fromStdString(ObjectComboLine(*m_pProgram, record)));
+        m_pCombo->addItem(QString::fromStdString(ObjectComboLine(*program, record)));
     }
     m_pCombo->setCurrentIndex(m_items.empty() ? -1 : 0);
     m_pCombo->blockSignals(false);
@@ -208,7 +205,16 @@ void CPropertyBar::OnSelectItem(qintptr itemData) {
 
 const ObjectComboItem* CPropertyBar::SelectedObject() const {
     int line = m_pCombo->currentIndex();
-    return line >= 0 && static_cast<size_t>(line) < m_items.size() ? &m_items[static_cast<size_t>(line)] : nullptr;
+    return At(m_items, line);
+}
+
+ObjectRecords CPropertyBar::SelectedRecords() const {
+    const ObjectComboItem* item = SelectedObject();
+    const CVBProgram* program = m_program ? m_program() : nullptr;
+    if (!item || !program) return {};
+    const ControlList* controls = At(program->m_forms, item->form);
+    const ProcList* procedures = At(program->m_codeLists, item->procList);
+    return {controls ? At(*controls, item->control) : nullptr, procedures ? At(procedures->groups, item->group) : nullptr};
 }
 
 void CPropertyBar::UpdateToolbar() {

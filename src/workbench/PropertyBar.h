@@ -5,36 +5,52 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QToolBar>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
-#include "code/ProcRecord.h"
-#include "forms/FormRecords.h"
+#include "model/ProcRecord.h"
+#include "model/FormRecords.h"
 #include "workbench/PropertyGrid.h"
 
 namespace qm {
 
 class CVBProgram;
 struct AnalysisSettings;
-struct TreeItemData;
 
-// One line of the object list.
+// One line of the object list, as indexes into the open program: the bar keeps no
+// pointer into the model between events.
 struct ObjectComboItem {
+    uint32_t form = 0;     // in m_forms
+    uint32_t control = 0;  // in that form's control list
+    int32_t procList = -1;  // in m_codeLists: the form's procedures; -1 when it has none
+    int32_t group = -1;     // in that list's groups: the control's handlers; -1 unless the code listing was wanted
+};
+
+// A line's records, looked up in the open program when asked; each null when it holds none.
+// Use them at once: they are not valid past the event that asked.
+struct ObjectRecords {
     const ControlRecord* record = nullptr;
-    const ProcGroup* group = nullptr;  // the control's handlers; null unless the code listing was wanted
+    const ProcGroup* group = nullptr;
 };
 
 class CPropertyBar : public QDockWidget {
     Q_OBJECT
 public:
-    CPropertyBar(const AnalysisSettings& settings, QWidget* parent = nullptr);
+    // The open program, asked for afresh whenever the bar needs it; null when none is open.
+    using ProgramSource = std::function<const CVBProgram*()>;
 
-    // The program whose records the object list shows; null when none is open.
-    void SetProgram(const CVBProgram* program) { m_pProgram = program; }
-    // Message 1124: fills the object list from a tree node's item data.
+    CPropertyBar(const AnalysisSettings& settings, ProgramSource program = {}, QWidget* parent = nullptr);
+
+    // Which of m_codeLists is each form's (FormProcLists of the engine), as the tree was filled.
+    void SetFormProcLists(std::vector<int32_t> formProcLists) { m_formProcLists = std::move(formProcLists); }
+    // Message 1124: fills the object list from a tree node's item data (a form index).
     void OnSelectItem(qintptr itemData);
     // Empties the object list and hides the grid.
     void ClearPropertyWindow();
+    // On ProgramClosing: empties the bar and forgets the program's pairing of forms and lists.
+    void ReleaseProgram();
     // The enabling and check pass of the toolbar; it also makes the mode agree with the settings.
     void UpdateToolbar();
 
@@ -43,6 +59,8 @@ public:
     CPropertyGrid* Grid() const { return m_pGrid; }
     QAction* ToolbarAction(int id) const;
     const ObjectComboItem* SelectedObject() const;
+    // The selected line's records in the open program.
+    ObjectRecords SelectedRecords() const;
 
     // 1 shows the selected control's properties, 0 its event handlers.
     int m_bPropertyMode = 1;
@@ -67,7 +85,8 @@ private:
     void FillPropertyGrid();
 
     const AnalysisSettings& m_settings;
-    const CVBProgram* m_pProgram = nullptr;
+    ProgramSource m_program;
+    std::vector<int32_t> m_formProcLists;
     QWidget* m_pClient;
     QComboBox* m_pCombo;
     QToolBar* m_pToolbar;

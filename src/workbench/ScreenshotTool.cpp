@@ -15,7 +15,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 
-#include "code/ProcRecord.h"
+#include "model/ProcRecord.h"
 #include "forms/FormDecoder.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/CodeView.h"
@@ -39,14 +39,13 @@ bool Grab(QWidget& window, const QString& path) {
     return false;
 }
 
-// The tree node of the object whose controls are controls, or null.
-QTreeWidgetItem* ObjectNode(QTreeWidget& tree, const qm::ControlList& controls) {
+// The tree node of the form at index form of m_forms, or null.
+QTreeWidgetItem* ObjectNode(QTreeWidget& tree, size_t form) {
     QTreeWidgetItem* root = tree.topLevelItem(0);
     for (int f = 0; root && f < root->childCount(); ++f) {
         for (int o = 0; o < root->child(f)->childCount(); ++o) {
             QTreeWidgetItem* node = root->child(f)->child(o);
-            const auto* data = reinterpret_cast<const qm::TreeItemData*>(qm::CProjectTreeBar::ItemData(node));
-            if (qm::CProjectTreeBar::ItemData(node) > 0 && data->controls == &controls) return node;
+            if (qm::CProjectTreeBar::ItemData(node) == static_cast<qintptr>(form)) return node;
         }
     }
     return nullptr;
@@ -84,8 +83,8 @@ bool GrabPropertyWindow(qm::CVBEditorApp& app, const QString& outDir) {
     int fallbackLine = -1;
     QTreeWidgetItem* chosenNode = nullptr;
     int captioned = -1;
-    for (const qm::ControlList& controls : program.m_forms) {
-        QTreeWidgetItem* node = qm::ObjectKindOf(controls) == qm::FormKind::Form ? ObjectNode(tree, controls) : nullptr;
+    for (size_t form = 0; form < program.m_forms.size(); ++form) {
+        QTreeWidgetItem* node = qm::ObjectKindOf(program.m_forms[form]) == qm::FormKind::Form ? ObjectNode(tree, form) : nullptr;
         if (!node) continue;
         tree.setCurrentItem(node);
         for (int line = 1; line < combo.count() && captioned < 0; ++line) {
@@ -116,13 +115,13 @@ bool GrabPropertyWindow(qm::CVBEditorApp& app, const QString& outDir) {
         std::fprintf(stderr, "no form with a captioned control: property-grid.png not written\n");
     }
 
-    for (const qm::ControlList& controls : program.m_forms) {
-        QTreeWidgetItem* node = ObjectNode(tree, controls);
+    for (size_t form = 0; form < program.m_forms.size(); ++form) {
+        QTreeWidgetItem* node = ObjectNode(tree, form);
         if (!node) continue;
         tree.setCurrentItem(node);
         for (int line = 0; line < combo.count(); ++line) {
             combo.setCurrentIndex(line);
-            if (!bar.SelectedObject() || !bar.SelectedObject()->group) continue;
+            if (!bar.SelectedRecords().group) continue;
             bar.ToolbarAction(qm::ID_PROPERTY_MODE_EVENTS)->trigger();
             if (grid.Model()->rowCount() == 0) continue;
             ShowCurrent(grid, grid.Model()->index(0, 0, grid.Model()->index(0, 0)));

@@ -1,5 +1,7 @@
 #include "workbench/StringView.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -354,6 +356,13 @@ CStringFrame::CStringFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_pFindBox(ne
         m_pView->Clear();
         if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget())) window->close();
     });
+}
+
+bool CStringFrame::CanCopy() const { return m_pView->List()->currentIndex().isValid(); }
+
+void CStringFrame::Copy() {
+    const QModelIndex current = m_pView->List()->currentIndex();
+    if (current.isValid()) QGuiApplication::clipboard()->setText(current.data(Qt::DisplayRole).toString());
 }
 
 }  // namespace qm

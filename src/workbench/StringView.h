@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+#include "workbench/CopyableView.h"
+
 namespace qm {
 
 class CFindComboButton;
@@ -132,13 +134,16 @@ private:
 };
 
 // The string window's frame: the view above, the toolbar with the find box at the bottom.
-class CStringFrame : public QMainWindow {
+class CStringFrame : public QMainWindow, public CCopyableView {
     Q_OBJECT
 public:
     CStringFrame(CVBEditorApp& app, CVBEditorDoc& doc);
 
     CStringView* View() const { return m_pView; }
     CFindComboButton* FindBox() const { return m_pFindBox; }
+    // The current cell's text, as the list's own copy key gives it.
+    bool CanCopy() const override;
+    void Copy() override;
 
 signals:
     void UseActivated(uint32_t objectIndex, const QString& procedure);

@@ -5,7 +5,17 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "workbench/Icons.h"
+
 namespace qm {
+
+namespace {
+
+// The icon of each kind of view window, as its tab shows it.
+constexpr IconId kViewIcons[] = {IconId::PictureView, IconId::CodeView, IconId::StringView};
+static_assert(std::size(kViewIcons) == static_cast<size_t>(ViewKind::String) + 1);
+
+}  // namespace
 
 CVBEditorDoc::CVBEditorDoc(CDocTemplate& docTemplate, const QString& title)
     : m_template(docTemplate), m_strTitle(title) {}
@@ -29,6 +39,7 @@ CVBEditorDoc* CDocTemplate::OpenDocument(QMdiArea& area, const QString& title, i
     doc->setParent(frame);  // the document lives as long as its window
     doc->m_pFrame = frame;
     frame->setWindowTitle(doc->m_strTitle);
+    frame->setWindowIcon(Icon(kViewIcons[static_cast<size_t>(m_kind)]));
     m_documents.push_back(doc);
     QObject::connect(doc, &QObject::destroyed, [this, doc] {
         m_documents.erase(std::remove(m_documents.begin(), m_documents.end(), doc), m_documents.end());

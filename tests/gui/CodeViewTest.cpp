@@ -1,6 +1,8 @@
 // The code view on synthetic programs and a real sample: its two lists, the text and
 // its colours, jumps and line-wise navigation with the current-line marker, typing,
 // opening once per object, following the property window, and printing.
+#include <QClipboard>
+#include <QLineEdit>
 #include <Qsci/qsciprinter.h>
 
 #include <QFile>
@@ -314,6 +316,36 @@ private slots:
         QVERIFY(!edit->isModified());
     }
 
+    // The menu's and toolbar's copy takes the listing's selection; the keys go to a focused edit box first.
+    void menuCopyTakesTheActiveViewsSelection() {
+        uint32_t form = 0;
+        QVERIFY(OpenSynthetic(FormProgram(true, form)));
+        CEditCtrl* edit = m_frame->OpenCodeView(form)->View()->Edit();
+        QAction* copy = m_frame->Action(ID_EDIT_COPY);
+        m_app->OnIdle();
+        QVERIFY(!copy->isEnabled());
+        edit->setSelection(0, 0, 0, 5);
+        m_app->OnIdle();
+        QVERIFY(copy->isEnabled());
+        for (int id : {ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO}) QVERIFY(!m_frame->Action(id)->isEnabled());
+        QApplication::clipboard()->clear();
+        copy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), edit->selectedText());
+        QVERIFY(!QApplication::clipboard()->text().isEmpty());
+
+        // A focused line edit takes the key's copy; the menu's still goes to the view.
+        auto* line = new QLineEdit("Caption1", m_frame->PropertyBar());
+        line->show();
+        m_frame->activateWindow();
+        line->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return line->hasFocus(); }));
+        line->setSelection(0, 7);
+        m_frame->EditAccelerator(ID_EDIT_COPY)->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Caption"));
+        copy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), edit->selectedText());
+    }
+
     void withoutItsProgressBarTheViewStaysEmpty() {
         uint32_t form = 0;
         QVERIFY(OpenSynthetic(FormProgram(true, form)));
@@ -353,9 +385,8 @@ private slots:
         if (!sample) QSKIP("corpus not found");
         QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
         QTreeWidgetItem* node = m_frame->ProjectTree()->Tree()->topLevelItem(0)->child(0)->child(0);
-        const auto* data = reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(node));
-        QVERIFY(data->procedures);
-        emit m_frame->ProjectTree()->ObjectActivated(data, node->text(0));
+        QVERIFY(CProjectTreeBar::ObjectIndexOf(node) != kNoCodeObject);
+        emit m_frame->ProjectTree()->Tree()->itemDoubleClicked(node, 0);
         CEventFrame* view = qobject_cast<CEventFrame*>(m_frame->MdiArea()->activeSubWindow()->widget());
         QVERIFY(view);
         QCOMPARE(m_frame->MdiArea()->activeSubWindow()->windowTitle(), "代码 - " + node->text(0));
@@ -367,8 +398,8 @@ private slots:
         QString wanted;
         for (int i = 0; i < objects->count() && wanted.isEmpty(); ++i) {
             objects->setCurrentIndex(i);
-            const ObjectComboItem* item = m_frame->PropertyBar()->SelectedObject();
-            for (const ProcRecord& record : item->group ? *item->group : ProcGroup{})
+            const ProcGroup* group = m_frame->PropertyBar()->SelectedRecords().group;
+            for (const ProcRecord& record : group ? *group : ProcGroup{})
                 if (record.index != -1 && QString::fromStdString(record.controlName) != view->ObjectCombo()->currentText()) {
                     wanted = QString::fromStdString(record.controlName);
                     break;

@@ -111,6 +111,7 @@ private slots:
         ProcList formProcs;
         formProcs.groups = {{ProcRecord{-1, "", "sub_00401000", 0, 0}},
                             {ProcRecord{3, "Command1", "Click", 0, 0}}};
+        formProcs.objectIndex = 7;
         m_program->m_codeLists = {formProcs, ProcList{}};
         // Paired by object, not by position: Form1's list comes first, the user control has none.
         m_formProcLists = {kNoProcList, 0, kNoProcList, kNoProcList, kNoProcList};
@@ -141,27 +142,33 @@ private slots:
         }
         QVERIFY(!root->isExpanded());
 
-        auto* data = reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(root->child(1)->child(0)));
-        QCOMPARE(data->controls, &m_program->m_forms[1]);
-        QCOMPARE(data->procedures, &m_program->m_codeLists[0]);
-        // Entry 4 is paired with no code list: its node carries none.
-        data = reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(root->child(2)->child(0)));
-        QCOMPARE(data->procedures, nullptr);
+        // Nodes carry indexes: the form's position, and the object whose code they open.
+        QTreeWidgetItem* form1 = root->child(1)->child(0);
+        QCOMPARE(CProjectTreeBar::ItemData(form1), qintptr{1});
+        QCOMPARE(CProjectTreeBar::ObjectIndexOf(form1), int64_t{7});
+        QSignalSpy activated(&bar, &CProjectTreeBar::ObjectActivated);
+        emit tree->itemDoubleClicked(form1, 0);
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.front().front().value<uint32_t>(), 7u);
+        // Entry 4 is paired with no code list: its node opens none.
+        QTreeWidgetItem* designer = root->child(2)->child(0);
+        QCOMPARE(CProjectTreeBar::ItemData(designer), qintptr{4});
+        QCOMPARE(CProjectTreeBar::ObjectIndexOf(designer), kNoCodeObject);
+        emit tree->itemDoubleClicked(designer, 0);
+        QCOMPARE(activated.size(), 1);
     }
 
     void noProceduresWithoutTheCodeListing() {
         CProjectTreeBar bar;
         bar.FillProjectTree(*m_program, m_formProcLists, 0);
-        auto* data = reinterpret_cast<const TreeItemData*>(
-            CProjectTreeBar::ItemData(bar.Tree()->topLevelItem(0)->child(1)->child(0)));
-        QCOMPARE(data->procedures, nullptr);
+        QCOMPARE(CProjectTreeBar::ObjectIndexOf(bar.Tree()->topLevelItem(0)->child(1)->child(0)), kNoCodeObject);
     }
 
     void objectListOfTheSelectedNode() {
         AnalysisSettings settings;
         CProjectTreeBar tree;
-        CPropertyBar properties(settings);
-        properties.SetProgram(m_program.get());
+        CPropertyBar properties(settings, [this] { return m_program.get(); });
+        properties.SetFormProcLists(m_formProcLists);
         connect(&tree, &CProjectTreeBar::ItemSelected, &properties, &CPropertyBar::OnSelectItem);
         QSignalSpy selected(&properties, &CPropertyBar::ObjectSelected);
         tree.FillProjectTree(*m_program, m_formProcLists, 1);
@@ -175,10 +182,10 @@ private slots:
         QCOMPARE(selected.count(), 1);
 
         properties.ObjectCombo()->setCurrentIndex(2);
-        QCOMPARE(properties.SelectedObject()->record, &m_program->m_forms[1][2]);
-        QCOMPARE(properties.SelectedObject()->group, &m_program->m_codeLists[0].groups[1]);
+        QCOMPARE(properties.SelectedRecords().record, &m_program->m_forms[1][2]);
+        QCOMPARE(properties.SelectedRecords().group, &m_program->m_codeLists[0].groups[1]);
         properties.ObjectCombo()->setCurrentIndex(1);
-        QCOMPARE(properties.SelectedObject()->group, nullptr);
+        QCOMPARE(properties.SelectedRecords().group, nullptr);
 
         tree.Tree()->setCurrentItem(root->child(1));
         QCOMPARE(properties.ObjectCombo()->count(), 0);
@@ -189,7 +196,15 @@ private slots:
         settings.m_bParseEvents = 0;
         tree.Tree()->setCurrentItem(root->child(1)->child(0));
         properties.ObjectCombo()->setCurrentIndex(2);
-        QCOMPARE(properties.SelectedObject()->group, nullptr);
+        QCOMPARE(properties.SelectedRecords().record, &m_program->m_forms[1][2]);
+        QCOMPARE(properties.SelectedRecords().group, nullptr);
+
+        // The records are looked up when asked: a program that lost them yields none.
+        m_program->m_forms[1].resize(2);
+        QCOMPARE(properties.SelectedRecords().record, nullptr);
+        properties.ReleaseProgram();
+        QCOMPARE(properties.ObjectCombo()->count(), 0);
+        QCOMPARE(properties.SelectedObject(), nullptr);
     }
 
     void modeButtonsFollowTheSettings_data() {

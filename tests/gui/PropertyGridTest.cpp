@@ -239,11 +239,10 @@ private slots:
         }
         QVERIFY(group);
         --form;
-        TreeItemData data{&program.m_forms[form], list};
-        m_bar->OnSelectItem(reinterpret_cast<qintptr>(&data));
-        for (int line = 0; line < m_bar->ObjectCombo()->count() && m_bar->SelectedObject()->group != group; ++line)
+        m_bar->OnSelectItem(static_cast<qintptr>(form));
+        for (int line = 0; line < m_bar->ObjectCombo()->count() && m_bar->SelectedRecords().group != group; ++line)
             m_bar->ObjectCombo()->setCurrentIndex(line);
-        QCOMPARE(m_bar->SelectedObject()->group, group);
+        QCOMPARE(m_bar->SelectedRecords().group, group);
         const QString controlName = QString::fromStdString(group->front().controlName);
 
         m_bar->ToolbarAction(ID_PROPERTY_MODE_EVENTS)->trigger();
@@ -285,8 +284,7 @@ private:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         QCOMPARE(m_app->OpenProgram(path), 1);
         QVERIFY(m_messages.empty());
-        m_data = TreeItemData{&m_app->Program()->m_forms[0], nullptr};
-        m_bar->OnSelectItem(reinterpret_cast<qintptr>(&m_data));
+        m_bar->OnSelectItem(0);
         QCOMPARE(m_bar->ObjectCombo()->count(), 5);
     }
     void Select(size_t control) { m_bar->ObjectCombo()->setCurrentIndex(static_cast<int>(control)); }
@@ -334,7 +332,6 @@ private:
     std::unique_ptr<CVBEditorApp> m_app;
     CPropertyBar* m_bar = nullptr;
     CPropertyGrid* m_grid = nullptr;
-    TreeItemData m_data;
     std::vector<MessageRequest> m_messages;
     QColor m_color;
     std::optional<QFont> m_font;

@@ -2,6 +2,7 @@
 // known: loading, the click rules of the columns, editing (cancelled, too long, written,
 // emptied, unchanged), searching in both directions with their case rules, sorting, the
 // uses column and closing with the program. Message boxes are answered through the hook.
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -100,6 +101,20 @@ private slots:
         QStringList expected = kTexts;
         expected.sort();
         QCOMPARE(texts, expected);
+    }
+
+    // The menu's copy takes the current cell's text.
+    void menuCopyTakesTheCurrentCell() {
+        CStringView* view = OpenSynthetic();
+        QAction* copy = m_frame->Action(ID_EDIT_COPY);
+        m_app->OnIdle();
+        QVERIFY(!copy->isEnabled());
+        view->List()->setCurrentIndex(view->List()->model()->index(1, 1));
+        m_app->OnIdle();
+        QVERIFY(copy->isEnabled());
+        copy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), Cell(view, 1, 1));
+        QVERIFY(!Cell(view, 1, 1).isEmpty());
     }
 
     void onlyColumnTwoStartsAnEditOnASingleClick() {

@@ -14,6 +14,7 @@
 #include "Corpus.h"
 #include "strings/StringEdit.h"
 #include "workbench/CommandIds.h"
+#include "workbench/Icons.h"
 #include "workbench/MainFrame.h"
 #include "workbench/MessageBar.h"
 #include "workbench/ProjectTreeBar.h"
@@ -167,19 +168,22 @@ private slots:
 
         // An object's code opens once; double-clicking it again brings the same window back.
         QTreeWidgetItem* form = m_frame->ProjectTree()->Tree()->topLevelItem(0)->child(0)->child(0);
-        auto* data = reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(form));
-        QVERIFY(data->procedures);
-        for (int i = 0; i < 2; ++i) emit m_frame->ProjectTree()->ObjectActivated(data, form->text(0));
+        QVERIFY(CProjectTreeBar::ObjectIndexOf(form) != kNoCodeObject);
+        for (int i = 0; i < 2; ++i) emit m_frame->ProjectTree()->Tree()->itemDoubleClicked(form, 0);
         QCOMPARE(m_frame->MdiArea()->subWindowList().size(), 3);
         QCOMPARE(m_frame->MdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("代码 - ") + form->text(0));
+
+        m_frame->ProjectTree()->Tree()->setCurrentItem(form);
+        QVERIFY(m_frame->PropertyBar()->ObjectCombo()->count() > 0);
 
         QCOMPARE(m_frame->CloseProgram(), 1);
         QCOMPARE(m_app->Program(), nullptr);
         QVERIFY(m_frame->MdiArea()->subWindowList().isEmpty());
         QCOMPARE(m_frame->ProjectTree()->Tree()->topLevelItemCount(), 0);
+        QCOMPARE(m_frame->PropertyBar()->ObjectCombo()->count(), 0);
     }
 
-    void clipboardCommandsGoToTheFocusedEditBox() {
+    void clipboardKeysGoToTheFocusedEditBox() {
         const test::CorpusSample* sample = FindSample("pc-floppyforensics");
         if (!sample) QSKIP("corpus not found");
         // A view whose window is an edit box, installed the way the views come in.
@@ -192,21 +196,45 @@ private slots:
         m_frame->activateWindow();
         edit->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return edit->hasFocus(); }));
-
-        m_app->OnIdle();
-        QVERIFY(!m_frame->Action(ID_EDIT_COPY)->isEnabled());
         edit->setSelection(0, 7);
         m_app->OnIdle();
-        QVERIFY(m_frame->Action(ID_EDIT_COPY)->isEnabled());
-        m_frame->Action(ID_EDIT_COPY)->trigger();
+
+        // The keys belong to actions of their own; the menu's and toolbar's commands go to
+        // the active view, and this one takes none of them.
+        QCOMPARE(m_frame->EditAccelerator(ID_EDIT_COPY)->shortcut(), QKeySequence("Ctrl+C"));
+        for (int id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO}) {
+            QVERIFY(m_frame->Action(id)->shortcuts().isEmpty());
+            QVERIFY(!m_frame->Action(id)->isEnabled());
+        }
+        m_frame->EditAccelerator(ID_EDIT_COPY)->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Caption"));
-        m_frame->Action(ID_EDIT_CUT)->trigger();
+        m_frame->EditAccelerator(ID_EDIT_CUT)->trigger();
         QCOMPARE(edit->text(), QStringLiteral("1"));
-        m_app->OnIdle();
-        QVERIFY(m_frame->Action(ID_EDIT_PASTE)->isEnabled());
+        m_frame->EditAccelerator(ID_EDIT_PASTE)->trigger();
+        QCOMPARE(edit->text(), QStringLiteral("Caption1"));
+        m_frame->EditAccelerator(ID_EDIT_UNDO)->trigger();
+        QCOMPARE(edit->text(), QStringLiteral("1"));
         edit->setReadOnly(true);
+        m_frame->EditAccelerator(ID_EDIT_PASTE)->trigger();
+        QCOMPARE(edit->text(), QStringLiteral("1"));
+    }
+
+    // Each kind of view window shows its own icon on its tab.
+    void viewTabsCarryTheirKindsIcon() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
         m_app->OnIdle();
-        QVERIFY(!m_frame->Action(ID_EDIT_PASTE)->isEnabled());
+        m_frame->Action(ID_VIEW_PICTURES)->trigger();
+        m_frame->Action(ID_VIEW_STRINGS)->trigger();
+        QVERIFY(m_frame->OpenCodeView(m_app->Program()->m_codeLists.at(0).objectIndex));
+        const QList<QMdiSubWindow*> windows = m_frame->MdiArea()->subWindowList();
+        QCOMPARE(windows.size(), 3);
+        const IconId kinds[] = {IconId::PictureView, IconId::StringView, IconId::CodeView};
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(windows[i]->windowIcon().pixmap(16, 16).toImage(), Icon(kinds[i]).pixmap(16, 16).toImage());
+        QVERIFY(Icon(IconId::PictureView).pixmap(16, 16).toImage() != Icon(IconId::CodeView).pixmap(16, 16).toImage());
+        QVERIFY(Icon(IconId::CodeView).pixmap(16, 16).toImage() != Icon(IconId::StringView).pixmap(16, 16).toImage());
     }
 
     void refusedFileLeavesNothingOpen() {
@@ -390,10 +418,9 @@ private slots:
         QCOMPARE(m_app->Program()->m_strings.size(), size_t{0});
         m_app->OnIdle();
         QTreeWidgetItem* form = m_frame->ProjectTree()->Tree()->topLevelItem(0)->child(0)->child(0);
-        QCOMPARE(reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(form))->procedures, nullptr);
+        QCOMPARE(CProjectTreeBar::ObjectIndexOf(form), kNoCodeObject);
         QVERIFY(!m_frame->PropertyBar()->ToolbarAction(ID_PROPERTY_MODE_EVENTS)->isEnabled());
-        emit m_frame->ProjectTree()->ObjectActivated(
-            reinterpret_cast<const TreeItemData*>(CProjectTreeBar::ItemData(form)), form->text(0));
+        emit m_frame->ProjectTree()->Tree()->itemDoubleClicked(form, 0);
         QVERIFY(m_frame->MdiArea()->subWindowList().isEmpty());
     }
 

@@ -9,7 +9,7 @@
 #include "SyntheticVb.h"
 #include "TestFiles.h"
 #include "cli/Cli.h"
-#include "strings/StringMap.h"
+#include "model/StringMap.h"
 
 namespace qm::test {
 namespace {
