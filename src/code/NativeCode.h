@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "code/ProcRecord.h"
+#include "model/ProcRecord.h"
 
 namespace qm {
 
