@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/PeSections.h"
+
 namespace qm {
 
 namespace {
@@ -14,8 +16,6 @@ struct Section {
     uint32_t rawOffset = 0;
 };
 
-// The PE format allows at most 96 sections.
-constexpr uint32_t kMaxPeSections = 96;
 // Resource directories are three levels deep (type, name, language).
 constexpr int kResourceLevels = 3;
 constexpr uint32_t kDirectoryFlag = 0x80000000u;
@@ -31,11 +31,10 @@ public:
         if (!m_file.ReadU16(0, mz) || mz != 0x5A4D || !m_file.ReadU32(0x3C, peOffset)) return false;
         uint32_t signature = 0;
         if (!m_file.ReadU32(peOffset, signature) || signature != 0x00004550) return false;
-        const size_t fileHeader = static_cast<size_t>(peOffset) + 4;
-        uint16_t sectionCount = 0, optionalSize = 0, magic = 0;
-        if (!m_file.ReadU16(fileHeader + 2, sectionCount) || !m_file.ReadU16(fileHeader + 16, optionalSize))
-            return false;
-        const size_t optional = fileHeader + 20;
+        PeSectionTable table;
+        uint16_t magic = 0;
+        if (!LocateSectionTable(m_file, peOffset, table)) return false;
+        const size_t optional = table.optionalOffset;
         if (!m_file.ReadU16(optional, magic)) return false;
         // PE32 keeps its data directories at 96, PE32+ at 112.
         size_t directories = 0;
@@ -46,13 +45,12 @@ public:
         if (!m_file.ReadU32(directories - 4, directoryCount) || directoryCount <= kResourceDataDirectory)
             return false;
         const size_t entry = directories + 8 * kResourceDataDirectory;
-        if (entry + 8 > optional + optionalSize) return false;
+        if (entry + 8 > table.offset) return false;
         if (!m_file.ReadU32(entry, resourceRva) || !m_file.ReadU32(entry + 4, resourceSize)) return false;
 
-        const size_t table = optional + optionalSize;
-        const uint32_t count = sectionCount < kMaxPeSections ? sectionCount : kMaxPeSections;
+        const uint32_t count = table.count < kMaxSections ? table.count : kMaxSections;
         for (uint32_t i = 0; i < count; ++i) {
-            const uint8_t* p = m_file.At(table + 40 * static_cast<size_t>(i), 40);
+            const uint8_t* p = m_file.At(table.offset + 40 * static_cast<size_t>(i), 40);
             if (!p) break;
             m_sections.push_back({LoadU32(p + 12), LoadU32(p + 8), LoadU32(p + 16), LoadU32(p + 20)});
         }

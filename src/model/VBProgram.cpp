@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint32_t kPeOffsetField = 0x3C;
 constexpr uint32_t kSectionTableOffset = 248;  // after the signature, file and PE32 optional header
+static_assert(kSectionTableOffset == sizeof(PeHeaders));
 constexpr std::string_view kRuntimePrefix = "MSVBVM";
 
 bool IsRuntimeDll(std::string_view name) {
@@ -95,11 +96,15 @@ bool CVBProgram::ReadHeaders(IMessageSink& sink, PeHeaders& headers) {
     m_dwImageSize = headers.SizeOfImage;
     m_bDll = (headers.Characteristics & kImageFileDll) != 0;
 
-    // The section table must lie in the file whole; a PE32 image with more sections
-    // than the loader accepts, or with none, is not a valid PE file.
-    m_nSections = headers.NumberOfSections;
-    const uint8_t* table = file.At(size_t{peOffset} + kSectionTableOffset, m_nSections * sizeof(SectionHeader));
-    if (m_nSections == 0 || static_cast<uint32_t>(m_nSections) > kMaxSections || !table) {
+    // The section table must lie in the file whole and after the whole PE32 optional
+    // header the model reads; an image with more sections than the loader accepts, or
+    // with none, is not a valid PE file.
+    PeSectionTable location;
+    const bool located = LocateSectionTable(file, peOffset, location) &&
+                         location.offset >= size_t{peOffset} + kSectionTableOffset;
+    m_nSections = static_cast<int>(location.count);
+    const uint8_t* table = located ? file.At(location.offset, location.count * sizeof(SectionHeader)) : nullptr;
+    if (location.count == 0 || location.count > kMaxSections || !table) {
         sink.ShowMessage(IDS_NOT_PE, MessageIcon::Error);
         return false;
     }

@@ -14,6 +14,7 @@
 
 #include "model/ProcRecord.h"
 #include "model/FormRecords.h"
+#include "model/PeSections.h"
 #include "model/StringRefs.h"
 #include "model/VbStructures.h"
 #include "platform/Bytes.h"
@@ -39,8 +40,6 @@ struct ComponentEntry {
 // program is never near this, so anything larger is refused as out of memory rather
 // than allocated.
 inline constexpr uint32_t kMaxImageSize = 256u * 1024 * 1024;
-// The PE format allows at most 96 sections; the Windows loader refuses more.
-inline constexpr uint32_t kMaxSections = 96;
 
 class CVBProgram {
 public:
