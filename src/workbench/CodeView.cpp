@@ -406,13 +406,7 @@ void CEventFrame::ShowContextMenu(const QPoint& at) {
     QAction* copy = menu.addAction(QStringLiteral("复制(&C)"), m_pView->Edit(), &QsciScintilla::copy);
     copy->setEnabled(m_pView->Edit()->hasSelectedText());
     menu.addSeparator();
-    const std::pair<int, const char*> commands[] = {{ID_FILE_PRINT, "打印(&P)...\tCtrl+P"},
-                                                    {ID_FILE_PRINT_DIRECT, "快速打印(&D)"},
-                                                    {ID_FILE_PRINT_PREVIEW, "打印预览(&V)"}};
-    for (const auto& [id, text] : commands) {
-        QAction* action = menu.addAction(QString::fromUtf8(text), this, [this, id] { RunPrintCommand(id, *this, this); });
-        action->setStatusTip(FromView(StatusText(id)));
-    }
+    AddPrintCommands(menu, *this, this);
     menu.exec(m_pView->Edit()->mapToGlobal(at));
 }
 

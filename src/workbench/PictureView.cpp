@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -372,6 +374,12 @@ CPictureGalleryBar::CPictureGalleryBar(CVBEditorApp& app, QWidget* parent) : QDo
 CVBEditorView::CVBEditorView(CVBEditorApp& app, CPictureGallery& gallery, QWidget* parent)
     : QAbstractScrollArea(parent), m_app(app), m_gallery(gallery) {
     viewport()->setAutoFillBackground(false);
+}
+
+void CChildFrame::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    AddPrintCommands(menu, *this, this);
+    menu.exec(event->globalPos());
 }
 
 void CVBEditorView::OnPictureSelected(CPicturePreview* thumbnail) {

@@ -1,10 +1,12 @@
 #include "workbench/PrintSupport.h"
 
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QWidget>
 
 #include "workbench/CommandIds.h"
+#include "workbench/CommandTable.h"
 
 namespace qm {
 
@@ -41,6 +43,19 @@ bool RunPrintCommand(int id, CPrintableView& view, QWidget* dialogParent) {
         return true;
     default:
         return false;
+    }
+}
+
+void AddPrintCommands(QMenu& menu, CPrintableView& view, QWidget* dialogParent) {
+    const std::pair<int, const char*> commands[] = {{ID_FILE_PRINT, "打印(&P)...\tCtrl+P"},
+                                                    {ID_FILE_PRINT_DIRECT, "快速打印(&D)"},
+                                                    {ID_FILE_PRINT_PREVIEW, "打印预览(&V)"}};
+    for (const auto& [id, text] : commands) {
+        QAction* action = menu.addAction(QString::fromUtf8(text), dialogParent,
+                                         [&view, dialogParent, id] { RunPrintCommand(id, view, dialogParent); });
+        const std::string_view tip = StatusText(id);
+        action->setStatusTip(QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())));
+        action->setEnabled(view.CanPrint());
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <memory>
 
+class QMenu;
+
 class QWidget;
 
 namespace qm {
@@ -30,5 +32,7 @@ void FilePrintDirect(CPrintableView& view);
 void FilePrintPreview(CPrintableView& view, QWidget* dialogParent);
 // Runs the command id for view; false for an id that is not a print command.
 bool RunPrintCommand(int id, CPrintableView& view, QWidget* dialogParent);
+// Adds the three print commands to a view's context menu, enabled while the view can print.
+void AddPrintCommands(QMenu& menu, CPrintableView& view, QWidget* dialogParent);
 
 }  // namespace qm
