@@ -4,9 +4,12 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 
 #include "cli/Json.h"
+#include "strings/StringEdit.h"
 
 namespace qm::cli {
 
@@ -72,6 +75,36 @@ std::unique_ptr<CVBProgram> OpenProgram(const std::string& path, const Args& arg
     }
     StreamMessageSink errSink(err);
     return qm::OpenProgram(path, options, sink ? *sink : errSink);
+}
+
+int WriteEditedProgram(std::string_view command, const Args& args, const std::string& file, const EditStep& edit,
+                       std::ostream& err) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int code = kExitOk;
+    if (args.Has("-o")) {
+        const std::string target = args.Value("-o");
+        if (!(fs::exists(target, ec) && fs::equivalent(file, target, ec))) {
+            // FILE is only read: its private working copy, edited, is the new program.
+            auto program = edit(MappedFile::Mode::ReadOnly, code);
+            if (!program) return code;
+            const ByteSpan edited = program->FileCopy();
+            std::ofstream out(target, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(edited.data), static_cast<std::streamsize>(edited.size));
+            out.close();
+            if (out) return kExitOk;
+            err << "quillmarsh " << command << ": cannot write " << target << '\n';
+            fs::remove(target, ec);  // a half-written copy is no result
+            return kExitFailed;
+        }
+    }
+    auto program = edit(MappedFile::Mode::ReadWrite, code);
+    if (!program) return code;
+    StreamMessageSink sink(err);
+    std::string reason;
+    if (Save(*program, sink, reason)) return kExitOk;
+    if (!reason.empty()) err << "quillmarsh " << command << ": " << reason << '\n';
+    return kExitFailed;
 }
 
 void WriteComponentsJson(JsonWriter& j, const CVBProgram& p) {

@@ -2,6 +2,7 @@
 // own streams.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -53,6 +54,15 @@ private:
 // The options of the commands that edit a form's values: forms and properties decoded,
 // the file opened in mode.
 OpenOptions FormEditOptions(MappedFile::Mode mode);
+
+// One edit of an editing command: opens FILE in mode, makes the edit in its working copy and
+// returns the program; null after printing why, with exitCode set.
+using EditStep = std::function<std::unique_ptr<CVBProgram>(MappedFile::Mode mode, int& exitCode)>;
+// The last step of every editing command. With -o OUT (OUT not FILE itself) FILE is only read
+// and its edited working copy becomes OUT, which is removed again if it cannot be written
+// whole; otherwise FILE is opened writable and the working copy saved over it.
+int WriteEditedProgram(std::string_view command, const Args& args, const std::string& file, const EditStep& edit,
+                       std::ostream& err);
 std::unique_ptr<CVBProgram> OpenProgram(const std::string& path, const Args& args, std::ostream& err,
                                         OpenOptions options, IMessageSink* sink = nullptr);
 

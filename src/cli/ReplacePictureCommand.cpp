@@ -1,9 +1,6 @@
 // `replace-picture`: put an image file in place of one embedded picture, in the room the
 // old one has, and write the edited program.
-#include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <system_error>
 
 #include "cli/Cli.h"
 #include "export/PictureReplace.h"
@@ -82,33 +79,9 @@ int RunReplacePicture(const std::vector<std::string>& argv, std::ostream&, std::
     const std::vector<std::string>& names = args.Positional();
     const std::string& file = names[0];
 
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (args.Has("-o")) {
-        const std::string target = args.Value("-o");
-        if (!(fs::exists(target, ec) && fs::equivalent(file, target, ec))) {
-            // FILE is only read: its private working copy, edited, is the new program.
-            int code = kExitOk;
-            auto program = OpenAndReplace(file, MappedFile::Mode::ReadOnly, names, err, code);
-            if (!program) return code;
-            const ByteSpan edited = program->FileCopy();
-            std::ofstream out(target, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(edited.data), static_cast<std::streamsize>(edited.size));
-            out.close();
-            if (out) return kExitOk;
-            err << "quillmarsh replace-picture: cannot write " << target << '\n';
-            fs::remove(target, ec);  // a half-written copy is no result
-            return kExitFailed;
-        }
-    }
-    int code = kExitOk;
-    auto program = OpenAndReplace(file, MappedFile::Mode::ReadWrite, names, err, code);
-    if (!program) return code;
-    StreamMessageSink sink(err);
-    std::string reason;
-    if (Save(*program, sink, reason)) return kExitOk;
-    if (!reason.empty()) err << "quillmarsh replace-picture: " << reason << '\n';
-    return kExitFailed;
+    return WriteEditedProgram(
+        "replace-picture", args, file,
+        [&](MappedFile::Mode mode, int& code) { return OpenAndReplace(file, mode, names, err, code); }, err);
 }
 
 }  // namespace qm::cli

@@ -1,9 +1,6 @@
 // `set-property`: one property of one control, written in place as the property window
 // writes it, then saved to OUT or over FILE.
-#include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <system_error>
 
 #include "cli/Cli.h"
 #include "forms/ControlLookup.h"
@@ -129,40 +126,12 @@ int RunSetProperty(const std::vector<std::string>& argv, std::ostream& out, std:
         err << "quillmarsh set-property: " << error << '\n' << kUsage;
         return kExitUsage;
     }
-    const std::string& file = args.Positional()[0];
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    int code = kExitOk;
     std::string newValue;
-    if (args.Has("-o")) {
-        const std::string target = args.Value("-o");
-        if (!(fs::exists(target, ec) && fs::equivalent(file, target, ec))) {
-            // FILE is only read: its private working copy, edited, is the new program.
-            auto program = OpenAndEdit(args, MappedFile::Mode::ReadOnly, newValue, err, code);
-            if (!program) return code;
-            const ByteSpan edited = program->FileCopy();
-            std::ofstream stream(target, std::ios::binary | std::ios::trunc);
-            stream.write(reinterpret_cast<const char*>(edited.data), static_cast<std::streamsize>(edited.size));
-            stream.close();
-            if (stream) {
-                out << newValue << '\n';
-                return kExitOk;
-            }
-            err << "quillmarsh set-property: cannot write " << target << '\n';
-            fs::remove(target, ec);  // a half-written copy is no result
-            return kExitFailed;
-        }
-    }
-    auto program = OpenAndEdit(args, MappedFile::Mode::ReadWrite, newValue, err, code);
-    if (!program) return code;
-    StreamMessageSink sink(err);
-    std::string reason;
-    if (Save(*program, sink, reason)) {
-        out << newValue << '\n';
-        return kExitOk;
-    }
-    if (!reason.empty()) err << "quillmarsh set-property: " << reason << '\n';
-    return kExitFailed;
+    const int code = WriteEditedProgram(
+        "set-property", args, args.Positional()[0],
+        [&](MappedFile::Mode mode, int& exitCode) { return OpenAndEdit(args, mode, newValue, err, exitCode); }, err);
+    if (code == kExitOk) out << newValue << '\n';
+    return code;
 }
 
 }  // namespace qm::cli

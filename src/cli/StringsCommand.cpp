@@ -2,8 +2,6 @@
 // uses it; `set-string`: replace one
 // string constant in place and save.
 #include <charconv>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <system_error>
 
@@ -124,14 +122,6 @@ std::unique_ptr<CVBProgram> OpenAndReplace(const std::string& path, MappedFile::
     return nullptr;
 }
 
-bool SaveProgram(CVBProgram& program, std::ostream& err) {
-    StreamMessageSink sink(err);
-    std::string reason;
-    if (Save(program, sink, reason)) return true;
-    if (!reason.empty()) err << "quillmarsh set-string: " << reason << '\n';
-    return false;
-}
-
 }  // namespace
 
 int RunStrings(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
@@ -172,29 +162,9 @@ int RunSetString(const std::vector<std::string>& argv, std::ostream&, std::ostre
         return kExitUsage;
     }
 
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (args.Has("-o")) {
-        const std::string target = args.Value("-o");
-        if (!(fs::exists(target, ec) && fs::equivalent(file, target, ec))) {
-            // FILE is only read: its private working copy, edited, is the new program.
-            int code = kExitOk;
-            auto program = OpenAndReplace(file, MappedFile::Mode::ReadOnly, rva, text, err, code);
-            if (!program) return code;
-            const ByteSpan edited = program->FileCopy();
-            std::ofstream out(target, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(edited.data), static_cast<std::streamsize>(edited.size));
-            out.close();
-            if (out) return kExitOk;
-            err << "quillmarsh set-string: cannot write " << target << '\n';
-            fs::remove(target, ec);  // a half-written copy is no result
-            return kExitFailed;
-        }
-    }
-    int code = kExitOk;
-    auto program = OpenAndReplace(file, MappedFile::Mode::ReadWrite, rva, text, err, code);
-    if (program && SaveProgram(*program, err)) return kExitOk;
-    return code == kExitOk ? kExitFailed : code;
+    return WriteEditedProgram(
+        "set-string", args, file,
+        [&](MappedFile::Mode mode, int& code) { return OpenAndReplace(file, mode, rva, text, err, code); }, err);
 }
 
 }  // namespace qm::cli
