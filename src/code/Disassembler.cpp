@@ -291,10 +291,7 @@ private:
     }
 
     void ImportAnnotation(uint32_t slotVa) {
-        const auto& imports = m_program.m_imports;
-        auto it = std::find_if(imports.begin(), imports.end(),
-                               [&](const RuntimeImport& i) { return i.iatSlotVa == slotVa; });
-        if (it != imports.end()) m_annotation = ImportRefAnnotation(*it);
+        if (const RuntimeImport* import = m_program.FindImportBySlot(slotVa)) m_annotation = ImportRefAnnotation(*import);
     }
 
     std::string MethodRef() {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "code/CodeListing.h"
@@ -79,7 +78,6 @@ struct InstructionFacts {
 class CNativeReader {
 public:
     CNativeReader(const CVBProgram& program, uint32_t va) : m_program(program) {
-        for (const RuntimeImport& import : program.m_imports) m_imports.try_emplace(import.iatSlotVa, &import);
         const uint32_t rva = va - program.m_dwImageBase;
         for (const SectionHeader& s : program.m_sections) {
             const uint64_t end = std::min<uint64_t>(
@@ -111,10 +109,9 @@ public:
         for (uint8_t i = 0; i < x86.op_count; ++i) {
             const cs_x86_op& op = x86.operands[i];
             if (op.type == X86_OP_MEM) {
-                if (op.mem.base == X86_REG_INVALID && op.mem.index == X86_REG_INVALID) {
-                    const auto it = m_imports.find(static_cast<uint32_t>(op.mem.disp));
-                    if (it != m_imports.end()) facts.import = it->second;
-                }
+                if (op.mem.base == X86_REG_INVALID && op.mem.index == X86_REG_INVALID)
+                    if (const RuntimeImport* import = m_program.FindImportBySlot(static_cast<uint32_t>(op.mem.disp)))
+                        facts.import = import;
                 continue;
             }
             if (op.type != X86_OP_IMM) continue;
@@ -151,12 +148,10 @@ private:
     const RuntimeImport* ThunkImport(uint32_t va) const {
         const uint8_t* p = m_program.VaToImage(va, kThunkSlotAt + 4);
         if (!p || !std::equal(std::begin(kThunkOpcode), std::end(kThunkOpcode), p)) return nullptr;
-        const auto it = m_imports.find(LoadU32(p + kThunkSlotAt));
-        return it == m_imports.end() ? nullptr : it->second;
+        return m_program.FindImportBySlot(LoadU32(p + kThunkSlotAt));
     }
 
     const CVBProgram& m_program;
-    std::unordered_map<uint32_t, const RuntimeImport*> m_imports;  // by slot VA
     uint32_t m_start = 0;                                          // the section holding the procedure
     uint32_t m_end = 0;
     ByteSpan m_code;

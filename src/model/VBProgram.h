@@ -137,6 +137,13 @@ public:
 
     bool IsDll() const { return m_bDll; }
     const std::string& Path() const { return m_strPath; }
+    // The runtime import whose IAT slot is at slotVa, or null. The imports are the slots of
+    // one descriptor, 4 bytes apart, so the slot's place is its index.
+    const RuntimeImport* FindImportBySlot(uint32_t slotVa) const {
+        if (m_imports.empty() || slotVa < m_imports.front().iatSlotVa) return nullptr;
+        const uint32_t offset = slotVa - m_imports.front().iatSlotVa;
+        return offset % 4 == 0 && offset / 4 < m_imports.size() ? &m_imports[offset / 4] : nullptr;
+    }
 
     // ---- state, in the order the model has always kept it ----
     int m_bPCode = 0;
