@@ -24,6 +24,7 @@
 #include "workbench/PropertyBar.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/VBEditorDoc.h"
+#include "workbench/QtText.h"
 
 namespace qm {
 
@@ -46,7 +47,6 @@ constexpr int kGeneralData = -1;
 // Every code frame's two lists get command ids of their own.
 int s_nFrameCounter = 0;
 
-QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 const ProcList* FindProcList(const CVBProgram& program, uint32_t objectIndex) {
     for (const ProcList& list : program.m_codeLists)

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "platform/Messages.h"
+#include "workbench/QtText.h"
 
 namespace qm {
 
@@ -12,7 +13,6 @@ namespace {
 // Wide enough for a word or two; the toolbar keeps the rest of its room.
 constexpr int kFindBoxWidth = 200;
 
-QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

@@ -32,12 +32,12 @@
 #include "workbench/TargetRunner.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/WorkbenchSettings.h"
+#include "workbench/QtText.h"
 
 namespace qm {
 
 namespace {
 
-QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The standard toolbar; 0 is a separator.
 constexpr int kToolbarButtons[] = {ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,

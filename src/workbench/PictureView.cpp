@@ -25,6 +25,7 @@
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/VBEditorDoc.h"
+#include "workbench/QtText.h"
 
 namespace qm {
 
@@ -101,7 +102,6 @@ const ControlRecord* OwnerRecord(const CVBProgram& program, uint32_t owner, cons
     return &list[controlAt];
 }
 
-QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

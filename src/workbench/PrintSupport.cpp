@@ -7,6 +7,7 @@
 
 #include "workbench/CommandIds.h"
 #include "workbench/CommandTable.h"
+#include "workbench/QtText.h"
 
 namespace qm {
 
@@ -53,8 +54,7 @@ void AddPrintCommands(QMenu& menu, CPrintableView& view, QWidget* dialogParent) 
     for (const auto& [id, text] : commands) {
         QAction* action = menu.addAction(QString::fromUtf8(text), dialogParent,
                                          [&view, dialogParent, id] { RunPrintCommand(id, view, dialogParent); });
-        const std::string_view tip = StatusText(id);
-        action->setStatusTip(QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())));
+        action->setStatusTip(FromView(StatusText(id)));
         action->setEnabled(view.CanPrint());
     }
 }

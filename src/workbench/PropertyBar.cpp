@@ -13,6 +13,7 @@
 #include "workbench/CommandTable.h"
 #include "workbench/ControlRecordText.h"
 #include "workbench/Icons.h"
+#include "workbench/QtText.h"
 
 namespace qm {
 
@@ -33,7 +34,6 @@ constexpr ToolbarButton kToolbarButtons[] = {
     {ID_PROPERTY_MODE_EVENTS, IconId::EventsMode},
 };
 
-QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The position of the first group of the procedure list with a handler of the control number.
 int32_t FindGroup(const ProcList& procedures, uint32_t number) {

@@ -16,6 +16,7 @@
 
 #include "workbench/InPlaceEdit.h"
 #include "workbench/UiHooks.h"
+#include "workbench/QtText.h"
 
 namespace qm {
 
@@ -37,9 +38,6 @@ constexpr int kNameColumnMaxShare = 50;
 // The pixel height of a font item is taken at the classic 96 dots per inch.
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QColor ToQColor(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
@@ -74,7 +72,7 @@ bool HasButton(const GridItem& row) {
 }
 
 QFont ToQFont(const FontEdit& edit) {
-    QFont font(FromUtf8(edit.name));
+    QFont font(FromView(edit.name));
     font.setPixelSize(std::max(1, edit.height));
     font.setWeight(static_cast<QFont::Weight>(std::clamp<int>(edit.weight, 1, 1000)));
     font.setItalic(edit.italic);
@@ -152,7 +150,7 @@ public:
             combo->setCurrentIndex(row->item.kind == PropertyItemKind::Boolean ? (row->value.flag ? 0 : 1)
                                                                                : row->options.indexOf(row->text));
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            line->setText(FromUtf8(row->value.text));
+            line->setText(FromView(row->value.text));
         }
     }
 
@@ -256,7 +254,7 @@ void CPropertyGridModel::ShowProperties(size_t form, size_t control) {
         for (const PropertyItem& item : PropertyItems(*m_pProgram, form, control)) {
             GridItem row;
             row.item = item;
-            row.name = FromUtf8(item.label);
+            row.name = FromView(item.label);
             for (std::string_view option : OptionTexts(*m_pProgram, form, control, item))
                 row.options << QString::fromUtf8(option.data(), static_cast<qsizetype>(option.size()));
             ReadValue(row);
@@ -275,7 +273,7 @@ void CPropertyGridModel::ShowEvents(uint32_t objectIndex, std::vector<HandlerRow
     for (HandlerRow& handler : handlers) {
         GridItem row;
         row.handler = true;
-        row.name = FromUtf8(handler.procName);
+        row.name = FromView(handler.procName);
         row.text = QString::asprintf("0x%08X", handler.address);
         row.handlerRow = std::move(handler);
         m_items.push_back(std::move(row));
@@ -320,7 +318,7 @@ void CPropertyGridModel::Rebuild() {
 
 void CPropertyGridModel::ReadValue(GridItem& row) const {
     if (!ReadPropertyValue(*m_pProgram, m_nForm, m_nControl, row.item, row.value)) row.value = PropertyEditValue();
-    row.text = FromUtf8(PropertyDisplayText(*m_pProgram, m_nForm, m_nControl, row.item));
+    row.text = FromView(PropertyDisplayText(*m_pProgram, m_nForm, m_nControl, row.item));
 }
 
 EditResult CPropertyGridModel::Apply(const QModelIndex& at, const PropertyEditValue& value) {
@@ -478,7 +476,7 @@ CPropertyGrid::CPropertyGrid(QWidget* parent) : QWidget(parent) {
         const GridItem* row = current.isValid() ? m_pModel->Item(current.siblingAtColumn(1)) : nullptr;
         if (row && !row->handler && row->item.kind == PropertyItemKind::Picture)
             emit PictureItemSelected(static_cast<int>(m_pModel->Form()), static_cast<int>(m_pModel->Control()),
-                                     FromUtf8(row->item.name));
+                                     FromView(row->item.name));
     });
     connect(m_pListEdit, &CInPlaceEdit::Committed, this, &CPropertyGrid::CommitListEdit);
     connect(m_pListEdit, &CInPlaceEdit::Cancelled, this, &CPropertyGrid::HideListEdit);
@@ -502,7 +500,7 @@ QModelIndex CPropertyGrid::FindRow(const QString& name) const {
         if (m_pModel->IsGroup(index)) return m_pModel->data(index, Qt::DisplayRole).toString() == name;
         const GridItem* row = m_pModel->Item(index);
         if (!row) return false;
-        return FromUtf8(row->handler ? row->handlerRow.procName : row->item.name) == name;
+        return FromView(row->handler ? row->handlerRow.procName : row->item.name) == name;
     };
     for (int top = 0; top < m_pModel->rowCount(); ++top) {
         const QModelIndex parent = m_pModel->index(top, 0);
@@ -517,14 +515,14 @@ void CPropertyGrid::ClickButton(const QModelIndex& index) {
     const GridItem* row = m_pModel->Item(index.siblingAtColumn(1));
     if (!row || !HasButton(*row)) return;
     if (row->handler) {
-        emit EventButtonClicked(m_pModel->ObjectIndex(), FromUtf8(row->handlerRow.controlName),
-                                FromUtf8(row->handlerRow.procName));
+        emit EventButtonClicked(m_pModel->ObjectIndex(), FromView(row->handlerRow.controlName),
+                                FromView(row->handlerRow.procName));
         return;
     }
     switch (row->item.kind) {
     case PropertyItemKind::Picture:
         emit PictureButtonClicked(static_cast<int>(m_pModel->Form()), static_cast<int>(m_pModel->Control()),
-                                  FromUtf8(row->item.name));
+                                  FromView(row->item.name));
         break;
     case PropertyItemKind::TextList: ToggleListEdit(index); break;
     case PropertyItemKind::Color: ChooseColor(index); break;
@@ -536,7 +534,7 @@ void CPropertyGrid::ClickButton(const QModelIndex& index) {
 void CPropertyGrid::ToggleListEdit(const QModelIndex& index) {
     const GridItem* row = m_pModel->Item(index.siblingAtColumn(1));
     if (!row) return;
-    const QString name = FromUtf8(row->item.name);
+    const QString name = FromView(row->item.name);
     if (m_pListEdit->isVisible() && name == m_strListItem) {
         HideListEdit();
         return;
@@ -547,7 +545,7 @@ void CPropertyGrid::ToggleListEdit(const QModelIndex& index) {
     m_pListEdit->setFont(m_pView->font());
     m_pListEdit->setGeometry(left, item.bottom() + 1, qMax(0, m_pView->viewport()->width() - left), kListEditHeight);
     QStringList lines;
-    for (const std::string& text : row->value.texts) lines << FromUtf8(text);
+    for (const std::string& text : row->value.texts) lines << FromView(text);
     m_pListEdit->SetLines(lines);
     m_pListEdit->show();
     m_pListEdit->raise();
@@ -576,7 +574,7 @@ void CPropertyGrid::CommitListEdit() {
     // Refused: the edit shows the stored items again and stays open.
     if (result == EditResult::Invalid) QApplication::beep();
     QStringList lines;
-    for (const std::string& text : m_pModel->Item(index)->value.texts) lines << FromUtf8(text);
+    for (const std::string& text : m_pModel->Item(index)->value.texts) lines << FromView(text);
     m_pListEdit->SetLines(lines);
     m_pListEdit->show();
     m_pListEdit->setFocus();

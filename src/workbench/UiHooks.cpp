@@ -1,4 +1,5 @@
 #include "workbench/UiHooks.h"
+#include "workbench/QtText.h"
 
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -22,7 +23,6 @@ ChooserHooks& Choosers() {
     return hooks;
 }
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // "Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||" names each filter twice; Qt wants
 // "Exe Files (*.exe);;All Files (*.*)".
@@ -80,7 +80,7 @@ void CMessageBoxSink::ShowMessage(unsigned id, MessageIcon icon) {
         {MessageIcon::Question, QMessageBox::Question},
         {MessageIcon::Warning, QMessageBox::Warning},
     };
-    MessageRequest request{FromUtf8(MessageText(id)), FromUtf8(kAppTitle), QMessageBox::Critical, QMessageBox::Ok};
+    MessageRequest request{FromView(MessageText(id)), FromView(kAppTitle), QMessageBox::Critical, QMessageBox::Ok};
     for (const auto& [from, to] : kIcons)
         if (from == icon) request.icon = to;
     ShowMessageBox(m_pParent, request);
@@ -88,7 +88,7 @@ void CMessageBoxSink::ShowMessage(unsigned id, MessageIcon icon) {
 
 void CMessageBoxSink::ShowSystemText(const std::string& text, std::string_view caption) {
     ShowMessageBox(m_pParent,
-                   {QString::fromStdString(text), FromUtf8(caption), QMessageBox::Critical, QMessageBox::Ok});
+                   {QString::fromStdString(text), FromView(caption), QMessageBox::Critical, QMessageBox::Ok});
 }
 
 }  // namespace qm
