@@ -86,6 +86,33 @@ TEST(Loader, RejectsWithTheMessageOfTheFirstFailingCheck) {
     }
 }
 
+// A rejected file leaves no buffer or count that claims more than the model holds: the
+// header's image size without an image, or a section count without its table.
+TEST(Loader, RejectedFileLeavesNoSizeWithoutItsBuffer) {
+    SyntheticVb vb;
+    const Bytes good = vb.Build();
+    const uint32_t pe = LoadU32(&good[0x3C]);
+    TempDir dir;
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int sections;  // the table was read whole before the image failed
+    } cases[] = {
+        {"image too large to build", Patched(good, pe + 24 + 56, 0xFFFFF000), LoadU16(&good[pe + 6])},
+        {"section table past the end", [&] { Bytes b = good; StoreU16(&b[pe + 6], 0xFFFF); return b; }(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSink sink;
+        CVBProgram p(dir.Write("rejected.exe", c.bytes).string());
+        ASSERT_EQ(p.Load(sink, MappedFile::Mode::ReadOnly), 0);
+        EXPECT_EQ(p.Image().size, 0u);
+        EXPECT_EQ(p.VaToImage(SyntheticVb::kImageBase), nullptr);
+        EXPECT_EQ(p.m_nSections(), c.sections);
+        EXPECT_EQ(p.FileCopy().size, c.bytes.size());
+    }
+}
+
 TEST(Loader, MissingFileShowsTheSystemTextUnderTheErrorCaption) {
     RecordingSink sink;
     CVBProgram program("/nonexistent/folder/program.exe");
