@@ -130,6 +130,8 @@ const std::vector<Command>& Commands() {
          RunInfo},
         {"code", "FILE [--object NAME] [--json] [--codepage CP]",
          "each object's event handlers and the procedures they call, with their P-code listings", RunCode},
+        {"decompile", "FILE [--object NAME] [--json] [--codepage CP]",
+         "each object's P-code procedures as Visual Basic source", RunDecompile},
         {"forms", "FILE [--json] [--no-properties] [--codepage CP]",
          "every form's controls with their decoded properties, the embedded pictures and the components", RunForms},
         {"export-project", "FILE DIR [--typelib-path P] [--codepage CP]",
