@@ -364,25 +364,7 @@ private:
         const bool ok = U16(0, w) && U16(2, index) && PoolEntry(index, v);
         const uint8_t* guid = ok ? m_program.VaToImage(v, kClassIdSize) : nullptr;
         uint32_t classIndex = 0;
-        if (!guid || !FindControlClass(ReadClassId(guid), classIndex)) return;
-        const ControlTypeInfo* type = GetControlType(classIndex);
-        if (!type) return;
-        if (type->members.empty()) {
-            std::string_view event = EventName(classIndex, (int64_t{w} - kEventSlotBase) / 4);
-            if (event.empty()) return;
-            d.kind = ReferenceDetail::Kind::Event;
-            d.library = type->name;
-            d.name = event;
-            return;
-        }
-        const PropertyInfo* member = MemberBySlot(classIndex, (int64_t{w} - kMemberSlotBase) / 4);
-        if (!member || (member->accessor != kAccessorMethod && member->accessor != kAccessorRead &&
-                        member->accessor != kAccessorWrite))
-            return;
-        d.kind = ReferenceDetail::Kind::Member;
-        d.library = type->name;
-        d.name = StripTrailingUnderscores(member->name);
-        d.accessor = member->accessor;
+        if (guid && FindControlClass(ReadClassId(guid), classIndex)) DescribeMember(classIndex, w, d);
     }
 
     const CVBProgram& m_program;
@@ -422,6 +404,28 @@ int DetailToken(uint16_t rowIndex) {
 }
 
 }  // namespace
+
+bool DescribeMember(uint32_t classIndex, uint16_t methodOffset, ReferenceDetail& d) {
+    const ControlTypeInfo* type = GetControlType(classIndex);
+    if (!type) return false;
+    if (type->members.empty()) {
+        std::string_view event = EventName(classIndex, (int64_t{methodOffset} - kEventSlotBase) / 4);
+        if (event.empty()) return false;
+        d.kind = ReferenceDetail::Kind::Event;
+        d.library = type->name;
+        d.name = event;
+        return true;
+    }
+    const PropertyInfo* member = MemberBySlot(classIndex, (int64_t{methodOffset} - kMemberSlotBase) / 4);
+    if (!member || (member->accessor != kAccessorMethod && member->accessor != kAccessorRead &&
+                    member->accessor != kAccessorWrite))
+        return false;
+    d.kind = ReferenceDetail::Kind::Member;
+    d.library = type->name;
+    d.name = StripTrailingUnderscores(member->name);
+    d.accessor = member->accessor;
+    return true;
+}
 
 std::string CalledProcName(uint32_t descriptorVa) { return "sub_" + Hex(descriptorVa, 8); }
 

@@ -95,6 +95,9 @@ struct ReferenceDetail {
     std::string name;     // Declare, Import: the function; Member, Event: the member or event
     int32_t accessor = 0; // Member: kAccessorMethod, kAccessorRead or kAccessorWrite
 };
+// The member of an intrinsic control class that a "%p3" method offset names, as
+// DescribeReference names it; false when the class has no such member.
+bool DescribeMember(uint32_t classIndex, uint16_t methodOffset, ReferenceDetail& detail);
 // rowIndex is the instruction's resolved opcode row.
 ReferenceDetail DescribeReference(const CVBProgram& program, ByteSpan operands, const ProcRecord& record,
                                   uint16_t rowIndex, const ExpansionContext& context = {});

@@ -15,6 +15,7 @@
 #include "decompile/Expression.h"
 #include "decompile/Semantics.h"
 #include "decompile/VbNames.h"
+#include "forms/ControlCatalog.h"
 #include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
 
@@ -29,6 +30,7 @@ constexpr int32_t kParamSlot = 4;         // each parameter takes one 32-bit slo
 constexpr int64_t kControlIndexBase = 760;  // "%i": the first control's method offset
 constexpr uint16_t kResumeNext = 0xFFFF;  // OnErrorGoto's operand for On Error Resume Next
 constexpr size_t kNone = SIZE_MAX;
+constexpr uint8_t kVariantBytes = 16;
 constexpr std::string_view kIndent = "  ";
 
 std::string Hex(uint32_t value, int digits = 0) {
@@ -338,7 +340,11 @@ std::string Replay::Literal(const Ins& ins, const OpSemantics& sem, bool& ok) {
 }
 
 void Replay::MemberCall(const Ins& ins) {
-    const ReferenceDetail d = DescribeReference(m_program, Operands(ins), m_record, ins.d.resolvedIndex, m_context);
+    ReferenceDetail d = DescribeReference(m_program, Operands(ins), m_record, ins.d.resolvedIndex, m_context);
+    // Me's members go through the object's own interface, whose identifier the catalog
+    // does not hold: they are the members of the object's class.
+    if (d.kind == ReferenceDetail::Kind::None && m_sr == "Me" && m_object.hasOwnClass)
+        DescribeMember(m_object.ownClass, U16(Operands(ins), 0), d);
     if (d.kind != ReferenceDetail::Kind::Member && d.kind != ReferenceDetail::Kind::Event) {
         Unknown(ins);
         return;
@@ -375,6 +381,11 @@ void Replay::MemberCall(const Ins& ins) {
         }
         for (size_t k = args.size(); k-- > ref + 1;) m_stack.push_back(args[k]);
         args.resize(ref + 1);
+    } else if (!args.empty() && args.front().isRef) {
+        // A method whose last value pushed is a reference: a member read through it (App,
+        // Forms); the values below belong to the enclosing expression.
+        for (size_t k = args.size(); k-- > 1;) m_stack.push_back(args[k]);
+        args.resize(1);
     }
     CallWithResultRef(member, std::move(args), true, type);
 }
@@ -389,6 +400,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             e.type = sem.type;
             e.bytes = ByteSize(sem.type);
         }
+        // A Variant passed by value takes its 16 bytes; a Double its 8.
+        if (ins.d.row->mnemonic == "PopAdLdVar") e.bytes = kVariantBytes;
         if (ins.d.row->mnemonic == "PopFPR8") e.bytes = 8;
         e.isRef = false;
         Push(std::move(e));
@@ -718,12 +731,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     }
     case Op::VCallAd: {
         const int64_t index = (int64_t{U16(ops, 0)} - kControlIndexBase) / 4;
-        if (index < 0 || static_cast<size_t>(index) >= m_object.controlNames.size()) {
+        // The index counts the controls of the object in the register: only Me's are known.
+        if (index < 0 || static_cast<size_t>(index) >= m_object.controlNames.size() || m_sr != "Me") {
             Unknown(ins);
             return;
         }
-        const std::string& name = m_object.controlNames[static_cast<size_t>(index)];
-        Push(Atom(m_sr.empty() || m_sr == "Me" ? name : m_sr + "." + name, VT::Object));
+        Push(Atom(m_object.controlNames[static_cast<size_t>(index)], VT::Object));
         return;
     }
     case Op::VCall: MemberCall(ins); return;
@@ -1049,21 +1062,39 @@ std::string DecompiledProcName(uint32_t descriptorVa) { return "proc_" + Hex(des
 DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& list) {
     DecompileObject object;
     const ObjectDescriptor* descriptor = program.GetObjectDescriptor(list.objectIndex);
+    const OptionalObjectInfo* optional = program.GetOptionalObjectInfo(program.GetObjectInfo(descriptor));
+    // The ControlInfo records tell which names are intrinsic controls, and the first is
+    // the form-like object itself.
+    std::vector<std::string> controlInfoNames;
+    std::set<std::string> intrinsic;
+    for (size_t g = 0; g < list.groups.size(); ++g) {
+        const ControlInfo* control = program.GetControlInfo(optional, static_cast<uint32_t>(g));
+        std::string name = control ? program.ToUtf8(program.TextAtVa(control->lpszName)) : std::string();
+        const uint8_t* guid = control ? program.VaToImage(control->lpGuid, 16) : nullptr;
+        uint32_t classIndex = 0;
+        if (guid && FindControlClass(ReadClassId(guid), classIndex)) {
+            if (g == 0) {
+                object.hasOwnClass = true;
+                object.ownClass = classIndex;
+            }
+            intrinsic.insert(name);
+        }
+        controlInfoNames.push_back(std::move(name));
+    }
     const std::string_view name = program.ObjectName(descriptor);
+    std::vector<std::string> formNames;
     for (const ControlList& form : program.m_forms) {
         if (form.empty() || name.empty() || ControlRecordName(program.FileCopy(), form.front()) != name) continue;
         for (size_t i = 1; i < form.size(); ++i)
-            object.controlNames.push_back(program.ToUtf8(ControlRecordName(program.FileCopy(), form[i])));
+            formNames.push_back(program.ToUtf8(ControlRecordName(program.FileCopy(), form[i])));
         break;
     }
+    object.controlNames.emplace_back("Me");
+    for (const std::string& n : formNames)
+        if (intrinsic.count(n)) object.controlNames.push_back(n);
     // The elements of a control array share their name in the form.
-    const OptionalObjectInfo* optional = program.GetOptionalObjectInfo(program.GetObjectInfo(descriptor));
-    for (size_t g = 0; g < list.groups.size(); ++g) {
-        const ControlInfo* control = program.GetControlInfo(optional, static_cast<uint32_t>(g));
-        const std::string name = control ? program.ToUtf8(program.TextAtVa(control->lpszName)) : std::string();
-        object.controlArray.push_back(
-            !name.empty() && std::count(object.controlNames.begin(), object.controlNames.end(), name) > 1);
-    }
+    for (const std::string& n : controlInfoNames)
+        object.controlArray.push_back(!n.empty() && std::count(formNames.begin(), formNames.end(), n) > 1);
     return object;
 }
 

@@ -26,9 +26,14 @@ struct DecompileLimits {
 
 // What decompiling needs from a procedure's object beyond the record.
 struct DecompileObject {
-    // The object's controls in form-data order, the form itself left out: the control
-    // index of a control reference counts in this order.
+    // The names a control reference's index selects: the form-like object itself ("Me")
+    // first, then the intrinsic controls in form-data order (a control of another
+    // component is reached another way and takes no index).
     std::vector<std::string> controlNames;
+    // The catalog class of the form-like object itself: its own members, which the code
+    // reaches through the object's own interface, are that class's.
+    bool hasOwnClass = false;
+    uint32_t ownClass = 0;
     // Per procedure group (the object's control array): the control belongs to a
     // control array, whose handlers take Index As Integer first.
     std::vector<bool> controlArray;
@@ -55,8 +60,7 @@ std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const 
                                                const DecompileLimits& limits = {});
 
 // The name a decompiled procedure found through a call is given: "proc_%08X" of its
-// ProcDescriptor's VA (the listing's "sub_" name with another prefix, since Sub is a
-// keyword's neighbour in source).
+// ProcDescriptor's VA, the VA the listing's "sub_" name gives.
 std::string DecompiledProcName(uint32_t descriptorVa);
 
 }  // namespace qm

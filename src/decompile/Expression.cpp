@@ -39,7 +39,9 @@ std::string Wrapped(const Expr& e, bool parens) { return parens ? "(" + e.text +
 
 Expr Binary(const Expr& left, std::string_view op, int prec, const Expr& right, ValueType type) {
     Expr e;
-    e.text = Wrapped(left, left.prec < prec) + " " + std::string(op) + " " + Wrapped(right, right.prec <= prec);
+    // Concatenation is associative: a & (b & c) is written a & b & c.
+    const bool rightParens = op == "&" ? right.prec < prec : right.prec <= prec;
+    e.text = Wrapped(left, left.prec < prec) + " " + std::string(op) + " " + Wrapped(right, rightParens);
     e.prec = prec;
     e.type = type;
     e.bytes = type == ValueType::Double || type == ValueType::Currency || type == ValueType::Date ? 8 : 4;
@@ -66,13 +68,16 @@ Expr StringLiteral(std::string_view utf8) {
     };
     std::string run;
     int parts = 0;
-    for (char c : utf8) {
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F) {
             if (open || !run.empty()) part("\"" + run + "\""), ++parts;
             run.clear();
             open = false;
-            std::string code = u == 13 ? "vbCr" : u == 10 ? "vbLf" : u == 9 ? "vbTab" : u == 0 ? "vbNullChar"
+            const bool crLf = u == 13 && i + 1 < utf8.size() && utf8[i + 1] == '\n';
+            if (crLf) ++i;
+            std::string code = crLf ? "vbCrLf" : u == 13 ? "vbCr" : u == 10 ? "vbLf" : u == 9 ? "vbTab" : u == 0 ? "vbNullChar"
                                                                                   : "Chr$(" + std::to_string(u) + ")";
             part(code);
             ++parts;

@@ -261,10 +261,11 @@ Figure Measure(const CorpusSample& sample) {
             if (lines.size() >= 2) lines = std::vector<std::string>(lines.begin() + 1, lines.end() - 1);
             std::multiset<std::string> have;
             for (std::string& s : Statements(lines, DecompiledNames(source))) have.insert(std::move(s));
+            if (getenv("QMDBG")) for (auto& h : have) std::cerr << "HAVE " << sample.name << " " << proc.name << ": " << h << "\n";
             for (const std::string& s : wanted) {
                 ++figure.total;
                 const auto found = have.find(s);
-                if (found == have.end()) continue;
+                if (found == have.end()) { if (getenv("QMDBG")) std::cerr << "MISS " << sample.name << " " << proc.name << ": " << s << "\n"; continue; }
                 ++figure.found;
                 have.erase(found);
             }
