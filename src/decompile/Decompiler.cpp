@@ -394,6 +394,23 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     const ByteSpan ops = Operands(ins);
     switch (sem.op) {
     case Op::Nop: return;
+    case Op::Free: {
+        // The freed slots' temporaries end here: a value nobody read is a statement.
+        std::vector<int32_t> slots;
+        if (sem.text == "list") {
+            const uint16_t bytes = U16(ops, 0);
+            for (size_t at = 2; at + 2 <= ops.size && at < size_t{bytes} + 2; at += 2) slots.push_back(S16(ops, at));
+        } else {
+            slots.push_back(S16(ops, 0));
+        }
+        for (int32_t slot : slots) {
+            const auto it = m_pending.find(slot);
+            if (it == m_pending.end()) continue;
+            if (!it->second.fallback.empty()) Statement(it->second.fallback);
+            m_pending.erase(slot);
+        }
+        return;
+    }
     case Op::Transparent: {
         Expr e = Pop();
         if (sem.type != VT::Unknown) {
@@ -1055,6 +1072,11 @@ std::set<uint32_t> LocalsIn(const std::vector<std::string>& lines) {
     return offsets;
 }
 
+// The classes of the form-like objects, whose own members Me reaches.
+bool IsFormLikeClass(std::string_view name) {
+    return name == "Form" || name == "MDIForm" || name == "UserControl" || name == "PropertyPage";
+}
+
 }  // namespace
 
 std::string DecompiledProcName(uint32_t descriptorVa) { return "proc_" + Hex(descriptorVa, 8); }
@@ -1073,7 +1095,8 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
         const uint8_t* guid = control ? program.VaToImage(control->lpGuid, 16) : nullptr;
         uint32_t classIndex = 0;
         if (guid && FindControlClass(ReadClassId(guid), classIndex)) {
-            if (g == 0) {
+            const ControlTypeInfo* type = GetControlType(classIndex);
+            if (type && IsFormLikeClass(type->name)) {
                 object.hasOwnClass = true;
                 object.ownClass = classIndex;
             }

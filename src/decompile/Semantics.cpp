@@ -21,16 +21,16 @@ struct Row {
 // DWORD "R4" Long, UI1 Byte, FPR4 Single, FPR8 and R8 Double, Cy Currency, Str String,
 // Var Variant, Ad Object.
 constexpr Row kRows[] = {
-    // Frees, locks and the IDE's line markers leave nothing in the source.
+    // Frees end the temporaries; locks and the IDE's line markers leave nothing in the source.
     {"LargeBos", S(Op::Nop)},
     {"Bos", S(Op::Nop)},
     {"SelectCaseByte", S(Op::Nop)},
-    {"FFree1Str", S(Op::Nop)},
-    {"FFree1Var", S(Op::Nop)},
-    {"FFree1Ad", S(Op::Nop)},
-    {"FFreeStr", S(Op::Nop)},
-    {"FFreeVar", S(Op::Nop)},
-    {"FFreeAd", S(Op::Nop)},
+    {"FFree1Str", S(Op::Free)},
+    {"FFree1Var", S(Op::Free)},
+    {"FFree1Ad", S(Op::Free)},
+    {"FFreeStr", S(Op::Free, "list")},
+    {"FFreeVar", S(Op::Free, "list")},
+    {"FFreeAd", S(Op::Free, "list")},
     {"FreeStrNoPop", S(Op::Nop)},
     {"FreeVarNoPop", S(Op::Nop)},
     {"FreeAdNoPop", S(Op::Nop)},
