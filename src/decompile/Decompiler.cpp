@@ -343,8 +343,8 @@ void Replay::MemberCall(const Ins& ins) {
     ReferenceDetail d = DescribeReference(m_program, Operands(ins), m_record, ins.d.resolvedIndex, m_context);
     // Me's members go through the object's own interface, whose identifier the catalog
     // does not hold: they are the members of the object's class.
-    if (d.kind == ReferenceDetail::Kind::None && m_sr == "Me" && m_object.hasOwnClass)
-        DescribeMember(m_object.ownClass, U16(Operands(ins), 0), d);
+    const bool ownMember = d.kind == ReferenceDetail::Kind::None && m_sr == "Me" && m_object.hasOwnClass &&
+                           DescribeMember(m_object.ownClass, U16(Operands(ins), 0), d);
     if (d.kind != ReferenceDetail::Kind::Member && d.kind != ReferenceDetail::Kind::Event) {
         Unknown(ins);
         return;
@@ -353,6 +353,7 @@ void Replay::MemberCall(const Ins& ins) {
     // others under their class (App.Path, Screen.Width).
     std::string object = ObjectText();
     if (m_srGlobal) object = d.library == "Global" ? std::string() : d.library;
+    if (ownMember) object = m_object.ownName;
     const std::string member = object.empty() ? d.name : object + "." + d.name;
     std::vector<Expr> args = PopAll();
     const VT type = VT::Variant;
@@ -766,6 +767,22 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         CallWithResultRef(DecompiledProcName(d.va), PopAll(), true, VT::Variant);
         return;
     }
+    case Op::AryLoad: {
+        const Expr array = Pop();
+        const Expr index = Pop();
+        Expr e = Atom(array.text + "(" + index.text + ")", sem.type, ByteSize(sem.type));
+        e.unknown = array.unknown || index.unknown;
+        Push(std::move(e));
+        return;
+    }
+    case Op::AryStore: {
+        const Expr array = Pop();
+        const Expr index = Pop();
+        const Expr value = Pop();
+        Statement(std::string(sem.text.empty() ? "" : "Set ") + array.text + "(" + index.text + ") = " + value.text,
+                  array.unknown || index.unknown || value.unknown);
+        return;
+    }
     case Op::VarIndexLd: {
         const Expr array = Pop();
         const uint16_t count = U16(ops, 2);
@@ -1099,6 +1116,7 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
             if (type && IsFormLikeClass(type->name)) {
                 object.hasOwnClass = true;
                 object.ownClass = classIndex;
+                if (type->name == "UserControl" || type->name == "PropertyPage") object.ownName = type->name;
             }
             intrinsic.insert(name);
         }

@@ -34,6 +34,9 @@ struct DecompileObject {
     // reaches through the object's own interface, are that class's.
     bool hasOwnClass = false;
     uint32_t ownClass = 0;
+    // How the source names the object itself for those members: "Me" in a form,
+    // "UserControl" and "PropertyPage" in theirs.
+    std::string ownName = "Me";
     // Per procedure group (the object's control array): the control belongs to a
     // control array, whose handlers take Index As Integer first.
     std::vector<bool> controlArray;

@@ -74,6 +74,8 @@ enum class Op : uint8_t {
     VCall,         // call a member ("%p3") of the object register
     ThisVCall,     // call a procedure of the object's own method table ("%p2")
     VarIndexLd,    // push array(indices): pops the array, then the count at +2 of indices
+    AryLoad,       // push array(index): pops the array, then the index
+    AryStore,      // array(index) := value: pops the array, the index, the value (text "Set" for objects)
 };
 
 struct OpSemantics {

@@ -36,10 +36,10 @@ constexpr std::string_view kPlaceholder = "#";
 // The share of source statements found, per sample, that the decompiler reaches: each
 // figure sits just below the one measured, so that a regression fails.
 const std::map<std::string, double> kFloors = {
-    {"pc-enumresources", 0.0},
-    {"pc-floppyforensics", 0.0},
-    {"pc-myauttoexe", 0.0},
-    {"pc-simpleftp", 0.0},
+    {"pc-enumresources", 0.64},   // 26 of 40
+    {"pc-floppyforensics", 0.17}, // 51 of 287
+    {"pc-myauttoexe", 0.20},      // 130 of 642
+    {"pc-simpleftp", 0.25},       // 88 of 335
 };
 
 std::string Lower(std::string s) {
@@ -261,11 +261,10 @@ Figure Measure(const CorpusSample& sample) {
             if (lines.size() >= 2) lines = std::vector<std::string>(lines.begin() + 1, lines.end() - 1);
             std::multiset<std::string> have;
             for (std::string& s : Statements(lines, DecompiledNames(source))) have.insert(std::move(s));
-            if (getenv("QMDBG")) for (auto& h : have) std::cerr << "HAVE " << sample.name << " " << proc.name << ": " << h << "\n";
             for (const std::string& s : wanted) {
                 ++figure.total;
                 const auto found = have.find(s);
-                if (found == have.end()) { if (getenv("QMDBG")) std::cerr << "MISS " << sample.name << " " << proc.name << ": " << s << "\n"; continue; }
+                if (found == have.end()) continue;
                 ++figure.found;
                 have.erase(found);
             }
