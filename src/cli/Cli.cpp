@@ -134,7 +134,7 @@ const std::vector<Command>& Commands() {
          "each object's P-code procedures as Visual Basic source", RunDecompile},
         {"forms", "FILE [--json] [--no-properties] [--codepage CP]",
          "every form's controls with their decoded properties, the embedded pictures and the components", RunForms},
-        {"export-project", "FILE DIR [--typelib-path P] [--codepage CP]",
+        {"export-project", "FILE DIR [--with-code] [--typelib-path P] [--codepage CP]",
          "rebuild the project file and each form's text and frx files in DIR; prints the summary", RunExportProject},
         {"export-pictures", "FILE DIR [--codepage CP]",
          "write every embedded picture to DIR as form.control.property with its format's extension",

@@ -1,6 +1,8 @@
 #include "decompile/VbNames.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 namespace qm {
@@ -198,9 +200,14 @@ constexpr std::string_view kKeywords[] = {
 
 }  // namespace
 
+// Exports with a Variant result whose name does not end in "Var".
+static constexpr std::string_view kVariantResults[] = {"rtcSplit", "rtcArray", "rtcImmediateIf", "rtcChoose", "rtcSwitch"};
+
 RuntimeFunction RuntimeFunctionOf(std::string_view exportName) {
     RuntimeFunction f;
-    f.resultThroughFirst = exportName.starts_with("rtc") && exportName.ends_with("Var");
+    f.resultThroughFirst = (exportName.starts_with("rtc") && exportName.ends_with("Var")) ||
+                           std::find(std::begin(kVariantResults), std::end(kVariantResults), exportName) !=
+                               std::end(kVariantResults);
     for (const auto& [name, vb] : kRuntimeFunctions) {
         if (name == exportName) {
             f.name = vb;

@@ -20,7 +20,9 @@
 #include <set>
 #include <sstream>
 
+#include "CliRunner.h"
 #include "Corpus.h"
+#include "TestFiles.h"
 #include "analysis/OpenSequence.h"
 #include "decompile/Decompiler.h"
 #include "model/VBProgram.h"
@@ -38,7 +40,7 @@ constexpr std::string_view kPlaceholder = "#";
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.64},   // 26 of 40
     {"pc-floppyforensics", 0.17}, // 51 of 287
-    {"pc-myauttoexe", 0.20},      // 130 of 642
+    {"pc-myauttoexe", 0.20},      // 133 of 642
     {"pc-simpleftp", 0.25},       // 88 of 335
 };
 
@@ -287,6 +289,34 @@ TEST(DecompileCorpus, GivesBackTheStatementsOfTheSources) {
         EXPECT_GE(figure.Share(), floor->second) << sample.name;
     }
     if (samples == 0) GTEST_SKIP() << "no corpus";
+}
+
+// With --with-code each form file carries its object's procedures after its controls; the
+// project file and the form block are those of the export without it.
+TEST(DecompileCorpus, ExportWithCodeWritesTheProceduresAfterTheControls) {
+    const auto& samples = CorpusSamples();
+    const auto it = std::find_if(samples.begin(), samples.end(),
+                                 [](const CorpusSample& s) { return s.name == "pc-enumresources"; });
+    if (it == samples.end()) GTEST_SKIP() << "no corpus";
+    TempDir dir;
+    const std::string plain = (dir.path() / "plain").string(), coded = (dir.path() / "coded").string();
+    ASSERT_EQ(RunTool({"export-project", it->file.string(), plain}).status, 0);
+    const CliResult r = RunTool({"export-project", it->file.string(), coded, "--with-code"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto read = [](const fs::path& p) {
+        const std::vector<uint8_t> bytes = ReadFileBytes(p);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string without = read(fs::path(plain) / "FEnumResources.frm");
+    const std::string with = read(fs::path(coded) / "FEnumResources.frm");
+    ASSERT_FALSE(without.empty());
+    EXPECT_EQ(without.find("Sub "), std::string::npos);
+    ASSERT_TRUE(with.starts_with(without));
+    const std::string code = with.substr(without.size());
+    EXPECT_NE(code.find("\r\nPrivate Sub Form_Load()\r\n  File1.Pattern = \"*.exe;*.dll;*.ocx\"\r\n"), std::string::npos)
+        << code;
+    EXPECT_EQ(code.find('\n'), code.find("\r\n") + 1) << "CR LF line ends";
+    EXPECT_EQ(read(fs::path(plain) / "EnumResourcesDemo.vbp"), read(fs::path(coded) / "EnumResourcesDemo.vbp"));
 }
 
 }  // namespace
