@@ -31,6 +31,9 @@ constexpr int64_t kControlIndexBase = 760;  // "%i": the first control's method 
 constexpr uint16_t kResumeNext = 0xFFFF;  // OnErrorGoto's operand for On Error Resume Next
 constexpr size_t kNone = SIZE_MAX;
 constexpr uint8_t kVariantBytes = 16;
+// An expression longer than this is no real program's: it is shown as unknown, so that
+// hostile code cannot make each step copy an ever longer text.
+constexpr size_t kMaxExpressionText = 4096;
 constexpr std::string_view kIndent = "  ";
 
 std::string Hex(uint32_t value, int digits = 0) {
@@ -141,6 +144,10 @@ private:
     }
 
     void Push(Expr e) {
+        if (e.text.size() > kMaxExpressionText) {
+            e = Atom("?");
+            e.unknown = true;
+        }
         if (m_stack.size() >= m_limits.maxStackDepth) {
             Comment("' (evaluation stack deeper than " + std::to_string(m_limits.maxStackDepth) + ": values dropped)");
             Spill();
@@ -166,14 +173,18 @@ private:
 
     // Writes the statements of values nothing read back, before the next statement.
     void FlushPending() {
-        for (auto it = m_pending.begin(); it != m_pending.end();) {
-            if (!it->second.fallback.empty()) {
-                Add({Stmt::Kind::Text, it->second.fallback});
-                it = m_pending.erase(it);
-            } else {
-                ++it;
-            }
+        for (int32_t slot : m_withFallback) {
+            const auto it = m_pending.find(slot);
+            if (it == m_pending.end() || it->second.fallback.empty()) continue;
+            Add({Stmt::Kind::Text, it->second.fallback});
+            m_pending.erase(it);
         }
+        m_withFallback.clear();
+    }
+    // Keeps a value for reading back from a frame slot.
+    void Keep(int32_t slot, Pending p) {
+        if (!p.fallback.empty()) m_withFallback.insert(slot);
+        m_pending[slot] = std::move(p);
     }
     void Add(Stmt s) { m_out.push_back(std::move(s)); }
     void Statement(std::string text, bool unknown = false) {
@@ -218,7 +229,7 @@ private:
             p.value.unknown = AnyUnknown(args);
             p.fallback = (p.value.unknown ? "' " : "") + args[refAt].text + " = " + p.value.text;
             FlushPending();
-            m_pending[args[refAt].frameRef] = std::move(p);
+            Keep(args[refAt].frameRef, std::move(p));
             return;
         }
         const std::string list = ArgList(args);
@@ -254,6 +265,7 @@ private:
 
     std::vector<Expr> m_stack;
     std::map<int32_t, Pending> m_pending;
+    std::set<int32_t> m_withFallback;  // slots of m_pending whose value is a statement if unread
     std::string m_sr;           // the object register, as source text
     bool m_srGlobal = false;    // it holds a global object
     std::vector<Stmt> m_out;
@@ -493,7 +505,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Pending p;
         p.value = Pop();
         p.keep = true;
-        m_pending[S16(ops, 0)] = std::move(p);
+        Keep(S16(ops, 0), std::move(p));
         return;
     }
     case Op::StArgument: {
@@ -503,7 +515,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         p.fallback = (p.value.unknown ? "' " : "") + FrameName(offset) + " = " + p.value.text;
         NoteType(offset, sem.type);
         FlushPending();
-        m_pending[offset] = std::move(p);
+        Keep(offset, std::move(p));
         return;
     }
     case Op::StrToAnsi: {
@@ -515,7 +527,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             Unknown(ins);
             return;
         }
-        m_pending[target.frameRef] = std::move(p);
+        Keep(target.frameRef, std::move(p));
         return;
     }
     case Op::StrToUni:
@@ -530,7 +542,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Pending p;
         p.value = m_stack.back();
         p.keep = true;
-        m_pending[S16(ops, 0)] = std::move(p);
+        Keep(S16(ops, 0), std::move(p));
         return;
     }
     case Op::SetSrFrame:
@@ -874,13 +886,21 @@ std::vector<Stmt> Replay::Run() {
 // Finds If, loops and For in the statements and writes the lines.
 class Structurer {
 public:
-    Structurer(const std::vector<Stmt>& stmts, const DecompileLimits& limits) : m_s(stmts), m_limits(limits) {
+    Structurer(const std::vector<Stmt>& stmts, const DecompileLimits& limits)
+        : m_s(stmts), m_limits(limits), m_jumpsTo(stmts.size()), m_exitAt(stmts.size() + 1) {
         // The last exit, with nothing after it but labels, is the procedure's end.
         for (size_t i = m_s.size(); i-- > 0;) {
             if (m_s[i].kind == Stmt::Kind::Label) continue;
             if (m_s[i].kind == Stmt::Kind::Exit) m_end = i;
             break;
         }
+        // Found once, so that no statement looks through the others again.
+        for (size_t i = 0; i < m_s.size(); ++i)
+            if ((m_s[i].kind == Stmt::Kind::Jump || m_s[i].kind == Stmt::Kind::CondJump) && m_s[i].target != kNone)
+                m_jumpsTo[m_s[i].target].push_back(i);
+        m_exitAt[m_s.size()] = true;
+        for (size_t i = m_s.size(); i-- > 0;)
+            m_exitAt[i] = m_s[i].kind == Stmt::Kind::Label ? m_exitAt[i + 1] : m_s[i].kind == Stmt::Kind::Exit;
     }
 
     std::vector<std::string> Write() {
@@ -918,13 +938,8 @@ private:
     static std::string Taken(const Stmt& s) { return s.whenTrue ? s.text : Negated(s); }
     static std::string FallsThrough(const Stmt& s) { return s.whenTrue ? Negated(s) : s.text; }
 
-    bool IsEnd(size_t target) const {
-        for (size_t i = target; i < m_s.size(); ++i) {
-            if (m_s[i].kind == Stmt::Kind::Label) continue;
-            return m_s[i].kind == Stmt::Kind::Exit;
-        }
-        return target != kNone;
-    }
+    // Nothing but labels between target and an exit or the end.
+    bool IsEnd(size_t target) const { return target != kNone && target < m_exitAt.size() && m_exitAt[target]; }
 
     std::string JumpText(size_t target, uint32_t offset) {
         if (!m_loops.empty() && target == m_loops.back().exit) return m_loops.back().isFor ? "Exit For" : "Exit Do";
@@ -934,9 +949,6 @@ private:
         return "GoTo " + LabelName(offset);
     }
 
-    bool IsJumpTo(size_t i, size_t target) const {
-        return (m_s[i].kind == Stmt::Kind::Jump || m_s[i].kind == Stmt::Kind::CondJump) && m_s[i].target == target;
-    }
 
     // Folds "Else" followed by a lone If block (the lines after elseLine) into "ElseIf".
     void FoldElseIf(size_t elseLine, int depth) {
@@ -973,13 +985,10 @@ private:
             if (m_labels.count(i)) Line(0, LabelName(s.offset) + ":");
             if (flat) return i + 1;
             // A loop: the last jump back to this label within the block.
-            size_t j = kNone;
-            for (size_t k = hi; k-- > i + 1;)
-                if (IsJumpTo(k, i)) {
-                    j = k;
-                    break;
-                }
-            if (j == kNone) return i + 1;
+            const std::vector<size_t>& from = m_jumpsTo[i];
+            const auto last = std::lower_bound(from.begin(), from.end(), hi);
+            if (last == from.begin() || *(last - 1) <= i) return i + 1;
+            const size_t j = *(last - 1);
             const size_t exit = j + 1;
             if (m_s[j].kind == Stmt::Kind::Jump && i + 1 < j && m_s[i + 1].kind == Stmt::Kind::CondJump &&
                 m_s[i + 1].target == exit) {
@@ -1062,6 +1071,8 @@ private:
     };
     const std::vector<Stmt>& m_s;
     const DecompileLimits& m_limits;
+    std::vector<std::vector<size_t>> m_jumpsTo;  // per label: the jumps to it, ascending
+    std::vector<bool> m_exitAt;                  // per statement: IsEnd
     size_t m_end = kNone;
     bool m_collect = false;
     std::set<size_t> m_labels;

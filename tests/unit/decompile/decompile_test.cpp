@@ -271,6 +271,17 @@ TEST(Decompile, BudgetsCutHostileCodeVisibly) {
             << d.source;
     }
     {
+        // An expression no program writes (a concatenation of 20000 characters) is cut to
+        // an unknown value rather than copied at every step.
+        Bytes code = LitStr(0);
+        for (int i = 0; i < 200; ++i) code = Cat({code, LitStr(0), kConcat});
+        Decompiled d;
+        d.Run(Cat({code, Slot(0x31, -8), kExit}), {std::string(100, 'x')});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_TRUE(d.body[0].starts_with("  ' var_8 = ? & \"xxx")) << d.body[0].substr(0, 40);
+        EXPECT_LT(d.body[0].size(), 4096u + 200u);
+    }
+    {
         DecompileLimits limits;
         limits.maxTextSize = 40;
         Bytes code;
