@@ -69,7 +69,7 @@ class Replay {
 public:
     Replay(const CVBProgram& program, const ProcBody& body, ByteSpan code, const DecompileObject& object,
            const DecompileLimits& limits, bool hasMe, std::vector<std::string> params, int32_t firstParam)
-        : m_program(program), m_body(body), m_code(code), m_object(object), m_limits(limits), m_hasMe(hasMe),
+        : m_program(program), m_code(code), m_object(object), m_limits(limits), m_hasMe(hasMe),
           m_params(std::move(params)), m_firstParam(firstParam) {
         m_record.address = body.codeVa;
         m_record.constantsVa = body.constantsVa;
@@ -253,7 +253,6 @@ private:
     std::string ObjectText() const { return m_sr.empty() ? "?" : m_sr; }
 
     const CVBProgram& m_program;
-    const ProcBody& m_body;
     ByteSpan m_code;
     const DecompileObject& m_object;
     const DecompileLimits& m_limits;
