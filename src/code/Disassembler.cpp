@@ -366,7 +366,12 @@ int ReferenceToken(uint16_t rowIndex) {
 
 }  // namespace
 
-std::string CalledProcName(uint32_t descriptorVa) { return "sub_" + Hex(descriptorVa, 8); }
+// Written digit by digit: the open sequence names every called procedure it enters.
+std::string CalledProcName(uint32_t descriptorVa) {
+    std::string name = "sub_00000000";
+    for (size_t i = name.size(); i-- > 4; descriptorVa >>= 4) name[i] = "0123456789ABCDEF"[descriptorVa & 15];
+    return name;
+}
 
 std::string StringRefAnnotation(const CVBProgram& program, uint32_t va) {
     bool cut = false;
