@@ -344,25 +344,24 @@ private:
     const ExpansionContext& m_context;
 };
 
-// The reference token of a row's template (at most one per template), or -1; found once
-// per row, since the open sequence asks at every instruction.
-int ReferenceToken(uint16_t rowIndex) {
-    static const std::array<int8_t, kOpcodeCount> tokens = [] {
-        std::array<int8_t, kOpcodeCount> t{};
-        for (size_t i = 0; i < kOpcodeCount; ++i) {
-            t[i] = -1;
-            for (int token : {kTokS2, kTokS1, kTokP1, kTokP2}) {
-                if (kOpcodeTable[i].description.find(kTemplateTokens[static_cast<size_t>(token)]) !=
-                    std::string_view::npos) {
-                    t[i] = static_cast<int8_t>(token);
-                    break;
-                }
+// The reference token of each row's template (at most one per template), or -1; found
+// once, at start-up, since the open sequence asks at every instruction. (The table's rows
+// are constants, set before this runs.)
+const std::array<int8_t, kOpcodeCount> kReferenceTokens = [] {
+    std::array<int8_t, kOpcodeCount> t{};
+    for (size_t i = 0; i < kOpcodeCount; ++i) {
+        t[i] = -1;
+        for (int token : {kTokS2, kTokS1, kTokP1, kTokP2}) {
+            if (kOpcodeTable[i].description.find(kTemplateTokens[static_cast<size_t>(token)]) != std::string_view::npos) {
+                t[i] = static_cast<int8_t>(token);
+                break;
             }
         }
-        return t;
-    }();
-    return rowIndex < kOpcodeCount ? tokens[rowIndex] : -1;
-}
+    }
+    return t;
+}();
+
+int ReferenceToken(uint16_t rowIndex) { return rowIndex < kOpcodeCount ? kReferenceTokens[rowIndex] : -1; }
 
 }  // namespace
 
