@@ -1,6 +1,7 @@
 // The native walk's instruction decoder on arbitrary bytes: it never reads outside them,
 // and wherever it knows an instruction, Capstone reads the same one (length, control
 // transfer, target, fixed address, address-sized immediates).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,12 +9,14 @@
 
 #include "X86Reference.h"
 
+// Inputs are read from every offset, so a long one (a whole sample given as a seed) is
+// read only up to here.
+constexpr size_t kMaxInput = 4096;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0x10000) return 0;
     static qm::test::CX86Reference reference;
-    const qm::ByteSpan code{data, size};
-    // Every offset, so that each input is read from every start an instruction could have.
-    for (size_t offset = 0; offset < size; ++offset) {
+    const qm::ByteSpan code{data, std::min(size, kMaxInput)};
+    for (size_t offset = 0; offset < code.size; ++offset) {
         const std::string disagreement = reference.Disagreement(code, offset, 0x401000 + static_cast<uint32_t>(offset));
         if (!disagreement.empty()) {
             std::fprintf(stderr, "%s\n", disagreement.c_str());
