@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <span>
-#include <unordered_set>
 #include <vector>
 
 #include "code/Disassembler.h"
@@ -56,8 +54,15 @@ void ScanReferences(const CVBProgram& program, ProcBody& body, ByteSpan code, co
     }
 }
 
-// The body of the procedure whose ProcDescriptor is at descriptorVa, decoded for the
-// state's object the first time it is met.
+// The object whose ObjectInfo a P-code procedure's descriptor names, or kNoObject.
+uint32_t OwningObject(const ListingState& state, const ProcDescriptor& descriptor) {
+    if (!state.objectsByInfo) return kNoObject;
+    const auto it = state.objectsByInfo->find(descriptor.lpObjectInfo);
+    return it == state.objectsByInfo->end() ? kNoObject : it->second;
+}
+
+// The body of the procedure whose ProcDescriptor (native: first instruction) is at
+// descriptorVa, decoded the first time it is met.
 uint32_t DecodeBody(CVBProgram& program, uint32_t descriptorVa, ListingState& state) {
     const auto [it, fresh] =
         state.bodies.try_emplace(descriptorVa, static_cast<uint32_t>(program.m_procBodies.size()));
@@ -69,6 +74,7 @@ uint32_t DecodeBody(CVBProgram& program, uint32_t descriptorVa, ListingState& st
     if (!program.m_bPCode) {
         DecodeNativeBody(program, body, state.codeBudget);
     } else if (const ProcDescriptor* descriptor = program.GetProcDescriptor(descriptorVa)) {
+        body.objectIndex = OwningObject(state, *descriptor);
         const auto* info =
             reinterpret_cast<const ObjectInfo*>(program.VaToImage(descriptor->lpObjectInfo, sizeof(ObjectInfo)));
         body.constantsVa = info ? info->lpConstants : 0;
@@ -79,11 +85,16 @@ uint32_t DecodeBody(CVBProgram& program, uint32_t descriptorVa, ListingState& st
             if (!state.codeBudget || code.size <= *state.codeBudget) {
                 if (state.codeBudget) *state.codeBudget -= code.size;
                 body.decoded = true;
-                ScanReferences(program, body, code, {body.constantCount, state.object});
+                ScanReferences(program, body, code,
+                               {body.constantCount, ObjectOptionalInfo(program, body.objectIndex)});
             }
         }
     }
+    const size_t callees = body.callees.size();
     program.m_procBodies.push_back(std::move(body));
+    state.calledInGroup.resize(program.m_procBodies.size());
+    state.calleeBodies.resize(program.m_procBodies.size());
+    state.calleeBodies.back().assign(callees, kNoProcBody);
     return it->second;
 }
 
@@ -93,17 +104,15 @@ void NoteName(ListingState& state, const ProcRecord& record) {
     if (record.procName.starts_with("sub_")) state.names.insert(record.procName);
 }
 
-// Appends a copy of record to group with its body's place and pool; returns the body. The
-// caller notes what the group now holds.
-uint32_t Enter(CVBProgram& program, const ProcRecord& record, ProcGroup& group, ListingState& state) {
-    const uint32_t body = DecodeBody(program, record.address, state);
+// Appends a copy of record, whose procedure is body, to group with its body's place and
+// pool. The caller notes what the group now holds.
+void Enter(CVBProgram& program, const ProcRecord& record, uint32_t body, ProcGroup& group, ListingState& state) {
     const ProcBody& b = program.m_procBodies[body];
     ProcRecord& entered = group.emplace_back(record);
     entered.body = body;
     entered.address = b.codeVa;
     if (program.m_bPCode && program.GetProcDescriptor(b.descriptorVa)) entered.constantsVa = b.constantsVa;
     state.indexed = group.size();
-    return body;
 }
 
 // Makes the listing text of a decoded body: each instruction's annotation, if any, then
@@ -146,16 +155,20 @@ public:
     explicit CodeBuilder(CVBProgram& program)
         : m_program(program),
           m_codeBudget(std::min(kListedCodePerImageByte * program.m_dwImageSize, kMaxListedCode)),
-          m_recordBudget(std::min(uint64_t{program.m_dwImageSize}, kMaxCalledRecords)) {}
+          m_recordBudget(std::min(uint64_t{program.m_dwImageSize}, kMaxCalledRecords)) {
+        m_state.objectsByInfo = &m_objectsByInfo;
+        m_state.codeBudget = &m_codeBudget;
+        m_state.recordBudget = &m_recordBudget;
+        if (!program.m_bPCode) return;
+        const uint32_t count = program.ObjectCount();
+        for (uint32_t i = 0; i < count; ++i)
+            if (const ObjectDescriptor* descriptor = program.GetObjectDescriptor(i))
+                m_objectsByInfo.try_emplace(descriptor->lpObjectInfo, i);
+    }
 
     bool VisitObject(const WalkedObject& object) override {
         if (!object.hasControls) return false;
-        auto state = std::make_unique<ListingState>(m_program, object.objectIndex);
-        // Machine code reads the same whatever object reaches it: decoded once for all.
-        if (m_state && !m_program.m_bPCode) state->bodies = std::move(m_state->bodies);
-        m_state = std::move(state);
-        m_state->codeBudget = &m_codeBudget;
-        m_state->recordBudget = &m_recordBudget;
+        m_state.objectIndex = object.objectIndex;
         m_program.m_codeLists.push_back({object.objectIndex, {}});
         return true;
     }
@@ -164,9 +177,9 @@ public:
     // handlers to record.
     bool VisitControl(const WalkedObject&, uint32_t, const ControlInfo* control) override {
         m_program.m_codeLists.back().groups.emplace_back();
-        m_state->names.clear();
-        m_state->calledInGroup.clear();
-        m_state->indexed = 0;
+        m_state.names.clear();
+        ++m_state.group;
+        m_state.indexed = 0;
         const uint8_t* guid = control ? m_program.VaToImage(control->lpGuid, 16) : nullptr;
         if (!guid || !FindControlClass(ReadClassId(guid), m_classIndex)) return false;
         m_index = control->wIndex == kNoControlIndex ? 0 : control->wIndex;
@@ -184,14 +197,15 @@ public:
         record.procName = name.empty() ? "event_" + std::to_string(eventIndex) : std::string(name);
         record.address = m_program.m_bPCode ? m_program.HandlerProcDescriptor(handlerVa)
                                             : m_program.HandlerNativeCode(handlerVa);
-        ListProcedure(m_program, record, group, m_state.get());
+        ListProcedure(m_program, record, group, &m_state);
     }
 
 private:
     CVBProgram& m_program;
     uint64_t m_codeBudget;
     uint64_t m_recordBudget;
-    std::unique_ptr<ListingState> m_state;  // of the object being walked
+    std::unordered_map<uint32_t, uint32_t> m_objectsByInfo;  // ObjectInfo VA -> object index
+    ListingState m_state;
     uint32_t m_classIndex = 0;
     int32_t m_index = 0;
     std::string m_controlName;
@@ -203,8 +217,17 @@ private:
 // list, group and record order. Each string's uses end in address order.
 void CollectStringRefs(CVBProgram& program) {
     program.m_stringRefs.clear();
+    // Every use in crediting order, then ordered by instruction address: the first use of
+    // each address is the one credited, and each string's uses come out in address order.
+    struct Use {
+        uint32_t address;
+        uint32_t stringVa;
+        uint32_t objectIndex;
+        uint32_t name;  // index in names
+    };
+    std::vector<Use> uses;
+    std::vector<std::string> names;
     std::vector<bool> bodyDone(program.m_procBodies.size());
-    std::unordered_set<uint32_t> credited;
     for (const bool handlers : {true, false}) {
         for (const ProcList& list : program.m_codeLists) {
             for (const ProcGroup& group : list.groups) {
@@ -212,25 +235,25 @@ void CollectStringRefs(CVBProgram& program) {
                     if ((record.index != -1) != handlers) continue;
                     if (record.body >= bodyDone.size() || bodyDone[record.body]) continue;
                     bodyDone[record.body] = true;
-                    const auto& uses = program.m_procBodies[record.body].strings;
-                    if (uses.empty()) continue;
-                    const std::string name = HeaderName(record);
-                    for (const ProcBody::StringUse& use : uses)
-                        if (credited.insert(use.address).second)
-                            program.m_stringRefs[use.stringVa - program.m_dwImageBase].push_back(
-                                {list.objectIndex, name, use.address});
+                    const auto& bodyUses = program.m_procBodies[record.body].strings;
+                    if (bodyUses.empty()) continue;
+                    names.push_back(HeaderName(record));
+                    for (const ProcBody::StringUse& use : bodyUses)
+                        uses.push_back({use.address, use.stringVa, list.objectIndex, static_cast<uint32_t>(names.size() - 1)});
                 }
             }
         }
     }
-    for (auto& [key, refs] : program.m_stringRefs)
-        std::sort(refs.begin(), refs.end(), [](const StringRef& a, const StringRef& b) { return a.address < b.address; });
+    std::stable_sort(uses.begin(), uses.end(), [](const Use& a, const Use& b) { return a.address < b.address; });
+    for (size_t i = 0; i < uses.size(); ++i) {
+        const Use& use = uses[i];
+        if (i > 0 && uses[i - 1].address == use.address) continue;
+        program.m_stringRefs[use.stringVa - program.m_dwImageBase].push_back(
+            {use.objectIndex, names[use.name], use.address});
+    }
 }
 
 }  // namespace
-
-ListingState::ListingState(const CVBProgram& program, uint32_t index)
-    : objectIndex(index), object(ObjectOptionalInfo(program, index)) {}
 
 void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::string_view mnemonic,
                        std::string_view description) {
@@ -256,7 +279,7 @@ void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::s
 }
 
 void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group, ListingState* state) {
-    ListingState local(program);
+    ListingState local;
     ListingState& s = state ? *state : local;
     for (; s.indexed < group.size(); ++s.indexed) NoteName(s, group[s.indexed]);
     // Each frame: a body and the next of its callees to enter.
@@ -264,8 +287,10 @@ void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& gro
         uint32_t body;
         size_t next;
     };
-    std::vector<Frame> work{{Enter(program, record, group, s), 0}};
+    const uint32_t first = DecodeBody(program, record.address, s);
+    Enter(program, record, first, group, s);
     NoteName(s, group.back());
+    std::vector<Frame> work{{first, 0}};
     while (!work.empty()) {
         Frame& top = work.back();
         const std::vector<uint32_t>& callees = program.m_procBodies[top.body].callees;
@@ -273,21 +298,25 @@ void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& gro
             work.pop_back();
             continue;
         }
-        const uint32_t callee = callees[top.next++];
-        // Already in the group: listed once per group.
-        if (s.calledInGroup.count(callee)) continue;
-        std::string name = CalledProcName(callee);
-        if (s.names.count(name)) continue;
-        if (s.recordBudget) {
-            if (*s.recordBudget == 0) continue;
-            --*s.recordBudget;
+        const size_t call = top.next++;
+        const uint32_t callee = callees[call];
+        if (!s.names.empty() && s.names.count(CalledProcName(callee))) continue;
+        if (s.recordBudget && *s.recordBudget == 0) continue;
+        uint32_t body = s.calleeBodies[top.body][call];
+        if (body == kNoProcBody) {
+            const uint32_t caller = top.body;
+            body = DecodeBody(program, callee, s);  // may move callees
+            s.calleeBodies[caller][call] = body;
         }
+        // Already in the group: listed once per group.
+        if (s.calledInGroup[body] == s.group) continue;
+        if (s.recordBudget) --*s.recordBudget;
+        s.calledInGroup[body] = s.group;
         ProcRecord called;
         called.index = -1;
-        called.procName = std::move(name);
+        called.procName = CalledProcName(callee);
         called.address = callee;
-        s.calledInGroup.insert(callee);
-        const uint32_t body = Enter(program, called, group, s);  // may move top and callees
+        Enter(program, called, body, group, s);
         work.push_back({body, 0});
     }
 }

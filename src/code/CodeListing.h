@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "model/ProcRecord.h"
 #include "platform/Bytes.h"
@@ -35,9 +36,8 @@ inline constexpr size_t kListingBytesPerCodeByte = 50;
 
 // How many bytes of code (P-code or machine code) one BuildCode decodes in all:
 // kListedCodePerImageByte per byte of the image, at most kMaxListedCode. Each procedure is
-// decoded once per object whose handlers reach it (machine code once for all), so a real
-// program decodes about its code's size; a hostile file can make procedures overlap,
-// multiplying the work. Procedures past the budget keep their records, with empty listings.
+// decoded once, so a real program decodes about its code's size; a hostile file can make
+// procedures overlap, multiplying the work. Procedures past the budget keep their records, with empty listings.
 inline constexpr uint64_t kListedCodePerImageByte = 4;
 inline constexpr uint64_t kMaxListedCode = uint64_t{16} << 20;
 
@@ -50,8 +50,8 @@ inline constexpr uint64_t kMaxCalledRecords = uint64_t{1} << 20;
 
 // Builds m_codeLists and m_procBodies: one ProcList per object of the object table that
 // has controls, one ProcGroup per control, one record per event handler followed by the
-// procedures it calls. Each P-code procedure is decoded once per object, keeping what
-// the records and m_stringRefs need; its listing text is made by ListingText. Objects,
+// procedures it calls. Each procedure is decoded once, keeping what the records and
+// m_stringRefs need; its listing text is made by ListingText. Objects,
 // controls and handlers come from the model's walk, within its budgets.
 void BuildCode(CVBProgram& program);
 
@@ -66,20 +66,28 @@ std::string HeaderName(const ProcRecord& record);
 
 // What the procedures of one object share while BuildCode lists them.
 struct ListingState {
-    explicit ListingState(const CVBProgram& program, uint32_t objectIndex = kNoObject);
+    explicit ListingState(uint32_t objectIndex = kNoObject) : objectIndex(objectIndex) {}
     uint32_t objectIndex = kNoObject;
-    // The object's OptionalObjectInfo: a method call goes through its method table.
-    const OptionalObjectInfo* object = nullptr;
+    // The object table's objects by their ObjectInfo VA: a P-code procedure's descriptor
+    // names its own object's ObjectInfo, whose method table its method calls go through.
+    // Null: no procedure's object is known, and no method call resolves.
+    const std::unordered_map<uint32_t, uint32_t>* objectsByInfo = nullptr;
     // Code bytes still to be decoded, and records of called procedures still to be
     // entered, shared by the objects of one BuildCode. Null: no limit.
     uint64_t* codeBudget = nullptr;
     uint64_t* recordBudget = nullptr;
-    // The object's decoded procedures: ProcDescriptor VA -> index in m_procBodies.
+    // The decoded procedures, carried from object to object: ProcDescriptor VA (native:
+    // first instruction) -> index in m_procBodies.
     std::unordered_map<uint32_t, uint32_t> bodies;
-    // The group being filled: the ProcDescriptor VAs of the called procedures entered in
-    // it, and of its first `indexed` records the other names of a called procedure's form
+    // For each body decoded here, the bodies of its callees in call order, each found in
+    // `bodies` the first time the walk follows that call (kNoProcBody until then).
+    std::vector<std::vector<uint32_t>> calleeBodies;
+    // The group being filled: its serial number, and for each body the serial of the last
+    // group that entered it as a called procedure (listed once per group). Of the group's
+    // first `indexed` records, the other names of a called procedure's form
     // ("sub_%08X", which a record made by hand may have).
-    std::unordered_set<uint32_t> calledInGroup;
+    uint32_t group = 1;  // above every body's initial 0
+    std::vector<uint32_t> calledInGroup;
     std::unordered_set<std::string> names;
     size_t indexed = 0;
 };
@@ -91,9 +99,9 @@ struct ListingState {
 // call order; an explicit work list keeps deep or cyclic call chains off the stack. A descriptor, or code, outside the
 // image gives an empty listing and leaves the address at the descriptor.
 //
-// state, when given, is carried from one call to the next while one object is listed
-// (BuildCode keeps one per object, and clears its group sets at each group): a procedure is
-// decoded once for the object, and a group with many handlers is not indexed anew at each.
+// state, when given, is carried from one call to the next (BuildCode carries it through
+// every object and starts a new group at each control): a procedure is decoded once, and
+// a group with many handlers is not indexed anew at each.
 void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& group, ListingState* state = nullptr);
 
 // Appends one listing line for the instruction at va; bytes are the instruction's bytes

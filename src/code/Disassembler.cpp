@@ -427,7 +427,12 @@ bool DescribeMember(uint32_t classIndex, uint16_t methodOffset, ReferenceDetail&
     return true;
 }
 
-std::string CalledProcName(uint32_t descriptorVa) { return "sub_" + Hex(descriptorVa, 8); }
+// Written digit by digit: the open sequence names every called procedure it enters.
+std::string CalledProcName(uint32_t descriptorVa) {
+    std::string name = "sub_00000000";
+    for (size_t i = name.size(); i-- > 4; descriptorVa >>= 4) name[i] = "0123456789ABCDEF"[descriptorVa & 15];
+    return name;
+}
 
 std::string StringRefAnnotation(const CVBProgram& program, uint32_t va) {
     bool cut = false;

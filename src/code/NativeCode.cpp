@@ -8,6 +8,7 @@
 
 #include "code/CodeListing.h"
 #include "code/Disassembler.h"
+#include "code/X86Length.h"
 #include "model/VBProgram.h"
 #include "platform/Bytes.h"
 #include "strings/StringScan.h"
@@ -30,24 +31,23 @@ bool NeverReturns(const RuntimeImport& import) {
            std::end(kNoReturnImports);
 }
 
-// Capstone's x86-32 decoder with instruction details, closed with this object. A decoder
-// that could not be opened decodes nothing.
-class CDecoder {
+// Capstone's x86-32 disassembler, for the listing text; closed with this object. A
+// disassembler that could not be opened lists nothing.
+class CDisassembler {
 public:
-    CDecoder() {
+    CDisassembler() {
         if (cs_open(CS_ARCH_X86, CS_MODE_32, &m_handle) != CS_ERR_OK) {
             m_handle = 0;
             return;
         }
-        cs_option(m_handle, CS_OPT_DETAIL, CS_OPT_ON);
         m_insn = cs_malloc(m_handle);
     }
-    ~CDecoder() {
+    ~CDisassembler() {
         if (m_insn) cs_free(m_insn, 1);
         if (m_handle) cs_close(&m_handle);
     }
-    CDecoder(const CDecoder&) = delete;
-    CDecoder& operator=(const CDecoder&) = delete;
+    CDisassembler(const CDisassembler&) = delete;
+    CDisassembler& operator=(const CDisassembler&) = delete;
 
     // The instruction at code[offset], whose VA is va; null for bytes that are no whole
     // instruction.
@@ -99,51 +99,36 @@ public:
     ByteSpan Code() const { return m_code; }
     bool InSection(uint64_t va) const { return m_start <= va && va < m_end; }
 
-    InstructionFacts Facts(const cs_insn& insn) const {
+    // What the instruction at va means; the walk and the listing both ask here.
+    InstructionFacts Facts(const X86Instruction& ins, uint32_t va) const {
         InstructionFacts facts;
-        const cs_x86& x86 = insn.detail->x86;
-        const bool jump = HasGroup(insn, X86_GRP_JUMP);
-        const bool call = insn.id == X86_INS_CALL;
-        facts.ends = insn.id == X86_INS_JMP || insn.id == X86_INS_LJMP || insn.id == X86_INS_INT3 ||
-                     insn.id == X86_INS_HLT || insn.id == X86_INS_UD2 || HasGroup(insn, X86_GRP_RET);
-        for (uint8_t i = 0; i < x86.op_count; ++i) {
-            const cs_x86_op& op = x86.operands[i];
-            if (op.type == X86_OP_MEM) {
-                if (op.mem.base == X86_REG_INVALID && op.mem.index == X86_REG_INVALID)
-                    if (const RuntimeImport* import = m_program.FindImportBySlot(static_cast<uint32_t>(op.mem.disp)))
-                        facts.import = import;
-                continue;
+        facts.ends = ins.flow == X86Flow::Jump || ins.flow == X86Flow::Return || ins.flow == X86Flow::Stop;
+        if (ins.hasAbsolute)
+            if (const RuntimeImport* import = m_program.FindImportBySlot(ins.absolute)) facts.import = import;
+        if (ins.hasTarget && InSection(ins.target)) {
+            if (const RuntimeImport* import = ThunkImport(ins.target)) {
+                facts.import = import;
+            } else if (ins.flow == X86Flow::Call) {
+                facts.callee = ins.target;
+            } else if (ins.target > va) {
+                facts.ahead = ins.target;
             }
-            if (op.type != X86_OP_IMM) continue;
-            const auto value = static_cast<uint32_t>(op.imm);
-            if ((jump || call) && insn.id != X86_INS_LJMP && insn.id != X86_INS_LCALL) {
-                if (!InSection(value)) continue;
-                if (const RuntimeImport* import = ThunkImport(value)) {
-                    facts.import = import;
-                } else if (call) {
-                    facts.callee = value;
-                } else if (value > insn.address) {
-                    facts.ahead = value;
-                }
-            } else if (const RuntimeImport* import = InSection(value) ? ThunkImport(value) : nullptr) {
+        }
+        for (uint8_t i = 0; i < ins.immediateCount; ++i) {
+            const uint32_t value = ins.immediates[i];
+            if (const RuntimeImport* import = InSection(value) ? ThunkImport(value) : nullptr) {
                 facts.import = import;  // the address of a runtime function, as an exception handler is given
-            } else if (insn.id == X86_INS_PUSH && InSection(value) && value > insn.address &&
-                       value - insn.address <= kMaxReturnPushDistance) {
+            } else if (ins.push && InSection(value) && value > va && value - va <= kMaxReturnPushDistance) {
                 facts.ahead = value;
             } else if (IsStringConstant(m_program, value)) {
                 facts.strings.push_back(value);
             }
         }
-        if (call && facts.import && NeverReturns(*facts.import)) facts.ends = true;
+        if (ins.flow == X86Flow::Call && facts.import && NeverReturns(*facts.import)) facts.ends = true;
         return facts;
     }
 
 private:
-    static bool HasGroup(const cs_insn& insn, uint8_t group) {
-        const cs_detail& d = *insn.detail;
-        return std::find(d.groups, d.groups + d.groups_count, group) != d.groups + d.groups_count;
-    }
-
     // The import whose slot a thunk at va jumps through; null when va holds no thunk.
     const RuntimeImport* ThunkImport(uint32_t va) const {
         const uint8_t* p = m_program.VaToImage(va, kThunkSlotAt + 4);
@@ -164,7 +149,6 @@ void DecodeNativeBody(const CVBProgram& program, ProcBody& body, uint64_t* codeB
     const CNativeReader reader(program, body.codeVa);
     const ByteSpan code = reader.Code();
     const uint64_t room = codeBudget ? std::min<uint64_t>(*codeBudget, code.size) : code.size;
-    CDecoder decoder;
     std::vector<uint32_t> callees;
     std::vector<ProcBody::StringUse> strings;
     uint32_t furthest = 0;  // the furthest place ahead that the procedure names
@@ -172,13 +156,13 @@ void DecodeNativeBody(const CVBProgram& program, ProcBody& body, uint64_t* codeB
     bool ended = false;
     for (uint32_t count = 0; count < kMaxNativeInstructions && offset < room; ++count) {
         const uint32_t va = body.codeVa + static_cast<uint32_t>(offset);
-        const cs_insn* insn = decoder.Decode(code, offset, va);
-        if (!insn) break;
-        const InstructionFacts facts = reader.Facts(*insn);
+        const X86Instruction ins = DecodeX86(code, offset, va);
+        if (!ins.length) break;
+        const InstructionFacts facts = reader.Facts(ins, va);
         if (facts.callee) callees.push_back(facts.callee);
         for (uint32_t s : facts.strings) strings.push_back({va, s});
         furthest = std::max(furthest, facts.ahead);
-        offset += insn->size;
+        offset += ins.length;
         if (facts.ends && furthest < body.codeVa + offset) {
             ended = true;
             break;
@@ -197,12 +181,15 @@ void DecodeNativeBody(const CVBProgram& program, ProcBody& body, uint64_t* codeB
 void MakeNativeListing(const CVBProgram& program, const ProcBody& body, std::string& listing) {
     const CNativeReader reader(program, body.codeVa);
     const ByteSpan code{reader.Code().data, std::min<size_t>(reader.Code().size, body.codeSize)};
-    CDecoder decoder;
+    CDisassembler disassembler;
     for (size_t offset = 0; offset < code.size;) {
         const uint32_t va = body.codeVa + static_cast<uint32_t>(offset);
-        const cs_insn* insn = decoder.Decode(code, offset, va);
-        if (!insn) break;
-        const InstructionFacts facts = reader.Facts(*insn);
+        const X86Instruction ins = DecodeX86(code, offset, va);
+        const cs_insn* insn = disassembler.Decode(code, offset, va);
+        // The walk measured the procedure with the small decoder; the two agree on every
+        // instruction it knows.
+        if (!insn || insn->size != ins.length) break;
+        const InstructionFacts facts = reader.Facts(ins, va);
         if (facts.import) listing += ImportRefAnnotation(*facts.import);
         if (facts.callee) listing += CallRefAnnotation(facts.callee);
         for (uint32_t s : facts.strings) listing += StringRefAnnotation(program, s);

@@ -1,7 +1,7 @@
-// Native code: the x86-32 machine code of a program compiled to native code, decoded
-// with Capstone. A procedure's extent, the procedures it calls and the string constants
-// it takes are found once by the open sequence; its listing text, in the P-code
-// listing's line layout, is made when it is asked for.
+// Native code: the x86-32 machine code of a program compiled to native code. A
+// procedure's extent, the procedures it calls and the string constants it takes are found
+// once by the open sequence, with the small decoder of X86Length.h; its listing text, in
+// the P-code listing's line layout, is made with Capstone when it is asked for.
 #pragma once
 
 #include <cstdint>

@@ -13,18 +13,17 @@ uint16_t FollowAliases(uint16_t index) {
     return index;
 }
 
+// Each row resolved once, at start-up: the open sequence and the listing resolve every
+// instruction they decode. (The table's rows are constants, set before this runs.)
+const std::array<uint16_t, kOpcodeCount> kResolved = [] {
+    std::array<uint16_t, kOpcodeCount> r{};
+    for (size_t i = 0; i < kOpcodeCount; ++i) r[i] = FollowAliases(static_cast<uint16_t>(i));
+    return r;
+}();
+
 }  // namespace
 
-uint16_t ResolveOpcodeIndex(uint16_t index) {
-    if (index >= kOpcodeCount) return index;
-    // Resolved once per row: the listing resolves every instruction it decodes.
-    static const std::array<uint16_t, kOpcodeCount> resolved = [] {
-        std::array<uint16_t, kOpcodeCount> r{};
-        for (size_t i = 0; i < kOpcodeCount; ++i) r[i] = FollowAliases(static_cast<uint16_t>(i));
-        return r;
-    }();
-    return resolved[index];
-}
+uint16_t ResolveOpcodeIndex(uint16_t index) { return index < kOpcodeCount ? kResolved[index] : index; }
 
 const OpcodeInfo* ResolveOpcode(uint16_t index) {
     if (index >= kOpcodeCount) return nullptr;

@@ -32,16 +32,15 @@ struct ProcList {
 // The object a procedure body was decoded for when it is none of the object table's.
 inline constexpr uint32_t kNoObject = UINT32_MAX;
 
-// One procedure as the open sequence decodes it, once for each object whose
-// handlers reach it (a method call resolves through that object's method table, so the
-// same code can read differently for two objects). Every record of that object's lists
-// that names the procedure shares it. The listing text is made the first time it is
-// asked for and kept while the program is open. In a native program a procedure is its
-// machine code, decoded once for all objects (objectIndex: the first that reached it):
-// descriptorVa and codeVa are both its first instruction, and callees name the first
-// instructions of the procedures it calls.
+// One procedure as the open sequence decodes it, once: every record that names the
+// procedure shares it. A P-code procedure reads as its own object (objectIndex: the object
+// whose ObjectInfo its descriptor names), whose method table its method calls go through.
+// The listing text is made the first time it is asked for and kept while the program is
+// open. In a native program a procedure is its machine code (objectIndex: the first object
+// that reached it): descriptorVa and codeVa are both its first instruction, and callees
+// name the first instructions of the procedures it calls.
 struct ProcBody {
-    uint32_t objectIndex = kNoObject;  // the object whose code reached it
+    uint32_t objectIndex = kNoObject;  // the object it reads as (see above)
     uint32_t descriptorVa = 0;
     uint32_t codeVa = 0;           // first P-code byte; the descriptor when the code is not in the image
     uint32_t constantsVa = 0;

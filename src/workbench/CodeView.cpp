@@ -21,6 +21,7 @@
 #include "workbench/CommandIds.h"
 #include "workbench/CommandTable.h"
 #include "workbench/ExportCommands.h"
+#include "workbench/FindComboButton.h"
 #include "workbench/ListingLexer.h"
 #include "workbench/MainFrame.h"
 #include "workbench/PropertyBar.h"
@@ -118,6 +119,27 @@ bool CEditCtrl::GoToOffset(int offset, bool scroll, bool redraw) {
     setFocus();
     m_bMoving = false;
     return true;
+}
+
+int CEditCtrl::FindLine(const QString& text, bool forward) {
+    const QByteArray needle = text.toUtf8();
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const long lineCount = SendScintilla(SCI_GETLINECOUNT);
+    auto lineStart = [this](long line) { return SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)); };
+    // Forward from the start of the next line, backward from the start of the current one.
+    long from = forward ? 0 : length;
+    if (m_nCurrentLine >= 0) from = forward ? (m_nCurrentLine + 1 < lineCount ? lineStart(m_nCurrentLine + 1) : length)
+                                            : lineStart(m_nCurrentLine);
+    // A target whose start lies after its end is searched backward.
+    auto search = [&](long start, long end) {
+        SendScintilla(SCI_SETTARGETSTART, static_cast<unsigned long>(start));
+        SendScintilla(SCI_SETTARGETEND, static_cast<unsigned long>(end));
+        return SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
+    };
+    SendScintilla(SCI_SETSEARCHFLAGS, 0UL);  // ignoring case
+    long found = forward ? search(from, length) : search(from, 0);
+    if (found < 0) found = forward ? search(0, from) : search(length, from);
+    return found < 0 ? -1 : static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(found)));
 }
 
 void CEditCtrl::Scroll(Qt::Orientation bar, ScrollCode code) {
@@ -357,6 +379,10 @@ void CEventFrame::BuildLists() {
     m_pSourceAction->setToolTip(FromView(kSourceToggleTip));
     m_pSourceAction->setStatusTip(FromView(kSourceToggleTip));
     connect(m_pSourceAction, &QAction::toggled, this, &CEventFrame::OnSourceToggled);
+    m_pFindBox = new CFindComboButton(bar);
+    bar->addWidget(m_pFindBox);
+    connect(m_pFindBox, &CFindComboButton::FindRequested, this, &CEventFrame::OnFind);
+    connect(m_pFindBox, &CFindComboButton::EscapePressed, m_pView->Edit(), [this] { m_pView->Edit()->setFocus(); });
 
     // "通用" first, when the object has procedures found through calls; then each
     // control once, in control order.
@@ -441,6 +467,31 @@ void CEventFrame::SyncWithPropertyBar() {
         if (control >= 0 && control != m_pObjectCombo->currentIndex()) m_pObjectCombo->setCurrentIndex(control);
         return;
     }
+}
+
+void CEventFrame::OnFindNext() {
+    m_nSearchDirection = 1;
+    OnFind();
+}
+
+void CEventFrame::OnFindPrevious() {
+    m_nSearchDirection = 0;
+    OnFind();
+}
+
+void CEventFrame::OnFind() {
+    CEditCtrl* edit = m_pView->Edit();
+    edit->setFocus();
+    const QString text = m_pFindBox->currentText();
+    m_pFindBox->AddToHistory(text);
+    if (text.isEmpty()) return;
+    const int line = edit->FindLine(text, m_nSearchDirection != 0);
+    if (line < 0) {
+        m_app.Sink().ShowMessage(IDS_STRING_NOT_FOUND, MessageIcon::Information);
+        return;
+    }
+    edit->GoToOffset(static_cast<int>(edit->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))),
+                     true, true);
 }
 
 std::unique_ptr<QPrinter> CEventFrame::CreatePrinter() const { return std::make_unique<QsciPrinter>(); }

@@ -23,6 +23,7 @@
 
 namespace qm {
 
+class CFindComboButton;
 class CListingLexer;
 class CSourceLexer;
 class CVBEditorApp;
@@ -53,6 +54,10 @@ public:
     void Scroll(Qt::Orientation bar, ScrollCode code);
     // The marked line, -1 when none.
     int CurrentLine() const { return m_nCurrentLine; }
+    // The first line after the current line (forward) or before it that holds text,
+    // ignoring case, wrapping past the end or the start (the current line itself last);
+    // -1 when no line holds it.
+    int FindLine(const QString& text, bool forward);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -130,6 +135,13 @@ public:
     // Frame activation: the control list follows the control selected in the property window.
     void SyncWithPropertyBar();
 
+    // Find in the listing: F3 and Ctrl+F3 set the direction, Enter in the find box
+    // searches in the current one. The line found becomes the current line, at the top.
+    CFindComboButton* FindBox() const { return m_pFindBox; }
+    void OnFindNext();
+    void OnFindPrevious();
+    void OnFind();
+
     std::unique_ptr<QPrinter> CreatePrinter() const override;
     bool PrintTo(QPrinter& printer) override;
     // The listing's selected text.
@@ -155,6 +167,8 @@ private:
     QComboBox* m_pObjectCombo = nullptr;
     QComboBox* m_pProcCombo = nullptr;
     QAction* m_pSourceAction = nullptr;
+    CFindComboButton* m_pFindBox = nullptr;
+    int m_nSearchDirection = 1;  // 1 forward, 0 backward
 };
 
 }  // namespace qm

@@ -174,8 +174,14 @@ void CMainFrame::CreateActions() {
         {ID_EXPORT_PICTURES, [this] { ExportPicturesCommand(this, *m_app.Program(), m_app.Sink()); }},
         {ID_VIEW_PICTURES, [this] { OpenOrActivateView(ViewKind::Picture); }},
         {ID_VIEW_STRINGS, [this] { OpenOrActivateView(ViewKind::String); }},
-        {ID_FIND_NEXT, [this] { if (CStringView* view = ActiveStringView()) view->OnFindNext(); }},
-        {ID_FIND_PREVIOUS, [this] { if (CStringView* view = ActiveStringView()) view->OnFindPrevious(); }},
+        {ID_FIND_NEXT, [this] {
+             if (CStringView* view = ActiveStringView()) view->OnFindNext();
+             else if (CEventFrame* code = ActiveCodeFrame()) code->OnFindNext();
+         }},
+        {ID_FIND_PREVIOUS, [this] {
+             if (CStringView* view = ActiveStringView()) view->OnFindPrevious();
+             else if (CEventFrame* code = ActiveCodeFrame()) code->OnFindPrevious();
+         }},
         {ID_WINDOW_CLOSE_ALL, [this] { CloseAllViews(); }},
         {ID_FILE_PRINT, [this] { OnFilePrint(); }},
         {ID_EDIT_COPY, [this] { RouteEditCommand(ID_EDIT_COPY, false); }},
@@ -340,9 +346,10 @@ void CMainFrame::UpdateCommands() {
     // A second Start would move the written copy over the backup.
     m_actions[ID_RUN_START]->setEnabled(open && !g_bTargetRunning);
     m_actions[ID_RUN_STOP]->setEnabled(open && g_bTargetRunning);
-    // Searching belongs to the string window.
-    m_actions[ID_FIND_NEXT]->setEnabled(ActiveStringView() != nullptr);
-    m_actions[ID_FIND_PREVIOUS]->setEnabled(ActiveStringView() != nullptr);
+    // Searching belongs to the string window and the code view.
+    const bool canFind = ActiveStringView() || ActiveCodeFrame();
+    m_actions[ID_FIND_NEXT]->setEnabled(canFind);
+    m_actions[ID_FIND_PREVIOUS]->setEnabled(canFind);
     QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
     const CPrintableView* printable = active ? PrintableView(active->widget()) : nullptr;
     m_actions[ID_FILE_PRINT]->setEnabled(printable && printable->CanPrint());
@@ -450,6 +457,11 @@ CStringView* CMainFrame::ActiveStringView() const {
     QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
     auto* frame = active ? qobject_cast<CStringFrame*>(active->widget()) : nullptr;
     return frame ? frame->View() : nullptr;
+}
+
+CEventFrame* CMainFrame::ActiveCodeFrame() const {
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    return active ? qobject_cast<CEventFrame*>(active->widget()) : nullptr;
 }
 
 void CMainFrame::GoToStringUse(uint32_t objectIndex, const QString& procedure) { OpenCodeView(objectIndex, procedure); }

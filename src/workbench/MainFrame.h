@@ -73,6 +73,7 @@ private:
     void OnSubWindowActivated();
     // The view of the active window when it is the string window, else null.
     CStringView* ActiveStringView() const;
+    CEventFrame* ActiveCodeFrame() const;
     void OnFilePrint();
     // The view of the active window when it copies, else null.
     CCopyableView* ActiveCopyableView() const;

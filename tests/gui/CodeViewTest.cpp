@@ -17,6 +17,7 @@
 #include "model/VBProgram.h"
 #include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
+#include "workbench/FindComboButton.h"
 #include "workbench/ListingLexer.h"
 #include "workbench/MainFrame.h"
 #include "workbench/ProjectTreeBar.h"
@@ -366,6 +367,54 @@ private slots:
         // A name the object does not have leaves the view where it was.
         QCOMPARE(m_frame->OpenCodeView(form, "Command9.Click"), frame);
         QCOMPARE(edit->firstVisibleLine(), HeaderLine(view, "Command1.GotFocus"));
+    }
+
+    // F3, Ctrl+F3 and Enter in the find box search the listing from the current line,
+    // ignoring case and wrapping at either end; the line found becomes the current line.
+    void findInTheListingMovesTheCurrentLine() {
+        QStringList messages;
+        SetUiHooks({[&](const MessageRequest& request) {
+                        messages << request.text;
+                        return QMessageBox::Ok;
+                    },
+                    {}, {}, {}});
+        uint32_t form = 0;
+        QVERIFY(OpenSynthetic(FormProgram(true, form)));
+        m_frame->show();
+        CEventFrame* frame = m_frame->OpenCodeView(form);
+        CEventView* view = frame->View();
+        CEditCtrl* edit = view->Edit();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        m_app->OnIdle();
+        QVERIFY(m_frame->Action(ID_FIND_NEXT)->isEnabled());
+        const int first = HeaderLine(view, "Command1.Click"), last = HeaderLine(view, "Command2.Click");
+        QVERIFY(edit->CurrentLine() > first && edit->CurrentLine() < last);  // the called procedure
+
+        frame->FindBox()->setEditText("CLICK]");
+        m_frame->Action(ID_FIND_NEXT)->trigger();
+        QCOMPARE(edit->CurrentLine(), last);
+        QCOMPARE(edit->firstVisibleLine(), last);
+        QVERIFY(edit->markersAtLine(last) != 0);
+        m_frame->Action(ID_FIND_NEXT)->trigger();  // past the end: from the top
+        QCOMPARE(edit->CurrentLine(), first);
+        m_frame->Action(ID_FIND_PREVIOUS)->trigger();  // before the start: from the bottom
+        QCOMPARE(edit->CurrentLine(), last);
+        // Enter goes on the way the last command went: backward.
+        QTest::keyClick(frame->FindBox()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(edit->CurrentLine(), first);
+        QVERIFY(messages.isEmpty());
+
+        // A text held only by the current line finds that line again.
+        frame->FindBox()->setEditText("command2.");
+        m_frame->Action(ID_FIND_NEXT)->trigger();
+        m_frame->Action(ID_FIND_NEXT)->trigger();
+        QCOMPARE(edit->CurrentLine(), last);
+
+        frame->FindBox()->setEditText("no such text");
+        m_frame->Action(ID_FIND_NEXT)->trigger();
+        QCOMPARE(messages, QStringList{QStringLiteral("搜索的字符串没找到!")});
+        QCOMPARE(edit->CurrentLine(), last);
+        SetUiHooks({[](const MessageRequest&) { return QMessageBox::Ok; }, {}, {}, {}});
     }
 
     void typingChangesNothing() {

@@ -551,6 +551,42 @@ TEST(BuildCode, ControlsSharingAProcedureShareOneDecodingAndOneTextMadeOnDemand)
     }
 }
 
+// A procedure reads as its own object, whichever object's handler reaches it: its method
+// calls go through its own object's method table, and it is decoded once for both.
+TEST(BuildCode, AProcedureReachedFromAnotherObjectReadsAsItsOwnObject) {
+    SyntheticVb vb;
+    const uint16_t slot0 = 28;
+    auto methodStub = [&](uint32_t method) {
+        uint32_t stub = vb.AddBytes({0x33, 0xC0, 0xBA, 0, 0, 0, 0, 0xFF, 0xE2});
+        vb.Put32(stub + 3, method);
+        return stub;
+    };
+    uint32_t owner = vb.AddObject("Form1", kFormType);
+    uint32_t other = vb.AddObject("Form2", kFormType);
+    uint32_t ownMethod = vb.AddPCodeProc(owner, kExitProc);
+    uint32_t otherMethod = vb.AddPCodeProc(other, kExitProc);
+    vb.SetMethodTable(owner, 0, {methodStub(ownMethod)});
+    vb.SetMethodTable(other, 0, {methodStub(otherMethod)});
+    uint32_t shared = vb.AddPCodeProc(owner, Cat({CallP2(slot0), kExitProc}));
+    vb.SetConstants(owner, {vb.AddProcRefStub(shared)});
+    vb.SetConstants(other, {vb.AddProcRefStub(shared)});
+    for (uint32_t form : {owner, other}) {
+        uint32_t handler = vb.AddPCodeProc(form, Cat({CallP1(0), kExitProc}));
+        vb.SetHandler(form, vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 1}), 0, vb.AddPCodeStub(handler));
+    }
+    Fixture f;
+    f.Load(vb);
+    BuildCode(f.p());
+    const std::vector<std::string> expected{"Click", "sub_" + Hex8(shared), "sub_" + Hex8(ownMethod)};
+    for (size_t list = 0; list < 2; ++list) {
+        SCOPED_TRACE(list);
+        const ProcGroup& group = f.p().m_codeLists.at(list).groups.at(0);
+        EXPECT_EQ(Names(group), expected);
+        EXPECT_NE(ListingText(f.p(), group.at(1)).find("Reference To:sub_" + Hex8(ownMethod)), std::string::npos);
+    }
+    EXPECT_EQ(f.p().m_codeLists[0].groups[0][1].body, f.p().m_codeLists[1].groups[0][1].body);
+}
+
 TEST(BuildCode, ControlsReachingOneCallGraphCannotMultiplyItsRecordsWithoutBound) {
     // Every control's handler calls a chain of kDepth procedures: each group holds them all,
     // until the budget of called records is spent.
