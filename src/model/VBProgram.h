@@ -8,15 +8,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/ProcRecord.h"
 #include "model/FormRecords.h"
+#include "model/Limits.h"
 #include "model/PeSections.h"
 #include "model/StringRefs.h"
 #include "model/VbStructures.h"
+#include "model/ZeroUnits.h"
 #include "platform/Bytes.h"
 #include "platform/MappedFile.h"
 #include "platform/Messages.h"
@@ -71,6 +74,9 @@ public:
     size_t FileOffsetOf(const uint8_t* p) const { return FileCopy().OffsetOf(p); }
 
     ByteSpan Image() const { return {m_pImage, m_dwImageSize}; }
+    // Where the image's zero UTF-16 units are; built the first time it is asked for (the
+    // image does not change once loaded).
+    const ZeroUnitIndex& ImageZeroUnits() const;
     ByteSpan FileCopy() const { return {m_pFileCopy, m_dwFileSize}; }
     ByteSpan View() const { return {m_view.data(), m_view.size()}; }
 
@@ -87,6 +93,8 @@ public:
     static bool HasControls(uint32_t fObjectType);
     // The object's own name (descriptor + 0x18), empty when unreadable.
     std::string_view ObjectName(const ObjectDescriptor* descriptor) const;
+    // A control's name (lpszName), empty when unreadable.
+    std::string_view ControlName(const ControlInfo* control) const;
 
     // ControlInfo records of an object: dwControlCount, clamped to the image.
     uint32_t ControlCount(const OptionalObjectInfo* optional) const;
@@ -118,10 +126,12 @@ public:
     void WalkExternalComponents();
 
     // ---- texts ----
-    // NUL-terminated text at structure + offset (a text offset), empty when unreadable.
-    std::string_view TextAt(const void* structure, uint32_t offset) const;
-    // NUL-terminated text at a VA, empty when unreadable.
-    std::string_view TextAtVa(uint32_t va) const;
+    // NUL-terminated text at structure + offset (a text offset), at most maxLength bytes
+    // (the longest of its kind, Limits.h): a longer text is cut there, and cut (when given)
+    // says so. Empty when unreadable or when the image ends before its terminator.
+    std::string_view TextAt(const void* structure, uint32_t offset, size_t maxLength, bool* cut = nullptr) const;
+    // The same for the text at a VA.
+    std::string_view TextAtVa(uint32_t va, size_t maxLength, bool* cut = nullptr) const;
     std::string_view ProjectName() const;
     std::string_view Title() const;
     std::string_view HelpFile() const;
@@ -182,6 +192,7 @@ private:
 
     std::vector<uint8_t> m_fileCopy;
     std::vector<uint8_t> m_image;
+    mutable std::unique_ptr<ZeroUnitIndex> m_imageZeroUnits;
     const VbHeader* m_pVbHeader = nullptr;
     bool m_bDll = false;
     unsigned m_codePageFromHeader = 1252;
