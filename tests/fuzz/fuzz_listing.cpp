@@ -50,11 +50,10 @@ Bytes NativeProgram(const uint8_t* data, size_t size) {
 }
 
 void ListAll(const Bytes& file) {
-    std::string path = qm::fuzz::WriteInput(file.data(), file.size());
-    if (path.empty()) return;
     qm::NullMessageSink sink;
-    qm::CVBProgram program(path);
-    if (!program.Load(sink, qm::MappedFile::Mode::ReadOnly)) return;
+    const auto loaded = qm::fuzz::LoadInput(file.data(), file.size(), sink);
+    if (!loaded) return;
+    qm::CVBProgram& program = *loaded;
     qm::BuildCode(program);
     for (const qm::ProcList& list : program.m_codeLists)
         for (const qm::ProcGroup& group : list.groups)
