@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <ostream>
 
 #include "cli/Json.h"
@@ -163,7 +164,15 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return args.empty() ? kExitUsage : kExitOk;
     }
     for (const Command& c : Commands()) {
-        if (c.name == args[0]) return c.run(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+        if (c.name != args[0]) continue;
+        try {
+            return c.run(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+        } catch (const std::bad_alloc&) {
+            // A file that asks for more memory than there is fails like any bad file.
+            out.flush();
+            err << "quillmarsh: " << args[0] << ": " << MessageText(IDS_OUT_OF_MEMORY) << " (out of memory)\n";
+            return kExitFailed;
+        }
     }
     err << "quillmarsh: unknown command '" << args[0] << "'\n";
     PrintUsage(err);

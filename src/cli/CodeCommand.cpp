@@ -28,7 +28,7 @@ std::vector<ObjectCode> ObjectsWithCode(const CVBProgram& p) {
 
 std::string ControlName(const CVBProgram& p, const ObjectCode& o, size_t group) {
     const ControlInfo* control = p.GetControlInfo(o.optional, static_cast<uint32_t>(group));
-    return control ? p.ToUtf8(p.TextAtVa(control->lpszName)) : std::string();
+    return p.ToUtf8(p.ControlName(control));
 }
 
 // The header the code view writes above each procedure.

@@ -178,7 +178,8 @@ void WriteText(const CVBProgram& p, std::ostream& out) {
             << FormKindName(FormKindOf(self.header.classIndex)) << ")\n";
         for (const ControlRecord& record : form) {
             const ControlView c = View(p, record);
-            const std::string indent(2 * static_cast<size_t>(std::max(record.front().depth, 0) + 1), ' ');
+            const int32_t depth = std::clamp(record.front().depth, 0, kMaxNestingDepth);
+            const std::string indent(2 * static_cast<size_t>(depth + 1), ' ');
             out << indent << p.ToUtf8(c.header.name);
             if (c.header.arrayMember) out << '(' << c.header.index << ')';
             out << "  " << ClassName(p, c.header) << '\n';

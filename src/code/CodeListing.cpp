@@ -183,7 +183,7 @@ public:
         const uint8_t* guid = control ? m_program.VaToImage(control->lpGuid, 16) : nullptr;
         if (!guid || !FindControlClass(ReadClassId(guid), m_classIndex)) return false;
         m_index = control->wIndex == kNoControlIndex ? 0 : control->wIndex;
-        m_controlName = m_program.ToUtf8(m_program.TextAtVa(control->lpszName));
+        m_controlName = m_program.ToUtf8(m_program.ControlName(control));
         return true;
     }
 

@@ -325,13 +325,15 @@ private:
                                   ? m_program.VaToImage(infoVa, sizeof(DeclareInfo))
                                   : nullptr;
         if (!info) return;
-        auto name = [&](uint32_t va) {
-            bool readable = m_program.VaToImage(va) != nullptr;
-            std::string_view text = m_program.TextAtVa(va);
-            return readable && !text.empty() ? m_program.ToUtf8(text) : std::string(kUnresolvedName);
+        // Each annotation copies the names: cut to their kind's longest, marked as cut.
+        auto name = [&](uint32_t va, size_t maxLength) {
+            bool cut = false;
+            std::string_view text = m_program.TextAtVa(va, maxLength, &cut);
+            if (text.empty()) return std::string(kUnresolvedName);
+            return m_program.ToUtf8(text) + (cut ? std::string(kCutMarker) : std::string());
         };
-        d.library = name(LoadU32(info + offsetof(DeclareInfo, lpszLibrary)));
-        d.name = name(LoadU32(info + offsetof(DeclareInfo, lpszFunction)));
+        d.library = name(LoadU32(info + offsetof(DeclareInfo, lpszLibrary)), kMaxFileNameText);
+        d.name = name(LoadU32(info + offsetof(DeclareInfo, lpszFunction)), kMaxIdentifierText);
     }
 
     std::string MethodRef() {

@@ -1118,7 +1118,7 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
     std::set<std::string> intrinsic;
     for (size_t g = 0; g < list.groups.size(); ++g) {
         const ControlInfo* control = program.GetControlInfo(optional, static_cast<uint32_t>(g));
-        std::string name = control ? program.ToUtf8(program.TextAtVa(control->lpszName)) : std::string();
+        std::string name = control ? program.ToUtf8(program.ControlName(control)) : std::string();
         const uint8_t* guid = control ? program.VaToImage(control->lpGuid, 16) : nullptr;
         uint32_t classIndex = 0;
         if (guid && FindControlClass(ReadClassId(guid), classIndex)) {

@@ -20,8 +20,6 @@ namespace {
 constexpr size_t kIndentStep = 3;
 // The default scale mode, which form files leave unsaid.
 constexpr uint16_t kTwipsScaleMode = 1;
-// Far deeper than any container nesting the form designer allows.
-constexpr int32_t kMaxDepth = 255;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -236,7 +234,7 @@ bool WritePropertyText(std::FILE* target, const ControlRecord& record, size_t in
     default: return true;
     }
 
-    const std::string indent(kIndentStep * static_cast<size_t>(std::clamp(depth, 0, kMaxDepth + 1)), ' ');
+    const std::string indent(kIndentStep * static_cast<size_t>(std::clamp(depth, 0, kMaxNestingDepth + 1)), ' ');
     std::string text;
     for (size_t start = 0; start < t.size();) {
         const size_t end = t.find('\n', start);
@@ -292,7 +290,7 @@ int WriteFormText(const std::string& targetPath, const ControlList& list, const 
     for (const ControlRecord& record : list) {
         if (record.empty()) continue;
         // Depths come from the file's markers: kept within what a form can nest.
-        const int32_t d = std::clamp(record.front().depth, 0, kMaxDepth);
+        const int32_t d = std::clamp(record.front().depth, 0, kMaxNestingDepth);
         if (previous >= d && !closeBlocks(previous - d + 1)) return finish(false);
         indent.assign(kIndentStep * static_cast<size_t>(d), ' ');
         const uint32_t classIndex = KeyClassIndex(record.front().key);

@@ -10,6 +10,11 @@ namespace qm {
 
 struct PropertyInfo;  // a catalog row (ControlCatalog.h)
 
+// Deepest nesting shown or written for a control. Depths come from the file's block
+// markers, so a run of markers can make them as large as the file; this is far deeper
+// than any container nesting the form designer allows.
+inline constexpr int32_t kMaxNestingDepth = 255;
+
 struct PropertyValue {
     uint32_t key = 0;    // Name entry: the control key; picture entries: the picture owner
     int32_t depth = 0;   // Name entry: nesting depth, 0 for the form-like object

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <strings.h>
+#include <unordered_set>
 
 #include "model/RuntimeExports.h"
 #include "platform/CodePage.h"
@@ -144,23 +145,23 @@ bool CVBProgram::CheckRuntimeImport(IMessageSink& sink, const PeHeaders& headers
     if (bound.VirtualAddress != 0) {
         // The bound-import table is read from the file, at the offset equal to its RVA.
         ByteSpan file = FileCopy();
-        for (uint32_t i = 0;; ++i) {
+        for (uint32_t i = 0; i < kMaxImportedDlls; ++i) {
             const auto* entry = reinterpret_cast<const BoundImportDescriptor*>(
                 file.At(size_t{bound.VirtualAddress} + size_t{i} * sizeof(BoundImportDescriptor),
                         sizeof(BoundImportDescriptor)));
             if (!entry || entry->OffsetModuleName == 0) break;
-            if (IsRuntimeDll(file.CString(size_t{bound.VirtualAddress} + entry->OffsetModuleName))) {
+            if (IsRuntimeDll(file.CString(size_t{bound.VirtualAddress} + entry->OffsetModuleName, kMaxFileNameText))) {
                 found = static_cast<int>(i);
                 break;
             }
         }
     } else {
         uint32_t table = headers.DataDirectory[kDirectoryImport].VirtualAddress;
-        for (uint32_t i = 0;; ++i) {
+        for (uint32_t i = 0; i < kMaxImportedDlls; ++i) {
             const auto* d = reinterpret_cast<const ImportDescriptor*>(
                 RvaToImage(table + i * static_cast<uint32_t>(sizeof(ImportDescriptor)), sizeof(ImportDescriptor)));
-            if (!d || d->Name == 0 || i > m_dwImageSize / sizeof(ImportDescriptor)) break;
-            if (IsRuntimeDll(Image().CString(d->Name))) {
+            if (!d || d->Name == 0) break;
+            if (IsRuntimeDll(Image().CString(d->Name, kMaxFileNameText))) {
                 found = static_cast<int>(i);
                 break;
             }
@@ -181,11 +182,11 @@ void CVBProgram::ListImports(const PeHeaders& headers) {
     const auto* d = reinterpret_cast<const ImportDescriptor*>(
         RvaToImage(headers.DataDirectory[kDirectoryImport].VirtualAddress, sizeof(ImportDescriptor)));
     if (!d) return;  // bound imports named the runtime, but the descriptors are unreadable
-    std::string_view dllName = Image().CString(d->Name);
+    std::string_view dllName = Image().CString(d->Name, kMaxFileNameText);
     uint32_t thunks = d->TimeDateStamp == 0xFFFFFFFF ? d->OriginalFirstThunk : d->FirstThunk;
-    for (uint32_t i = 0;; ++i) {
+    for (uint32_t i = 0; i < kMaxRuntimeImports; ++i) {
         const uint8_t* p = RvaToImage(thunks + 4 * i, 4);
-        if (!p || i >= m_dwImageSize / 4) break;
+        if (!p) break;
         uint32_t thunk = LoadU32(p);
         if (thunk == 0) break;
         RuntimeImport import;
@@ -194,7 +195,7 @@ void CVBProgram::ListImports(const PeHeaders& headers) {
         if (thunk & 0x80000000u)
             import.name = RuntimeOrdinalName(thunk & 0x7FFFFFFFu);
         else if (thunk <= UINT32_MAX - 2)
-            import.name = Image().CString(size_t{thunk} + 2);  // empty when it does not end in the image
+            import.name = Image().CString(size_t{thunk} + 2, kMaxIdentifierText);  // empty unless it ends in time
         m_imports.push_back(import);
     }
 }
@@ -215,13 +216,14 @@ uint32_t CVBProgram::FindExport(const PeHeaders& headers, std::string_view name)
     const auto* dir = reinterpret_cast<const ExportDirectory*>(
         RvaToImage(headers.DataDirectory[kDirectoryExport].VirtualAddress, sizeof(ExportDirectory)));
     if (!dir) return 0;
-    // Counts are clamped to what the image can hold.
-    uint32_t names = std::min(dir->NumberOfNames, m_dwImageSize / 4);
+    // Counts are clamped to what the image can hold and to what a DLL exports; a name
+    // is read no further than the one looked for.
+    uint32_t names = std::min({dir->NumberOfNames, m_dwImageSize / 4, kMaxExportNames});
     for (uint32_t i = 0; i < names; ++i) {
         const uint8_t* nameRva = RvaToImage(dir->AddressOfNames + 4 * i, 4);
         const uint8_t* ordinal = RvaToImage(dir->AddressOfNameOrdinals + 2 * i, 2);
         if (!nameRva || !ordinal) return 0;
-        if (Image().CString(LoadU32(nameRva)) != name) continue;
+        if (Image().CString(LoadU32(nameRva), name.size()) != name) continue;
         const uint8_t* function = RvaToImage(dir->AddressOfFunctions + 4 * uint32_t{LoadU16(ordinal)}, 4);
         return function ? LoadU32(function) : 0;
     }
@@ -240,6 +242,11 @@ uint8_t* CVBProgram::VaToImage(uint32_t va, size_t length) const {
 uint8_t* CVBProgram::RvaToImage(uint32_t rva, size_t length) const {
     if (!m_image || !Image().Contains(rva, length)) return nullptr;
     return m_image.get() + rva;
+}
+
+const ZeroUnitIndex& CVBProgram::ImageZeroUnits() const {
+    if (!m_imageZeroUnits) m_imageZeroUnits = std::make_unique<ZeroUnitIndex>(Image().data, Image().size);
+    return *m_imageZeroUnits;
 }
 
 uint32_t CVBProgram::ImageToVa(const uint8_t* p) const {
@@ -309,7 +316,11 @@ bool CVBProgram::HasControls(uint32_t fObjectType) {
 }
 
 std::string_view CVBProgram::ObjectName(const ObjectDescriptor* descriptor) const {
-    return descriptor ? TextAtVa(descriptor->lpszObjectName) : std::string_view{};
+    return descriptor ? TextAtVa(descriptor->lpszObjectName, kMaxIdentifierText) : std::string_view{};
+}
+
+std::string_view CVBProgram::ControlName(const ControlInfo* control) const {
+    return control ? TextAtVa(control->lpszName, kMaxIdentifierText) : std::string_view{};
 }
 
 uint32_t CVBProgram::ControlCount(const OptionalObjectInfo* optional) const {
@@ -366,46 +377,52 @@ void CVBProgram::WalkExternalComponents() {
     m_components.clear();
     if (!m_pVbHeader) return;
     uint32_t va = m_pVbHeader->lpExternalTable;
+    std::unordered_set<std::string_view> known;  // file names listed so far
     for (uint32_t i = 0; i < m_pVbHeader->wExternalCount; ++i) {
         const auto* record = StructAtVa<ExternalComponent>(va);
         if (!record) break;  // the rest of the chain lies outside the image
-        ComponentEntry entry{TextAt(record, record->bszFileName), TextAt(record, record->bszControlClass)};
-        bool known = std::any_of(m_components.begin(), m_components.end(),
-                                 [&](const ComponentEntry& c) { return c.fileName == entry.fileName; });
-        if (!known) m_components.push_back(entry);
-        if (uint64_t{va} + record->dwSize > UINT32_MAX) break;  // the next record would wrap around
+        ComponentEntry entry{TextAt(record, record->bszFileName, kMaxFileNameText),
+                             TextAt(record, record->bszControlClass, kMaxIdentifierText)};
+        if (known.insert(entry.fileName).second) m_components.push_back(entry);
+        // A record of size 0 would be met again and again: nothing more to find.
+        if (record->dwSize == 0 || uint64_t{va} + record->dwSize > UINT32_MAX) break;  // or wrap around
         va += record->dwSize;
     }
 }
 
 // ---- texts ----
 
-std::string_view CVBProgram::TextAt(const void* structure, uint32_t offset) const {
+std::string_view CVBProgram::TextAt(const void* structure, uint32_t offset, size_t maxLength, bool* cut) const {
+    if (cut) *cut = false;
     if (offset == 0) return {};  // no text: offset 0 would read the structure itself
     uint32_t va = ImageToVa(static_cast<const uint8_t*>(structure));
-    return va ? TextAtVa(va + offset) : std::string_view{};
+    return va ? TextAtVa(va + offset, maxLength, cut) : std::string_view{};
 }
 
-std::string_view CVBProgram::TextAtVa(uint32_t va) const {
+std::string_view CVBProgram::TextAtVa(uint32_t va, size_t maxLength, bool* cut) const {
+    bool wasCut = false;
     const uint8_t* p = VaToImage(va);
-    return p ? Image().CString(static_cast<size_t>(p - m_image.get())) : std::string_view{};
+    const std::string_view text =
+        p ? Image().CutText(static_cast<size_t>(p - m_image.get()), maxLength, wasCut) : std::string_view{};
+    if (cut) *cut = wasCut;
+    return text;
 }
 
 std::string_view CVBProgram::ProjectName() const {
-    return m_pVbHeader ? TextAt(m_pVbHeader, m_pVbHeader->bszProjectName) : std::string_view{};
+    return m_pVbHeader ? TextAt(m_pVbHeader, m_pVbHeader->bszProjectName, kMaxIdentifierText) : std::string_view{};
 }
 
 std::string_view CVBProgram::Title() const {
-    return m_pVbHeader ? TextAt(m_pVbHeader, m_pVbHeader->bszTitle) : std::string_view{};
+    return m_pVbHeader ? TextAt(m_pVbHeader, m_pVbHeader->bszTitle, kMaxProjectText) : std::string_view{};
 }
 
 std::string_view CVBProgram::HelpFile() const {
-    return m_pVbHeader ? TextAt(m_pVbHeader, m_pVbHeader->bszHelpFile) : std::string_view{};
+    return m_pVbHeader ? TextAt(m_pVbHeader, m_pVbHeader->bszHelpFile, kMaxFileNameText) : std::string_view{};
 }
 
 std::string_view CVBProgram::Description() const {
     const auto* reg = m_pVbHeader ? StructAtVa<ComRegData>(m_pVbHeader->lpComRegData) : nullptr;
-    return reg ? TextAt(reg, reg->bszDescription) : std::string_view{};
+    return reg ? TextAt(reg, reg->bszDescription, kMaxProjectText) : std::string_view{};
 }
 
 std::string CVBProgram::ToUtf8(std::string_view programText) const { return CodePageToUtf8(programText, CodePage()); }

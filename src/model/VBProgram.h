@@ -16,9 +16,11 @@
 
 #include "model/ProcRecord.h"
 #include "model/FormRecords.h"
+#include "model/Limits.h"
 #include "model/PeSections.h"
 #include "model/StringRefs.h"
 #include "model/VbStructures.h"
+#include "model/ZeroUnits.h"
 #include "platform/Bytes.h"
 #include "platform/MappedFile.h"
 #include "platform/Messages.h"
@@ -76,6 +78,9 @@ public:
     // The virtual image, m_dwImageSize bytes once built (empty before).
     ByteSpan Image() const { return {m_image.get(), m_image ? m_dwImageSize : 0}; }
     const uint8_t* m_pImage() const { return m_image.get(); }
+    // Where the image's zero UTF-16 units are; built the first time it is asked for (the
+    // image does not change once loaded).
+    const ZeroUnitIndex& ImageZeroUnits() const;
     // The working copy of the file, m_dwFileSize bytes once mapped (empty before).
     ByteSpan FileCopy() const { return {m_fileCopy.get(), m_fileCopy ? m_dwFileSize : 0}; }
     const uint8_t* m_pFileCopy() const { return m_fileCopy.get(); }
@@ -102,6 +107,8 @@ public:
     static bool HasControls(uint32_t fObjectType);
     // The object's own name (descriptor + 0x18), empty when unreadable.
     std::string_view ObjectName(const ObjectDescriptor* descriptor) const;
+    // A control's name (lpszName), empty when unreadable.
+    std::string_view ControlName(const ControlInfo* control) const;
 
     // ControlInfo records of an object: dwControlCount, clamped to the image.
     uint32_t ControlCount(const OptionalObjectInfo* optional) const;
@@ -133,10 +140,12 @@ public:
     void WalkExternalComponents();
 
     // ---- texts ----
-    // NUL-terminated text at structure + offset (a text offset), empty when unreadable.
-    std::string_view TextAt(const void* structure, uint32_t offset) const;
-    // NUL-terminated text at a VA, empty when unreadable.
-    std::string_view TextAtVa(uint32_t va) const;
+    // NUL-terminated text at structure + offset (a text offset), at most maxLength bytes
+    // (the longest of its kind, Limits.h): a longer text is cut there, and cut (when given)
+    // says so. Empty when unreadable or when the image ends before its terminator.
+    std::string_view TextAt(const void* structure, uint32_t offset, size_t maxLength, bool* cut = nullptr) const;
+    // The same for the text at a VA.
+    std::string_view TextAtVa(uint32_t va, size_t maxLength, bool* cut = nullptr) const;
     std::string_view ProjectName() const;
     std::string_view Title() const;
     std::string_view HelpFile() const;
@@ -195,6 +204,7 @@ private:
     // writable pointers into them: the form and string records keep such pointers.
     std::unique_ptr<uint8_t[]> m_fileCopy;
     std::unique_ptr<uint8_t[]> m_image;
+    mutable std::unique_ptr<ZeroUnitIndex> m_imageZeroUnits;
     const VbHeader* m_pVbHeader = nullptr;
     bool m_bDll = false;
     unsigned m_codePageFromHeader = 1252;

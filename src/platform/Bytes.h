@@ -64,6 +64,23 @@ struct ByteSpan {
         return {reinterpret_cast<const char*>(data + offset),
                 static_cast<size_t>(static_cast<const uint8_t*>(nul) - (data + offset))};
     }
+
+    // A NUL-terminated text starting at offset, cut to maxLength bytes: at most
+    // maxLength + 1 bytes are looked at. When maxLength bytes hold no terminator the
+    // result is those bytes and cut is true; when the span ends before a terminator and
+    // before maxLength bytes the result is empty.
+    std::string_view CutText(size_t offset, size_t maxLength, bool& cut) const {
+        cut = false;
+        if (offset >= size) return {};
+        const size_t room = size - offset;
+        const size_t limit = maxLength < room ? maxLength + 1 : room;
+        const void* nul = std::memchr(data + offset, 0, limit);
+        const char* text = reinterpret_cast<const char*>(data + offset);
+        if (nul) return {text, static_cast<size_t>(static_cast<const uint8_t*>(nul) - (data + offset))};
+        if (room < maxLength) return {};
+        cut = true;
+        return {text, maxLength};
+    }
 };
 
 // Little-endian loads from a pointer the caller has already bounds-checked.

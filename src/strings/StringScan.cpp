@@ -15,14 +15,21 @@ constexpr uint32_t kCountSize = 4;
 // Bytes of the zero unit that ends a string.
 constexpr uint32_t kTerminatorSize = 2;
 
+// Strings up to this many bytes have their characters read; longer ones are looked up
+// in the image's zero-unit index, so that no pointer costs more than a few word reads
+// however often the file points at a long string.
+constexpr uint32_t kCharactersReadUpTo = 256;
+
 // IsCountedWideString on an image offset the caller has checked to lie in the image.
 // The first zero unit must lie exactly count bytes on: the terminator is tested
 // before the characters, since almost every false candidate fails there.
-inline bool IsCountedWideStringAt(const uint8_t* image, uint32_t imageSize, uint32_t offset, uint32_t count) {
+inline bool IsCountedWideStringAt(const CVBProgram& program, const uint8_t* image, uint32_t imageSize,
+                                  uint32_t offset, uint32_t count) {
     if (count & 1) return false;
     if (uint64_t{offset} + count + kTerminatorSize > imageSize) return false;
     const uint8_t* p = image + offset;
     if (p[count] != 0 || p[count + 1] != 0) return false;
+    if (count > kCharactersReadUpTo) return !program.ImageZeroUnits().AnyZeroUnit(offset, size_t{offset} + count);
     for (uint32_t i = 0; i < count; i += 2)
         if (p[i] == 0 && p[i + 1] == 0) return false;
     return true;
@@ -30,8 +37,8 @@ inline bool IsCountedWideStringAt(const uint8_t* image, uint32_t imageSize, uint
 
 // Steps 1 to 3 of a candidate: the image holds a counted string whose first character
 // is at va; count receives its byte count.
-inline bool HoldsCountedString(const uint8_t* image, uint32_t imageBase, uint32_t imageSize, uint32_t fileSize,
-                               uint32_t va, uint32_t& count) {
+inline bool HoldsCountedString(const CVBProgram& program, const uint8_t* image, uint32_t imageBase,
+                               uint32_t imageSize, uint32_t fileSize, uint32_t va, uint32_t& count) {
     // Step 1: inside the image, with room for the count before it. A va below the
     // image base wraps around to a huge rva and fails the same comparison.
     const uint32_t rva = va - imageBase;
@@ -40,8 +47,14 @@ inline bool HoldsCountedString(const uint8_t* image, uint32_t imageBase, uint32_
     count = LoadU32(image + rva - kCountSize);
     if (count == 0 || count >= fileSize) return false;
     // Step 3.
-    return IsCountedWideStringAt(image, imageSize, rva, count);
+    return IsCountedWideStringAt(program, image, imageSize, rva, count);
 }
+
+// Bytes step 5 may compare in one scan, per byte of the image. A real program's strings
+// do not overlap, so each byte is compared about once; a hostile file can make a
+// million strings share their characters (every one of them new, each compared whole).
+constexpr uint64_t kComparedBytesPerImageByte = 2;
+constexpr uint64_t kMinComparedBytes = uint64_t{1} << 20;
 
 // AddStringCandidate with the model's values held in locals, so that the native scan,
 // which tests one candidate per image byte, keeps them in registers. m_image is the one
@@ -54,14 +67,16 @@ public:
           m_image(program.m_pImage()),
           m_imageBase(program.m_dwImageBase),
           m_imageSize(static_cast<uint32_t>(program.Image().size)),
-          m_fileSize(program.m_dwFileSize) {}
+          m_fileSize(program.m_dwFileSize),
+          m_compareBudget(kComparedBytesPerImageByte * uint64_t{m_imageSize} + kMinComparedBytes) {}
 
     bool Add(uint32_t va) {
         uint32_t count = 0;
-        if (!HoldsCountedString(m_image, m_imageBase, m_imageSize, m_fileSize, va, count)) return false;
+        if (!HoldsCountedString(m_program, m_image, m_imageBase, m_imageSize, m_fileSize, va, count)) return false;
         const uint32_t rva = va - m_imageBase;
         // Step 4: one bucket walk.
         if (m_program.m_strings.Find(rva)) return false;
+        if (m_program.m_strings.size() >= kMaxStringConstants) return false;
         // Step 5. The string (count, characters, zero unit) must lie in the working copy
         // whole and hold there what was tested in the image; a place that ImageToFile
         // maps elsewhere (sections whose raw data overlap) would make the entry show and
@@ -71,8 +86,10 @@ public:
         if (!chars) return false;
         size_t fileOffset = m_program.FileOffsetOf(chars);
         if (fileOffset == SIZE_MAX || fileOffset < kCountSize) return false;
-        if (std::memcmp(chars - kCountSize, p - kCountSize, size_t{kCountSize} + count + kTerminatorSize) != 0)
-            return false;
+        const size_t compared = size_t{kCountSize} + count + kTerminatorSize;
+        if (compared > m_compareBudget) return false;
+        m_compareBudget -= compared;
+        if (std::memcmp(chars - kCountSize, p - kCountSize, compared) != 0) return false;
         return m_program.m_strings.Insert(StringEntry{rva, chars});
     }
 
@@ -82,6 +99,7 @@ private:
     const uint32_t m_imageBase;
     const uint32_t m_imageSize;
     const uint32_t m_fileSize;
+    uint64_t m_compareBudget;  // bytes step 5 may still compare
 };
 
 void ScanConstantPools(CVBProgram& program, CandidateTest& test) {
@@ -124,15 +142,16 @@ bool AddStringCandidate(CVBProgram& program, uint32_t va) { return CandidateTest
 bool IsStringConstant(const CVBProgram& program, uint32_t va) {
     uint32_t count = 0;
     const ByteSpan image = program.Image();
-    return image.data && HoldsCountedString(image.data, program.m_dwImageBase, static_cast<uint32_t>(image.size),
-                                            program.m_dwFileSize, va, count);
+    return image.data && HoldsCountedString(program, image.data, program.m_dwImageBase,
+                                            static_cast<uint32_t>(image.size), program.m_dwFileSize, va, count);
 }
 
 bool IsCountedWideString(const CVBProgram& program, const uint8_t* p, uint32_t count) {
     const size_t offset = program.Image().OffsetOf(p);
     if (offset == SIZE_MAX) return false;
     const ByteSpan image = program.Image();
-    return IsCountedWideStringAt(image.data, static_cast<uint32_t>(image.size), static_cast<uint32_t>(offset), count);
+    return IsCountedWideStringAt(program, image.data, static_cast<uint32_t>(image.size), static_cast<uint32_t>(offset),
+                                 count);
 }
 
 uint32_t StringByteCount(const CVBProgram& program, const uint8_t* chars) {

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <new>
+
 #include "strings/StringEdit.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/CodeView.h"
@@ -83,12 +85,19 @@ int CVBEditorApp::OpenProgram(const QString& path) {
 
     OpenOptions options;  // writable: Save writes the working copy back
     options.analysis = *this;
-    m_pProgram = LoadProgram(path.toStdString(), options, *m_pSink);
-    if (!m_pProgram) return 0;
-    WorkbenchSettings::AddRecentFile(path);
-    m_pMainWnd->UpdateRecentFiles();
-    Analyse(*m_pProgram, options, *m_pSink);
-    m_pMainWnd->FillProjectTree();
+    try {
+        m_pProgram = LoadProgram(path.toStdString(), options, *m_pSink);
+        if (!m_pProgram) return 0;
+        WorkbenchSettings::AddRecentFile(path);
+        m_pMainWnd->UpdateRecentFiles();
+        Analyse(*m_pProgram, options, *m_pSink);
+        m_pMainWnd->FillProjectTree();
+    } catch (const std::bad_alloc&) {
+        // A file that asks for more memory than there is is refused like any bad file.
+        DiscardProgram();
+        m_pSink->ShowMessage(IDS_OUT_OF_MEMORY, MessageIcon::Error);
+        return 0;
+    }
     emit ProgramOpened();
     return 1;
 }

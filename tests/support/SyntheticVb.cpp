@@ -194,6 +194,38 @@ void SyntheticVb::AddExternal(const std::string& fileName, const std::string& co
     m_externals.push_back({fileName, controlClass, size});
 }
 
+uint32_t SyntheticVb::ContentEndVa() const {
+    return kImageBase + AlignUp(kContentRva + static_cast<uint32_t>(m_content.size()), 0x1000);
+}
+
+uint32_t SyntheticVb::MapAppendedBlock(Bytes& file, const Bytes& block, uint32_t rva, uint32_t copies) {
+    const uint32_t oldPe = LoadU32(&file[0x3C]);
+    const uint32_t oldCount = LoadU16(&file[oldPe + 6]);
+    const uint32_t blockOffset = AlignUp(static_cast<uint32_t>(file.size()), 0x200);
+    file.resize(blockOffset);
+    file.insert(file.end(), block.begin(), block.end());
+    // The headers and the old section table, then one section per copy.
+    const uint32_t pe = AlignUp(static_cast<uint32_t>(file.size()), 8);
+    const uint32_t table = pe + 248;
+    file.resize(table + 40 * (oldCount + copies), 0);
+    std::memmove(&file[pe], &file[oldPe], 248 + 40 * size_t{oldCount});
+    StoreU32(&file[0x3C], pe);
+    StoreU16(&file[pe + 6], static_cast<uint16_t>(oldCount + copies));
+    const uint32_t size = static_cast<uint32_t>(block.size());
+    for (uint32_t i = 0; i < copies; ++i) {
+        const uint32_t s = table + 40 * (oldCount + i);
+        std::memcpy(&file[s], ".map", 4);
+        StoreU32(&file[s + 8], size);
+        StoreU32(&file[s + 12], rva + i * size);
+        StoreU32(&file[s + 16], size);
+        StoreU32(&file[s + 20], blockOffset);
+        StoreU32(&file[s + 36], 0xE0000060);
+    }
+    const uint32_t opt = pe + 24;
+    StoreU32(&file[opt + 56], std::max(LoadU32(&file[opt + 56]), AlignUp(rva + copies * size, 0x1000) + 0x1000));
+    return blockOffset;
+}
+
 uint32_t SyntheticVb::FileOffsetOfVa(uint32_t va) const {
     uint32_t rva = va - kImageBase;
     for (size_t i = 0; i < m_sectionRanges.size(); ++i) {

@@ -118,6 +118,17 @@ public:
     uint32_t ExternalTableVa() const { return m_externalTableVa; }
     uint32_t ObjectArrayVa() const { return m_objectArrayVa; }
     uint32_t ControlsVa(uint32_t object) const { return m_objects.at(object).controlsVa; }
+    // The first VA after the content, where MapAppendedBlock can put its copies.
+    uint32_t ContentEndVa() const;
+
+    // ---- hostile constructions, on a Build() result ----
+    // Appends block to the file once and maps it copies times from rva on, one section per
+    // copy (sections whose raw data overlap, which the loader accepts): a few MB of file
+    // become hundreds of MB of image. The PE headers move to the end of the file so that
+    // the section table has room; SizeOfImage grows to cover the copies and a zero-filled
+    // page after them, where a text running through the copies ends. Returns the block's
+    // file offset.
+    static uint32_t MapAppendedBlock(Bytes& file, const Bytes& block, uint32_t rva, uint32_t copies);
 
 private:
     struct ControlData {

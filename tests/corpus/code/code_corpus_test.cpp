@@ -114,7 +114,7 @@ std::set<std::pair<std::string, std::string>> BuildControls(const CVBProgram& p)
         const OptionalObjectInfo* optional = p.GetOptionalObjectInfo(p.GetObjectInfo(d));
         for (uint32_t c = 0; c < p.ControlCount(optional); ++c)
             if (const ControlInfo* control = p.GetControlInfo(optional, c))
-                controls.emplace(Lower(p.ToUtf8(p.ObjectName(d))), Lower(p.ToUtf8(p.TextAtVa(control->lpszName))));
+                controls.emplace(Lower(p.ToUtf8(p.ObjectName(d))), Lower(p.ToUtf8(p.ControlName(control))));
     }
     return controls;
 }
@@ -430,7 +430,7 @@ TEST(CodeCorpus, IntrinsicControlsHaveAsManyEventSlotsAsTheirClassNames) {
                 uint32_t classIndex = 0;
                 if (!guid || !FindControlClass(ReadClassId(guid), classIndex)) continue;
                 const size_t names = kControlTypes[classIndex].eventNames.size();
-                const std::string where = p.ToUtf8(p.TextAtVa(control->lpszName)) + " (" +
+                const std::string where = p.ToUtf8(p.ControlName(control)) + " (" +
                                           std::string(kControlTypes[classIndex].name) + ")";
                 if (s.runtime == "MSVBVM60") EXPECT_EQ(control->wEventCount, names) << where;
                 else EXPECT_LE(control->wEventCount, names) << where;

@@ -67,7 +67,7 @@ TEST(Structures, WalksObjectsControlsAndHandlers) {
         const ControlInfo* c0 = p.GetControlInfo(optional, 0);
         const ControlInfo* c1 = p.GetControlInfo(optional, arrayMember);
         ASSERT_TRUE(c0 && c1);
-        EXPECT_EQ(p.TextAtVa(c0->lpszName), "Command1");
+        EXPECT_EQ(p.ControlName(c0), "Command1");
         EXPECT_EQ(int{c0->wIndex}, 0xFFFF);
         EXPECT_EQ(int{c1->wIndex}, 7);
         EXPECT_EQ(p.EventCount(c0), 3u);
@@ -215,11 +215,11 @@ TEST(Structures, UnreadableTextsAreEmpty) {
     EXPECT_EQ(f.program->Description(), "");
     EXPECT_EQ(f.program->Title(), "");
     EXPECT_FALSE(f.program->HasSubMain());
-    EXPECT_EQ(f.program->TextAtVa(0), "");
+    EXPECT_EQ(f.program->TextAtVa(0, kMaxIdentifierText), "");
     // A text that runs to the image's end without a terminator is not a text.
     const uint32_t last = f.program->m_dwImageBase + f.program->m_dwImageSize - 1;
     *f.program->RvaToImage(f.program->m_dwImageSize - 1, 1) = 'x';
-    EXPECT_EQ(f.program->TextAtVa(last), "");
+    EXPECT_EQ(f.program->TextAtVa(last, kMaxIdentifierText), "");
 }
 
 TEST(Structures, GuiTableEntriesPointAtFormData) {

@@ -27,7 +27,7 @@ struct TraceVisitor : CObjectWalkVisitor {
         return true;
     }
     bool VisitControl(const WalkedObject&, uint32_t index, const ControlInfo* control) override {
-        const std::string name(control ? program.TextAtVa(control->lpszName) : "?");
+        const std::string name(control ? program.ControlName(control) : "?");
         trace += " control " + std::to_string(index) + " " + name + "\n";
         return name != skipControl;
     }

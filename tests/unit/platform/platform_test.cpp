@@ -54,6 +54,25 @@ TEST(ByteSpan, TextCountsOnlyWithItsTerminatorInside) {
     EXPECT_TRUE(ok);
 }
 
+TEST(ByteSpan, CutTextStopsAtItsLongestLength) {
+    const char raw[] = {'a', 'b', 'c', 0, 'd', 'e'};
+    ByteSpan s{reinterpret_cast<const uint8_t*>(raw), sizeof raw};
+    struct Case {
+        size_t offset, maxLength;
+        std::string_view text;
+        bool cut;
+    };
+    for (const Case& c : {Case{0, 3, "abc", false},   // terminator exactly at the longest length
+                          Case{0, 2, "ab", true},     // longer: cut, terminator not needed
+                          Case{4, 2, "de", true},     // cut exactly at the span's end
+                          Case{4, 3, "", false},      // runs off the end before its longest length
+                          Case{6, 3, "", false}}) {
+        bool cut = !c.cut;
+        EXPECT_EQ(s.CutText(c.offset, c.maxLength, cut), c.text) << c.offset << ' ' << c.maxLength;
+        EXPECT_EQ(cut, c.cut) << c.offset << ' ' << c.maxLength;
+    }
+}
+
 TEST(CodePage, LanguageIdsGiveTheirCodePages) {
     struct Case {
         uint32_t lcid;

@@ -1,0 +1,61 @@
+#include "model/ZeroUnits.h"
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+constexpr size_t kWordBits = 64;
+
+// Bits [from, to] of a word, both within 0..63.
+constexpr uint64_t Mask(size_t from, size_t to) {
+    const uint64_t high = to == kWordBits - 1 ? ~uint64_t{0} : (uint64_t{1} << (to + 1)) - 1;
+    return high & (~uint64_t{0} << from);
+}
+
+}  // namespace
+
+ZeroUnitIndex::ZeroUnitIndex(const uint8_t* bytes, size_t size) {
+    for (size_t alignment = 0; alignment < 2; ++alignment) {
+        // Units at alignment, alignment + 2, ... that lie in the bytes whole.
+        const size_t units = size >= alignment + 2 ? (size - alignment) / 2 : 0;
+        Level bits((units + kWordBits - 1) / kWordBits, 0);
+        for (size_t k = 0; k < units; ++k) {
+            const size_t at = alignment + 2 * k;
+            if (bytes[at] == 0 && bytes[at + 1] == 0) bits[k / kWordBits] |= uint64_t{1} << (k % kWordBits);
+        }
+        m_levels[alignment].push_back(std::move(bits));
+        while (m_levels[alignment].back().size() > 1) {
+            const Level& below = m_levels[alignment].back();
+            Level above((below.size() + kWordBits - 1) / kWordBits, 0);
+            for (size_t w = 0; w < below.size(); ++w)
+                if (below[w]) above[w / kWordBits] |= uint64_t{1} << (w % kWordBits);
+            m_levels[alignment].push_back(std::move(above));
+        }
+    }
+}
+
+bool ZeroUnitIndex::AnyZeroUnit(size_t first, size_t end) const {
+    if (first >= end) return false;
+    const size_t alignment = first & 1;
+    const size_t firstUnit = (first - alignment) / 2;
+    const size_t endUnit = (end - alignment + 1) / 2;  // units starting below end
+    return AnyBit(alignment, 0, firstUnit, endUnit);
+}
+
+bool ZeroUnitIndex::AnyBit(size_t alignment, size_t level, size_t first, size_t end) const {
+    const std::vector<Level>& levels = m_levels[alignment];
+    if (level >= levels.size()) return false;
+    const Level& bits = levels[level];
+    end = std::min(end, bits.size() * kWordBits);
+    if (first >= end) return false;
+    const size_t firstWord = first / kWordBits, lastWord = (end - 1) / kWordBits;
+    if (firstWord == lastWord) return (bits[firstWord] & Mask(first % kWordBits, (end - 1) % kWordBits)) != 0;
+    if (bits[firstWord] & Mask(first % kWordBits, kWordBits - 1)) return true;
+    if (bits[lastWord] & Mask(0, (end - 1) % kWordBits)) return true;
+    // The whole words between: one bit each in the level above.
+    return AnyBit(alignment, level + 1, firstWord + 1, lastWord);
+}
+
+}  // namespace qm
