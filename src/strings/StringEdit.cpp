@@ -1,5 +1,6 @@
 #include "strings/StringEdit.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/Bytes.h"
@@ -43,12 +44,14 @@ ReplaceResult ReplaceString(CVBProgram& program, uint8_t* chars, std::string_vie
 
 int Save(CVBProgram& program, IMessageSink& sink, std::string& reason) {
     reason.clear();
-    if (!program.m_pFileCopy ||
-        !program.m_view.WriteAndFlush(0, program.m_pFileCopy, program.m_dwFileSize, reason)) {
-        sink.ShowMessage(IDS_SAVE_FAILED, MessageIcon::Error);
-        return 0;
+    if (!program.m_pFileCopy || !program.m_view.writable()) {
+        reason = SystemErrorText(EROFS);
+    } else if (program.m_view.Replace(program.FileCopy(), reason)) {
+        program.m_pView = const_cast<uint8_t*>(program.m_view.data());
+        return 1;
     }
-    return 1;
+    sink.ShowMessage(IDS_SAVE_FAILED, MessageIcon::Error);
+    return 0;
 }
 
 int Save(CVBProgram& program, IMessageSink& sink) {
