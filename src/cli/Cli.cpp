@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "cli/Output.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,7 +54,7 @@ std::string Args::Value(std::string_view option) const {
 void StreamMessageSink::ShowMessage(unsigned id, MessageIcon) { m_out << MessageText(id) << '\n'; }
 
 void StreamMessageSink::ShowSystemText(const std::string& text, std::string_view caption) {
-    m_out << caption << ": " << text << '\n';
+    m_out << caption << ": " << PlainText(text) << '\n';
 }
 
 OpenOptions FormEditOptions(MappedFile::Mode mode) {

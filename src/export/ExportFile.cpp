@@ -20,7 +20,7 @@ std::FILE* Fail(const std::string& path, const std::string& why, IMessageSink* s
 
 }  // namespace
 
-std::FILE* OpenExportFile(const std::string& path, ExportOpen how, IMessageSink* sink) {
+std::FILE* OpenExportFile(const std::string& path, ExportOpen how, IMessageSink* sink, bool quietWhenAbsent) {
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
                       (how == ExportOpen::Append ? O_APPEND : 0);
     const int fd = ::open(path.c_str(), flags, 0666);
@@ -29,7 +29,8 @@ std::FILE* OpenExportFile(const std::string& path, ExportOpen how, IMessageSink*
         const int err = errno;
         struct stat st {};
         const bool special = ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-        return Fail(path, special ? std::string(kRefusedText) : SystemErrorText(err), sink);
+        if (special) return Fail(path, std::string(kRefusedText), sink);
+        return Fail(path, SystemErrorText(err), quietWhenAbsent ? nullptr : sink);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {

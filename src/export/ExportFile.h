@@ -17,7 +17,9 @@ enum class ExportOpen { Truncate, Append };
 // file that is not a regular file (opened without waiting and left as it is), and a
 // regular file with another name (a hard link: writing it would change the other name's
 // contents). Truncate empties the file only once it is known to be safe. Null on
-// failure, after showing through sink (when not null) which file and why.
-std::FILE* OpenExportFile(const std::string& path, ExportOpen how, IMessageSink* sink);
+// failure, after showing through sink (when not null) which file was refused and why;
+// any other failure to open is shown too unless quietWhenAbsent (the form and project
+// files, whose creation fails without a message).
+std::FILE* OpenExportFile(const std::string& path, ExportOpen how, IMessageSink* sink, bool quietWhenAbsent = false);
 
 }  // namespace qm

@@ -241,7 +241,7 @@ bool WritePropertyText(std::FILE* target, const ControlRecord& record, size_t in
 }
 
 int WriteFormText(const std::string& targetPath, const ControlList& list, const FormTextContext& context) {
-    std::FILE* f = OpenExportFile(targetPath, ExportOpen::Truncate, context.sink);
+    std::FILE* f = OpenExportFile(targetPath, ExportOpen::Truncate, context.sink, true);
     if (!f) return 0;
     // Buffered writes may fail only when the file is closed.
     auto finish = [&](bool ok) {

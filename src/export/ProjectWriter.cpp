@@ -55,7 +55,7 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
     const std::filesystem::path dir(folder);
     const std::string projectFile = (dir / (MakeSafeName(program.ProjectName(), cp).fileName + ".vbp")).string();
     if (IsSameFile(projectFile, path)) return 0;
-    std::FILE* f = OpenExportFile(projectFile, ExportOpen::Truncate, &sink);
+    std::FILE* f = OpenExportFile(projectFile, ExportOpen::Truncate, &sink, true);
     if (!f) return 0;
 
     bool failed = false;

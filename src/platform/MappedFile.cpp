@@ -155,19 +155,12 @@ bool MappedFile::Replace(ByteSpan bytes, std::string& error) {
         error = SystemErrorText(EROFS);
         return false;
     }
-    // A link is saved through: the file written is the one that was read.
-    char* resolved = ::realpath(m_strPath.c_str(), nullptr);
-    if (!resolved) {
-        error = FileError(m_strPath, errno);
-        return false;
-    }
-    const std::string target = resolved;
-    std::free(resolved);
     struct stat held {};
     if (::fstat(m_fd, &held) != 0) {
         error = FileError(m_strPath, errno);
         return false;
     }
+    const std::string target = HeldFilePath(held.st_nlink > 0);
     std::vector<uint8_t> next;
     try {
         next.assign(bytes.data, bytes.data + bytes.size);
@@ -198,7 +191,26 @@ bool MappedFile::Replace(ByteSpan bytes, std::string& error) {
 bool MappedFile::ChangedOnDisk() const {
     if (m_strPath.empty()) return false;
     struct stat st {};
-    return ::stat(m_strPath.c_str(), &st) != 0 || !(IdentityOf(st) == m_identity);
+    if (::stat(m_strPath.c_str(), &st) != 0 || !(IdentityOf(st) == m_identity)) return true;
+    // The path still names the file; written since, by whatever name?
+    return m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !(IdentityOf(st) == m_identity));
+}
+
+std::string MappedFile::HeldFilePath(bool stillLinked) const {
+    // The file that was read, wherever it is now: a link is saved through, and a file
+    // moved aside (the run-target swap) is saved where it went.
+    if (stillLinked) {
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(self.c_str(), buffer, sizeof buffer);
+        if (n > 0 && static_cast<size_t>(n) < sizeof buffer && buffer[0] == '/') return std::string(buffer, static_cast<size_t>(n));
+    }
+    // Removed meanwhile, or no such view of descriptors: the path, through any link.
+    char* resolved = ::realpath(m_strPath.c_str(), nullptr);
+    if (!resolved) return m_strPath;
+    std::string path = resolved;
+    std::free(resolved);
+    return path;
 }
 
 void MappedFile::Unmap() {

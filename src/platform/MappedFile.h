@@ -38,16 +38,17 @@ public:
     // text, or empty when only the memory for the contents could not be had.
     bool Map(const std::string& path, Mode mode, std::string& error, size_t maxSize = SIZE_MAX);
 
-    // Save: writes bytes to a new file in the file's folder, syncs it, gives it the
-    // file's permission bits, renames it over the file (over a link's target when the
-    // path is a link), syncs the folder, and from then on holds the new file: its
-    // contents are bytes and the lock is on it. Only for ReadWrite. On failure the
-    // file is untouched, no temporary file is left, and error says why.
+    // Save: writes bytes to a new file in the folder of the file that was read (a link's
+    // target; where the file was moved to, should it have been moved), syncs it, gives
+    // it the file's permission bits, renames it over the file, syncs the folder, and
+    // from then on holds the new file: its contents are bytes and the lock is on it.
+    // Only for ReadWrite. On failure the file is untouched, no temporary file is left,
+    // and error says why.
     bool Replace(ByteSpan bytes, std::string& error);
 
-    // Whether the file at the path is no longer the one read: replaced, removed, or
-    // written since (its size or modification time differ). Decided from the file's
-    // status, without reading it.
+    // Whether the file is no longer as read: the path names another file or none, or
+    // the file was written since (its size or modification time differ). Decided from
+    // the file's status, without reading it.
     bool ChangedOnDisk() const;
 
     void Unmap();
@@ -58,6 +59,9 @@ public:
     bool writable() const { return m_mode == Mode::ReadWrite && m_fd >= 0; }
 
 private:
+    // Where the held file is now; stillLinked: it has a name at all.
+    std::string HeldFilePath(bool stillLinked) const;
+
     // An empty file still has to reach the signature checks: a non-null, zero-length view.
     static constexpr uint8_t kEmpty[1] = {0};
 

@@ -127,7 +127,9 @@ int CVBEditorApp::PromptSaveProgram() {
 
 int CVBEditorApp::SaveProgram() {
     if (!m_pProgram) return 0;
-    if (m_pProgram->m_view.ChangedOnDisk()) {
+    // While the target runs its copy stands at the path by our own doing; Save reaches
+    // the original where it was moved.
+    if (!g_bTargetRunning && m_pProgram->m_view.ChangedOnDisk()) {
         const MessageRequest question{
             QStringLiteral("%1 已被其他程序修改。\n是否仍然保存,覆盖磁盘上的文件?").arg(QString::fromStdString(m_pProgram->Path())),
             AppTitle(), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No};
