@@ -45,10 +45,11 @@ bool WriteAll(int fd, ByteSpan bytes) {
     return true;
 }
 
-// A new file beside name in folder holding bytes, synced, with permissions; its
-// descriptor stays open in fd. On failure nothing is left and error says why.
+// A new file beside name in folder holding bytes, synced, with permissions and, when
+// given, owner's user and group; its descriptor stays open in fd. On failure nothing is
+// left and error says why.
 bool WriteTemporary(const std::string& folder, const std::string& name, ByteSpan bytes, unsigned permissions,
-                    int& fd, std::string& temporary, std::string& error) {
+                    int& fd, std::string& temporary, std::string& error, const struct stat* owner = nullptr) {
     std::string pattern = folder + "/." + name.substr(0, kMaxTemporaryBaseBytes) + ".saving-XXXXXX";
     fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     temporary = pattern;
@@ -56,7 +57,10 @@ bool WriteTemporary(const std::string& folder, const std::string& name, ByteSpan
         error = FileError(folder, errno);
         return false;
     }
-    if (WriteAll(fd, bytes) && ::fchmod(fd, permissions) == 0 && ::fsync(fd) == 0) return true;
+    // The owner is kept where the system lets us (as root, saving another user's file);
+    // otherwise the saver owns the new file, as with any editor that saves this way.
+    const bool owned = !owner || ::fchown(fd, owner->st_uid, owner->st_gid) == 0 || errno == EPERM;
+    if (owned && WriteAll(fd, bytes) && ::fchmod(fd, permissions) == 0 && ::fsync(fd) == 0) return true;
     error = FileError(temporary, errno);
     ::close(fd);
     ::unlink(temporary.c_str());
@@ -171,7 +175,7 @@ bool MappedFile::Replace(ByteSpan bytes, std::string& error) {
     std::string folder, name, temporary;
     SplitPath(target, folder, name);
     int fd = -1;
-    if (!WriteTemporary(folder, name, bytes, held.st_mode & 07777, fd, temporary, error)) return false;
+    if (!WriteTemporary(folder, name, bytes, held.st_mode & 07777, fd, temporary, error, &held)) return false;
     struct stat written {};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &written) != 0 ||
         ::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -191,9 +195,7 @@ bool MappedFile::Replace(ByteSpan bytes, std::string& error) {
 bool MappedFile::ChangedOnDisk() const {
     if (m_strPath.empty()) return false;
     struct stat st {};
-    if (::stat(m_strPath.c_str(), &st) != 0 || !(IdentityOf(st) == m_identity)) return true;
-    // The path still names the file; written since, by whatever name?
-    return m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !(IdentityOf(st) == m_identity));
+    return ::stat(m_strPath.c_str(), &st) != 0 || !(IdentityOf(st) == m_identity);
 }
 
 std::string MappedFile::HeldFilePath(bool stillLinked) const {

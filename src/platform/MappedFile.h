@@ -40,7 +40,8 @@ public:
 
     // Save: writes bytes to a new file in the folder of the file that was read (a link's
     // target; where the file was moved to, should it have been moved), syncs it, gives
-    // it the file's permission bits, renames it over the file, syncs the folder, and
+    // it the file's permission bits (and owner, where the system allows), renames it
+    // over the file, syncs the folder, and
     // from then on holds the new file: its contents are bytes and the lock is on it.
     // Only for ReadWrite. On failure the file is untouched, no temporary file is left,
     // and error says why.
