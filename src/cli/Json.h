@@ -54,10 +54,11 @@ private:
             m_first.back() = false;
         }
     }
-    // Output is valid UTF-8 whatever the input: control characters are escaped, and a
-    // byte that is not part of well-formed UTF-8 becomes U+FFFD in a text, or in a path
-    // the escape \udc80 ... \udcff of its value (as Python's "surrogateescape" reads file
-    // names), so that a script can get the path's exact bytes back.
+    // Output is valid UTF-8 whatever the input: control characters (C0, DEL, C1) are
+    // escaped, and a byte that is not part of well-formed UTF-8 becomes U+FFFD in a text,
+    // or in a path the escape \udc80 ... \udcff of its value (as Python's
+    // "surrogateescape" reads file names), so that a script can get the path's exact
+    // bytes back.
     void WriteString(std::string_view s, bool path = false) {
         static const char* hex = "0123456789abcdef";
         m_out << '"';
@@ -78,8 +79,11 @@ private:
                 case '\r': m_out << "\\r"; break;
                 case '\t': m_out << "\\t"; break;
                 default:
-                    if (c < 0x20 || c == 0x7F) m_out << "\\u00" << hex[c >> 4] << hex[c & 15];
-                    else m_out.write(s.data() + i, static_cast<std::streamsize>(n));
+                    // C1 controls too: JSON printed on a terminal must not drive it.
+                    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F))
+                        m_out << "\\u00" << hex[codePoint >> 4] << hex[codePoint & 15];
+                    else
+                        m_out.write(s.data() + i, static_cast<std::streamsize>(n));
             }
             i += n;
         }

@@ -59,7 +59,7 @@ std::filesystem::path HostileProgram(const TempDir& dir, const std::string& file
     o.title = "T\x1B[2J\r\nforged line";
     o.description = "D\x9B";
     o.runtimeDll = "MSVBVM60\xFF.DLL";
-    o.imports = {{"rtc\xC3(Bad\x1B[1m", 0}, {"__vbaStrCat", 0}};
+    o.imports = {{"rtc\xC3(Bad\x1B[1m", 0}, {"csi\xC2\x9B" "2J", 0}, {"__vbaStrCat", 0}};
     SyntheticVb vb(o);
     FormDataWriter form;
     form.Begin("Form\x1B[2J", 13).End().Raw({0x01});

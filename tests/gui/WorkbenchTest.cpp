@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <deque>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 
