@@ -110,7 +110,7 @@ int CVBEditorApp::PromptSaveProgram() {
     QString path = m_pProgram ? QString::fromStdString(m_pProgram->Path()) : QString();
     // Saving now would overwrite what another program wrote: the question says so, and a
     // yes is the answer to both.
-    const bool changed = m_pProgram && m_pProgram->m_view.ChangedOnDisk();
+    const bool changed = m_pProgram && !g_bTargetRunning && m_pProgram->m_view.ChangedOnDisk();
     const QString text = changed ? QStringLiteral("%1 已被其他程序修改。\n是否保存对它的修改(覆盖磁盘上的文件)?").arg(path)
                                  : QStringLiteral("是否保存对 %1 的修改?").arg(path);
     const MessageRequest prompt{text, AppTitle(), changed ? QMessageBox::Warning : QMessageBox::Question,
@@ -142,6 +142,7 @@ int CVBEditorApp::SaveProgram() {
 }
 
 int CVBEditorApp::SaveWorkingCopy() {
+    if (!m_pProgram) return 0;
     std::string reason;
     NullMessageSink quiet;  // 61453 is shown below, in one box with the reason
     if (Save(*m_pProgram, quiet, reason)) return 1;
