@@ -40,7 +40,7 @@ std::string Escape(std::string_view text, bool keepLines) {
         }
         ++i;
         if (keepLines && c == '\r' && i < text.size() && text[i] == '\n') continue;  // CR LF: the LF ends the line
-        if (keepLines && c == '\n') out += '\n';
+        if (keepLines && (c == '\n' || c == '\t')) out += static_cast<char>(c);
         else if (c == '\n') out += "\\n";
         else if (c == '\r') out += "\\r";
         else if (c == '\t') out += "\\t";

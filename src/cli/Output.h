@@ -16,7 +16,8 @@ namespace qm::cli {
 std::string PlainText(std::string_view text);
 
 // The same for a text of several lines that the tool itself laid out (a listing, a
-// summary): its line breaks, LF or CR LF, stay as LF; every other control is escaped.
+// summary): its line breaks, LF or CR LF, stay as LF and its tabs stay (the listing's
+// columns); every other control is escaped.
 std::string PlainLines(std::string_view text);
 
 }  // namespace qm::cli

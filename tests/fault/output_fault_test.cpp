@@ -20,13 +20,13 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
-// What a terminal acts on: C0 controls but the line feed, DEL, and the C1 controls.
+// What a terminal acts on: C0 controls but the line feed and tab, DEL, and the C1 controls.
 bool HasTerminalControls(std::string_view text) {
     char32_t c = 0;
     for (size_t i = 0, n = 0; i < text.size(); i += n) {
         n = Utf8SequenceAt(text, i, c);
         if (n == 0) return true;
-        if ((c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F)) return true;
+        if ((c < 0x20 && c != '\n' && c != '\t') || (c >= 0x7F && c <= 0x9F)) return true;
     }
     return false;
 }
@@ -38,7 +38,7 @@ TEST(OutputFault, PlainTextEscapesWhatATerminalWouldActOn) {
         {"\x1B]2;owned\a", "\\x1B]2;owned\\x07", "\\x1B]2;owned\\x07"},  // window title
         {"\x1B[2Jx", "\\x1B[2Jx", "\\x1B[2Jx"},                          // clear screen
         {"a\r\nb\nc\rd", "a\\r\\nb\\nc\\rd", "a\nb\nc\\rd"},              // CR LF and LF end lines only in PlainLines
-        {"\t\x7F", "\\t\\x7F", "\\t\\x7F"},
+        {"\t\x7F", "\\t\\x7F", "\t\\x7F"},                             // a listing's tabs stay
         {"\xC2\x9B" "31m", "\\u009B31m", "\\u009B31m"},                    // C1 CSI in UTF-8
         {"\x9B\xFF\xC3", "\\x9B\\xFF\\xC3", "\\x9B\\xFF\\xC3"},            // not UTF-8 at all
         {"\xED\xA0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80"},            // an encoded surrogate
