@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "cli/Output.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,7 +56,7 @@ std::string Args::Value(std::string_view option) const {
 void StreamMessageSink::ShowMessage(unsigned id, MessageIcon) { m_out << MessageText(id) << '\n'; }
 
 void StreamMessageSink::ShowSystemText(const std::string& text, std::string_view caption) {
-    m_out << caption << ": " << text << '\n';
+    m_out << caption << ": " << PlainText(text) << '\n';
 }
 
 OpenOptions FormEditOptions(MappedFile::Mode mode) {
@@ -89,13 +90,9 @@ int WriteEditedProgram(std::string_view command, const Args& args, const std::st
             // FILE is only read: its private working copy, edited, is the new program.
             auto program = edit(MappedFile::Mode::ReadOnly, code);
             if (!program) return code;
-            const ByteSpan edited = program->FileCopy();
-            std::ofstream out(target, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(edited.data), static_cast<std::streamsize>(edited.size));
-            out.close();
-            if (out) return kExitOk;
-            err << "quillmarsh " << command << ": cannot write " << target << '\n';
-            fs::remove(target, ec);  // a half-written copy is no result
+            std::string reason;
+            if (WriteFileReplacing(target, program->FileCopy(), RegularFilePermissions(target), reason)) return kExitOk;
+            err << "quillmarsh " << command << ": cannot write " << target << ": " << reason << '\n';
             return kExitFailed;
         }
     }
@@ -103,6 +100,12 @@ int WriteEditedProgram(std::string_view command, const Args& args, const std::st
     if (!program) return code;
     StreamMessageSink sink(err);
     std::string reason;
+    // Nobody to ask: a file that another program rewrote meanwhile is left to it.
+    if (program->m_view.ChangedOnDisk()) {
+        sink.ShowMessage(IDS_SAVE_FAILED, MessageIcon::Error);
+        err << "quillmarsh " << command << ": " << file << " changed on disk while it was being edited\n";
+        return kExitFailed;
+    }
     if (Save(*program, sink, reason)) return kExitOk;
     if (!reason.empty()) err << "quillmarsh " << command << ": " << reason << '\n';
     return kExitFailed;

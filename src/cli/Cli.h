@@ -59,8 +59,10 @@ OpenOptions FormEditOptions(MappedFile::Mode mode);
 // returns the program; null after printing why, with exitCode set.
 using EditStep = std::function<std::unique_ptr<CVBProgram>(MappedFile::Mode mode, int& exitCode)>;
 // The last step of every editing command. With -o OUT (OUT not FILE itself) FILE is only read
-// and its edited working copy becomes OUT, which is removed again if it cannot be written
-// whole; otherwise FILE is opened writable and the working copy saved over it.
+// and its edited working copy becomes OUT, written whole beside it and renamed into place
+// (a link at OUT is replaced, not followed); otherwise FILE is opened for saving, and unless
+// it changed on disk meanwhile the working copy replaces it (Save). Either way a failure
+// leaves what was there before.
 int WriteEditedProgram(std::string_view command, const Args& args, const std::string& file, const EditStep& edit,
                        std::ostream& err);
 std::unique_ptr<CVBProgram> OpenProgram(const std::string& path, const Args& args, std::ostream& err,

@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "cli/Cli.h"
+#include "cli/Output.h"
 #include "cli/Json.h"
 #include "code/CodeListing.h"
 
@@ -36,23 +37,18 @@ std::string Header(const ProcRecord& r) { return "[" + HeaderName(r) + "]"; }
 
 void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, std::ostream& out) {
     for (const ObjectCode& o : objects) {
-        out << "== " << o.name << " ==\n";
+        out << "== " << PlainText(o.name) << " ==\n";
         for (const ProcGroup& group : o.list->groups) {
             for (const ProcRecord& r : group) {
                 // A native handler's header also gives its code address, where a listing can
                 // be empty (code outside the image).
-                out << Header(r);
+                out << PlainText(Header(r));
                 if (!p.m_bPCode) out << "  " << Hex8(r.address);
                 out << '\n';
                 // The listing's lines end in CR LF; a terminal wants LF.
-                const std::string& listing = ListingText(p, r);
-                for (size_t from = 0; from < listing.size();) {
-                    size_t end = listing.find("\r\n", from);
-                    if (end == std::string::npos) end = listing.size();
-                    out.write(listing.data() + from, static_cast<std::streamsize>(end - from));
-                    out << '\n';
-                    from = end + 2;
-                }
+                const std::string listing = PlainLines(ListingText(p, r));
+                out << listing;
+                if (!listing.empty() && listing.back() != '\n') out << '\n';
                 out << '\n';
             }
         }

@@ -3,6 +3,7 @@
 
 #include "analysis/FormCode.h"
 #include "cli/Cli.h"
+#include "cli/Output.h"
 #include "decompile/Decompiler.h"
 #include "export/EmbeddedPicture.h"
 #include "export/ProjectWriter.h"
@@ -11,14 +12,6 @@
 namespace qm::cli {
 
 namespace {
-
-// The engine's texts end their lines the way Visual Basic's files do; a terminal wants "\n".
-std::string TerminalText(std::string text) {
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
-}
 
 // The program (forms decoded) and the output folder, created when missing. Null after
 // printing why not.
@@ -76,7 +69,7 @@ int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, st
         err << "quillmarsh export-project: the project file could not be written\n";
         return kExitFailed;
     }
-    out << TerminalText(summary);
+    out << PlainLines(summary);
     return kExitOk;
 }
 
@@ -91,7 +84,7 @@ int RunExportPictures(const std::vector<std::string>& argv, std::ostream& out, s
     int count = 0;
     std::string message;
     ExportPictures(*program, args.Positional()[1], decoder, sink, progress, count, message);
-    out << message << '\n';
+    out << PlainText(message) << '\n';
     return count == static_cast<int>(program->m_pictures.size()) ? kExitOk : kExitFailed;
 }
 

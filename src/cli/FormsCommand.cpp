@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "cli/Cli.h"
+#include "cli/Output.h"
 #include "cli/Json.h"
 #include "forms/ControlCatalog.h"
 #include "forms/FormDecoder.h"
@@ -174,20 +175,20 @@ void WriteText(const CVBProgram& p, std::ostream& out) {
     for (size_t f = 0; f < p.m_forms.size(); ++f) {
         const ControlList& form = p.m_forms[f];
         const ControlView self = form.empty() ? ControlView{} : View(p, form.front());
-        out << "Form " << f << ": " << p.ToUtf8(self.header.name) << " ("
+        out << "Form " << f << ": " << PlainText(p.ToUtf8(self.header.name)) << " ("
             << FormKindName(FormKindOf(self.header.classIndex)) << ")\n";
         for (const ControlRecord& record : form) {
             const ControlView c = View(p, record);
             const int32_t depth = std::clamp(record.front().depth, 0, kMaxNestingDepth);
             const std::string indent(2 * static_cast<size_t>(depth + 1), ' ');
-            out << indent << p.ToUtf8(c.header.name);
+            out << indent << PlainText(p.ToUtf8(c.header.name));
             if (c.header.arrayMember) out << '(' << c.header.index << ')';
-            out << "  " << ClassName(p, c.header) << '\n';
+            out << "  " << PlainText(ClassName(p, c.header)) << '\n';
             for (size_t i = 1; i < record.size(); ++i) {
                 const std::string_view name = ShownName(*record[i].info);
                 if (name.empty()) continue;
                 const size_t offset = ValueOffset(p, record[i]);
-                out << indent << "  " << name << " = " << ValueText(p, record[i], c.header.classIndex) << "  @"
+                out << indent << "  " << name << " = " << PlainText(ValueText(p, record[i], c.header.classIndex)) << "  @"
                     << (offset == SIZE_MAX ? std::string("?") : Hex8(static_cast<uint32_t>(offset))) << '\n';
                 UserScale user;
                 if (RecordUserScale(p.FileCopy(), record, i, user))
@@ -206,7 +207,7 @@ void WriteText(const CVBProgram& p, std::ostream& out) {
     }
     out << "\nExternal components (" << p.m_components.size() << "):\n";
     for (const ComponentEntry& c : p.m_components)
-        out << "  " << p.ToUtf8(c.fileName) << "  " << p.ToUtf8(c.controlClass) << '\n';
+        out << "  " << PlainText(p.ToUtf8(c.fileName)) << "  " << PlainText(p.ToUtf8(c.controlClass)) << '\n';
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "cli/Cli.h"
+#include "cli/Output.h"
 #include "cli/Json.h"
 
 namespace qm::cli {
@@ -27,7 +28,7 @@ std::vector<ObjectRow> Objects(const CVBProgram& p) {
 void WriteJson(const CVBProgram& p, std::ostream& out) {
     JsonWriter j(out);
     j.BeginObject();
-    j.Key("path").String(p.Path());
+    j.Key("path").Path(p.Path());
     j.Key("size").Number(p.m_dwFileSize);
     j.Key("imageBase").Number(p.m_dwImageBase);
     j.Key("entryRva").Number(p.m_dwEntryRva);
@@ -67,29 +68,30 @@ void WriteJson(const CVBProgram& p, std::ostream& out) {
 }
 
 void WriteText(const CVBProgram& p, std::ostream& out) {
-    out << "File:          " << p.Path() << " (" << p.m_dwFileSize << " bytes)\n"
+    out << "File:          " << PlainText(p.Path()) << " (" << p.m_dwFileSize << " bytes)\n"
         << "Kind:          " << (p.IsDll() ? "DLL/ActiveX" : "executable") << ", "
         << (p.m_bPCode ? "P-code" : "native code") << '\n'
         << "Image base:    " << Hex8(p.m_dwImageBase) << "  entry RVA " << Hex8(p.m_dwEntryRva) << "  size "
         << Hex8(p.m_dwImageSize) << '\n'
-        << "Project:       " << p.ToUtf8(p.ProjectName()) << '\n'
-        << "Title:         " << p.ToUtf8(p.Title()) << '\n'
-        << "Help file:     " << p.ToUtf8(p.HelpFile()) << '\n'
-        << "Description:   " << p.ToUtf8(p.Description()) << '\n'
+        << "Project:       " << PlainText(p.ToUtf8(p.ProjectName())) << '\n'
+        << "Title:         " << PlainText(p.ToUtf8(p.Title())) << '\n'
+        << "Help file:     " << PlainText(p.ToUtf8(p.HelpFile())) << '\n'
+        << "Description:   " << PlainText(p.ToUtf8(p.Description())) << '\n'
         << "Starts from:   " << (p.HasSubMain() ? "Sub Main" : "a form") << '\n'
         << "Code page:     " << p.CodePage() << '\n'
         << "Forms:         " << p.GetVbHeader()->wFormCount << '\n';
     out << "\nRuntime imports (" << p.m_imports.size() << "):\n";
     for (const RuntimeImport& imp : p.m_imports)
-        out << "  " << Hex8(imp.iatSlotVa) << "  " << imp.dllName << '.' << (imp.name.empty() ? "?" : imp.name) << '\n';
+        out << "  " << Hex8(imp.iatSlotVa) << "  " << PlainText(imp.dllName) << '.'
+            << (imp.name.empty() ? "?" : PlainText(imp.name)) << '\n';
     std::vector<ObjectRow> objects = Objects(p);
     out << "\nObjects (" << objects.size() << "):\n";
     for (const ObjectRow& o : objects)
-        out << "  " << o.index << "  " << o.name << "  type " << Hex8(o.objectType)
+        out << "  " << o.index << "  " << PlainText(o.name) << "  type " << Hex8(o.objectType)
             << (o.hasControls ? "  (controls)" : "") << '\n';
     out << "\nExternal components (" << p.m_components.size() << "):\n";
     for (const ComponentEntry& c : p.m_components)
-        out << "  " << p.ToUtf8(c.fileName) << "  " << p.ToUtf8(c.controlClass) << '\n';
+        out << "  " << PlainText(p.ToUtf8(c.fileName)) << "  " << PlainText(p.ToUtf8(c.controlClass)) << '\n';
 }
 
 }  // namespace

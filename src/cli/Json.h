@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/CodePage.h"
+
 namespace qm {
 
 class JsonWriter {
@@ -26,6 +28,8 @@ public:
         return *this;
     }
     JsonWriter& String(std::string_view s) { Separate(); WriteString(s); return *this; }
+    // A file path: its bytes that are not UTF-8 are kept, as escapes (see WriteString).
+    JsonWriter& Path(std::string_view s) { Separate(); WriteString(s, true); return *this; }
     JsonWriter& Number(int64_t n) { Separate(); m_out << n; return *this; }
     JsonWriter& Double(double d) { Separate(); m_out << d; return *this; }
     // A finite single-precision number with the seven significant digits it holds.
@@ -50,11 +54,24 @@ private:
             m_first.back() = false;
         }
     }
-    // Input is UTF-8; control characters are escaped, everything else is written as is.
-    void WriteString(std::string_view s) {
+    // Output is valid UTF-8 whatever the input: control characters (C0, DEL, C1) are
+    // escaped, and a byte that is not part of well-formed UTF-8 becomes U+FFFD in a text,
+    // or in a path the escape \udc80 ... \udcff of its value (as Python's
+    // "surrogateescape" reads file names), so that a script can get the path's exact
+    // bytes back.
+    void WriteString(std::string_view s, bool path = false) {
         static const char* hex = "0123456789abcdef";
         m_out << '"';
-        for (unsigned char c : s) {
+        for (size_t i = 0; i < s.size();) {
+            char32_t codePoint = 0;
+            const size_t n = Utf8SequenceAt(s, i, codePoint);
+            if (n == 0) {
+                const unsigned char c = static_cast<unsigned char>(s[i++]);
+                if (path) m_out << "\\udc" << hex[c >> 4] << hex[c & 15];
+                else m_out << "\xEF\xBF\xBD";
+                continue;
+            }
+            const unsigned char c = static_cast<unsigned char>(s[i]);
             switch (c) {
                 case '"': m_out << "\\\""; break;
                 case '\\': m_out << "\\\\"; break;
@@ -62,9 +79,13 @@ private:
                 case '\r': m_out << "\\r"; break;
                 case '\t': m_out << "\\t"; break;
                 default:
-                    if (c < 0x20) m_out << "\\u00" << hex[c >> 4] << hex[c & 15];
-                    else m_out << static_cast<char>(c);
+                    // C1 controls too: JSON printed on a terminal must not drive it.
+                    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F))
+                        m_out << "\\u00" << hex[codePoint >> 4] << hex[codePoint & 15];
+                    else
+                        m_out.write(s.data() + i, static_cast<std::streamsize>(n));
             }
+            i += n;
         }
         m_out << '"';
     }

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/Cli.h"
+#include "cli/Output.h"
 #include "forms/ControlLookup.h"
 #include "edit/PropertyEdit.h"
 #include "forms/FormDecoder.h"
@@ -29,7 +30,7 @@ std::string ControlName(const CVBProgram& p, const ControlRecord& record) {
 std::string JoinNames(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
-    return text;
+    return PlainText(text);
 }
 
 // Prints why, with the names there are, and returns false when a name is not there.
@@ -130,7 +131,7 @@ int RunSetProperty(const std::vector<std::string>& argv, std::ostream& out, std:
     const int code = WriteEditedProgram(
         "set-property", args, args.Positional()[0],
         [&](MappedFile::Mode mode, int& exitCode) { return OpenAndEdit(args, mode, newValue, err, exitCode); }, err);
-    if (code == kExitOk) out << newValue << '\n';
+    if (code == kExitOk) out << PlainText(newValue) << '\n';
     return code;
 }
 

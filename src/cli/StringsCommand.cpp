@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "cli/Cli.h"
+#include "cli/Output.h"
 #include "cli/Json.h"
 #include "code/CodeListing.h"
 #include "strings/StringEdit.h"
@@ -17,30 +18,6 @@ namespace {
 
 constexpr std::string_view kStringsUsage = "usage: quillmarsh strings FILE [--json]\n";
 constexpr std::string_view kSetStringUsage = "usage: quillmarsh set-string FILE RVA TEXT (-o OUT | --in-place)\n";
-
-// One line per string: control characters are written as escapes (\n, \r, \t, \xNN)
-// so that every string stays on its line; --json gives the exact text.
-std::string EscapeControls(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    out += "\\x";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out;
-}
 
 // An RVA as the tool prints it: hexadecimal, with or without "0x".
 bool ParseRva(std::string_view text, uint32_t& rva) {
@@ -85,7 +62,7 @@ void WriteStringsJson(const CVBProgram& p, std::ostream& out) {
 void WriteStringsText(const CVBProgram& p, std::ostream& out) {
     p.m_strings.ForEach([&](const StringEntry& e) {
         out << Hex8(e.key) << "  " << Hex8(static_cast<uint32_t>(p.FileOffsetOf(e.chars))) << "  "
-            << Refs(p, e).size() << "  " << EscapeControls(StringTextUtf8(p, e)) << '\n';
+            << Refs(p, e).size() << "  " << PlainText(StringTextUtf8(p, e)) << '\n';
     });
 }
 

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "export/ExportFile.h"
 #include "export/SafeName.h"
 #include "forms/ControlCatalog.h"
 #include "forms/FormDecoder.h"
@@ -214,6 +216,23 @@ int EmbeddedPicture::SaveImage(const std::string& path, IMessageSink& sink) cons
     return 1;
 }
 
+namespace {
+
+// The stored image bytes as an exported file, never through a link or into a special file.
+bool WriteExportedImage(const std::string& path, ByteSpan image, IMessageSink& sink) {
+    std::FILE* f = OpenExportFile(path, ExportOpen::Truncate, &sink);
+    if (!f) return false;
+    const bool written = image.size == 0 || std::fwrite(image.data, 1, image.size, f) == image.size;
+    const int error = errno;
+    if (std::fclose(f) != 0 || !written) {
+        sink.ShowSystemText(path + ": " + SystemErrorText(written ? errno : error), kSystemErrorCaption);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool PictureFileName(const CVBProgram& program, const PictureEntry& entry, int kind, std::string& name) {
     const size_t formAt = entry.owner >> 16;
     const size_t controlAt = entry.owner & 0xFFFF;
@@ -239,14 +258,22 @@ bool ExportPictures(const CVBProgram& program, const std::string& folder, IPictu
     count = 0;
     if (!progress.Begin("导出图象文件", static_cast<int>(program.m_pictures.size()))) return false;
     const ByteSpan bytes = program.FileCopy();
+    // Names cut short (array indexes keep 8 bits) or made safe can fall together: each
+    // file gets a name of its own. A form listed many times lists its pictures as many
+    // times: each picture is written once.
+    ExportNames names;
+    std::set<const uint8_t*> exported;
     for (size_t i = 0; i < program.m_pictures.size(); ++i) {
         const PictureEntry& entry = program.m_pictures[i];
         EmbeddedPicture picture;
         std::string name;
-        if (picture.LoadFromBlock(entry.data, bytes, decoder, sink) &&
+        if (exported.insert(entry.data).second && picture.LoadFromBlock(entry.data, bytes, decoder, sink) &&
             PictureFileName(program, entry, picture.GetKind(), name)) {
+            const std::string_view extension = PictureExtension(picture.GetKind());
+            const std::string stem = name.substr(0, name.size() - extension.size());
+            name = stem + names.Claim(stem, extension) + std::string(extension);
             const std::string target = (std::filesystem::path(folder) / name).string();
-            if (!IsSameFile(target, program.Path()) && picture.SaveImage(target, sink)) ++count;
+            if (!IsSameFile(target, program.Path()) && WriteExportedImage(target, picture.Image(), sink)) ++count;
         }
         progress.SetPos(static_cast<int>(i + 1));
     }

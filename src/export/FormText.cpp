@@ -7,6 +7,8 @@
 #include <cstring>
 #include <set>
 
+#include "export/ExportFile.h"
+#include "export/SafeName.h"
 #include "forms/ControlCatalog.h"
 #include "forms/FormDecoder.h"
 #include "forms/PropertyText.h"
@@ -45,14 +47,7 @@ std::string NumberLine(std::string_view name, int64_t value) {
 }
 
 // A quoted text, its quotes doubled as the form designer writes them.
-std::string QuotedLine(std::string_view name, std::string_view text) {
-    std::string line = Head(name) + "\"";
-    for (char c : text) {
-        line += c;
-        if (c == '"') line += '"';
-    }
-    return line + "\"\r\n";
-}
+std::string QuotedLine(std::string_view name, std::string_view text) { return Head(name) + QuotedText(text) + "\r\n"; }
 
 void ShowErrno(const FormTextContext& context, int error) {
     if (context.sink) context.sink->ShowSystemText(SystemErrorText(error), kSystemErrorCaption);
@@ -67,11 +62,8 @@ bool Put(std::FILE* f, std::string_view text, const FormTextContext& context) {
 // Appends bytes to the companion file and gives the offset they start at. Each value
 // opens and closes the file, so that earlier exports' data stays in front of it.
 bool AppendFrx(const std::string& frxPath, std::string_view bytes, long& offset, const FormTextContext& context) {
-    std::FILE* f = std::fopen(frxPath.c_str(), "ab");
-    if (!f) {
-        ShowErrno(context, errno);
-        return false;
-    }
+    std::FILE* f = OpenExportFile(frxPath, ExportOpen::Append, context.sink);
+    if (!f) return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0 && (offset = std::ftell(f)) >= 0 &&
               std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     int error = errno;
@@ -247,7 +239,7 @@ bool WritePropertyText(std::FILE* target, const ControlRecord& record, size_t in
 }
 
 int WriteFormText(const std::string& targetPath, const ControlList& list, const FormTextContext& context) {
-    std::FILE* f = std::fopen(targetPath.c_str(), "wb");
+    std::FILE* f = OpenExportFile(targetPath, ExportOpen::Truncate, context.sink, true);
     if (!f) return 0;
     // Buffered writes may fail only when the file is closed.
     auto finish = [&](bool ok) {
@@ -299,9 +291,9 @@ int WriteFormText(const std::string& targetPath, const ControlList& list, const 
         const ControlTypeInfo* type = GetControlType(classIndex);
         std::string line = indent + "Begin ";
         if (type) line += "VB." + std::string(type->name);
-        else line.append(h.externalClass);
+        else line += OneLineText(h.externalClass);
         line += " ";
-        line.append(ControlRecordName(context.bytes, record));
+        line += OneLineText(ControlRecordName(context.bytes, record));
         line += "\r\n";
         if (!Put(f, line, context)) return finish(false);
         for (size_t i = 1; i < record.size(); ++i) WritePropertyText(f, record, i, d + 1, frxPath, context);

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
+#include "export/ExportFile.h"
 #include "export/FormText.h"
 #include "export/SafeName.h"
 #include "forms/ControlCatalog.h"
@@ -71,7 +73,7 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
     const std::filesystem::path dir(folder);
     const std::string projectFile = (dir / (MakeSafeName(program.ProjectName(), cp).fileName + ".vbp")).string();
     if (IsSameFile(projectFile, path)) return 0;
-    std::FILE* f = std::fopen(projectFile.c_str(), "wb");
+    std::FILE* f = OpenExportFile(projectFile, ExportOpen::Truncate, &sink, true);
     if (!f) return 0;
 
     bool failed = false;
@@ -83,22 +85,32 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
         }
     };
 
-    put("Type=" + path.substr(path.size() >= 3 ? path.size() - 3 : 0) + "\r\n");
+    put("Type=" + OneLineText(path.substr(path.size() >= 3 ? path.size() - 3 : 0)) + "\r\n");
 
     const FormTextContext context = ContextOf(program, &typeLibs, &sink);
     int counters[4] = {};
     const bool shown = progress.Begin("导出工程文件", static_cast<int>(program.m_forms.size()));
+    // Each file gets a name of its own: objects whose names are equal once made safe (or
+    // differ only in case) are told apart by a suffix, and the .frx files that share
+    // their stem with a form text file come out unique with it.
+    ExportNames names;
+    // A hostile form table can list one form many times: it is exported once.
+    std::set<const uint8_t*> exported;
     for (size_t i = 0; i < program.m_forms.size() && !failed; ++i) {
         const ControlList& list = program.m_forms[i];
         const ObjectKindRow* kind = KindOf(list);
-        if (kind) {
-            const SafeProgramName name = MakeSafeName(ControlRecordName(program.FileCopy(), list.front()), cp);
-            put(std::string(kind->key) + "=" + name.text + "." + kind->extension + "\r\n");
-            ++counters[kind->counter];
+        if (kind && exported.insert(list.front().front().value).second) {
+            SafeProgramName name = MakeSafeName(ControlRecordName(program.FileCopy(), list.front()), cp);
+            const std::string suffix = names.Claim(name.fileName, "");
+            name.fileName += suffix;
+            name.text += suffix;
             const std::string target = (dir / (name.fileName + "." + kind->extension)).string();
-            if (!IsSameFile(target, path) && !IsSameFile(FrxPath(target), path) &&
-                WriteFormText(target, list, context) && codeOf)
-                AppendCode(target, codeOf(i), cp, sink);
+            // The project lists what was written, and the summary counts it.
+            if (!IsSameFile(target, path) && !IsSameFile(FrxPath(target), path) && WriteFormText(target, list, context)) {
+                put(std::string(kind->key) + "=" + OneLineText(name.text) + "." + kind->extension + "\r\n");
+                ++counters[kind->counter];
+                if (codeOf) AppendCode(target, codeOf(i), cp, sink);
+            }
         }
         if (shown) progress.SetPos(static_cast<int>(i + 1));
     }
@@ -109,10 +121,10 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
     if (shown) progress.End();
 
     if (program.HasSubMain()) put("Startup=\"Sub Main\"\r\n");
-    put("HelpFile=" + std::string(program.HelpFile()) + "\r\n");
-    put("Title=" + std::string(program.Title()) + "\r\n");
-    put("Name=" + std::string(program.ProjectName()) + "\r\n");
-    put("Description=" + std::string(program.Description()) + "\r\n");
+    put("HelpFile=" + OneLineText(program.HelpFile()) + "\r\n");
+    put("Title=" + OneLineText(program.Title()) + "\r\n");
+    put("Name=" + OneLineText(program.ProjectName()) + "\r\n");
+    put("Description=" + OneLineText(program.Description()) + "\r\n");
 
     if (std::fclose(f) != 0 && !failed) {
         sink.ShowSystemText(SystemErrorText(errno), kSystemErrorCaption);

@@ -43,3 +43,39 @@ bool IsSameFile(const std::string& target, const std::string& protectedPath) {
 }
 
 }  // namespace qm
+
+namespace qm {
+
+std::string ExportNames::Claim(std::string_view stem, std::string_view extension) {
+    auto folded = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    std::string suffix;
+    for (unsigned n = 2; !m_taken.insert(folded(std::string(stem) + suffix + std::string(extension))).second; ++n)
+        suffix = "_" + std::to_string(n);
+    return suffix;
+}
+
+}  // namespace qm
+
+namespace qm {
+
+std::string OneLineText(std::string_view programText) {
+    std::string out(programText);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return out;
+}
+
+std::string QuotedText(std::string_view programText) {
+    std::string out = "\"";
+    for (char c : OneLineText(programText)) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    return out + "\"";
+}
+
+}  // namespace qm

@@ -3,6 +3,7 @@
 // refuses.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,35 @@ namespace qm {
 // True when target names the same existing file as protectedPath: exports never write
 // over the examined program, whatever names it holds.
 bool IsSameFile(const std::string& target, const std::string& protectedPath);
+
+}  // namespace qm
+
+namespace qm {
+
+// The names of one export, each given out once. Names are compared without regard to
+// ASCII case, as the file systems Visual Basic projects live on compare them: two
+// objects called Form1 and FORM1 must not share a file there either.
+class ExportNames {
+public:
+    // The suffix that makes stem + suffix + extension a name not given out before in
+    // this export: "" the first time, else "_2", "_3", ... The name is then taken.
+    std::string Claim(std::string_view stem, std::string_view extension);
+
+private:
+    std::set<std::string> m_taken;  // folded to lower case
+};
+
+}  // namespace qm
+
+namespace qm {
+
+// A program text as it may stand in one line of a form or project file: control
+// characters (line breaks among them) become spaces, since those files cannot hold them
+// in a line and a line break would let the text add lines of its own. Bytes of every
+// code page the program may use are safe to test one by one: no lead or trail byte of a
+// double-byte character is below 0x20 or is 0x7F.
+std::string OneLineText(std::string_view programText);
+// The same between double quotes, each quote inside doubled as Visual Basic writes it.
+std::string QuotedText(std::string_view programText);
 
 }  // namespace qm

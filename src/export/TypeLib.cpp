@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "export/PeResource.h"
+#include "export/SafeName.h"
 
 namespace qm {
 
@@ -75,13 +76,11 @@ bool ReadTypeLibAttr(ByteSpan file, TypeLibAttr& attr) {
 std::string ObjectLine(const TypeLibAttr& attr, std::string_view fileName) {
     const ClassId& g = attr.guid;
     char head[96];
-    std::snprintf(head, sizeof head, "Object=\"{%08X-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X}#%i.%i#0\"; \"",
+    std::snprintf(head, sizeof head, "Object=\"{%08X-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X}#%i.%i#0\"; ",
                   g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
                   g.Data4[5], g.Data4[6], g.Data4[7], attr.wMajorVerNum, attr.wMinorVerNum);
-    std::string line = head;
-    line.append(fileName);
-    line += "\"\r\n";
-    return line;
+    // The file name is the program's: quoted as every text of the file is.
+    return head + QuotedText(fileName) + "\r\n";
 }
 
 std::vector<std::filesystem::path> SplitSearchPath(std::string_view list) {

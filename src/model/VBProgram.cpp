@@ -36,12 +36,8 @@ void CVBProgram::SetFileCopyForTest(ByteSpan bytes) {
 }
 
 int CVBProgram::MapFile(MappedFile::Mode mode, std::string& error) {
-    if (!m_view.Map(m_strPath, mode, error)) return 0;
-    if (m_view.size() > UINT32_MAX) {  // the format addresses files with 32 bits
-        m_view.Unmap();
-        error = SystemErrorText(EFBIG);
-        return 0;
-    }
+    // The format addresses files with 32 bits: a larger file is refused before it is read.
+    if (!m_view.Map(m_strPath, mode, error, UINT32_MAX)) return 0;
     m_dwFileSize = static_cast<uint32_t>(m_view.size());
     try {
         m_fileCopy = std::make_unique_for_overwrite<uint8_t[]>(m_dwFileSize);

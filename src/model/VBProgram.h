@@ -86,7 +86,7 @@ public:
     const uint8_t* m_pFileCopy() const { return m_fileCopy.get(); }
     // The only writable way into the working copy: every edit starts here.
     uint8_t* MutableFileCopy() { return m_fileCopy.get(); }
-    // The mapped file; only Save writes to it, through m_view.
+    // The file as read at open (never read again); Save replaces the file through m_view.
     ByteSpan View() const { return {m_view.data(), m_view.size()}; }
     const uint8_t* m_pView() const { return m_view.data(); }
     int m_nSections() const { return static_cast<int>(m_sections.size()); }

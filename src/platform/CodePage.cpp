@@ -139,26 +139,32 @@ std::string Utf16ToUtf8(std::u16string_view units) {
     return out;
 }
 
+size_t Utf8SequenceAt(std::string_view utf8, size_t at, char32_t& codePoint) {
+    if (at >= utf8.size()) return 0;
+    const unsigned char b = static_cast<unsigned char>(utf8[at]);
+    size_t n;
+    if (b < 0x80) { codePoint = b; return 1; }
+    else if ((b & 0xE0) == 0xC0) { codePoint = b & 0x1F; n = 2; }
+    else if ((b & 0xF0) == 0xE0) { codePoint = b & 0x0F; n = 3; }
+    else if ((b & 0xF8) == 0xF0) { codePoint = b & 0x07; n = 4; }
+    else return 0;
+    if (utf8.size() - at < n) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        const unsigned char cont = static_cast<unsigned char>(utf8[at + k]);
+        if ((cont & 0xC0) != 0x80) return 0;
+        codePoint = (codePoint << 6) | (cont & 0x3F);
+    }
+    static constexpr char32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (codePoint < kMinForLength[n] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
+    return n;
+}
+
 bool Utf8ToUtf16(std::string_view utf8, std::u16string& out) {
     out.clear();
-    size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char b = static_cast<unsigned char>(utf8[i]);
-        char32_t c;
-        size_t n;
-        if (b < 0x80) { c = b; n = 1; }
-        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; n = 2; }
-        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; n = 3; }
-        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; n = 4; }
-        else return false;
-        if (i + n > utf8.size()) return false;
-        for (size_t k = 1; k < n; ++k) {
-            unsigned char cont = static_cast<unsigned char>(utf8[i + k]);
-            if ((cont & 0xC0) != 0x80) return false;
-            c = (c << 6) | (cont & 0x3F);
-        }
-        static constexpr char32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < kMinForLength[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        const size_t n = Utf8SequenceAt(utf8, i, c);
+        if (n == 0) return false;
         if (c >= 0x10000) {
             c -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (c >> 10));

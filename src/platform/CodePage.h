@@ -28,5 +28,9 @@ inline bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xD
 std::string Utf16ToUtf8(std::u16string_view units);
 // UTF-8 to UTF-16 code units; false when the input is not valid UTF-8.
 bool Utf8ToUtf16(std::string_view utf8, std::u16string& out);
+// The length of the well-formed UTF-8 sequence at utf8[at] (1 for ASCII) with its code
+// point, or 0 for a byte that starts none (overlong forms, surrogates and values above
+// U+10FFFF are not well-formed).
+size_t Utf8SequenceAt(std::string_view utf8, size_t at, char32_t& codePoint);
 
 }  // namespace qm

@@ -1,46 +1,91 @@
-// A whole file mapped into memory. Stands in for the platform's file mapping: the
-// workbench maps the examined file writable (only Save writes through it); read-only
-// callers map it privately so that the file can never change.
+// A whole file held in memory. Stands in for the platform's file mapping: the file is
+// read once when it is opened, and nothing reads it again afterwards, so another
+// process that truncates or rewrites it cannot fault the reader (a shared mapping
+// would raise SIGBUS). Save never writes into the file: Replace writes a new file
+// beside it and renames it over the old one, so a crash or a full disk leaves either
+// the old file or the new one, never half of each.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/Bytes.h"
 
 namespace qm {
 
 class MappedFile {
 public:
     enum class Mode { ReadWrite, ReadOnly };
+    // What says that the file at a path is still the one read.
+    struct Identity {
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0, mtimeSec = 0, mtimeNsec = 0;
+        bool operator==(const Identity&) const = default;
+    };
 
     MappedFile() = default;
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    // Maps the whole file. On failure returns false and sets error to the system's text.
-    // ReadWrite first gives the owner write permission (the file's read-only mark is
-    // cleared, as the workbench has always done), opens the file only if it exists and
-    // takes an exclusive lock so that no second editor works on it at the same time.
-    bool Map(const std::string& path, Mode mode, std::string& error);
+    // Reads the whole file (at most maxSize bytes; a larger file is refused with EFBIG).
+    // Anything but a regular file is refused before it is read, without waiting for a
+    // FIFO's writer or touching a device. ReadWrite takes an exclusive lock so that no
+    // second editor works on the file at the same time; neither mode changes the
+    // file's permissions. On failure returns false with error set to the system's
+    // text, or empty when only the memory for the contents could not be had.
+    bool Map(const std::string& path, Mode mode, std::string& error, size_t maxSize = SIZE_MAX);
 
-    // Writes len bytes at offset into the mapping and flushes them to disk.
-    bool WriteAndFlush(size_t offset, const uint8_t* bytes, size_t len, std::string& error);
+    // Save: writes bytes to a new file in the folder of the file that was read (a link's
+    // target; where the file was moved to, should it have been moved), syncs it, gives
+    // it the file's permission bits (and owner, where the system allows), renames it
+    // over the file, syncs the folder, and
+    // from then on holds the new file: its contents are bytes and the lock is on it.
+    // Only for ReadWrite. On failure the file is untouched, no temporary file is left,
+    // and error says why.
+    bool Replace(ByteSpan bytes, std::string& error);
+
+    // Whether the file is no longer as read: the path names another file or none, or
+    // the file was written since (its size or modification time differ). Decided from
+    // the file's status, without reading it.
+    bool ChangedOnDisk() const;
 
     void Unmap();
 
-    const uint8_t* data() const { return m_pData; }
-    size_t size() const { return m_size; }
-    bool writable() const { return m_mode == Mode::ReadWrite && m_pData != nullptr; }
+    // The contents as read at open (or as written by the last Replace).
+    const uint8_t* data() const { return m_contents.empty() ? kEmpty : m_contents.data(); }
+    size_t size() const { return m_contents.size(); }
+    bool writable() const { return m_mode == Mode::ReadWrite && m_fd >= 0; }
 
 private:
-    uint8_t* m_pData = nullptr;
-    size_t m_size = 0;
-    int m_fd = -1;
+    // Where the held file is now; stillLinked: it has a name at all.
+    std::string HeldFilePath(bool stillLinked) const;
+
+    // An empty file still has to reach the signature checks: a non-null, zero-length view.
+    static constexpr uint8_t kEmpty[1] = {0};
+
+
+    std::vector<uint8_t> m_contents;
+    std::string m_strPath;
+    Identity m_identity;
+    unsigned m_permissions = 0;  // the file's mode bits, which a saved file keeps
+    int m_fd = -1;               // kept open while held: it carries the lock
     Mode m_mode = Mode::ReadOnly;
 };
 
 // The system's text for an errno value.
 std::string SystemErrorText(int err);
+
+// Writes bytes as the file at path in one step: a new file in the same folder, synced,
+// then renamed over path (a link at path is replaced, never followed). The new file has
+// permissions, or for a path that does not exist yet the mode a new file gets (0666
+// less the umask). On failure nothing at path changes, no temporary file is left, and
+// error says why.
+bool WriteFileReplacing(const std::string& path, ByteSpan bytes, int permissions, std::string& error);
+// The permission bits of the regular file at path itself (a link is not followed), or -1
+// when there is none.
+int RegularFilePermissions(const std::string& path);
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 #include "strings/StringEdit.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/Bytes.h"
@@ -45,11 +46,13 @@ ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* chars, std::stri
 int Save(CVBProgram& program, IMessageSink& sink, std::string& reason) {
     reason.clear();
     const ByteSpan copy = program.FileCopy();
-    if (!copy.data || !program.m_view.WriteAndFlush(0, copy.data, copy.size, reason)) {
-        sink.ShowMessage(IDS_SAVE_FAILED, MessageIcon::Error);
-        return 0;
+    if (!copy.data || !program.m_view.writable()) {
+        reason = SystemErrorText(EROFS);
+    } else if (program.m_view.Replace(copy, reason)) {
+        return 1;
     }
-    return 1;
+    sink.ShowMessage(IDS_SAVE_FAILED, MessageIcon::Error);
+    return 0;
 }
 
 int Save(CVBProgram& program, IMessageSink& sink) {

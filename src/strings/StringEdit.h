@@ -35,14 +35,16 @@ ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* chars, std::stri
 // The same with the new text given as UTF-16 code units.
 ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* chars, std::u16string_view units, IMessageSink& sink);
 
-// Writes the whole working copy over the mapped file and flushes it to disk. Returns 1
-// when written; 0 after showing 61453 (the file is mapped read-only, or the write or
-// flush failed). The file keeps its size; the model stays open for further edits.
+// Writes the whole working copy as the file: a new file beside it, synced and renamed
+// over it with the file's permissions (MappedFile::Replace), so that any failure leaves
+// the file as it was. Returns 1 when written; 0 after showing 61453 (the file was
+// opened read-only, or the write failed). The model stays open for further edits.
 int Save(CVBProgram& program, IMessageSink& sink);
 // The same, with the system's text for a failure in reason (for the command line).
 int Save(CVBProgram& program, IMessageSink& sink, std::string& reason);
 
-// Whether the working copy differs from the file as mapped: true after an edit that
+// Whether the working copy differs from the file as read at open or last saved: true
+// after an edit that
 // has not been saved. One comparison of the two buffers; cheap enough for an idle pass.
 bool WorkingCopyDiffers(const CVBProgram& program);
 

@@ -10,6 +10,7 @@
 #include "workbench/MainFrame.h"
 #include "workbench/MessageBar.h"
 #include "workbench/PictureView.h"
+#include "workbench/QtText.h"
 #include "workbench/SettingsDlg.h"
 #include "workbench/StringView.h"
 #include "workbench/WorkbenchSettings.h"
@@ -116,19 +117,48 @@ void CVBEditorApp::SetModified() {
 int CVBEditorApp::PromptSaveProgram() {
     if (!m_bProgramModified) return 1;
     QString path = m_pProgram ? QString::fromStdString(m_pProgram->Path()) : QString();
-    const MessageRequest prompt{QStringLiteral("是否保存对 %1 的修改?").arg(path), AppTitle(), QMessageBox::Question,
+    // Saving now would overwrite what another program wrote: the question says so, and a
+    // yes is the answer to both.
+    const bool changed = m_pProgram && !g_bTargetRunning && m_pProgram->m_view.ChangedOnDisk();
+    const QString text = changed ? QStringLiteral("%1 已被其他程序修改。\n是否保存对它的修改(覆盖磁盘上的文件)?").arg(path)
+                                 : QStringLiteral("是否保存对 %1 的修改?").arg(path);
+    const MessageRequest prompt{text, AppTitle(), changed ? QMessageBox::Warning : QMessageBox::Question,
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
     const QMessageBox::StandardButton answer = ShowMessageBox(m_pMainWnd.get(), prompt);
     if (answer == QMessageBox::Cancel) return 0;
-    if (answer == QMessageBox::Yes && !SaveProgram()) return 0;
+    if (answer == QMessageBox::Yes) {
+        m_bProgramModified = 0;
+        if (!SaveWorkingCopy()) return 0;
+    }
     m_bProgramModified = 0;
     return 1;
 }
 
 int CVBEditorApp::SaveProgram() {
+    if (!m_pProgram) return 0;
+    // While the target runs its copy stands at the path by our own doing; Save reaches
+    // the original where it was moved.
+    if (!g_bTargetRunning && m_pProgram->m_view.ChangedOnDisk()) {
+        const MessageRequest question{
+            QStringLiteral("%1 已被其他程序修改。\n是否仍然保存,覆盖磁盘上的文件?").arg(QString::fromStdString(m_pProgram->Path())),
+            AppTitle(), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No};
+        // Declined: nothing was written and the edits stay marked as unsaved.
+        if (ShowMessageBox(m_pMainWnd.get(), question) != QMessageBox::Yes) return 0;
+    }
     // Cleared first: after a failed write the next close does not ask again.
     m_bProgramModified = 0;
-    return m_pProgram ? Save(*m_pProgram, *m_pSink) : 0;
+    return SaveWorkingCopy();
+}
+
+int CVBEditorApp::SaveWorkingCopy() {
+    if (!m_pProgram) return 0;
+    std::string reason;
+    NullMessageSink quiet;  // 61453 is shown below, in one box with the reason
+    if (Save(*m_pProgram, quiet, reason)) return 1;
+    QString text = FromView(MessageText(IDS_SAVE_FAILED));
+    if (!reason.empty()) text += QStringLiteral("\n") + FromView(reason);
+    ShowMessageBox(m_pMainWnd.get(), {text, AppTitle(), QMessageBox::Critical, QMessageBox::Ok});
+    return 0;
 }
 
 void CVBEditorApp::UpdateTitle() {

@@ -33,8 +33,11 @@ public:
     // 1 on success; 0 when the user kept the old program or the file was refused.
     int OpenProgram(const QString& path);
     // 1 when the program may be discarded, 0 when the user cancelled or saving failed.
+    // When the file changed on disk since it was opened, the question says so.
     int PromptSaveProgram();
-    // Writes the working copy over the file; the result of the model's Save.
+    // Writes the working copy as the file; the result of the model's Save. When the file
+    // changed on disk since it was opened the user is asked first; a no saves nothing
+    // and returns 0.
     int SaveProgram();
     void UpdateTitle();
     // Every edit of the working copy (string, property, picture) goes through here.
@@ -72,6 +75,9 @@ signals:
     void ProgramModified();
 
 private:
+    // The model's Save; a failure shows 61453 with the reason in one box.
+    int SaveWorkingCopy();
+
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<CMessageBoxSink> m_pSink;
     std::unique_ptr<CTargetRunner> m_pTargetRunner;

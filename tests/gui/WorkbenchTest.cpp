@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <deque>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "Corpus.h"
 #include "MessageAnswers.h"
@@ -343,6 +345,40 @@ private slots:
         QCOMPARE(m_app->OpenProgram(path), 1);
         QCOMPARE(m_frame->CloseProgram(), 1);
         QVERIFY(m_messages.empty());
+    }
+
+    void aFileChangedOnDiskIsNoticedBeforeItIsOverwritten() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        const QString path = Copy(*sample);
+        QCOMPARE(m_app->OpenProgram(path), 1);
+        QFile::setPermissions(path, QFile::ReadOwner);
+        m_app->Program()->m_pFileCopy[0x40] ^= 0xFF;
+        m_app->SetModified();
+        // Another program writes the file meanwhile.
+        const std::vector<uint8_t> theirs = test::ReadFileBytes(path.toStdString());
+        const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 5, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, path.toLocal8Bit().constData(), later, 0), 0);
+
+        // Save asks; No writes nothing and keeps the edits marked.
+        m_messages.clear();
+        m_answers = {QMessageBox::No};
+        QCOMPARE(m_app->SaveProgram(), 0);
+        QCOMPARE(m_messages.size(), size_t{1});
+        QVERIFY(m_messages[0].text.contains(QStringLiteral("已被其他程序修改")));
+        QCOMPARE(m_app->m_bProgramModified, 1);
+        QVERIFY(test::ReadFileBytes(path.toStdString()) == theirs);
+
+        // The question on closing says so too; Yes saves over it, keeping the file's mode.
+        m_messages.clear();
+        m_answers = {QMessageBox::Yes};
+        QCOMPARE(m_frame->CloseProgram(), 1);
+        QCOMPARE(m_messages.size(), size_t{1});
+        QVERIFY(m_messages[0].text.contains(QStringLiteral("已被其他程序修改")));
+        const std::vector<uint8_t> saved = test::ReadFileBytes(path.toStdString());
+        QCOMPARE(saved.size(), theirs.size());
+        QCOMPARE(saved[0x40], static_cast<uint8_t>(theirs[0x40] ^ 0xFF));
+        QCOMPARE(QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner), QFile::ReadOwner);
     }
 
     void titleMarkFollowsTheModifiedFlag() {

@@ -270,7 +270,7 @@ TEST(Loader, SectionsBeyondTheFileOrTheImageAreClipped) {
     EXPECT_EQ(p[3], 4);
 }
 
-TEST(Loader, ReadWriteOpenClearsTheReadOnlyMarkAndReadOnlyOpenDoesNot) {
+TEST(Loader, NeitherOpenChangesTheFilesMode) {
     SyntheticVb vb;
     Bytes file = vb.Build();
     for (auto mode : {MappedFile::Mode::ReadOnly, MappedFile::Mode::ReadWrite}) {
@@ -282,7 +282,7 @@ TEST(Loader, ReadWriteOpenClearsTheReadOnlyMarkAndReadOnlyOpenDoesNot) {
         ASSERT_EQ(program.Load(sink, mode), 1);
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
-        EXPECT_EQ((st.st_mode & S_IWUSR) != 0, mode == MappedFile::Mode::ReadWrite);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
     }
 }
 

@@ -119,21 +119,21 @@ TEST(Messages, StringTableHoldsEveryId) {
     EXPECT_TRUE(MessageText(61460).empty());
 }
 
-TEST(MappedFile, WritesReachTheFileOnlyThroughAWritableMapping) {
+TEST(MappedFile, OnlyAFileOpenedForSavingIsReplacedAndItsNewContentsAreHeld) {
     TempDir dir;
     auto path = dir.Write("f.bin", {1, 2, 3, 4});
     std::string error;
+    const uint8_t b[4] = {1, 2, 7, 8};
     {
         MappedFile ro;
         ASSERT_TRUE(ro.Map(path.string(), MappedFile::Mode::ReadOnly, error));
-        uint8_t b = 9;
-        EXPECT_FALSE(ro.WriteAndFlush(0, &b, 1, error));
+        EXPECT_FALSE(ro.Replace({b, 4}, error));
+        EXPECT_EQ(ReadFileBytes(path), (std::vector<uint8_t>{1, 2, 3, 4}));
     }
     MappedFile rw;
     ASSERT_TRUE(rw.Map(path.string(), MappedFile::Mode::ReadWrite, error));
-    uint8_t b[2] = {7, 8};
-    EXPECT_FALSE(rw.WriteAndFlush(3, b, 2, error));  // past the end
-    EXPECT_TRUE(rw.WriteAndFlush(2, b, 2, error));
+    ASSERT_TRUE(rw.Replace({b, 4}, error)) << error;
+    EXPECT_EQ(std::vector<uint8_t>(rw.data(), rw.data() + rw.size()), (std::vector<uint8_t>{1, 2, 7, 8}));
     rw.Unmap();
     EXPECT_EQ(ReadFileBytes(path), (std::vector<uint8_t>{1, 2, 7, 8}));
     // A second editor cannot open the file while one holds it.
