@@ -78,13 +78,21 @@ CDocTemplate& CVBEditorApp::Template(ViewKind kind) {
 
 int CVBEditorApp::OpenProgram(const QString& path) {
     if (path.isEmpty() || !m_pMainWnd) return 0;
-    if (!m_pMainWnd->CloseProgram()) return 0;
+    if (!m_pMainWnd->PromptCloseProgram()) return 0;
+    // The same file is locked by the open program: it has to go before the file is read again.
+    if (m_pProgram && QFileInfo(path) == QFileInfo(QString::fromStdString(m_pProgram->Path())))
+        m_pMainWnd->ReleaseProgram();
     if (!OfferStaleBackupRestore(m_pMainWnd.get(), path)) return 0;
 
+    // The new program is loaded before the open one is closed, so that a refused file
+    // costs nothing but its message, which names it.
     OpenOptions options;  // writable: Save writes the working copy back
     options.analysis = *this;
-    m_pProgram = LoadProgram(path.toStdString(), options, *m_pSink);
-    if (!m_pProgram) return 0;
+    CMessageBoxSink loadSink(m_pMainWnd.get(), path);
+    std::unique_ptr<CVBProgram> program = LoadProgram(path.toStdString(), options, loadSink);
+    if (!program) return 0;
+    m_pMainWnd->ReleaseProgram();
+    m_pProgram = std::move(program);
     WorkbenchSettings::AddRecentFile(path);
     m_pMainWnd->UpdateRecentFiles();
     Analyse(*m_pProgram, options, *m_pSink);
@@ -94,6 +102,7 @@ int CVBEditorApp::OpenProgram(const QString& path) {
 }
 
 void CVBEditorApp::DiscardProgram() {
+    m_bProgramModified = 0;  // unsaved edits go with the program
     if (!m_pProgram) return;
     emit ProgramClosing();
     m_pProgram.reset();
@@ -111,8 +120,9 @@ int CVBEditorApp::PromptSaveProgram() {
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
     const QMessageBox::StandardButton answer = ShowMessageBox(m_pMainWnd.get(), prompt);
     if (answer == QMessageBox::Cancel) return 0;
+    // Yes saves (and clears the mark); No leaves the edits marked until the program goes,
+    // as an open that is refused keeps it.
     if (answer == QMessageBox::Yes && !SaveProgram()) return 0;
-    m_bProgramModified = 0;
     return 1;
 }
 
