@@ -3,26 +3,46 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <cstring>
 
 #include "workbench/Icons.h"
 #include "workbench/VBEditorApp.h"
 
-int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName("Torvanel");
-    QApplication::setApplicationName("Quillmarsh");
-    QApplication::setApplicationVersion(QStringLiteral(QUILLMARSH_VERSION));
-    QApplication::setWindowIcon(qm::Icon(qm::IconId::App));
+namespace {
 
-    QCommandLineParser parser;
+void Describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral("Examine and edit programs compiled by Visual Basic 5 and 6."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("the program to open"), QStringLiteral("[FILE]"));
-    parser.process(application);
-    if (parser.positionalArguments().size() > 1) {
-        parser.showHelp(1);
+}
+
+// --help and --version are answered without a display, before the GUI starts.
+bool AsksForInformation(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication::setOrganizationName("Torvanel");
+    QCoreApplication::setApplicationName("Quillmarsh");
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMARSH_VERSION));
+    QCommandLineParser parser;
+    Describe(parser);
+    if (AsksForInformation(argc, argv)) {
+        QCoreApplication information(argc, argv);
+        parser.process(information);  // prints and exits
+        return 0;
     }
+
+    QApplication application(argc, argv);
+    QApplication::setWindowIcon(qm::Icon(qm::IconId::App));
+    parser.process(application);
+    if (parser.positionalArguments().size() > 1) parser.showHelp(1);
 
     qm::CVBEditorApp app;
     if (!app.InitInstance()) return 1;
