@@ -151,35 +151,90 @@ const std::vector<Command>& Commands() {
          "write one property of a control in place, as the property window does, and save", RunSetProperty},
         {"replace-picture", "FILE OBJECT CONTROL PROPERTY IMAGE (-o OUT | --in-place)",
          "put IMAGE in place of an embedded picture (no larger than its slot) and save", RunReplacePicture},
+        {"report", "FILE... [--jsonl] [--codepage CP]",
+         "open each FILE fully and print one JSON object per file (facts, forms, handlers, strings, pictures, "
+         "messages); --jsonl: one line per file",
+         RunReport},
     };
     return commands;
 }
 
-void PrintUsage(std::ostream& out) {
-    out << "usage: quillmarsh COMMAND ARGS\n\nExamine and edit programs compiled by Visual Basic 5 and 6.\n\ncommands:\n";
-    for (const Command& c : Commands()) out << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
-    out << "\nExit status: 0 success, 1 usage error, 2 the file was rejected or the operation failed.\n";
+const Command* FindCommand(std::string_view name) {
+    for (const Command& c : Commands())
+        if (c.name == name) return &c;
+    return nullptr;
 }
 
+void PrintUsage(std::ostream& out) {
+    out << "Usage: quillmarsh COMMAND [ARGS]...\n"
+           "       quillmarsh help COMMAND\n"
+           "Examine and edit programs compiled by Visual Basic 5 and 6.\n\nCommands:\n";
+    for (const Command& c : Commands()) out << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
+    out << "\nOptions:\n"
+           "  -h, --help     show this help (after a command: that command's help) and exit\n"
+           "      --version  show the version and exit\n"
+           "\nExit status: 0 success, 1 usage error, 2 the file was rejected or the operation failed.\n";
+}
+
+void PrintVersion(std::ostream& out) {
+    out << "quillmarsh (Quillmarsh) " << QUILLMARSH_VERSION << '\n';
+}
+
+namespace {
+
+void PrintCommandHelp(const Command& c, std::ostream& out) {
+    out << "Usage: quillmarsh " << c.name << ' ' << c.usage << '\n' << c.summary << '\n';
+}
+
+bool WantsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+}  // namespace
+
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        PrintUsage(args.empty() ? err : out);
-        return args.empty() ? kExitUsage : kExitOk;
+    if (args.empty()) {
+        PrintUsage(err);
+        return kExitUsage;
     }
-    for (const Command& c : Commands()) {
-        if (c.name != args[0]) continue;
-        try {
-            return c.run(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
-        } catch (const std::bad_alloc&) {
-            // A file that asks for more memory than there is fails like any bad file.
-            out.flush();
-            err << "quillmarsh: " << args[0] << ": " << MessageText(IDS_OUT_OF_MEMORY) << " (out of memory)\n";
-            return kExitFailed;
+    if (WantsHelp(args[0])) {
+        PrintUsage(out);
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        PrintVersion(out);
+        return kExitOk;
+    }
+    if (args[0] == "help") {
+        if (args.size() == 1) {
+            PrintUsage(out);
+            return kExitOk;
         }
+        if (const Command* c = FindCommand(args[1]); c && args.size() == 2) {
+            PrintCommandHelp(*c, out);
+            return kExitOk;
+        }
+        err << "quillmarsh help: " << (args.size() == 2 ? "unknown command '" + args[1] + "'" : "expected one COMMAND")
+            << "\nTry 'quillmarsh --help' for the list of commands.\n";
+        return kExitUsage;
     }
-    err << "quillmarsh: unknown command '" << args[0] << "'\n";
-    PrintUsage(err);
-    return kExitUsage;
+    const Command* c = FindCommand(args[0]);
+    if (!c) {
+        err << "quillmarsh: unknown command '" << args[0] << "'\nTry 'quillmarsh --help' for more information.\n";
+        return kExitUsage;
+    }
+    // "COMMAND --help" anywhere, as GNU tools take it; the commands' parsers would
+    // refuse it as an unknown option anyway.
+    if (std::any_of(args.begin() + 1, args.end(), [](const std::string& a) { return a == "--help"; })) {
+        PrintCommandHelp(*c, out);
+        return kExitOk;
+    }
+    try {
+        return c->run(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    } catch (const std::bad_alloc&) {
+        // A file that asks for more memory than there is fails like any bad file.
+        out.flush();
+        err << "quillmarsh: " << args[0] << ": " << MessageText(IDS_OUT_OF_MEMORY) << " (out of memory)\n";
+        return kExitFailed;
+    }
 }
 
 }  // namespace qm::cli

@@ -88,10 +88,15 @@ int RunStrings(const std::vector<std::string>& argv, std::ostream& out, std::ost
 int RunSetString(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunSetProperty(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunReplacePicture(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunReport(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
 // Runs the tool: args[0] is the command name.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 void PrintUsage(std::ostream& out);
+// "quillmarsh (Quillmarsh) VERSION", as --version prints it.
+void PrintVersion(std::ostream& out);
+// The command of that name; null when there is none.
+const Command* FindCommand(std::string_view name);
 
 // The program's external components as a JSON array of {fileName, controlClass}.
 void WriteComponentsJson(JsonWriter& j, const CVBProgram& p);

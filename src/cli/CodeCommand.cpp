@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "cli/Output.h"
 #include "cli/Json.h"
+#include "cli/ProgramJson.h"
 #include "code/CodeListing.h"
 
 namespace qm::cli {
@@ -55,8 +56,7 @@ void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, std:
     }
 }
 
-void WriteJson(const CVBProgram& p, const std::vector<ObjectCode>& objects, std::ostream& out) {
-    JsonWriter j(out);
+void WriteJson(JsonWriter& j, const CVBProgram& p, const std::vector<ObjectCode>& objects, bool withListings) {
     j.BeginObject();
     j.Key("objects").BeginArray();
     for (const ObjectCode& o : objects) {
@@ -73,7 +73,7 @@ void WriteJson(const CVBProgram& p, const std::vector<ObjectCode>& objects, std:
                 j.Key("controlName").String(r.controlName);
                 j.Key("procName").String(r.procName);
                 j.Key("address").Number(r.address);
-                j.Key("listing").String(ListingText(p, r));
+                if (withListings) j.Key("listing").String(ListingText(p, r));
                 j.EndObject();
             }
             j.EndArray();
@@ -84,10 +84,13 @@ void WriteJson(const CVBProgram& p, const std::vector<ObjectCode>& objects, std:
     }
     j.EndArray();
     j.EndObject();
-    out << '\n';
 }
 
 }  // namespace
+
+void WriteCodeJson(JsonWriter& j, const CVBProgram& p, bool withListings) {
+    WriteJson(j, p, ObjectsWithCode(p), withListings);
+}
 
 int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     Args args;
@@ -109,9 +112,11 @@ int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
             return kExitFailed;
         }
     }
-    if (args.Has("--json"))
-        WriteJson(*program, objects, out);
-    else
+    if (args.Has("--json")) {
+        JsonWriter j(out);
+        WriteJson(j, *program, objects, true);
+        out << '\n';
+    } else
         WriteText(*program, objects, out);
     return kExitOk;
 }

@@ -3,6 +3,8 @@
 #include "cli/Cli.h"
 #include "cli/Output.h"
 #include "cli/Json.h"
+#include "cli/ProgramJson.h"
+#include "export/EmbeddedPicture.h"
 #include "forms/ControlCatalog.h"
 #include "forms/FormDecoder.h"
 #include "forms/PropertyText.h"
@@ -109,8 +111,11 @@ void WriteOffset(JsonWriter& j, size_t offset) {
         j.Number(static_cast<int64_t>(offset));
 }
 
-void WriteJson(const CVBProgram& p, std::ostream& out) {
-    JsonWriter j(out);
+}  // namespace
+
+void WriteFormsJson(JsonWriter& j, const CVBProgram& p) {
+    HeaderPictureDecoder decoder;
+    NullMessageSink quiet;  // an unreadable picture is shown by its null kind
     j.BeginObject();
     j.Key("forms").BeginArray();
     for (const ControlList& form : p.m_forms) {
@@ -162,14 +167,24 @@ void WriteJson(const CVBProgram& p, std::ostream& out) {
         WriteOffset(j, p.FileOffsetOf(picture.data));
         j.Key("property").String(picture.info->name);
         j.Key("byteCount").Number(decoded ? v.byteCount : 0);
+        EmbeddedPicture image;
+        const bool loaded = image.LoadFromBlock(picture.data, p.FileCopy(), decoder, quiet) != 0;
+        j.Key("kind");
+        if (loaded)
+            j.String(PictureExtension(image.GetKind()).substr(1));
+        else
+            j.Null();
+        j.Key("width").Number(loaded ? image.Width() : 0);
+        j.Key("height").Number(loaded ? image.Height() : 0);
         j.EndObject();
     }
     j.EndArray();
     j.Key("components");
     WriteComponentsJson(j, p);
     j.EndObject();
-    out << '\n';
 }
+
+namespace {
 
 void WriteText(const CVBProgram& p, std::ostream& out) {
     for (size_t f = 0; f < p.m_forms.size(); ++f) {
@@ -227,9 +242,11 @@ int RunForms(const std::vector<std::string>& argv, std::ostream& out, std::ostre
     options.analysis.m_bParseProperties = args.Has("--no-properties") ? 0 : 1;
     auto program = OpenProgram(args.Positional()[0], args, err, options, &sink);
     if (!program) return kExitFailed;
-    if (args.Has("--json"))
-        WriteJson(*program, out);
-    else
+    if (args.Has("--json")) {
+        JsonWriter j(out);
+        WriteFormsJson(j, *program);
+        out << '\n';
+    } else
         WriteText(*program, out);
     return sink.shown ? kExitFailed : kExitOk;
 }

@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "cli/Output.h"
 #include "cli/Json.h"
+#include "cli/ProgramJson.h"
 
 namespace qm::cli {
 
@@ -25,8 +26,9 @@ std::vector<ObjectRow> Objects(const CVBProgram& p) {
     return rows;
 }
 
-void WriteJson(const CVBProgram& p, std::ostream& out) {
-    JsonWriter j(out);
+}  // namespace
+
+void WriteInfoJson(JsonWriter& j, const CVBProgram& p) {
     j.BeginObject();
     j.Key("path").Path(p.Path());
     j.Key("size").Number(p.m_dwFileSize);
@@ -64,8 +66,9 @@ void WriteJson(const CVBProgram& p, std::ostream& out) {
     j.Key("externals");
     WriteComponentsJson(j, p);
     j.EndObject();
-    out << '\n';
 }
+
+namespace {
 
 void WriteText(const CVBProgram& p, std::ostream& out) {
     out << "File:          " << PlainText(p.Path()) << " (" << p.m_dwFileSize << " bytes)\n"
@@ -105,9 +108,11 @@ int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     }
     auto program = OpenProgram(args.Positional()[0], args, err, OpenOptions::LoadOnly());
     if (!program) return kExitFailed;
-    if (args.Has("--json"))
-        WriteJson(*program, out);
-    else
+    if (args.Has("--json")) {
+        JsonWriter j(out);
+        WriteInfoJson(j, *program);
+        out << '\n';
+    } else
         WriteText(*program, out);
     return kExitOk;
 }

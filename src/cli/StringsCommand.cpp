@@ -8,6 +8,7 @@
 #include "cli/Cli.h"
 #include "cli/Output.h"
 #include "cli/Json.h"
+#include "cli/ProgramJson.h"
 #include "code/CodeListing.h"
 #include "strings/StringEdit.h"
 #include "strings/StringScan.h"
@@ -34,8 +35,9 @@ const std::vector<StringRef>& Refs(const CVBProgram& p, const StringEntry& e) {
     return it == p.m_stringRefs.end() ? kNone : it->second;
 }
 
-void WriteStringsJson(const CVBProgram& p, std::ostream& out) {
-    JsonWriter j(out);
+}  // namespace
+
+void WriteStringsJson(JsonWriter& j, const CVBProgram& p) {
     j.BeginObject();
     j.Key("strings").BeginArray();
     p.m_strings.ForEach([&](const StringEntry& e) {
@@ -56,8 +58,9 @@ void WriteStringsJson(const CVBProgram& p, std::ostream& out) {
     });
     j.EndArray();
     j.EndObject();
-    out << '\n';
 }
+
+namespace {
 
 void WriteStringsText(const CVBProgram& p, std::ostream& out) {
     p.m_strings.ForEach([&](const StringEntry& e) {
@@ -113,9 +116,11 @@ int RunStrings(const std::vector<std::string>& argv, std::ostream& out, std::ost
     options.analysis.m_bParseStrings = 1;
     auto program = OpenProgram(args.Positional()[0], args, err, options);
     if (!program) return kExitFailed;
-    if (args.Has("--json"))
-        WriteStringsJson(*program, out);
-    else
+    if (args.Has("--json")) {
+        JsonWriter j(out);
+        WriteStringsJson(j, *program);
+        out << '\n';
+    } else
         WriteStringsText(*program, out);
     return kExitOk;
 }

@@ -65,13 +65,17 @@ const ObjectKindRow* KindOf(const ControlList& object) {
 
 }  // namespace
 
+std::string ProjectFileName(const CVBProgram& program) {
+    return MakeSafeName(program.ProjectName(), program.CodePage()).fileName + ".vbp";
+}
+
 int WriteProject(const CVBProgram& program, const std::string& folder, const TypeLibLoader& typeLibs,
                  IMessageSink& sink, IExportProgress& progress, std::string& summary, const FormCodeSource& codeOf) {
     const std::string& path = program.Path();
     if (path.empty()) return 0;
     const unsigned cp = program.CodePage();
     const std::filesystem::path dir(folder);
-    const std::string projectFile = (dir / (MakeSafeName(program.ProjectName(), cp).fileName + ".vbp")).string();
+    const std::string projectFile = (dir / ProjectFileName(program)).string();
     if (IsSameFile(projectFile, path)) return 0;
     std::FILE* f = OpenExportFile(projectFile, ExportOpen::Truncate, &sink, true);
     if (!f) return 0;

@@ -17,6 +17,9 @@ namespace qm {
 // empty for none.
 using FormCodeSource = std::function<std::string(size_t formIndex)>;
 
+// The name of the project file an export writes: the project's name made safe, ".vbp".
+std::string ProjectFileName(const CVBProgram& program);
+
 // Exports program (with its forms decoded) into folder. 1 after a complete export, with
 // summary set to the text to show; 0 when the program has no path or the project file
 // could not be created (nothing shown) or written (shown through sink). codeOf, when

@@ -1,5 +1,11 @@
 #include "workbench/ExportCommands.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <functional>
+#include <set>
+
 #include "export/EmbeddedPicture.h"
 #include "export/ProjectWriter.h"
 #include "export/TypeLib.h"
@@ -13,11 +19,40 @@ namespace qm {
 
 namespace {
 
-// A summary the user reads: OK only, no icon.
-void ShowSummary(QWidget* owner, const std::string& text) {
+// A summary the user reads: OK only, no icon. It names the folder written and, when
+// forms were dropped while the program was opened, says that the export lacks them.
+void ShowSummary(QWidget* owner, const CVBProgram& program, const QString& folder, const std::string& text) {
     QString shown = QString::fromStdString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    ShowMessageBox(owner, {shown.trimmed(), AppTitle(), QMessageBox::NoIcon, QMessageBox::Ok});
+    shown = shown.trimmed() + QStringLiteral("\n\n导出到 %1").arg(QDir::toNativeSeparators(folder));
+    const uint32_t decoded = static_cast<uint32_t>(program.m_forms.size());
+    if (decoded < program.FormCount())
+        shown += QStringLiteral("\n\n导出不完整: 程序只打开了一部分, 从第 %1 个窗体起的 %2 个窗体未能解码, 没有导出。")
+                     .arg(decoded + 1)
+                     .arg(program.FormCount() - decoded);
+    ShowMessageBox(owner, {shown, AppTitle(), QMessageBox::NoIcon, QMessageBox::Ok});
+}
+
+// True when the folder may be written: it holds none of the files the export writes, or
+// the user agrees to overwrite them.
+bool MayOverwrite(QWidget* owner, const QString& folder, const std::function<bool(const QFileInfo&)>& isExportFile) {
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden);
+    if (std::none_of(entries.begin(), entries.end(), isExportFile)) return true;
+    const MessageRequest question{
+        QStringLiteral("%1 中已有导出的文件。\n是否覆盖?").arg(QDir::toNativeSeparators(folder)), AppTitle(),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No};
+    return ShowMessageBox(owner, question) == QMessageBox::Yes;
+}
+
+// A picture's file name without its extension, which depends on the decoded kind.
+std::set<QString> PictureFileStems(const CVBProgram& program) {
+    std::set<QString> stems;
+    for (const PictureEntry& entry : program.m_pictures) {
+        std::string name;
+        if (PictureFileName(program, entry, kKindBitmap, name))
+            stems.insert(QFileInfo(QString::fromStdString(name)).completeBaseName());
+    }
+    return stems;
 }
 
 }  // namespace
@@ -45,22 +80,28 @@ void CStatusBarProgress::End() {
 void ExportProjectCommand(QWidget* owner, const CVBProgram& program, IMessageSink& sink) {
     const QString folder = ChooseFolder(owner);
     if (folder.isEmpty()) return;
+    const QString projectFile = QString::fromStdString(ProjectFileName(program));
+    if (!MayOverwrite(owner, folder, [&](const QFileInfo& file) { return file.fileName() == projectFile; })) return;
     const std::string searchPath = WorkbenchSettings::Value("TypeLib/SearchPath").toString().toStdString();
     const TypeLibLoader typeLibs = TypeLibLoader::ForProgram(program.Path(), searchPath);
     CStatusBarProgress progress;
     std::string summary;
-    if (WriteProject(program, folder.toStdString(), typeLibs, sink, progress, summary)) ShowSummary(owner, summary);
+    if (WriteProject(program, folder.toStdString(), typeLibs, sink, progress, summary))
+        ShowSummary(owner, program, folder, summary);
 }
 
 void ExportPicturesCommand(QWidget* owner, const CVBProgram& program, IMessageSink& sink) {
     const QString folder = ChooseFolder(owner);
     if (folder.isEmpty()) return;
+    const std::set<QString> stems = PictureFileStems(program);
+    if (!MayOverwrite(owner, folder, [&](const QFileInfo& file) { return stems.count(file.completeBaseName()) != 0; }))
+        return;
     QtPictureDecoder decoder;
     CStatusBarProgress progress;
     int count = 0;
     std::string message;
     if (ExportPictures(program, folder.toStdString(), decoder, sink, progress, count, message))
-        ShowSummary(owner, message);
+        ShowSummary(owner, program, folder, message);
 }
 
 }  // namespace qm

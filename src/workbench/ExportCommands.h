@@ -1,6 +1,7 @@
 // The two export commands of the main window: the project's forms as Visual Basic
-// source files, and every embedded picture as a file. Both ask for a folder and show
-// their progress in the status bar.
+// source files, and every embedded picture as a file. Both ask for a folder, ask again
+// before files of an earlier export there are overwritten, show their progress in the
+// status bar and end with a summary that names the folder.
 #pragma once
 
 #include "export/ExportProgress.h"

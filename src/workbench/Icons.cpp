@@ -324,7 +324,8 @@ void DrawTreeImage(int index, QPainter& p) {
 }  // namespace
 
 QIcon Icon(IconId id) {
-    if (id == IconId::App) return Render([](QPainter& p) { DrawIcon(IconId::App, p); }, {16, 32, 48});
+    // Every size the desktop's icon theme asks for, so that a large window icon stays sharp.
+    if (id == IconId::App) return Render([](QPainter& p) { DrawIcon(IconId::App, p); }, kAppIconSizes);
     return Render([id](QPainter& p) { DrawIcon(id, p); });
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QIcon>
+#include <initializer_list>
 
 namespace qm {
 
@@ -32,6 +33,9 @@ enum class IconId {
 };
 
 QIcon Icon(IconId id);
+
+// The pixel sizes the application icon is drawn at (the hicolor theme's sizes up to 256).
+inline constexpr std::initializer_list<int> kAppIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // The project tree's images by their index: 0 project, 1 open folder, 2 form,
 // 3 closed folder, 4 user control, 5 property page, 6 MDI form, 9 designer.

@@ -12,6 +12,7 @@
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 
@@ -38,6 +39,8 @@ namespace qm {
 
 namespace {
 
+// Room for the menu, the toolbar, both bars and a view beside them.
+constexpr QSize kMinimumWindowSize(480, 360);
 
 // The standard toolbar; 0 is a separator.
 constexpr int kToolbarButtons[] = {ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
@@ -133,6 +136,7 @@ EditTarget FocusedEdit() {
 CMainFrame::CMainFrame(CVBEditorApp& app) : m_app(app) {
     setWindowTitle(AppTitle());
     setWindowIcon(Icon(IconId::App));
+    setMinimumSize(kMinimumWindowSize);
     CStatusProgressCtrl::SetMainWindow(this);
 
     m_pMdiArea = new QMdiArea(this);
@@ -157,8 +161,9 @@ CMainFrame::CMainFrame(CVBEditorApp& app) : m_app(app) {
 }
 
 CMainFrame::~CMainFrame() {
-    // The base class hides the view windows after this object's members are gone.
+    // The base class hides the view windows and the bars after this object's members are gone.
     disconnect(m_pMdiArea, nullptr, this, nullptr);
+    disconnect(m_pProjectTree, nullptr, this, nullptr);
     CStatusProgressCtrl::SetMainWindow(nullptr);
 }
 
@@ -275,6 +280,20 @@ void CMainFrame::CreateBars() {
     resizeDocks({m_pProjectTree}, {200}, Qt::Horizontal);
     resizeDocks({m_pProjectTree, m_pPropertyBar}, {200, 200}, Qt::Vertical);
 
+    // Hiding the project bar hands its height to the property bar, and showing it again
+    // would leave the grid little more than its title: the split is kept and given back.
+    connect(m_pProjectTree, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        const bool stacked = !m_pProjectTree->isFloating() && !m_pPropertyBar->isFloating() &&
+                             dockWidgetArea(m_pProjectTree) == dockWidgetArea(m_pPropertyBar);
+        if (!stacked || !m_pPropertyBar->isVisible()) return;
+        if (!visible) {
+            m_barSplit = {m_pProjectTree->height(), m_pPropertyBar->height()};
+        } else if (!m_barSplit.isEmpty()) {
+            QTimer::singleShot(0, this, [this, split = m_barSplit] {
+                resizeDocks({m_pProjectTree, m_pPropertyBar}, split, Qt::Vertical);
+            });
+        }
+    });
     connect(m_actions[ID_VIEW_PROJECT_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pProjectTree); });
     connect(m_actions[ID_VIEW_PROPERTY_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pPropertyBar); });
     connect(m_pProjectTree, &CProjectTreeBar::ItemSelected, m_pPropertyBar, &CPropertyBar::OnSelectItem);
@@ -392,10 +411,13 @@ void CMainFrame::FillProjectTree() {
 }
 
 int CMainFrame::CloseProgram() {
-    if (!m_app.TargetRunner().PromptStop()) return 0;
-    if (!m_app.PromptSaveProgram()) return 0;
+    if (!PromptCloseProgram()) return 0;
     ReleaseProgram();
     return 1;
+}
+
+int CMainFrame::PromptCloseProgram() {
+    return m_app.TargetRunner().PromptStop() && m_app.PromptSaveProgram();
 }
 
 void CMainFrame::ReleaseProgram() {

@@ -32,6 +32,10 @@ public:
     // The save prompt, then: destroy the model, empty the tree and the property window,
     // close every view. 1 when closed, 0 when the user cancelled.
     int CloseProgram();
+    // CloseProgram's two halves: the questions (a run to stop, edits to save; 1 when the
+    // program may go) and the release of the model and of every window showing it.
+    int PromptCloseProgram();
+    void ReleaseProgram();
     void CloseAllViews();
     // Opens the view of this kind, or activates the one already open.
     void OpenOrActivateView(ViewKind kind);
@@ -82,7 +86,6 @@ private:
     bool CanRouteEditCommand(int id, bool fromAccelerator) const;
     void RouteEditCommand(int id, bool fromAccelerator);
     void SaveLayout();
-    void ReleaseProgram();
 
     CVBEditorApp& m_app;
     QMdiArea* m_pMdiArea;
@@ -95,6 +98,7 @@ private:
     std::map<QString, QMenu*> m_menus;
     QAction* m_pRecentPlaceholder = nullptr;
     QList<QAction*> m_recentActions;
+    QList<int> m_barSplit;  // the project and property bars' heights when the project bar was last hidden
 };
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include "model/VBProgram.h"
 #include "workbench/ControlRecordText.h"
 #include "workbench/Icons.h"
+#include "workbench/PropertyBar.h"
 
 namespace qm {
 
@@ -65,6 +66,8 @@ CProjectTreeBar::CProjectTreeBar(QWidget* parent) : QDockWidget(QStringLiteral("
     m_pTree->setContextMenuPolicy(Qt::PreventContextMenu);
     m_pTree->setExpandsOnDoubleClick(true);
     layout->addWidget(m_pTree);
+    // A few rows stay in sight however the bars are arranged.
+    frame->setMinimumSize(kMinimumBarWidth, 4 * m_pTree->fontMetrics().height());
     setWidget(frame);
 
     connect(m_pTree, &QTreeWidget::itemSelectionChanged, this, &CProjectTreeBar::OnSelectionChanged);

@@ -109,6 +109,10 @@ CPropertyBar::CPropertyBar(const AnalysisSettings& settings, ProgramSource progr
     connect(m_pGrid, &CPropertyGrid::EventButtonClicked, this, &CPropertyBar::EventButtonClicked);
 
     setWidget(m_pClient);
+    // The object list, the toolbar and a few rows of the grid stay in sight (the client has
+    // no layout, so nothing else stops the bar from shrinking to its title).
+    m_pClient->setMinimumSize(kMinimumBarWidth, m_pCombo->sizeHint().height() + m_pToolbar->sizeHint().height() +
+                                                    4 * m_pGrid->fontMetrics().height());
     UpdateToolbar();
     Layout();
 }

@@ -16,6 +16,9 @@
 
 namespace qm {
 
+// The narrowest the project and property bars may be made.
+inline constexpr int kMinimumBarWidth = 100;
+
 class CVBProgram;
 struct AnalysisSettings;
 

@@ -1,6 +1,8 @@
 // quillmarsh-screenshots: renders the main window with a program open into PNG files,
 // for the documentation: the empty window, the dialogs, the program open and the code
-// of its first object with handlers. Usage: quillmarsh-screenshots <program> <output folder>.
+// of its first object with handlers; with an icon folder also the application icon in the
+// icon theme's sizes (NxN/apps/quillmarsh.png), which is installed with the programs.
+// Usage: quillmarsh-screenshots <program> <output folder> [<icon folder>].
 // Runs with a settings file of its own so that the user's layout and recent files
 // neither shape the pictures nor change.
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include "workbench/AboutDlg.h"
 #include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
+#include "workbench/Icons.h"
 #include "workbench/MainFrame.h"
 #include "workbench/PictureView.h"
 #include "workbench/ProjectTreeBar.h"
@@ -139,9 +142,21 @@ bool GrabPropertyWindow(qm::CVBEditorApp& app, const QString& outDir) {
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: quillmarsh-screenshots <program> <output folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: quillmarsh-screenshots <program> <output folder> [<icon folder>]\n");
         return 2;
+    }
+    if (argc == 4) {
+        const QIcon icon = qm::Icon(qm::IconId::App);
+        for (int size : qm::kAppIconSizes) {
+            const QString folder = QString::fromLocal8Bit(argv[3]) + QStringLiteral("/%1x%1/apps").arg(size);
+            QDir().mkpath(folder);
+            QPixmap pixmap = icon.pixmap(QSize(size, size), 1.0);
+            if (!pixmap.save(folder + "/quillmarsh.png")) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(folder));
+                return 1;
+            }
+        }
     }
     QTemporaryDir settingsDir;
     qm::WorkbenchSettings::UseFile(settingsDir.filePath("settings.ini"));

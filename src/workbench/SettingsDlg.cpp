@@ -26,7 +26,7 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     setWindowTitle(QStringLiteral("设置"));
     setFont(DialogFont());
     DialogUnits du(font());
-    setFixedSize(du.X(151), du.Y(110));
+    setFixedSize(du.X(151), du.Y(128));
 
     m_pProperties = CheckBox(this, du, 1049, 25, 10, QStringLiteral("解析属性"), 10);
     m_pEvents = CheckBox(this, du, 1050, 25, 31, QStringLiteral("解析事件"), 31);
@@ -41,11 +41,21 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     m_pRunner->setGeometry(du.Rect(50, 68, 85, 13));
     runnerLabel->setBuddy(m_pRunner);
 
+    auto* typeLibLabel = new QLabel(QStringLiteral("类型库路径"), this);
+    typeLibLabel->setGeometry(du.Rect(16, 88, 34, 11));
+    m_pTypeLibPath = new QLineEdit(this);
+    m_pTypeLibPath->setObjectName("typeLibPath");
+    m_pTypeLibPath->setPlaceholderText(QStringLiteral("例如 /opt/typelibs:/srv/wine/system32"));
+    m_pTypeLibPath->setToolTip(
+        QStringLiteral("导出工程时在程序所在的文件夹之后查找部件类型库的文件夹, 多个文件夹以冒号分隔"));
+    m_pTypeLibPath->setGeometry(du.Rect(50, 86, 85, 13));
+    typeLibLabel->setBuddy(m_pTypeLibPath);
+
     m_pCancel = new QPushButton(QStringLiteral("取消"), this);
-    m_pCancel->setGeometry(du.Rect(16, 90, 43, 13));
+    m_pCancel->setGeometry(du.Rect(16, 108, 43, 13));
     m_pOk = new QPushButton(QStringLiteral("确定"), this);
     m_pOk->setObjectName("1055");
-    m_pOk->setGeometry(du.Rect(86, 90, 43, 13));
+    m_pOk->setGeometry(du.Rect(86, 108, 43, 13));
     // Enter is handled below, not by a default button: only "确定" applies the settings.
     for (QPushButton* button : {m_pCancel, m_pOk}) button->setAutoDefault(false);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -59,6 +69,8 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     m_pStrings->setChecked(m_bStrings);
     m_strRunner = WorkbenchSettings::TargetRunner();
     m_pRunner->setText(m_strRunner);
+    m_strTypeLibPath = WorkbenchSettings::Value("TypeLib/SearchPath").toString();
+    m_pTypeLibPath->setText(m_strTypeLibPath);
 }
 
 void CSettingsDlg::ReadBoxes() {
@@ -66,6 +78,7 @@ void CSettingsDlg::ReadBoxes() {
     m_bEvents = m_pEvents->isChecked() ? 1 : 0;
     m_bStrings = m_pStrings->isChecked() ? 1 : 0;
     m_strRunner = m_pRunner->text();
+    m_strTypeLibPath = m_pTypeLibPath->text().trimmed();
 }
 
 void CSettingsDlg::OnOk() {
@@ -75,6 +88,7 @@ void CSettingsDlg::OnOk() {
     m_settings.m_bParseStrings = m_bStrings;
     // Stored only when changed, so that an unset runner keeps following the PATH.
     if (m_strRunner.trimmed() != WorkbenchSettings::TargetRunner()) WorkbenchSettings::SetTargetRunner(m_strRunner);
+    WorkbenchSettings::SetValue("TypeLib/SearchPath", m_strTypeLibPath);
     accept();
 }
 

@@ -1,6 +1,7 @@
 // The settings dialog: the three analysis settings, shown only while no program is
 // open so that a change applies to the next program opened, and the runner command
-// that starts the examined program (kept in the workbench settings).
+// that starts the examined program and the type-library search path (both kept in the
+// workbench settings).
 #pragma once
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@ public:
     QCheckBox* EventsBox() const { return m_pEvents; }
     QCheckBox* StringsBox() const { return m_pStrings; }
     QLineEdit* RunnerEdit() const { return m_pRunner; }
+    QLineEdit* TypeLibPathEdit() const { return m_pTypeLibPath; }
     QPushButton* OkButton() const { return m_pOk; }
     QPushButton* CancelButton() const { return m_pCancel; }
 
@@ -28,6 +30,7 @@ public:
     int m_bProperties = 1;
     int m_bStrings = 1;
     QString m_strRunner;
+    QString m_strTypeLibPath;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,6 +44,7 @@ private:
     QCheckBox* m_pEvents;
     QCheckBox* m_pStrings;
     QLineEdit* m_pRunner;
+    QLineEdit* m_pTypeLibPath;
     QPushButton* m_pOk;
     QPushButton* m_pCancel;
 };

@@ -2,6 +2,7 @@
 #include "workbench/QtText.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -80,7 +81,8 @@ void CMessageBoxSink::ShowMessage(unsigned id, MessageIcon icon) {
         {MessageIcon::Question, QMessageBox::Question},
         {MessageIcon::Warning, QMessageBox::Warning},
     };
-    MessageRequest request{FromView(MessageText(id)), FromView(kAppTitle), QMessageBox::Critical, QMessageBox::Ok};
+    MessageRequest request{Text(FromView(MessageText(id))), FromView(kAppTitle), QMessageBox::Critical,
+                           QMessageBox::Ok};
     for (const auto& [from, to] : kIcons)
         if (from == icon) request.icon = to;
     ShowMessageBox(m_pParent, request);
@@ -88,7 +90,11 @@ void CMessageBoxSink::ShowMessage(unsigned id, MessageIcon icon) {
 
 void CMessageBoxSink::ShowSystemText(const std::string& text, std::string_view caption) {
     ShowMessageBox(m_pParent,
-                   {QString::fromStdString(text), FromView(caption), QMessageBox::Critical, QMessageBox::Ok});
+                   {Text(QString::fromStdString(text)), FromView(caption), QMessageBox::Critical, QMessageBox::Ok});
+}
+
+QString CMessageBoxSink::Text(const QString& message) const {
+    return m_strFile.isEmpty() ? message : QDir::toNativeSeparators(m_strFile) + QStringLiteral("\n\n") + message;
 }
 
 }  // namespace qm

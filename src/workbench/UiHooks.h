@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/Messages.h"
 
@@ -52,15 +53,20 @@ QColor ChooseColor(QWidget* parent, const QColor& initial);
 // The font dialog with its effects; nothing on Cancel.
 std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial);
 
-// The engine's messages as message boxes over the main window.
+// The engine's messages as message boxes over the main window. With a file, every
+// message names it on a line of its own first (messages while a file is opened).
 class CMessageBoxSink final : public IMessageSink {
 public:
-    explicit CMessageBoxSink(QWidget* parent) : m_pParent(parent) {}
+    explicit CMessageBoxSink(QWidget* parent, QString file = QString())
+        : m_pParent(parent), m_strFile(std::move(file)) {}
     void ShowMessage(unsigned id, MessageIcon icon) override;
     void ShowSystemText(const std::string& text, std::string_view caption) override;
 
 private:
+    QString Text(const QString& message) const;
+
     QWidget* m_pParent;
+    QString m_strFile;
 };
 
 // The application's title, which is also the default caption of its message boxes.

@@ -81,22 +81,33 @@ CDocTemplate& CVBEditorApp::Template(ViewKind kind) {
 
 int CVBEditorApp::OpenProgram(const QString& path) {
     if (path.isEmpty() || !m_pMainWnd) return 0;
-    if (!m_pMainWnd->CloseProgram()) return 0;
+    if (!m_pMainWnd->PromptCloseProgram()) return 0;
+    // The same file is locked by the open program: it has to go before the file is read again.
+    if (m_pProgram && QFileInfo(path) == QFileInfo(QString::fromStdString(m_pProgram->Path())))
+        m_pMainWnd->ReleaseProgram();
     if (!OfferStaleBackupRestore(m_pMainWnd.get(), path)) return 0;
 
+    // The new program is loaded before the open one is closed, so that a refused file
+    // costs nothing but its message, which names it.
     OpenOptions options;  // writable: Save writes the working copy back
     options.analysis = *this;
+    CMessageBoxSink loadSink(m_pMainWnd.get(), path);
+    bool replaced = false;
     try {
-        m_pProgram = LoadProgram(path.toStdString(), options, *m_pSink);
-        if (!m_pProgram) return 0;
+        std::unique_ptr<CVBProgram> program = LoadProgram(path.toStdString(), options, loadSink);
+        if (!program) return 0;
+        m_pMainWnd->ReleaseProgram();
+        m_pProgram = std::move(program);
+        replaced = true;
         WorkbenchSettings::AddRecentFile(path);
         m_pMainWnd->UpdateRecentFiles();
         Analyse(*m_pProgram, options, *m_pSink);
         m_pMainWnd->FillProjectTree();
     } catch (const std::bad_alloc&) {
-        // A file that asks for more memory than there is is refused like any bad file.
-        DiscardProgram();
-        m_pSink->ShowMessage(IDS_OUT_OF_MEMORY, MessageIcon::Error);
+        // A file that asks for more memory than there is is refused like any bad file; the
+        // open program goes only if the new one had already taken its place.
+        if (replaced) m_pMainWnd->ReleaseProgram();
+        loadSink.ShowMessage(IDS_OUT_OF_MEMORY, MessageIcon::Error);
         return 0;
     }
     emit ProgramOpened();
@@ -104,6 +115,7 @@ int CVBEditorApp::OpenProgram(const QString& path) {
 }
 
 void CVBEditorApp::DiscardProgram() {
+    m_bProgramModified = 0;  // unsaved edits go with the program
     if (!m_pProgram) return;
     emit ProgramClosing();
     m_pProgram.reset();
@@ -130,7 +142,7 @@ int CVBEditorApp::PromptSaveProgram() {
         m_bProgramModified = 0;
         if (!SaveWorkingCopy()) return 0;
     }
-    m_bProgramModified = 0;
+    // No leaves the edits marked until the program goes, as an open that is refused keeps it.
     return 1;
 }
 

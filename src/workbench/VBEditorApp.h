@@ -1,6 +1,6 @@
 // The application object: owns the one open program, the three document templates
 // through which every view window opens, and the analysis settings. It opens a program
-// (closing the previous one first), writes edits back into the file, asks before
+// (closing the previous one once the new one has loaded), writes edits back into the file, asks before
 // edits are thrown away, and marks unsaved edits in the main window's title.
 #pragma once
 
@@ -24,12 +24,13 @@ public:
     CVBEditorApp();
     ~CVBEditorApp() override;
 
-    // Creates and shows the main frame; opens nothing, whatever the command line says.
+    // Creates and shows the main frame; main() then opens the file of the command line.
     bool InitInstance();
     // One idle pass: the title mark, then the enabling of every command.
     void OnIdle();
 
-    // Closes the current program, then loads and analyses path and fills the tree.
+    // After the questions of a close, loads path and only then closes the current program
+    // (which stays open when path is refused), analyses path and fills the tree.
     // 1 on success; 0 when the user kept the old program or the file was refused.
     int OpenProgram(const QString& path);
     // 1 when the program may be discarded, 0 when the user cancelled or saving failed.

@@ -1,5 +1,5 @@
 // The workbench as the user drives it: start-up, opening real samples, refusing a file
-// that is not a VB program, the save prompt, the title mark, the settings dialog and
+// that is not a VB program (the open one stays), exports, the bars' sizes, the save prompt, the title mark, the settings dialog and
 // the recent-file list. Every dialog is answered through the workbench's hook, and the
 // settings live in a temporary file.
 #include <QClipboard>
@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "Corpus.h"
+#include "FormDataWriter.h"
 #include "MessageAnswers.h"
 #include "strings/StringEdit.h"
 #include "workbench/CommandIds.h"
@@ -234,23 +235,44 @@ private slots:
         QVERIFY(Icon(IconId::CodeView).pixmap(16, 16).toImage() != Icon(IconId::StringView).pixmap(16, 16).toImage());
     }
 
-    void refusedFileLeavesNothingOpen() {
+    void refusedFileKeepsTheOpenProgram() {
         const test::CorpusSample* sample = FindSample("pc-floppyforensics");
         const test::CorpusSample* nonVb = FindSample("neg-nonvb-cruehead");
         if (!sample || !nonVb) QSKIP("corpus not found");
-        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        const QString path = Copy(*sample);
+        QCOMPARE(m_app->OpenProgram(path), 1);
+        CVBProgram* program = m_app->Program();
         m_app->OnIdle();
         m_frame->Action(ID_VIEW_STRINGS)->trigger();
         QCOMPARE(m_frame->MdiArea()->subWindowList().size(), 1);
+        m_app->m_bProgramModified = 1;
 
-        QCOMPARE(m_app->OpenProgram(Copy(*nonVb)), 0);
+        // The user declines to save, the new file is refused: the program, its windows and
+        // its unsaved edits stay, and the message names the file that was refused.
+        const QString refused = Copy(*nonVb);
+        m_answers = {QMessageBox::No};
+        QCOMPARE(m_app->OpenProgram(refused), 0);
+        QCOMPARE(m_messages.size(), size_t{2});
+        QCOMPARE(m_messages[1].text, refused + QStringLiteral("\n\n不是一个VB程序!"));
+        QCOMPARE(m_messages[1].icon, QMessageBox::Critical);
+        QCOMPARE(m_app->Program(), program);
+        QCOMPARE(m_app->m_bProgramModified, 1);
+        QCOMPARE(m_frame->ProjectTree()->Tree()->topLevelItemCount(), 1);
+        QCOMPARE(m_frame->MdiArea()->subWindowList().size(), 1);
+        QCOMPARE(WorkbenchSettings::RecentFiles(), QStringList{path});
+
+        // A file that is gone says so under its name, and the program stays too.
+        m_messages.clear();
+        m_app->m_bProgramModified = 0;
+        QCOMPARE(m_app->OpenProgram(m_dir.filePath("gone.exe")), 0);
         QCOMPARE(m_messages.size(), size_t{1});
-        QCOMPARE(m_messages[0].text, QStringLiteral("不是一个VB程序!"));
-        QCOMPARE(m_messages[0].icon, QMessageBox::Critical);
-        QCOMPARE(m_app->Program(), nullptr);
-        QCOMPARE(m_frame->ProjectTree()->Tree()->topLevelItemCount(), 0);
+        QVERIFY(m_messages[0].text.startsWith(m_dir.filePath("gone.exe") + "\n\n"));
+        QCOMPARE(m_app->Program(), program);
+
+        // Opening the open file again works although the open program holds its lock.
+        QCOMPARE(m_app->OpenProgram(path), 1);
+        QVERIFY(m_app->Program());
         QVERIFY(m_frame->MdiArea()->subWindowList().isEmpty());
-        QCOMPARE(m_frame->PropertyBar()->ObjectCombo()->count(), 0);
     }
 
     void exportsWriteIntoTheChosenFolder() {
@@ -277,18 +299,111 @@ private slots:
         m_app->OnIdle();
         QCOMPARE(m_frame->MessageBar()->PaneText(0), QStringLiteral("就绪"));
 
+        QVERIFY(m_messages[0].text.endsWith(QStringLiteral("\n\n导出到 ") + project.path()));
+
         QTemporaryDir pictures;
         m_folderToChoose = pictures.path();
         m_frame->Action(ID_EXPORT_PICTURES)->trigger();
         QCOMPARE(m_messages.size(), size_t{2});
         const int files = static_cast<int>(QDir(pictures.path()).entryList(QDir::Files).size());
-        QCOMPARE(m_messages[1].text, QStringLiteral("共导出%1张图片").arg(files));
+        QCOMPARE(m_messages[1].text, QStringLiteral("共导出%1张图片\n\n导出到 %2").arg(files).arg(pictures.path()));
         QVERIFY(files > 0);
+
+        // A folder holding an earlier export: No leaves it as it is (a form file removed
+        // stays missing), Yes writes it again. A folder holding other files only is
+        // written without a question.
+        for (const QString& folder : {project.path(), pictures.path()}) {
+            const int id = folder == project.path() ? ID_EXPORT_PROJECT : ID_EXPORT_PICTURES;
+            const QString removed = folder == project.path()
+                                        ? QDir(folder).entryInfoList({"*.frm"}).front().filePath()
+                                        : QString();
+            if (!removed.isEmpty()) QVERIFY(QFile::remove(removed));
+            m_folderToChoose = folder;
+            m_messages.clear();
+            m_answers = {QMessageBox::No};
+            m_frame->Action(id)->trigger();
+            QCOMPARE(m_messages.size(), size_t{1});
+            QCOMPARE(m_messages[0].icon, QMessageBox::Question);
+            QVERIFY(m_messages[0].text.startsWith(folder));
+            if (!removed.isEmpty()) QVERIFY(!QFileInfo::exists(removed));
+            m_answers = {QMessageBox::Yes};
+            m_frame->Action(id)->trigger();
+            QCOMPARE(m_messages.size(), size_t{3});
+            QVERIFY(m_messages[2].text.startsWith(QStringLiteral("共导出")));
+            if (!removed.isEmpty()) QVERIFY(QFileInfo::exists(removed));
+        }
+        QTemporaryDir other;
+        QFile note(other.filePath("notes.txt"));
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.close();
+        m_folderToChoose = other.path();
+        m_messages.clear();
+        m_frame->Action(ID_EXPORT_PICTURES)->trigger();
+        QCOMPARE(m_messages.size(), size_t{1});
+        QVERIFY(m_messages[0].text.startsWith(QStringLiteral("共导出")));
 
         m_app->m_bParseProperties = 0;
         m_app->OnIdle();
         QVERIFY(!m_frame->Action(ID_EXPORT_PROJECT)->isEnabled());
         QVERIFY(!m_frame->Action(ID_EXPORT_PICTURES)->isEnabled());
+    }
+
+    void partlyOpenedProgramExportsSayTheyArePartial() {
+        const QString path = m_dir.filePath("partial.exe");
+        const std::vector<uint8_t> bytes = test::PartlyDecodableProgram();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+        QCOMPARE(m_app->OpenProgram(path), 1);
+        QCOMPARE(m_messages.size(), size_t{1});  // 61458, while the forms were decoded
+        m_app->OnIdle();
+        QTemporaryDir folder;
+        m_folderToChoose = folder.path();
+        m_frame->Action(ID_EXPORT_PROJECT)->trigger();
+        QCOMPARE(m_messages.size(), size_t{2});
+        QVERIFY2(m_messages[1].text.contains(QStringLiteral("导出不完整")), qPrintable(m_messages[1].text));
+        QVERIFY(m_messages[1].text.contains(QStringLiteral("从第 2 个窗体起的 1 个窗体未能解码")));
+
+        // A complete program's summary says nothing of the kind.
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        m_app->OnIdle();
+        QTemporaryDir complete;
+        m_folderToChoose = complete.path();
+        m_frame->Action(ID_EXPORT_PROJECT)->trigger();
+        QVERIFY(!m_messages.back().text.contains(QStringLiteral("导出不完整")));
+    }
+
+    void windowAndBarsKeepUsableSizes() {
+        m_frame->resize(900, 700);
+        QTRY_COMPARE(m_frame->height(), 700);
+        QVERIFY(m_frame->minimumWidth() > 0 && m_frame->minimumHeight() > 0);
+        m_frame->resize(10, 10);
+        QTRY_VERIFY(m_frame->width() >= m_frame->minimumWidth());
+        QCOMPARE(m_frame->size(), m_frame->minimumSize());
+        m_frame->resize(900, 700);
+        QTRY_COMPARE(m_frame->height(), 700);
+
+        CProjectTreeBar* tree = m_frame->ProjectTree();
+        CPropertyBar* properties = m_frame->PropertyBar();
+        m_frame->resizeDocks({tree, properties}, {250, 300}, Qt::Vertical);
+        QTRY_VERIFY(qAbs(properties->height() - 300) < 40);
+        const int gridHeight = properties->height();
+
+        // Hidden and shown again, the project bar comes back without squeezing the grid.
+        m_frame->Action(ID_VIEW_PROJECT_BAR)->trigger();
+        QTRY_VERIFY(!tree->isVisible());
+        m_frame->Action(ID_VIEW_PROJECT_BAR)->trigger();
+        QTRY_VERIFY(tree->isVisible());
+        QTRY_COMPARE(properties->height(), gridHeight);
+
+        // Squeezed as far as it goes, the grid still shows rows below the object list.
+        m_frame->resizeDocks({tree, properties}, {2000, 1}, Qt::Vertical);
+        QTRY_VERIFY(properties->height() < gridHeight);
+        QVERIFY(properties->Grid()->height() >= 3 * properties->Grid()->fontMetrics().height());
+        QVERIFY(tree->Tree()->height() >= 2 * tree->Tree()->fontMetrics().height());
     }
 
     void savePromptAnswers() {
@@ -440,6 +555,22 @@ private slots:
         QCOMPARE(m_app->m_bParseEvents, 0);
         QCOMPARE(m_app->m_bParseProperties, 1);
         QCOMPARE(m_app->m_bParseStrings, 0);
+
+        // The type-library search path the project export uses is set here too.
+        {
+            CSettingsDlg dlg(*m_app);
+            QCOMPARE(dlg.TypeLibPathEdit()->text(), QString());
+            dlg.TypeLibPathEdit()->setText(QStringLiteral(" /opt/tlb:/srv/tlb "));
+            dlg.CancelButton()->click();
+        }
+        QCOMPARE(WorkbenchSettings::Value("TypeLib/SearchPath").toString(), QString());
+        {
+            CSettingsDlg dlg(*m_app);
+            dlg.TypeLibPathEdit()->setText(QStringLiteral(" /opt/tlb:/srv/tlb "));
+            dlg.OkButton()->click();
+        }
+        QCOMPARE(WorkbenchSettings::Value("TypeLib/SearchPath").toString(), QStringLiteral("/opt/tlb:/srv/tlb"));
+        QCOMPARE(CSettingsDlg(*m_app).TypeLibPathEdit()->text(), QStringLiteral("/opt/tlb:/srv/tlb"));
 
         // The next program's objects then carry no procedure lists, and the events mode is off.
         const test::CorpusSample* sample = FindSample("pc-floppyforensics");

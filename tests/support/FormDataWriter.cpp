@@ -1,5 +1,7 @@
 #include "FormDataWriter.h"
 
+#include "SyntheticVb.h"
+
 namespace qm::test {
 
 namespace {
@@ -125,6 +127,21 @@ FormDataWriter::Bytes FormDataWriter::ExternalClass(const std::string& classText
     b.insert(b.end(), classText.begin(), classText.end());
     b.push_back(0);
     return b;
+}
+
+std::vector<uint8_t> PartlyDecodableProgram() {
+    constexpr uint8_t kForm = 13;
+    constexpr uint32_t kGuiTableEntrySize = 0x50, kFormDataField = 0x48;
+    SyntheticVb vb;
+    for (const char* name : {"First", "Second"}) {
+        FormDataWriter w;
+        w.Begin(name, kForm).End().Raw({0x04});
+        vb.AddForm(w.Body());
+    }
+    std::vector<uint8_t> file = vb.Build();
+    const size_t at = vb.FileOffsetOfVa(vb.GuiTableVa() + kGuiTableEntrySize + kFormDataField);
+    for (size_t i = 0; i < 4; ++i) file[at + i] = 0x7F;
+    return file;
 }
 
 }  // namespace qm::test

@@ -55,4 +55,9 @@ private:
     bool m_arrayMember = false;
 };
 
+// A program that opens only partly, as a damaged sample does: two forms without controls,
+// "First" and "Second", whose second GUI table entry points its form data far outside the
+// image. Decoding keeps "First" and shows 61458.
+std::vector<uint8_t> PartlyDecodableProgram();
+
 }  // namespace qm::test
