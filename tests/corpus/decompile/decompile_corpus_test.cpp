@@ -39,9 +39,9 @@ constexpr std::string_view kPlaceholder = "#";
 // figure sits just below the one measured, so that a regression fails.
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.64},   // 26 of 40
-    {"pc-floppyforensics", 0.17}, // 51 of 287
-    {"pc-myauttoexe", 0.20},      // 133 of 642
-    {"pc-simpleftp", 0.25},       // 88 of 335
+    {"pc-floppyforensics", 0.25}, // 73 of 287
+    {"pc-myauttoexe", 0.23},      // 153 of 642
+    {"pc-simpleftp", 0.27},       // 94 of 335
 };
 
 std::string Lower(std::string s) {
