@@ -247,6 +247,7 @@ private:
         Comment(std::move(text));
     }
 
+    bool CloseWith(int32_t slot);
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
     void Execute(const Ins& ins, const OpSemantics& sem);
     void MemberCall(const Ins& ins);
@@ -270,7 +271,58 @@ private:
     std::vector<Stmt> m_out;
     std::map<int32_t, VT> m_localTypes;
     int32_t m_highestArg = 0;
+    std::map<int32_t, size_t> m_withStart;  // slots of kept objects: the statement after their store
 };
+
+// Writes `object.` as `.` outside string literals.
+std::string WithoutObject(const std::string& text, const std::string& object) {
+    std::string out;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') inString = !inString;
+        const bool boundary =
+            i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_' || text[i - 1] == '.');
+        if (!inString && boundary && text.compare(i, object.size() + 1, object + ".") == 0) {
+            out += '.';
+            i += object.size();
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// The compiler keeps a With block's object in a temporary slot and ends the block by setting
+// the slot to Nothing: the statements between become a With block, when no jump enters or
+// leaves them (an Exit Sub may).
+bool Replay::CloseWith(int32_t slot) {
+    const auto start = m_withStart.find(slot);
+    const auto kept = m_pending.find(slot);
+    if (start == m_withStart.end() || kept == m_pending.end() || !kept->second.keep || kept->second.value.unknown)
+        return false;
+    const std::string object = kept->second.value.text;
+    FlushPending();
+    const size_t s = start->second, e = m_out.size();
+    if (s >= e || object.empty() || object == "Me") return false;
+    std::set<uint32_t> inside;
+    for (size_t i = s; i < e; ++i)
+        if (m_out[i].kind == Stmt::Kind::Label) inside.insert(m_out[i].offset);
+    const auto jumps = [](const Stmt& st) {
+        return st.kind != Stmt::Kind::Text && st.kind != Stmt::Kind::Label && st.kind != Stmt::Kind::Exit &&
+               st.kind != Stmt::Kind::OnErrorGoTo;
+    };
+    for (size_t i = 0; i < e; ++i) {
+        if (!jumps(m_out[i])) continue;
+        if ((i >= s) != (inside.count(m_out[i].offset) != 0)) return false;
+    }
+    for (size_t i = s; i < e; ++i)
+        if (m_out[i].kind != Stmt::Kind::Label) m_out[i].text = WithoutObject(m_out[i].text, object);
+    m_out.insert(m_out.begin() + static_cast<std::ptrdiff_t>(s), Stmt{Stmt::Kind::Text, "With " + object});
+    Add({Stmt::Kind::Text, "End With"});
+    m_pending.erase(kept);
+    m_withStart.erase(start);
+    return true;
+}
 
 std::string DateText(double value) {
     // OLE dates count days from 30 December 1899.
@@ -495,17 +547,22 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::StFrame: {
         const int32_t offset = S16(ops, 0);
         const Expr value = Pop();
+        const bool set = !sem.text.empty();
+        if (set && value.text == "Nothing" && CloseWith(offset)) return;
+        m_withStart.erase(offset);
         m_pending.erase(offset);
         NoteType(offset, sem.type);
-        const bool set = !sem.text.empty();
         Statement(std::string(set ? "Set " : "") + FrameName(offset) + " = " + value.text, value.unknown);
         return;
     }
     case Op::StTemp: {
+        const int32_t offset = S16(ops, 0);
         Pending p;
         p.value = Pop();
         p.keep = true;
-        Keep(S16(ops, 0), std::move(p));
+        FlushPending();
+        Keep(offset, std::move(p));
+        m_withStart[offset] = m_out.size();
         return;
     }
     case Op::StArgument: {
@@ -1245,6 +1302,22 @@ void FoldSelectCase(std::vector<std::string>& lines) {
     }
 }
 
+// The lines inside a With block, which the structure writes at the block's own depth,
+// one level deeper.
+void IndentWith(std::vector<std::string>& lines) {
+    size_t open = 0;
+    for (std::string& line : lines) {
+        const size_t d = line.find_first_not_of(' ');
+        if (d == 0) continue;  // a label
+        const std::string_view text = d == std::string::npos ? std::string_view() : std::string_view(line).substr(d);
+        if (text == "End With" && open > 0) --open;
+        std::string pad;
+        for (size_t i = 0; i < open; ++i) pad += kIndent;
+        line.insert(0, pad);
+        if (text.starts_with("With ")) ++open;
+    }
+}
+
 // The classes of the form-like objects, whose own members Me reaches.
 bool IsFormLikeClass(std::string_view name) {
     return name == "Form" || name == "MDIForm" || name == "UserControl" || name == "PropertyPage";
@@ -1339,6 +1412,7 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
         const std::vector<Stmt> stmts = replay.Run();
         lines = Structurer(stmts, limits).Write();
         FoldSelectCase(lines);
+        IndentWith(lines);
         types = replay.LocalTypes();
         highestArg = replay.HighestArgument();
     }

@@ -41,9 +41,9 @@ constexpr std::string_view kPlaceholder = "#";
 // The share of source statements found, per sample, that the decompiler reaches: each
 // figure sits just below the one measured, so that a regression fails.
 const std::map<std::string, double> kFloors = {
-    {"pc-enumresources", 0.64},   // 26 of 40
+    {"pc-enumresources", 0.77},   // 31 of 40
     {"pc-floppyforensics", 0.30}, // 89 of 287
-    {"pc-myauttoexe", 0.24},      // 157 of 642
+    {"pc-myauttoexe", 0.32},      // 207 of 642
     {"pc-simpleftp", 0.35},       // 119 of 335
 };
 

@@ -211,6 +211,21 @@ TEST(Decompile, SelectCaseFromItsTemporaryAndChain) {
     EXPECT_EQ(kept.body.back(), "  var_C = var_8");
 }
 
+// With: the object kept in a slot, the slot set to Nothing at the block's end.
+TEST(Decompile, WithBlockFromItsKeptObject) {
+    const Bytes keepObject = Cat({LdRf(-0x8C), Slot(0x19, -0x88)});  // FStAdFunc var_88
+    const Bytes release = Cat({{0xFC, 0x63}, {0xFC, 0xF8, 0x78, 0xFF}});              // LitNothing; FStAd
+    Decompiled block;
+    block.Run(Cat({keepObject, LitI4(1), StR4(-8), release, kExit}));
+    EXPECT_EQ(block.body, (std::vector<std::string>{"  With var_8C", "    var_8 = 1", "  End With"})) << block.source;
+
+    // A jump from before the store into the statements: no block, the release stays.
+    Decompiled entered;
+    entered.Run(Cat({LdRf(-12), Jump(0x1C, 20), keepObject, LitI4(1), StR4(-12), LitI4(2), StR4(-8), release, kExit}));
+    EXPECT_EQ(entered.source.find("With "), std::string::npos) << entered.source;
+    EXPECT_NE(entered.source.find("Set var_88 = Nothing"), std::string::npos) << entered.source;
+}
+
 TEST(Decompile, JumpsNoStructureFitsBecomeGoToWithALabel) {
     const Bytes code = Cat({
         LdRf(-12), Jump(0x1C, 20),  // 0, 3: If var_C Then
