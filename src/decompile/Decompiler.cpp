@@ -768,6 +768,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     case Op::End: Statement("End"); return;
     case Op::Stop: Statement("Stop"); return;
+    case Op::CloseFile: {
+        const Expr number = Pop();
+        Statement("Close #" + number.text, number.unknown);
+        return;
+    }
+    case Op::CloseAll: Statement("Close"); return;
     case Op::OnError: {
         const uint16_t target = U16(ops, 0);
         if (target == kResumeNext) {

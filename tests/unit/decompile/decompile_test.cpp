@@ -107,6 +107,8 @@ TEST(Decompile, ExpressionsTakeOnlyTheParenthesesVbNeeds) {
          "var_8 = \"say \"\"hi\"\"\" & vbCrLf & \"say \"\"hi\"\"\""},
         {Cat({LdRf(-12), Two(0xFC, 0x46), StR4(-8)}), "var_8 = CLng(var_C)"},  // FnCLngVar
         {Cat({{0xF4, 0xFF}, Slot(0x70, -8)}), "var_8 = -1"},  // LitI2_Byte is signed: True is FF
+        {Cat({LdRf(-12), Two(0xFD, 0x3D)}), "Close #var_C"},
+        {Two(0xFD, 0x3E), "Close"},
     };
     for (const Case& c : cases) {
         Decompiled d;
