@@ -35,6 +35,9 @@ constexpr uint8_t kVariantBytes = 16;
 // hostile code cannot make each step copy an ever longer text.
 constexpr size_t kMaxExpressionText = 4096;
 constexpr std::string_view kIndent = "  ";
+// Lines or statements the With and Select Case folds may look through in one procedure:
+// each fold looks through the procedure once, and hostile code could hold thousands.
+constexpr size_t kMaxFoldWork = size_t{1} << 22;
 
 std::string Hex(uint32_t value, int digits = 0) {
     char buffer[16];
@@ -272,6 +275,7 @@ private:
     std::map<int32_t, VT> m_localTypes;
     int32_t m_highestArg = 0;
     std::map<int32_t, size_t> m_withStart;  // slots of kept objects: the statement after their store
+    size_t m_foldWork = kMaxFoldWork;
 };
 
 // Writes `object.` as `.` outside string literals.
@@ -303,7 +307,8 @@ bool Replay::CloseWith(int32_t slot) {
     const std::string object = kept->second.value.text;
     FlushPending();
     const size_t s = start->second, e = m_out.size();
-    if (s >= e || object.empty() || object == "Me") return false;
+    if (s >= e || object.empty() || object == "Me" || e > m_foldWork) return false;
+    m_foldWork -= e;
     std::set<uint32_t> inside;
     for (size_t i = s; i < e; ++i)
         if (m_out[i].kind == Stmt::Kind::Label) inside.insert(m_out[i].offset);
@@ -318,6 +323,8 @@ bool Replay::CloseWith(int32_t slot) {
     for (size_t i = s; i < e; ++i)
         if (m_out[i].kind != Stmt::Kind::Label) m_out[i].text = WithoutObject(m_out[i].text, object);
     m_out.insert(m_out.begin() + static_cast<std::ptrdiff_t>(s), Stmt{Stmt::Kind::Text, "With " + object});
+    for (auto& [other, at] : m_withStart)  // objects kept inside the block start one statement later
+        if (other != slot && at >= s) ++at;
     Add({Stmt::Kind::Text, "End With"});
     m_pending.erase(kept);
     m_withStart.erase(start);
@@ -1240,7 +1247,8 @@ void FoldSelectCase(std::vector<std::string>& lines) {
         return n;
     };
     const std::string indent(kIndent);
-    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    size_t work = kMaxFoldWork;
+    for (size_t i = 0; i + 1 < lines.size() && work > 2 * lines.size(); ++i) {
         const size_t d = depthOf(lines[i]);
         const std::string head = lines[i].substr(d);
         if (!head.starts_with("var_")) continue;
@@ -1293,8 +1301,10 @@ void FoldSelectCase(std::vector<std::string>& lines) {
         }
         // A lone If on a variable nothing else reads becomes a Select Case too: the two
         // compile alike, and the corpus's sources hold more one-Case Selects than such Ifs.
+        work -= k - i;
         if (!ok || !closed) continue;
         // Nothing else may read the temporary.
+        work -= lines.size();
         bool usedElsewhere = false;
         for (size_t j = 0; j < lines.size() && !usedElsewhere; ++j)
             usedElsewhere = (j < i || j > k) && HasWord(lines[j], temp);
