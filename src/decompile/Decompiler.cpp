@@ -35,6 +35,9 @@ constexpr uint8_t kVariantBytes = 16;
 // hostile code cannot make each step copy an ever longer text.
 constexpr size_t kMaxExpressionText = 4096;
 constexpr std::string_view kIndent = "  ";
+// Lines or statements the With and Select Case folds may look through in one procedure:
+// each fold looks through the procedure once, and hostile code could hold thousands.
+constexpr size_t kMaxFoldWork = size_t{1} << 22;
 
 std::string Hex(uint32_t value, int digits = 0) {
     char buffer[16];
@@ -247,6 +250,7 @@ private:
         Comment(std::move(text));
     }
 
+    bool CloseWith(int32_t slot);
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
     void Execute(const Ins& ins, const OpSemantics& sem);
     void MemberCall(const Ins& ins);
@@ -270,7 +274,62 @@ private:
     std::vector<Stmt> m_out;
     std::map<int32_t, VT> m_localTypes;
     int32_t m_highestArg = 0;
+    std::map<int32_t, size_t> m_withStart;  // slots of kept objects: the statement after their store
+    size_t m_foldWork = kMaxFoldWork;
 };
+
+// Writes `object.` as `.` outside string literals.
+std::string WithoutObject(const std::string& text, const std::string& object) {
+    std::string out;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') inString = !inString;
+        const bool boundary =
+            i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_' || text[i - 1] == '.');
+        if (!inString && boundary && text.compare(i, object.size() + 1, object + ".") == 0) {
+            out += '.';
+            i += object.size();
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// The compiler keeps a With block's object in a temporary slot and ends the block by setting
+// the slot to Nothing: the statements between become a With block, when no jump enters or
+// leaves them (an Exit Sub may).
+bool Replay::CloseWith(int32_t slot) {
+    const auto start = m_withStart.find(slot);
+    const auto kept = m_pending.find(slot);
+    if (start == m_withStart.end() || kept == m_pending.end() || !kept->second.keep || kept->second.value.unknown)
+        return false;
+    const std::string object = kept->second.value.text;
+    FlushPending();
+    const size_t s = start->second, e = m_out.size();
+    if (s >= e || object.empty() || object == "Me" || e > m_foldWork) return false;
+    m_foldWork -= e;
+    std::set<uint32_t> inside;
+    for (size_t i = s; i < e; ++i)
+        if (m_out[i].kind == Stmt::Kind::Label) inside.insert(m_out[i].offset);
+    const auto jumps = [](const Stmt& st) {
+        return st.kind != Stmt::Kind::Text && st.kind != Stmt::Kind::Label && st.kind != Stmt::Kind::Exit &&
+               st.kind != Stmt::Kind::OnErrorGoTo;
+    };
+    for (size_t i = 0; i < e; ++i) {
+        if (!jumps(m_out[i])) continue;
+        if ((i >= s) != (inside.count(m_out[i].offset) != 0)) return false;
+    }
+    for (size_t i = s; i < e; ++i)
+        if (m_out[i].kind != Stmt::Kind::Label) m_out[i].text = WithoutObject(m_out[i].text, object);
+    m_out.insert(m_out.begin() + static_cast<std::ptrdiff_t>(s), Stmt{Stmt::Kind::Text, "With " + object});
+    for (auto& [other, at] : m_withStart)  // objects kept inside the block start one statement later
+        if (other != slot && at >= s) ++at;
+    Add({Stmt::Kind::Text, "End With"});
+    m_pending.erase(kept);
+    m_withStart.erase(start);
+    return true;
+}
 
 std::string DateText(double value) {
     // OLE dates count days from 30 December 1899.
@@ -315,7 +374,8 @@ std::string Replay::Literal(const Ins& ins, const OpSemantics& sem, bool& ok) {
         ok = ops.ReadU32(0, u32);
         return std::to_string(static_cast<int32_t>(u32));
     case Op::LitI2: ok = ops.size >= 2; return std::to_string(S16(ops, 0));
-    case Op::LitByte: ok = ops.ReadU8(0, u8); return std::to_string(u8);
+    // The byte is signed: the compiler writes -1 (True) as FF.
+    case Op::LitByte: ok = ops.ReadU8(0, u8); return std::to_string(static_cast<int8_t>(u8));
     case Op::LitVarI2: ok = ops.size >= 4; return std::to_string(S16(ops, 2));
     case Op::LitVarI4:
         ok = ops.ReadU32(2, u32);
@@ -494,17 +554,22 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::StFrame: {
         const int32_t offset = S16(ops, 0);
         const Expr value = Pop();
+        const bool set = !sem.text.empty();
+        if (set && value.text == "Nothing" && CloseWith(offset)) return;
+        m_withStart.erase(offset);
         m_pending.erase(offset);
         NoteType(offset, sem.type);
-        const bool set = !sem.text.empty();
         Statement(std::string(set ? "Set " : "") + FrameName(offset) + " = " + value.text, value.unknown);
         return;
     }
     case Op::StTemp: {
+        const int32_t offset = S16(ops, 0);
         Pending p;
         p.value = Pop();
         p.keep = true;
-        Keep(S16(ops, 0), std::move(p));
+        FlushPending();
+        Keep(offset, std::move(p));
+        m_withStart[offset] = m_out.size();
         return;
     }
     case Op::StArgument: {
@@ -710,6 +775,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     case Op::End: Statement("End"); return;
     case Op::Stop: Statement("Stop"); return;
+    case Op::CloseFile: {
+        const Expr number = Pop();
+        Statement("Close #" + number.text, number.unknown);
+        return;
+    }
+    case Op::CloseAll: Statement("Close"); return;
     case Op::OnError: {
         const uint16_t target = U16(ops, 0);
         if (target == kResumeNext) {
@@ -1099,6 +1170,170 @@ std::set<uint32_t> LocalsIn(const std::vector<std::string>& lines) {
     return offsets;
 }
 
+// Splits a condition at the top-level occurrences of `separator` (outside parentheses and
+// string literals).
+std::vector<std::string> SplitTopLevel(const std::string& text, std::string_view separator) {
+    std::vector<std::string> parts(1);
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') inString = !inString;
+        if (!inString && c == '(') ++depth;
+        if (!inString && c == ')') --depth;
+        if (!inString && depth == 0 && text.compare(i, separator.size(), separator) == 0) {
+            parts.emplace_back();
+            i += separator.size() - 1;
+            continue;
+        }
+        parts.back() += c;
+    }
+    return parts;
+}
+
+// Whether the text is one parenthesised group: "(a Or b)" is, "(a) Or (b)" is not.
+bool Wrapped(const std::string& text) {
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return false;
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '"') inString = !inString;
+        if (inString) continue;
+        if (text[i] == '(') ++depth;
+        if (text[i] == ')' && --depth == 0) return false;
+    }
+    return true;
+}
+
+bool HasWord(const std::string& text, const std::string& word) {
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const size_t end = at + word.size();
+        const auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        if ((at == 0 || !isName(text[at - 1])) && (end == text.size() || !isName(text[end]))) return true;
+    }
+    return false;
+}
+
+// The Case list a condition on the selector's temporary tests ("V = 1 Or V > 5" gives
+// "1, Is > 5"), or empty when the condition is anything else.
+std::string CaseList(const std::string& condition, const std::string& temp) {
+    std::string list;
+    for (const std::string& part : SplitTopLevel(condition, " Or ")) {
+        std::string item;
+        const std::vector<std::string> range = SplitTopLevel(part, " And ");
+        if (range.size() == 2 && range[0].starts_with(temp + " >= ") && range[1].starts_with(temp + " <= ")) {
+            item = range[0].substr(temp.size() + 4) + " To " + range[1].substr(temp.size() + 4);
+        } else if (range.size() == 1) {
+            for (std::string_view op : {" = ", " <> ", " <= ", " >= ", " < ", " > "}) {
+                if (!part.starts_with(temp + std::string(op))) continue;
+                const std::string value = part.substr(temp.size() + op.size());
+                item = op == " = " ? value : "Is" + std::string(op) + value;
+                break;
+            }
+        }
+        if (item.empty() || HasWord(item, temp)) return {};
+        list += (list.empty() ? "" : ", ") + item;
+    }
+    return list;
+}
+
+// The compiler writes Select Case as a copy of the selector into a temporary and an
+// If/ElseIf chain testing it: such a chain, where nothing else reads the temporary,
+// becomes Select Case again. Works on the written lines, whose indentation is the depth.
+void FoldSelectCase(std::vector<std::string>& lines) {
+    const auto depthOf = [](const std::string& line) {
+        size_t n = 0;
+        while (n < line.size() && line[n] == ' ') ++n;
+        return n;
+    };
+    const std::string indent(kIndent);
+    size_t work = kMaxFoldWork;
+    for (size_t i = 0; i + 1 < lines.size() && work > 2 * lines.size(); ++i) {
+        const size_t d = depthOf(lines[i]);
+        const std::string head = lines[i].substr(d);
+        if (!head.starts_with("var_")) continue;
+        const size_t eq = head.find(" = ");
+        if (eq == std::string::npos) continue;
+        const std::string temp = head.substr(0, eq), selector = head.substr(eq + 3);
+        if (!std::all_of(temp.begin() + 4, temp.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }) ||
+            HasWord(selector, temp))
+            continue;
+        const std::string pad = lines[i].substr(0, d);
+        if (!lines[i + 1].starts_with(pad + "If ") || !lines[i + 1].ends_with(" Then")) continue;
+        // The chain: its If, ElseIf and Else lines at depth d, its bodies deeper.
+        std::vector<std::string> out{pad + "Select Case " + selector};
+        size_t k = i + 1;
+        bool ok = true, closed = false;
+        for (; k < lines.size() && ok; ++k) {
+            const std::string& line = lines[k];
+            const std::string rest = line.substr(std::min(line.size(), pad.size()));
+            if (line.starts_with(pad + indent)) {
+                out.push_back(indent + line);
+            } else if (!line.starts_with(pad) || depthOf(line) != d) {
+                ok = false;
+            } else if (rest == "End If") {
+                closed = true;
+                break;
+            } else if (rest == "Else") {
+                // A last Case with no statements, at the procedure's end: its test jumps
+                // to the end when it fails, which is written as Exit Sub.
+                const std::string lead = pad + indent + "If Not ", tail = " Then Exit Sub";
+                if (k + 2 == lines.size() - 1 && lines[k + 2] == pad + "End If" && lines[k + 1].starts_with(lead) &&
+                    lines[k + 1].ends_with(tail)) {
+                    std::string condition = lines[k + 1].substr(lead.size(), lines[k + 1].size() - lead.size() - tail.size());
+                    if (Wrapped(condition)) condition = condition.substr(1, condition.size() - 2);
+                    const std::string cases = CaseList(condition, temp);
+                    if (!cases.empty()) {
+                        out.push_back(pad + indent + "Case " + cases);
+                        k += 2;
+                        closed = true;
+                        break;
+                    }
+                }
+                out.push_back(pad + indent + "Case Else");
+            } else {
+                const size_t kw = rest.starts_with("If ") ? 3 : rest.starts_with("ElseIf ") ? 7 : 0;
+                const std::string cases =
+                    kw && rest.ends_with(" Then") ? CaseList(rest.substr(kw, rest.size() - kw - 5), temp) : std::string();
+                if (cases.empty() || (kw == 3 && k != i + 1) || (kw == 7 && k == i + 1)) ok = false;
+                out.push_back(pad + indent + "Case " + cases);
+            }
+        }
+        // A lone If on a variable nothing else reads becomes a Select Case too: the two
+        // compile alike, and the corpus's sources hold more one-Case Selects than such Ifs.
+        work -= k - i;
+        if (!ok || !closed) continue;
+        // Nothing else may read the temporary.
+        work -= lines.size();
+        bool usedElsewhere = false;
+        for (size_t j = 0; j < lines.size() && !usedElsewhere; ++j)
+            usedElsewhere = (j < i || j > k) && HasWord(lines[j], temp);
+        for (size_t j = 1; j < out.size() && !usedElsewhere; ++j)
+            usedElsewhere = !out[j].starts_with(pad + indent + "Case ") && HasWord(out[j], temp);
+        if (usedElsewhere) continue;
+        out.push_back(pad + "End Select");
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(k + 1));
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), out.begin(), out.end());
+        i += out.size() - 1;
+    }
+}
+
+// The lines inside a With block, which the structure writes at the block's own depth,
+// one level deeper.
+void IndentWith(std::vector<std::string>& lines) {
+    size_t open = 0;
+    for (std::string& line : lines) {
+        const size_t d = line.find_first_not_of(' ');
+        if (d == 0) continue;  // a label
+        const std::string_view text = d == std::string::npos ? std::string_view() : std::string_view(line).substr(d);
+        if (text == "End With" && open > 0) --open;
+        std::string pad;
+        for (size_t i = 0; i < open; ++i) pad += kIndent;
+        line.insert(0, pad);
+        if (text.starts_with("With ")) ++open;
+    }
+}
+
 // The classes of the form-like objects, whose own members Me reaches.
 bool IsFormLikeClass(std::string_view name) {
     return name == "Form" || name == "MDIForm" || name == "UserControl" || name == "PropertyPage";
@@ -1192,6 +1427,8 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
             replay.SetObject(program.GetOptionalObjectInfo(program.GetObjectInfo(od)));
         const std::vector<Stmt> stmts = replay.Run();
         lines = Structurer(stmts, limits).Write();
+        FoldSelectCase(lines);
+        IndentWith(lines);
         types = replay.LocalTypes();
         highestArg = replay.HighestArgument();
     }

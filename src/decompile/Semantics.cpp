@@ -421,6 +421,8 @@ constexpr Row kRows[] = {
     {"ExitProcFrameCbHresult", S(Op::ExitProc)},
     {"End", S(Op::End)},
     {"Stop", S(Op::Stop)},
+    {"Close", S(Op::CloseFile)},
+    {"CloseAll", S(Op::CloseAll)},
     {"OnErrorGoto", S(Op::OnError)},
     // Calls.
     {"ImpAdCallHresult", S(Op::ImpCall)},

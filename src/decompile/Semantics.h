@@ -68,6 +68,8 @@ enum class Op : uint8_t {
     ExitProc,      // returns
     End,
     Stop,
+    CloseFile,     // Close #pop
+    CloseAll,      // Close
     OnError,       // +0: FFFF Resume Next, 0 GoTo 0, else a handler offset
     ImpCall,       // call through the constant pool ("%p1"); text "push": the result is pushed
     VCallAd,       // push the control of index "%i"

@@ -8,6 +8,9 @@
 // folded, blanks removed outside string literals, and the names of locals, parameters and
 // module variables replaced by one placeholder (compiled code keeps no such names; on the
 // decompiled side they are var_, arg_, mvar_, gvar_ names and the header's parameters).
+// Module variables are the object's own and the public ones of the standard modules; in a
+// module without Option Explicit, the names a procedure assigns that are not controls nor
+// module variables are its undeclared locals.
 // Declarations (Dim, Static, Const) are not statements.
 #include <gtest/gtest.h>
 
@@ -38,10 +41,10 @@ constexpr std::string_view kPlaceholder = "#";
 // The share of source statements found, per sample, that the decompiler reaches: each
 // figure sits just below the one measured, so that a regression fails.
 const std::map<std::string, double> kFloors = {
-    {"pc-enumresources", 0.64},   // 26 of 40
-    {"pc-floppyforensics", 0.17}, // 51 of 287
-    {"pc-myauttoexe", 0.20},      // 133 of 642
-    {"pc-simpleftp", 0.25},       // 88 of 335
+    {"pc-enumresources", 0.77},   // 31 of 40
+    {"pc-floppyforensics", 0.30}, // 89 of 287
+    {"pc-myauttoexe", 0.32},      // 207 of 642
+    {"pc-simpleftp", 0.35},       // 119 of 335
 };
 
 std::string Lower(std::string s) {
@@ -161,11 +164,15 @@ struct SourceProc {
     std::string name;              // "Command1_Click", lower case
     std::vector<std::string> body; // lines between header and end
     std::set<std::string> names;   // its parameters and locals
+    std::set<std::string> assigned;  // targets of its assignments
 };
 
 struct SourceModule {
     std::string objectName;  // lower case
     std::set<std::string> moduleNames;
+    std::set<std::string> publicNames;   // module variables other modules see
+    std::set<std::string> controlNames;  // lower case
+    bool explicitNames = false;          // Option Explicit: every local is declared
     std::vector<SourceProc> procs;
 };
 
@@ -178,6 +185,10 @@ SourceModule ReadModule(const fs::path& path) {
     static const std::regex kModuleVar(R"(^\s*(?:Dim|Private|Public|Global|Static)\s+(?!Sub\b|Function\b|Declare\b|Const\b|Type\b|Enum\b|Property\b|Event\b)(.*))",
                                        std::regex::icase);
     static const std::regex kLocal(R"(^\s*(?:Dim|Static)\s+(.*))", std::regex::icase);
+    static const std::regex kPublic(R"(^\s*(?:Public|Global)\s+(?!Sub\b|Function\b|Declare\b|Const\b|Type\b|Enum\b|Property\b|Event\b)(.*))",
+                                    std::regex::icase);
+    static const std::regex kControl(R"(^\s*Begin\s+\S+\s+(\w+))", std::regex::icase);
+    static const std::regex kAssigned(R"(^\s*(?:Set\s+)?(\w+)\s*=)", std::regex::icase);
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     std::istringstream text(CodePageToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 1252));
     SourceModule module;
@@ -193,6 +204,7 @@ SourceModule ReadModule(const fs::path& path) {
         line = pending + line;
         pending.clear();
         std::smatch m;
+        if (!inCode && std::regex_search(line, m, kControl)) module.controlNames.insert(Lower(m[1]));
         if (std::regex_search(line, m, kObjectName)) {
             module.objectName = Lower(m[1]);
             inCode = true;
@@ -200,20 +212,31 @@ SourceModule ReadModule(const fs::path& path) {
         }
         if (!inCode || line.starts_with("Attribute ")) continue;
         const std::string code = StripComment(line);
+        if (Lower(code).starts_with("option explicit")) module.explicitNames = true;
         if (!current && std::regex_search(code, m, kProc)) {
-            module.procs.push_back({Lower(m[1]), {}, {}});
+            module.procs.push_back({Lower(m[1]), {}, {}, {}});
             current = &module.procs.back();
             DeclaredNames(m[2], current->names);
         } else if (current && std::regex_search(code, m, kEnd)) {
             current = nullptr;
         } else if (current) {
             current->body.push_back(line);
-            for (const std::string& part : SplitStatements(code))
+            for (const std::string& part : SplitStatements(code)) {
                 if (std::regex_search(part, m, kLocal)) DeclaredNames(m[1], current->names);
+                if (std::regex_search(part, m, kAssigned)) current->assigned.insert(Lower(m[1]));
+            }
         } else if (std::regex_search(code, m, kModuleVar)) {
             DeclaredNames(m[1], module.moduleNames);
+            if (std::regex_search(code, m, kPublic)) DeclaredNames(m[1], module.publicNames);
         }
     }
+    // Without Option Explicit a name first met as an assignment's target is a local; the
+    // form's controls and the names in scope are not.
+    if (!module.explicitNames)
+        for (SourceProc& proc : module.procs)
+            for (const std::string& name : proc.assigned)
+                if (!module.controlNames.count(name) && !module.moduleNames.count(name) && name != "me")
+                    proc.names.insert(name);
     return module;
 }
 
@@ -245,16 +268,24 @@ Figure Measure(const CorpusSample& sample) {
     Figure figure;
     std::set<std::string> objectsWithCode;
     for (const auto& [key, source] : decompiled) objectsWithCode.insert(key.first);
+    std::vector<SourceModule> modules;
+    std::set<std::string> publicNames;  // the module variables every module sees
     for (const auto& entry : fs::recursive_directory_iterator(sample.sourceDir)) {
         const std::string ext = Lower(entry.path().extension().string());
-        if (ext != ".frm" && ext != ".ctl" && ext != ".pag") continue;
-        const SourceModule module = ReadModule(entry.path());
+        if (ext != ".frm" && ext != ".ctl" && ext != ".pag" && ext != ".bas" && ext != ".cls") continue;
+        SourceModule module = ReadModule(entry.path());
+        if (ext == ".bas") publicNames.insert(module.publicNames.begin(), module.publicNames.end());
+        if (ext != ".bas" && ext != ".cls") modules.push_back(std::move(module));
+    }
+    for (const SourceModule& module : modules) {
         if (!objectsWithCode.count(module.objectName)) continue;
         for (const SourceProc& proc : module.procs) {
             const auto it = decompiled.find({module.objectName, proc.name});
             if (it == decompiled.end()) continue;  // not an event procedure of this build
             std::set<std::string> names = proc.names;
             names.insert(module.moduleNames.begin(), module.moduleNames.end());
+            for (const std::string& name : publicNames)
+                if (!module.controlNames.count(name)) names.insert(name);
             const std::vector<std::string> wanted = Statements(proc.body, names);
             const std::string& source = it->second;
             std::vector<std::string> lines;

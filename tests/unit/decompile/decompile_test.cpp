@@ -106,6 +106,9 @@ TEST(Decompile, ExpressionsTakeOnlyTheParenthesesVbNeeds) {
         {Cat({LitStr(0), LitStr(1), kConcat, LitStr(0), kConcat, Slot(0x31, -8)}),
          "var_8 = \"say \"\"hi\"\"\" & vbCrLf & \"say \"\"hi\"\"\""},
         {Cat({LdRf(-12), Two(0xFC, 0x46), StR4(-8)}), "var_8 = CLng(var_C)"},  // FnCLngVar
+        {Cat({{0xF4, 0xFF}, Slot(0x70, -8)}), "var_8 = -1"},  // LitI2_Byte is signed: True is FF
+        {Cat({LdRf(-12), Two(0xFD, 0x3D)}), "Close #var_C"},
+        {Two(0xFD, 0x3E), "Close"},
     };
     for (const Case& c : cases) {
         Decompiled d;
@@ -177,6 +180,52 @@ TEST(Decompile, LoopShapes) {
         EXPECT_EQ(d.body, (std::vector<std::string>{"  For var_8 = 1 To 10 Step 2", "    var_C = var_8", "  Next"}))
             << d.source;
     }
+}
+
+// The compiler's Select Case: the selector copied to a temporary, then an If/ElseIf chain
+// testing it. It is folded back only while nothing else reads the temporary.
+TEST(Decompile, SelectCaseFromItsTemporaryAndChain) {
+    const auto code = [](const Bytes& after) {
+        return Cat({
+            LdRf(-12), StR4(-8),                                   // 0, 3: var_8 = var_C
+            LdRf(-8), LitI4(1), kEq, Jump(0x1C, 29),               // 6, 9, 14, 15
+            LitI4(5), StR4(-16), Jump(0x1E, 70),                   // 18, 23, 26
+            LdRf(-8), LitI4(2), kEq, LdRf(-8), LitI4(3), kEq, kOr, // 29 .. 47
+            Jump(0x1C, 62),                                        // 48
+            LitI4(6), StR4(-16), Jump(0x1E, 70),                   // 51, 56, 59
+            LitI4(7), StR4(-16),                                   // 62, 67
+            after, kExit,                                          // 70
+        });
+    };
+    Decompiled folded;
+    folded.Run(code({}));
+    EXPECT_EQ(folded.body, (std::vector<std::string>{"  Select Case var_C", "    Case 1", "      var_10 = 5",
+                                                     "    Case 2, 3", "      var_10 = 6", "    Case Else",
+                                                     "      var_10 = 7", "  End Select"}))
+        << folded.source;
+    EXPECT_EQ(folded.source.find("Dim var_8 "), std::string::npos) << folded.source;
+
+    Decompiled kept;
+    kept.Run(code(Cat({LdRf(-8), StR4(-12)})));
+    ASSERT_GE(kept.body.size(), 2u) << kept.source;
+    EXPECT_EQ(kept.body[0], "  var_8 = var_C");
+    EXPECT_EQ(kept.body[1], "  If var_8 = 1 Then");
+    EXPECT_EQ(kept.body.back(), "  var_C = var_8");
+}
+
+// With: the object kept in a slot, the slot set to Nothing at the block's end.
+TEST(Decompile, WithBlockFromItsKeptObject) {
+    const Bytes keepObject = Cat({LdRf(-0x8C), Slot(0x19, -0x88)});  // FStAdFunc var_88
+    const Bytes release = Cat({{0xFC, 0x63}, {0xFC, 0xF8, 0x78, 0xFF}});              // LitNothing; FStAd
+    Decompiled block;
+    block.Run(Cat({keepObject, LitI4(1), StR4(-8), release, kExit}));
+    EXPECT_EQ(block.body, (std::vector<std::string>{"  With var_8C", "    var_8 = 1", "  End With"})) << block.source;
+
+    // A jump from before the store into the statements: no block, the release stays.
+    Decompiled entered;
+    entered.Run(Cat({LdRf(-12), Jump(0x1C, 20), keepObject, LitI4(1), StR4(-12), LitI4(2), StR4(-8), release, kExit}));
+    EXPECT_EQ(entered.source.find("With "), std::string::npos) << entered.source;
+    EXPECT_NE(entered.source.find("Set var_88 = Nothing"), std::string::npos) << entered.source;
 }
 
 TEST(Decompile, JumpsNoStructureFitsBecomeGoToWithALabel) {
