@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/OpenSequence.h"
+#include "analysis/ProjectObjects.h"
 #include "model/VBProgram.h"
 
 namespace qm {
@@ -89,6 +90,12 @@ int RunReplacePicture(const std::vector<std::string>& argv, std::ostream& out, s
 // Runs the tool: args[0] is the command name.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 void PrintUsage(std::ostream& out);
+
+// Every object of the project (ProjectObjects) as a JSON array of {index, name, kind,
+// objectType, hasControls, procedures: [{name, named, slot, descriptorVa}]}.
+void WriteObjectsJson(JsonWriter& j, const CVBProgram& p, const std::vector<ProjectObject>& objects);
+// What a command that lists the objects opens: the forms decoded for their kinds (names only).
+OpenOptions InfoOptions();
 
 // The program's external components as a JSON array of {fileName, controlClass}.
 void WriteComponentsJson(JsonWriter& j, const CVBProgram& p);

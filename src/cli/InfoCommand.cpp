@@ -1,5 +1,6 @@
 #include <ostream>
 
+#include "analysis/ProjectObjects.h"
 #include "cli/Cli.h"
 #include "cli/Json.h"
 
@@ -7,39 +8,28 @@ namespace qm::cli {
 
 namespace {
 
-struct ObjectRow {
-    uint32_t index;
-    std::string name;
-    uint32_t objectType;
-    bool hasControls;
-};
-
-std::vector<ObjectRow> Objects(const CVBProgram& p) {
-    std::vector<ObjectRow> rows;
-    for (uint32_t i = 0; i < p.ObjectCount(); ++i) {
-        const ObjectDescriptor* d = p.GetObjectDescriptor(i);
-        if (!d) break;
-        rows.push_back({i, p.ToUtf8(p.ObjectName(d)), d->fObjectType, CVBProgram::HasControls(d->fObjectType)});
-    }
-    return rows;
-}
+// The start-up object as the summary gives it: the program names no start-up form.
+std::string_view StartupText(const ProjectSummary& s) { return s.subMain ? "Sub Main" : "a form"; }
 
 void WriteJson(const CVBProgram& p, std::ostream& out) {
+    const std::vector<ProjectObject> objects = ProjectObjects(p);
+    const ProjectSummary s = SummariseProject(p, objects);
     JsonWriter j(out);
     j.BeginObject();
     j.Key("path").String(p.Path());
     j.Key("size").Number(p.m_dwFileSize);
     j.Key("imageBase").Number(p.m_dwImageBase);
     j.Key("entryRva").Number(p.m_dwEntryRva);
-    j.Key("runtimeDll").String(p.m_imports.empty() ? std::string_view{} : p.m_imports.front().dllName);
-    j.Key("pcode").Bool(p.m_bPCode != 0);
-    j.Key("projectName").String(p.ToUtf8(p.ProjectName()));
-    j.Key("title").String(p.ToUtf8(p.Title()));
-    j.Key("helpFile").String(p.ToUtf8(p.HelpFile()));
-    j.Key("description").String(p.ToUtf8(p.Description()));
-    j.Key("subMain").Bool(p.HasSubMain());
-    j.Key("codePage").Number(p.CodePage());
-    j.Key("dll").Bool(p.IsDll());
+    j.Key("runtimeDll").String(s.runtimeDll);
+    j.Key("pcode").Bool(s.pCode);
+    j.Key("projectName").String(s.projectName);
+    j.Key("title").String(s.title);
+    j.Key("helpFile").String(s.helpFile);
+    j.Key("description").String(s.description);
+    j.Key("subMain").Bool(s.subMain);
+    j.Key("languageId").Number(s.languageId);
+    j.Key("codePage").Number(s.codePage);
+    j.Key("dll").Bool(s.dll);
     j.Key("imports").BeginArray();
     for (const RuntimeImport& imp : p.m_imports) {
         j.BeginObject();
@@ -49,16 +39,8 @@ void WriteJson(const CVBProgram& p, std::ostream& out) {
         j.EndObject();
     }
     j.EndArray();
-    j.Key("objects").BeginArray();
-    for (const ObjectRow& o : Objects(p)) {
-        j.BeginObject();
-        j.Key("index").Number(o.index);
-        j.Key("name").String(o.name);
-        j.Key("objectType").Number(o.objectType);
-        j.Key("hasControls").Bool(o.hasControls);
-        j.EndObject();
-    }
-    j.EndArray();
+    j.Key("objects");
+    WriteObjectsJson(j, p, objects);
     j.Key("formCount").Number(p.GetVbHeader()->wFormCount);
     j.Key("externals");
     WriteComponentsJson(j, p);
@@ -67,32 +49,72 @@ void WriteJson(const CVBProgram& p, std::ostream& out) {
 }
 
 void WriteText(const CVBProgram& p, std::ostream& out) {
+    const std::vector<ProjectObject> objects = ProjectObjects(p);
+    const ProjectSummary s = SummariseProject(p, objects);
     out << "File:          " << p.Path() << " (" << p.m_dwFileSize << " bytes)\n"
-        << "Kind:          " << (p.IsDll() ? "DLL/ActiveX" : "executable") << ", "
-        << (p.m_bPCode ? "P-code" : "native code") << '\n'
+        << "Kind:          " << (s.dll ? "DLL/ActiveX" : "executable") << ", " << (s.pCode ? "P-code" : "native code")
+        << '\n'
         << "Image base:    " << Hex8(p.m_dwImageBase) << "  entry RVA " << Hex8(p.m_dwEntryRva) << "  size "
         << Hex8(p.m_dwImageSize) << '\n'
-        << "Project:       " << p.ToUtf8(p.ProjectName()) << '\n'
-        << "Title:         " << p.ToUtf8(p.Title()) << '\n'
-        << "Help file:     " << p.ToUtf8(p.HelpFile()) << '\n'
-        << "Description:   " << p.ToUtf8(p.Description()) << '\n'
-        << "Starts from:   " << (p.HasSubMain() ? "Sub Main" : "a form") << '\n'
-        << "Code page:     " << p.CodePage() << '\n'
+        << "Project:       " << s.projectName << '\n'
+        << "Title:         " << s.title << '\n'
+        << "Help file:     " << s.helpFile << '\n'
+        << "Description:   " << s.description << '\n'
+        << "Starts from:   " << StartupText(s) << '\n'
+        << "Language:      " << Hex8(s.languageId) << "  code page " << s.codePage << '\n'
         << "Forms:         " << p.GetVbHeader()->wFormCount << '\n';
-    out << "\nRuntime imports (" << p.m_imports.size() << "):\n";
-    for (const RuntimeImport& imp : p.m_imports)
-        out << "  " << Hex8(imp.iatSlotVa) << "  " << imp.dllName << '.' << (imp.name.empty() ? "?" : imp.name) << '\n';
-    std::vector<ObjectRow> objects = Objects(p);
+    out << "\nRuntime imports (" << s.imports.size() << "):\n";
+    for (size_t i = 0; i < s.imports.size(); ++i)
+        out << "  " << Hex8(p.m_imports[i].iatSlotVa) << "  " << s.imports[i] << '\n';
     out << "\nObjects (" << objects.size() << "):\n";
-    for (const ObjectRow& o : objects)
-        out << "  " << o.index << "  " << o.name << "  type " << Hex8(o.objectType)
-            << (o.hasControls ? "  (controls)" : "") << '\n';
-    out << "\nExternal components (" << p.m_components.size() << "):\n";
-    for (const ComponentEntry& c : p.m_components)
-        out << "  " << p.ToUtf8(c.fileName) << "  " << p.ToUtf8(c.controlClass) << '\n';
+    for (const ProjectObject& o : objects) {
+        const ObjectDescriptor* d = p.GetObjectDescriptor(o.objectIndex);
+        out << "  " << o.objectIndex << "  " << p.ToUtf8(o.name) << "  " << FormKindName(o.kind) << "  type "
+            << Hex8(d ? d->fObjectType : 0) << "  " << o.methods.size() << " procedures\n";
+        for (const ObjectMethod& m : o.methods)
+            out << "      " << (m.descriptorVa ? Hex8(m.descriptorVa) : std::string(8, '-')) << "  "
+                << MethodDisplayName(p, m) << '\n';
+    }
+    out << "\nExternal components (" << s.components.size() << "):\n";
+    for (const ProjectSummary::Component& c : s.components) out << "  " << c.fileName << "  " << c.controlClass << '\n';
 }
 
 }  // namespace
+
+void WriteObjectsJson(JsonWriter& j, const CVBProgram& p, const std::vector<ProjectObject>& objects) {
+    j.BeginArray();
+    for (const ProjectObject& o : objects) {
+        const ObjectDescriptor* d = p.GetObjectDescriptor(o.objectIndex);
+        j.BeginObject();
+        j.Key("index").Number(o.objectIndex);
+        j.Key("name").String(p.ToUtf8(o.name));
+        j.Key("kind").String(FormKindName(o.kind));
+        j.Key("objectType").Number(d ? d->fObjectType : 0);
+        j.Key("hasControls").Bool(d && CVBProgram::HasControls(d->fObjectType));
+        j.Key("procedures").BeginArray();
+        for (const ObjectMethod& m : o.methods) {
+            j.BeginObject();
+            j.Key("name").String(MethodDisplayName(p, m));
+            j.Key("named").Bool(!m.name.empty());
+            j.Key("slot").Number(m.slot);
+            j.Key("descriptorVa");
+            if (m.descriptorVa)
+                j.Number(m.descriptorVa);
+            else
+                j.Null();
+            j.EndObject();
+        }
+        j.EndArray();
+        j.EndObject();
+    }
+    j.EndArray();
+}
+
+OpenOptions InfoOptions() {
+    OpenOptions options = OpenOptions::LoadOnly();
+    options.m_bParseForms = 1;  // names only: the kinds of the form-like objects
+    return options;
+}
 
 int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     Args args;
@@ -101,7 +123,7 @@ int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         err << "quillmarsh info: " << (error.empty() ? "expected one FILE" : error) << "\nusage: quillmarsh info FILE [--json] [--codepage CP]\n";
         return kExitUsage;
     }
-    auto program = OpenProgram(args.Positional()[0], args, err, OpenOptions::LoadOnly());
+    auto program = OpenProgram(args.Positional()[0], args, err, InfoOptions());
     if (!program) return kExitFailed;
     if (args.Has("--json"))
         WriteJson(*program, out);
