@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <vector>
 
+#include "analysis/ProjectObjects.h"
+#include "export/CodeFile.h"
 #include "export/FormText.h"
 #include "export/SafeName.h"
 #include "forms/ControlCatalog.h"
@@ -34,7 +38,28 @@ constexpr const char* kSummaryLines[] = {
     "用户控件  -%4i\r\n",
     "属性页    -%4i\r\n",
     "设计器    -%4i\r\n",
+    "模块      -%4i\r\n",
+    "类模块    -%4i\r\n",
 };
+
+// The project file's line and the file of each kind of code object.
+struct CodeKindRow {
+    FormKind kind;
+    const char* key;
+    const char* extension;
+    int counter;  // 4 modules, 5 classes
+};
+
+constexpr CodeKindRow kCodeKinds[] = {
+    {FormKind::Module, "Module", "bas", 4},
+    {FormKind::Class, "Class", "cls", 5},
+};
+
+const CodeKindRow* CodeKindOf(FormKind kind) {
+    for (const CodeKindRow& row : kCodeKinds)
+        if (row.kind == kind) return &row;
+    return nullptr;
+}
 
 const ObjectKindRow* KindOf(const ControlList& object) {
     const FormKind kind = ObjectKindOf(object);
@@ -68,9 +93,10 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
     put("Type=" + path.substr(path.size() >= 3 ? path.size() - 3 : 0) + "\r\n");
 
     const FormTextContext context = ContextOf(program, &typeLibs, &sink);
-    int counters[4] = {};
+    int counters[6] = {};
     const bool shown = progress.Begin("导出工程文件", static_cast<int>(program.m_forms.size()));
-    for (size_t i = 0; i < program.m_forms.size() && !failed; ++i) {
+    int formsDone = 0;
+    auto writeForm = [&](size_t i) {
         const ControlList& list = program.m_forms[i];
         const ObjectKindRow* kind = KindOf(list);
         if (kind) {
@@ -80,8 +106,36 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
             const std::string target = (dir / (name.fileName + "." + kind->extension)).string();
             if (!IsSameFile(target, path) && !IsSameFile(FrxPath(target), path)) WriteFormText(target, list, context);
         }
-        if (shown) progress.SetPos(static_cast<int>(i + 1));
+        if (shown) progress.SetPos(++formsDone);
+    };
+    // "Module=Name; File.bas", as VB names a code file whose name may differ from the object's.
+    auto writeCode = [&](const ProjectObject& object, const CodeKindRow& kind) {
+        const SafeProgramName name = MakeSafeName(object.name, cp);
+        put(std::string(kind.key) + "=" + name.text + "; " + name.text + "." + kind.extension + "\r\n");
+        ++counters[kind.counter];
+        const std::string target = (dir / (name.fileName + "." + kind.extension)).string();
+        if (IsSameFile(target, path)) return;
+        const std::string text = CodeFileText(program, object, name.text);
+        if (std::FILE* code = std::fopen(target.c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), code);
+            std::fclose(code);
+        }
+    };
+    // The objects in the project's own order (the object table's); a form no object names
+    // comes after them, in form order.
+    std::vector<bool> formWritten(program.m_forms.size());
+    for (const ProjectObject& object : ProjectObjects(program)) {
+        if (failed) break;
+        if (object.form >= 0) {
+            const auto f = static_cast<size_t>(object.form);
+            if (!formWritten[f]) writeForm(f);
+            formWritten[f] = true;
+        } else if (const CodeKindRow* kind = CodeKindOf(object.kind)) {
+            writeCode(object, *kind);
+        }
     }
+    for (size_t i = 0; i < program.m_forms.size() && !failed; ++i)
+        if (!formWritten[i]) writeForm(i);
     for (const ComponentEntry& component : program.m_components) {
         TypeLibAttr attr;
         if (typeLibs.LoadTypeLib(component.fileName, attr)) put(ObjectLine(attr, component.fileName));
@@ -100,7 +154,7 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
     }
     if (failed) return 0;
     summary = "共导出\r\n";
-    for (size_t k = 0; k < 4; ++k) {
+    for (size_t k = 0; k < std::size(counters); ++k) {
         if (counters[k] == 0) continue;
         char line[64];
         std::snprintf(line, sizeof line, kSummaryLines[k], counters[k]);
