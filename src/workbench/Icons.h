@@ -34,7 +34,8 @@ enum class IconId {
 QIcon Icon(IconId id);
 
 // The project tree's images by their index: 0 project, 1 open folder, 2 form,
-// 3 closed folder, 4 user control, 5 property page, 6 MDI form, 9 designer.
+// 3 closed folder, 4 user control, 5 property page, 6 MDI form, 9 designer, 10 module,
+// 11 class module.
 QIcon TreeImage(int index);
 
 }  // namespace qm
