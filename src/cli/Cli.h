@@ -94,8 +94,10 @@ void PrintUsage(std::ostream& out);
 // Every object of the project (ProjectObjects) as a JSON array of {index, name, kind,
 // objectType, hasControls, procedures: [{name, named, slot, descriptorVa}]}.
 void WriteObjectsJson(JsonWriter& j, const CVBProgram& p, const std::vector<ProjectObject>& objects);
-// What a command that lists the objects opens: the forms decoded for their kinds (names only).
-OpenOptions InfoOptions();
+// Opens a program for a command that lists its objects: loaded (failures shown on err),
+// its components listed and its forms decoded, names only, for the objects' kinds; a form
+// that does not decode leaves its object of unknown kind, with no message.
+std::unique_ptr<CVBProgram> OpenProgramObjects(const std::string& path, const Args& args, std::ostream& err);
 
 // The program's external components as a JSON array of {fileName, controlClass}.
 void WriteComponentsJson(JsonWriter& j, const CVBProgram& p);

@@ -3,6 +3,7 @@
 #include "analysis/ProjectObjects.h"
 #include "cli/Cli.h"
 #include "cli/Json.h"
+#include "forms/FormDecoder.h"
 
 namespace qm::cli {
 
@@ -110,10 +111,15 @@ void WriteObjectsJson(JsonWriter& j, const CVBProgram& p, const std::vector<Proj
     j.EndArray();
 }
 
-OpenOptions InfoOptions() {
-    OpenOptions options = OpenOptions::LoadOnly();
-    options.m_bParseForms = 1;  // names only: the kinds of the form-like objects
-    return options;
+std::unique_ptr<CVBProgram> OpenProgramObjects(const std::string& path, const Args& args, std::ostream& err) {
+    auto program = OpenProgram(path, args, err, OpenOptions::LoadOnly());
+    if (!program) return nullptr;
+    NullMessageSink quiet;
+    ParseForms(*program, false, quiet);
+    // A form that stops the decoder also stops its component walk: the components are
+    // listed whatever the forms hold.
+    program->WalkExternalComponents();
+    return program;
 }
 
 int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
@@ -123,7 +129,7 @@ int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         err << "quillmarsh info: " << (error.empty() ? "expected one FILE" : error) << "\nusage: quillmarsh info FILE [--json] [--codepage CP]\n";
         return kExitUsage;
     }
-    auto program = OpenProgram(args.Positional()[0], args, err, InfoOptions());
+    auto program = OpenProgramObjects(args.Positional()[0], args, err);
     if (!program) return kExitFailed;
     if (args.Has("--json"))
         WriteJson(*program, out);
