@@ -7,18 +7,39 @@
 
 namespace qm {
 
+namespace {
+
+std::string FoldAscii(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+}
+
+}  // namespace
+
 std::vector<int32_t> ObjectForms(const CVBProgram& program) {
+    // VB names ignore case, and the compiler may keep an object's name in another case
+    // than its form's (a form renamed frmLogin whose object stayed frmlogin). The exact
+    // spelling is tried first: folding would also touch the second bytes of DBCS names.
     std::unordered_map<std::string_view, int32_t> formByName;
+    std::unordered_map<std::string, int32_t> formByFoldedName;
     for (size_t f = 0; f < program.m_forms.size(); ++f) {
         const ControlList& form = program.m_forms[f];
         if (form.empty()) continue;
         const std::string_view name = ControlRecordName(program.FileCopy(), form.front());
-        if (!name.empty()) formByName.emplace(name, static_cast<int32_t>(f));
+        if (name.empty()) continue;
+        formByName.emplace(name, static_cast<int32_t>(f));
+        formByFoldedName.emplace(FoldAscii(name), static_cast<int32_t>(f));
     }
     std::vector<int32_t> forms(program.ObjectCount(), -1);
     for (uint32_t i = 0; i < forms.size(); ++i) {
-        const auto found = formByName.find(program.ObjectName(program.GetObjectDescriptor(i)));
-        if (found != formByName.end()) forms[i] = found->second;
+        const std::string_view name = program.ObjectName(program.GetObjectDescriptor(i));
+        if (name.empty()) continue;
+        if (const auto exact = formByName.find(name); exact != formByName.end())
+            forms[i] = exact->second;
+        else if (const auto folded = formByFoldedName.find(FoldAscii(name)); folded != formByFoldedName.end())
+            forms[i] = folded->second;
     }
     return forms;
 }

@@ -30,8 +30,9 @@ struct ProjectObject {
 // its project file's entries). Forms are joined to objects by name, as FormProcLists does.
 std::vector<ProjectObject> ProjectObjects(const CVBProgram& program);
 
-// The position in m_forms of each object's form, or -1: forms joined to objects by name
-// (object names are unique within a project; in a hostile file the first form wins).
+// The position in m_forms of each object's form, or -1: forms joined to objects by name,
+// spelled exactly or else in another case of its ASCII letters (object names are unique
+// within a project; in a hostile file the first form wins).
 std::vector<int32_t> ObjectForms(const CVBProgram& program);
 
 // A procedure's name as shown and exported: the kept name, else "sub_%08X" of its

@@ -25,6 +25,32 @@ uint32_t Clamp(const CVBProgram& program, uint32_t va, uint64_t count) {
     return static_cast<uint32_t>(std::min(count, room));
 }
 
+// A procedure's name as VB allows it: a letter first, then letters, digits, underscores;
+// a letter beyond ASCII is a DBCS character (lead byte 81-FE, trail byte 40-FE but 7F)
+// in a DBCS code page, and an accented Latin letter (C0-FF but D7 and F7) in another.
+// The compiler does not always write a name array for an object without public
+// procedures: the bytes there may be left over from its memory (one corpus program has
+// environment strings there), and they name nothing.
+bool IsProcedureName(std::string_view name, unsigned codePage) {
+    if (name.empty() || name.size() > kMaxProcedureName) return false;
+    const bool dbcs = codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool first = i == 0;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) continue;
+        if (!first && ((c >= '0' && c <= '9') || c == '_')) continue;
+        if (c < 0x80) return false;
+        if (!dbcs) {
+            if (c < 0xC0 || c == 0xD7 || c == 0xF7) return false;
+            continue;
+        }
+        const auto trail = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        if (c == 0x80 || c == 0xFF || trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+        ++i;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<ObjectMethod> ObjectMethods(const CVBProgram& program, uint32_t objectIndex, uint64_t& budget) {
@@ -44,7 +70,10 @@ std::vector<ObjectMethod> ObjectMethods(const CVBProgram& program, uint32_t obje
             // none of this object's procedures.
             if (proc && proc->lpObjectInfo == descriptor->lpObjectInfo) method.descriptorVa = va;
         }
-        if (k < names) method.name = program.TextAtVa(EntryAt(program, descriptor->lpMethodNames, k));
+        if (k < names) {
+            const std::string_view name = program.TextAtVa(EntryAt(program, descriptor->lpMethodNames, k));
+            if (IsProcedureName(name, program.CodePage())) method.name = name;
+        }
         if (method.descriptorVa || !method.name.empty()) methods.push_back(method);
     }
     return methods;

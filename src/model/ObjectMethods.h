@@ -4,9 +4,11 @@
 // names the compiler keeps, which are those of public procedures (and of procedures that
 // implement an interface or handle a WithEvents variable's events) in classes, forms and
 // user controls, and none in standard modules. A native program keeps no procedure
-// addresses there, only the names.
+// addresses there, only the names. A slot's text counts as a name only when it is an
+// identifier.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,9 @@
 namespace qm {
 
 class CVBProgram;
+
+// VB's longest identifier; a longer text in a name slot is no name.
+inline constexpr size_t kMaxProcedureName = 255;
 
 struct ObjectMethod {
     uint32_t slot = 0;          // position in the object's method tables

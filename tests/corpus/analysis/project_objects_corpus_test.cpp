@@ -5,6 +5,7 @@
 // a listing; the start-up object is the project file's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -53,6 +54,7 @@ struct SourceObject {
     std::string kind;  // as FormKindName names it
     std::string name;  // upper case: VB names ignore case, and a program may predate a recasing
     std::set<std::string> procedures, publicProcedures;  // upper case
+    size_t procedureCount = 0;  // a property's accessors count one each
 };
 
 struct SourceProject {
@@ -72,13 +74,17 @@ SourceObject ReadSource(const std::string& key, const std::filesystem::path& fil
                  : key == "PropertyPage"                                 ? "propertypage"
                                                                          : "designer";
     const std::regex proc("(^|\n)[ \t]*((?:(?:Public|Private|Friend|Static)[ \t]+)*)"
-                          "(?:Sub|Function|Property[ \t]+(?:Get|Let|Set))[ \t]+([A-Za-z_][A-Za-z0-9_]*)",
+                          "(?:Sub|Function|Property[ \t]+(?:Get|Let|Set))[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\(",
                           std::regex::icase);
     for (auto it = std::sregex_iterator(text.begin(), text.end(), proc); it != std::sregex_iterator(); ++it) {
         const std::string modifiers = Upper((*it)[2]);
-        o.procedures.insert(Upper((*it)[3]));
-        if (modifiers.find("PRIVATE") == std::string::npos && modifiers.find("FRIEND") == std::string::npos)
-            o.publicProcedures.insert(Upper((*it)[3]));
+        const std::string name = Upper((*it)[3]);
+        o.procedures.insert(name);
+        ++o.procedureCount;
+        // Event handlers ("object_event") are not the object's members, even when public.
+        if (modifiers.find("PRIVATE") == std::string::npos && modifiers.find("FRIEND") == std::string::npos &&
+            name.find('_') == std::string::npos)
+            o.publicProcedures.insert(name);
     }
     return o;
 }
@@ -102,6 +108,11 @@ SourceProject ReadProject(const std::filesystem::path& vbp) {
     return p;
 }
 
+// Entries of a project file that its program was built without (the sources moved on).
+constexpr std::pair<const char*, const char*> kNotBuilt[] = {
+    {"n-agsattrack", "module CONTEXTIDS"},
+};
+
 TEST(ProjectObjectsCorpus, ObjectsProceduresAndStartupAgreeWithTheSources) {
     const auto& samples = CorpusSamples();
     if (samples.empty()) GTEST_SKIP() << "corpus not found at " << CorpusDir();
@@ -124,15 +135,22 @@ TEST(ProjectObjectsCorpus, ObjectsProceduresAndStartupAgreeWithTheSources) {
         ASSERT_NE(program, nullptr);
         const std::vector<ProjectObject> objects = ProjectObjects(*program);
 
+        SourceProject built;
+        built.startup = source.startup;
+        for (const SourceObject& o : source.objects)
+            if (std::none_of(std::begin(kNotBuilt), std::end(kNotBuilt), [&](const auto& row) {
+                    return s.name == row.first && o.kind + " " + o.name == row.second;
+                }))
+                built.objects.push_back(o);
         std::vector<std::string> ours, theirs;
         for (const ProjectObject& o : objects) ours.push_back(std::string(FormKindName(o.kind)) + " " + Upper(std::string(o.name)));
-        for (const SourceObject& o : source.objects) theirs.push_back(o.kind + " " + o.name);
+        for (const SourceObject& o : built.objects) theirs.push_back(o.kind + " " + o.name);
         EXPECT_EQ(ours, theirs);
         if (ours != theirs) continue;
 
         for (size_t i = 0; i < objects.size(); ++i) {
             const ProjectObject& o = objects[i];
-            const SourceObject& src = source.objects[i];
+            const SourceObject& src = built.objects[i];
             SCOPED_TRACE(src.name);
             std::set<std::string> kept;
             for (const ObjectMethod& m : o.methods)
@@ -150,7 +168,7 @@ TEST(ProjectObjectsCorpus, ObjectsProceduresAndStartupAgreeWithTheSources) {
             // One procedure per procedure of the source, each listed on demand as handlers are.
             size_t coded = 0;
             for (const ObjectMethod& m : o.methods) coded += m.descriptorVa != 0;
-            EXPECT_EQ(coded, src.procedures.size());
+            EXPECT_EQ(coded, src.procedureCount);
             if (coded == 0) continue;
             ASSERT_GE(o.procList, 0);
             const ProcList& list = program->m_codeLists[static_cast<size_t>(o.procList)];

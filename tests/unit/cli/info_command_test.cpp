@@ -64,11 +64,11 @@ TEST(CliInfo, ListsEachObjectsKindAndProcedures) {
     ASSERT_EQ(r.status, 0) << r.err;
     char sub[16];
     std::snprintf(sub, sizeof sub, "sub_%08X", proc);
-    for (const std::string expected : {
+    for (const std::string& expected : std::vector<std::string>{
              R"("name":"Module1","kind":"module")", R"("name":"Class1","kind":"class")",
              R"("procedures":[{"name":")" + std::string(sub) + R"(","named":false,"slot":0,"descriptorVa":)" +
                  std::to_string(proc) + "}]",
-             std::string(R"("procedures":[{"name":"Clear","named":true,"slot":0,"descriptorVa":)")}) {
+             R"("procedures":[{"name":"Clear","named":true,"slot":0,"descriptorVa":)"}) {
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
     }
 }
