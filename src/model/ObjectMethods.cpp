@@ -27,7 +27,8 @@ uint32_t Clamp(const CVBProgram& program, uint32_t va, uint64_t count) {
 
 // A procedure's name as VB allows it: a letter first, then letters, digits, underscores;
 // a letter beyond ASCII is a DBCS character (lead byte 81-FE, trail byte 40-FE but 7F)
-// in a DBCS code page, and an accented Latin letter (C0-FF but D7 and F7) in another.
+// in a DBCS code page, and in another an accented Latin letter (C0-FF but D7 and F7)
+// after an ASCII letter (one corpus program has left-over bytes CD C4 FF in a slot).
 // The compiler does not always write a name array for an object without public
 // procedures: the bytes there may be left over from its memory (one corpus program has
 // environment strings there), and they name nothing.
@@ -41,7 +42,7 @@ bool IsProcedureName(std::string_view name, unsigned codePage) {
         if (!first && ((c >= '0' && c <= '9') || c == '_')) continue;
         if (c < 0x80) return false;
         if (!dbcs) {
-            if (c < 0xC0 || c == 0xD7 || c == 0xF7) return false;
+            if (first || c < 0xC0 || c == 0xD7 || c == 0xF7) return false;
             continue;
         }
         const auto trail = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;

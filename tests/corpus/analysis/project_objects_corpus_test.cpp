@@ -40,13 +40,23 @@ std::string ReadText(const std::filesystem::path& path) {
 }
 
 // A project file's path (backslashes, any letter case) in the sources' folder.
-std::filesystem::path FindSource(const std::filesystem::path& folder, std::string relative) {
-    std::replace(relative.begin(), relative.end(), '\\', '/');
-    const std::filesystem::path wanted = folder / relative;
-    if (std::filesystem::exists(wanted)) return wanted;
-    for (const auto& e : std::filesystem::directory_iterator(wanted.parent_path()))
-        if (Upper(e.path().filename().string()) == Upper(wanted.filename().string())) return e.path();
-    return wanted;
+std::filesystem::path FindSource(const std::filesystem::path& folder, const std::string& relative) {
+    std::filesystem::path at = folder;
+    std::stringstream parts(relative);
+    for (std::string part; std::getline(parts, part, '\\');) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            at = at.parent_path();
+            continue;
+        }
+        std::error_code ec;
+        std::filesystem::path next = at / part;
+        if (!std::filesystem::exists(next, ec))
+            for (const auto& e : std::filesystem::directory_iterator(at, ec))
+                if (Upper(e.path().filename().string()) == Upper(part)) next = e.path();
+        at = next;
+    }
+    return at;
 }
 
 // One object entry of a project file, and what its source says.

@@ -38,7 +38,8 @@ Sample::Sample() {
     letValue = vb.AddPCodeProc(cls, {0x14});
     // A declared function's slot holds no VA; a slot may name another object's procedure.
     vb.SetMethods(module, {0x3F003E, first, getValue, 0, second}, {});
-    vb.SetMethods(cls, {getValue, letValue}, {"Value", "Value", "Clear"});
+    // Bytes left over in a name slot name nothing.
+    vb.SetMethods(cls, {getValue, letValue}, {"Value", "Value", "Clear", "LANG=C:\\"});
     path = dir.Write("program.exe", vb.Build()).string();
 }
 
