@@ -84,7 +84,7 @@ SourceObject ReadSource(const std::string& key, const std::filesystem::path& fil
                  : key == "PropertyPage"                                 ? "propertypage"
                                                                          : "designer";
     const std::regex proc("(^|\n)[ \t]*((?:(?:Public|Private|Friend|Static)[ \t]+)*)"
-                          "(?:Sub|Function|Property[ \t]+(?:Get|Let|Set))[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\(",
+                          "(?:Sub|Function|Property[ \t]+(?:Get|Let|Set))[ \t]+([A-Za-z_][A-Za-z0-9_]*)[$%&!#@]?[ \t]*\\(",
                           std::regex::icase);
     for (auto it = std::sregex_iterator(text.begin(), text.end(), proc); it != std::sregex_iterator(); ++it) {
         const std::string modifiers = Upper((*it)[2]);
