@@ -123,6 +123,12 @@ constexpr std::pair<const char*, const char*> kNotBuilt[] = {
     {"n-agsattrack", "module CONTEXTIDS"},
 };
 
+// Objects whose source file was rewritten after the program was built: the program's
+// ClsMD5 has three procedures, its source seventeen.
+constexpr std::pair<const char*, const char*> kSourceMovedOn[] = {
+    {"pc-myauttoexe", "CLSMD5"},
+};
+
 TEST(ProjectObjectsCorpus, ObjectsProceduresAndStartupAgreeWithTheSources) {
     const auto& samples = CorpusSamples();
     if (samples.empty()) GTEST_SKIP() << "corpus not found at " << CorpusDir();
@@ -162,6 +168,9 @@ TEST(ProjectObjectsCorpus, ObjectsProceduresAndStartupAgreeWithTheSources) {
             const ProjectObject& o = objects[i];
             const SourceObject& src = built.objects[i];
             SCOPED_TRACE(src.name);
+            if (std::any_of(std::begin(kSourceMovedOn), std::end(kSourceMovedOn),
+                            [&](const auto& row) { return s.name == row.first && src.name == row.second; }))
+                continue;
             std::set<std::string> kept;
             for (const ObjectMethod& m : o.methods)
                 if (!m.name.empty()) kept.insert(Upper(std::string(m.name)));
