@@ -1,25 +1,17 @@
 #include "analysis/FormCode.h"
 
-#include <string_view>
-#include <unordered_map>
-
-#include "forms/FormDecoder.h"
+#include "analysis/ProjectObjects.h"
 
 namespace qm {
 
 std::vector<int32_t> FormProcLists(const CVBProgram& program) {
-    // Object names are unique within a project; in a hostile file the first list wins.
-    std::unordered_map<std::string_view, int32_t> listByName;
-    for (size_t i = 0; i < program.m_codeLists.size(); ++i) {
-        const std::string_view name = program.ObjectName(program.GetObjectDescriptor(program.m_codeLists[i].objectIndex));
-        if (!name.empty()) listByName.emplace(name, static_cast<int32_t>(i));
-    }
+    const std::vector<int32_t> objectForms = ObjectForms(program);
     std::vector<int32_t> lists(program.m_forms.size(), kNoProcList);
-    for (size_t f = 0; f < program.m_forms.size(); ++f) {
-        const ControlList& form = program.m_forms[f];
-        if (form.empty()) continue;
-        const auto found = listByName.find(ControlRecordName(program.FileCopy(), form.front()));
-        if (found != listByName.end()) lists[f] = found->second;
+    // In a hostile file two lists may name one object: the first wins.
+    for (size_t l = program.m_codeLists.size(); l-- > 0;) {
+        const uint32_t object = program.m_codeLists[l].objectIndex;
+        if (object < objectForms.size() && objectForms[object] >= 0)
+            lists[static_cast<size_t>(objectForms[object])] = static_cast<int32_t>(l);
     }
     return lists;
 }

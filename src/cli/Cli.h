@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/OpenSequence.h"
+#include "analysis/ProjectObjects.h"
 #include "model/VBProgram.h"
 
 namespace qm {
@@ -97,6 +98,14 @@ void PrintUsage(std::ostream& out);
 void PrintVersion(std::ostream& out);
 // The command of that name; null when there is none.
 const Command* FindCommand(std::string_view name);
+
+// Every object of the project (ProjectObjects) as a JSON array of {index, name, kind,
+// objectType, hasControls, procedures: [{name, named, slot, descriptorVa}]}.
+void WriteObjectsJson(JsonWriter& j, const CVBProgram& p, const std::vector<ProjectObject>& objects);
+// Opens a program for a command that lists its objects: loaded (failures shown on err),
+// its components listed and its forms decoded, names only, for the objects' kinds; a form
+// that does not decode leaves its object of unknown kind, with no message.
+std::unique_ptr<CVBProgram> OpenProgramObjects(const std::string& path, const Args& args, std::ostream& err);
 
 // The program's external components as a JSON array of {fileName, controlClass}.
 void WriteComponentsJson(JsonWriter& j, const CVBProgram& p);

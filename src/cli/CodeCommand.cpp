@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kUsage = "usage: quillmarsh code FILE [--object NAME] [--json] [--codepage CP]\n";
 
-// One object with controls, as the code view shows it.
+// One object with controls, or a module or class, as the code view shows it.
 struct ObjectCode {
     std::string name;
     const ProcList* list = nullptr;

@@ -9,6 +9,7 @@
 #include "code/NativeCode.h"
 #include "code/OpcodeTable.h"
 #include "forms/ControlCatalog.h"
+#include "model/ObjectMethods.h"
 #include "model/ObjectWalk.h"
 #include "model/VBProgram.h"
 
@@ -21,7 +22,10 @@ constexpr uint16_t kNoControlIndex = 0xFFFF;  // wIndex of a control that is not
 const OptionalObjectInfo* ObjectOptionalInfo(const CVBProgram& program, uint32_t objectIndex) {
     if (objectIndex == kNoObject) return nullptr;
     const ObjectDescriptor* descriptor = program.GetObjectDescriptor(objectIndex);
-    if (!descriptor || !CVBProgram::HasControls(descriptor->fObjectType)) return nullptr;
+    // A class has no controls but a method table all the same, which its calls go through.
+    if (!descriptor || !(CVBProgram::HasControls(descriptor->fObjectType) ||
+                         CVBProgram::HasOptionalInfo(descriptor->fObjectType)))
+        return nullptr;
     return program.GetOptionalObjectInfo(program.GetObjectInfo(descriptor));
 }
 
@@ -200,6 +204,30 @@ public:
         ListProcedure(m_program, record, group, &m_state);
     }
 
+    // Every object without controls whose method table names procedures of its own (a
+    // module's or a class's) gets a list of one group: those procedures in slot order,
+    // without the procedures they call (each is listed with its own object).
+    void ListMethods() {
+        uint64_t slotsLeft = m_program.WalkBudget(4);
+        const uint32_t objects = m_program.ObjectCount();
+        for (uint32_t i = 0; i < objects; ++i) {
+            const ObjectDescriptor* descriptor = m_program.GetObjectDescriptor(i);
+            if (!descriptor || CVBProgram::HasControls(descriptor->fObjectType)) continue;
+            ListingState state(m_program, i);
+            state.codeBudget = &m_codeBudget;
+            ProcGroup group;
+            for (const ObjectMethod& method : ObjectMethods(m_program, i, slotsLeft)) {
+                if (!method.descriptorVa) continue;
+                ProcRecord record;
+                record.index = -1;
+                record.procName = method.name.empty() ? CalledProcName(method.descriptorVa) : m_program.ToUtf8(method.name);
+                record.address = method.descriptorVa;
+                Enter(m_program, record, group, state);
+            }
+            if (!group.empty()) m_program.m_codeLists.push_back({i, {std::move(group)}});
+        }
+    }
+
 private:
     CVBProgram& m_program;
     uint64_t m_codeBudget;
@@ -338,6 +366,7 @@ void BuildCode(CVBProgram& program) {
     program.m_procBodies.clear();
     CodeBuilder builder(program);
     WalkObjects(program, builder);
+    builder.ListMethods();
     CollectStringRefs(program);
 }
 

@@ -50,8 +50,10 @@ inline constexpr uint64_t kMaxCalledRecords = uint64_t{1} << 20;
 
 // Builds m_codeLists and m_procBodies: one ProcList per object of the object table that
 // has controls, one ProcGroup per control, one record per event handler followed by the
-// procedures it calls. Each procedure is decoded once, keeping what the records and
-// m_stringRefs need; its listing text is made by ListingText. Objects,
+// procedures it calls; then one ProcList of one group for each object without controls
+// (a module or class) whose method table holds procedures of its own, one record per
+// procedure (index -1, the name the program keeps or "sub_%08X"). Each P-code procedure is decoded once, keeping what
+// the records and m_stringRefs need; its listing text is made by ListingText. Objects,
 // controls and handlers come from the model's walk, within its budgets.
 void BuildCode(CVBProgram& program);
 

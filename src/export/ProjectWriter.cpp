@@ -3,8 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <set>
+#include <vector>
 
+#include "analysis/ProjectObjects.h"
+#include "export/CodeFile.h"
 #include "export/ExportFile.h"
 #include "export/FormText.h"
 #include "export/SafeName.h"
@@ -54,7 +58,28 @@ constexpr const char* kSummaryLines[] = {
     "用户控件  -%4i\r\n",
     "属性页    -%4i\r\n",
     "设计器    -%4i\r\n",
+    "模块      -%4i\r\n",
+    "类模块    -%4i\r\n",
 };
+
+// The project file's line and the file of each kind of code object.
+struct CodeKindRow {
+    FormKind kind;
+    const char* key;
+    const char* extension;
+    int counter;  // 4 modules, 5 classes
+};
+
+constexpr CodeKindRow kCodeKinds[] = {
+    {FormKind::Module, "Module", "bas", 4},
+    {FormKind::Class, "Class", "cls", 5},
+};
+
+const CodeKindRow* CodeKindOf(FormKind kind) {
+    for (const CodeKindRow& row : kCodeKinds)
+        if (row.kind == kind) return &row;
+    return nullptr;
+}
 
 const ObjectKindRow* KindOf(const ControlList& object) {
     const FormKind kind = ObjectKindOf(object);
@@ -92,7 +117,7 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
     put("Type=" + OneLineText(path.substr(path.size() >= 3 ? path.size() - 3 : 0)) + "\r\n");
 
     const FormTextContext context = ContextOf(program, &typeLibs, &sink);
-    int counters[4] = {};
+    int counters[6] = {};
     const bool shown = progress.Begin("导出工程文件", static_cast<int>(program.m_forms.size()));
     // Each file gets a name of its own: objects whose names are equal once made safe (or
     // differ only in case) are told apart by a suffix, and the .frx files that share
@@ -100,7 +125,8 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
     ExportNames names;
     // A hostile form table can list one form many times: it is exported once.
     std::set<const uint8_t*> exported;
-    for (size_t i = 0; i < program.m_forms.size() && !failed; ++i) {
+    int formsDone = 0;
+    auto writeForm = [&](size_t i) {
         const ControlList& list = program.m_forms[i];
         const ObjectKindRow* kind = KindOf(list);
         if (kind && exported.insert(list.front().front().value).second) {
@@ -116,8 +142,41 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
                 if (codeOf) AppendCode(target, codeOf(i), cp, sink);
             }
         }
-        if (shown) progress.SetPos(static_cast<int>(i + 1));
+        if (shown) progress.SetPos(++formsDone);
+    };
+    // "Module=Name; File.bas", as VB names a code file whose name may differ from the object's.
+    auto writeCode = [&](const ProjectObject& object, const CodeKindRow& kind) {
+        SafeProgramName name = MakeSafeName(object.name, cp);
+        const std::string suffix = names.Claim(name.fileName, "");
+        name.fileName += suffix;
+        name.text += suffix;
+        const std::string target = (dir / (name.fileName + "." + kind.extension)).string();
+        if (IsSameFile(target, path)) return;
+        std::FILE* code = OpenExportFile(target, ExportOpen::Truncate, &sink, true);
+        if (!code) return;
+        const std::string text = CodeFileText(program, object, name.text);
+        const bool written = std::fwrite(text.data(), 1, text.size(), code) == text.size();
+        if (std::fclose(code) != 0 || !written) return;
+        // The project lists what was written, and the summary counts it.
+        put(std::string(kind.key) + "=" + OneLineText(name.text) + "; " + OneLineText(name.text) + "." +
+            kind.extension + "\r\n");
+        ++counters[kind.counter];
+    };
+    // The objects in the project's own order (the object table's); a form no object names
+    // comes after them, in form order.
+    std::vector<bool> formWritten(program.m_forms.size());
+    for (const ProjectObject& object : ProjectObjects(program)) {
+        if (failed) break;
+        if (object.form >= 0) {
+            const auto f = static_cast<size_t>(object.form);
+            if (!formWritten[f]) writeForm(f);
+            formWritten[f] = true;
+        } else if (const CodeKindRow* kind = CodeKindOf(object.kind)) {
+            writeCode(object, *kind);
+        }
     }
+    for (size_t i = 0; i < program.m_forms.size() && !failed; ++i)
+        if (!formWritten[i]) writeForm(i);
     for (const ComponentEntry& component : program.m_components) {
         TypeLibAttr attr;
         if (typeLibs.LoadTypeLib(component.fileName, attr)) put(ObjectLine(attr, component.fileName));
@@ -136,7 +195,7 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
     }
     if (failed) return 0;
     summary = "共导出\r\n";
-    for (size_t k = 0; k < 4; ++k) {
+    for (size_t k = 0; k < std::size(counters); ++k) {
         if (counters[k] == 0) continue;
         char line[64];
         std::snprintf(line, sizeof line, kSummaryLines[k], counters[k]);

@@ -1,6 +1,7 @@
-// The project export: one project file (.vbp) listing the program's form-like objects,
-// its external components and a few project texts, and one form text file per object,
-// all in one folder. Modules and classes are not exported.
+// The project export: one project file (.vbp) listing the program's objects in the
+// project's own order, its external components and a few project texts; one form text
+// file per form-like object and one source file per module (.bas) and class (.cls), all
+// in one folder.
 #pragma once
 
 #include <functional>

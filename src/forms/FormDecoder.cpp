@@ -341,6 +341,14 @@ FormKind ObjectKindOf(const ControlList& object) {
     return FormKindOf(KeyClassIndex(object.front().front().key));
 }
 
+FormKind ObjectKindOf(const CVBProgram& program, uint32_t objectIndex, const ControlList* form) {
+    if (form) return ObjectKindOf(*form);
+    const ObjectDescriptor* descriptor = program.GetObjectDescriptor(objectIndex);
+    if (!descriptor) return FormKind::Unknown;
+    if (!CVBProgram::HasOptionalInfo(descriptor->fObjectType)) return FormKind::Module;
+    return CVBProgram::HasControls(descriptor->fObjectType) ? FormKind::Unknown : FormKind::Class;
+}
+
 std::string_view FormKindName(FormKind kind) {
     switch (kind) {
     case FormKind::Form: return "form";
@@ -348,6 +356,8 @@ std::string_view FormKindName(FormKind kind) {
     case FormKind::UserControl: return "usercontrol";
     case FormKind::PropertyPage: return "propertypage";
     case FormKind::Designer: return "designer";
+    case FormKind::Module: return "module";
+    case FormKind::Class: return "class";
     case FormKind::Unknown: break;
     }
     return "unknown";

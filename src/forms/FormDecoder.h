@@ -73,10 +73,15 @@ std::string_view ControlRecordName(ByteSpan workingCopy, const ControlRecord& re
 // 13 and 20 are forms, 40 user controls, 41 property pages, 255 (an external class)
 // designers; any other class is Unknown, and such an object gets no tree node, no
 // project file line and no form file.
-enum class FormKind { Form, MdiForm, UserControl, PropertyPage, Designer, Unknown };
+enum class FormKind { Form, MdiForm, UserControl, PropertyPage, Designer, Unknown, Module, Class };
 FormKind FormKindOf(uint32_t classIndex);
 // The kind of a decoded object; Unknown when it has no first record.
 FormKind ObjectKindOf(const ControlList& object);
-std::string_view FormKindName(FormKind kind);  // "form", "mdiform", ...
+// The kind of any object of the object table: that of its decoded form when it has one
+// (form is the form bearing its name, or null); else a standard module when its type has
+// no OptionalObjectInfo, a class module when it has one but no controls, and Unknown for
+// an object with controls whose form was not decoded.
+FormKind ObjectKindOf(const CVBProgram& program, uint32_t objectIndex, const ControlList* form);
+std::string_view FormKindName(FormKind kind);  // "form", "mdiform", ..., "module", "class"
 
 }  // namespace qm

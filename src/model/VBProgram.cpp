@@ -307,7 +307,7 @@ const OptionalObjectInfo* CVBProgram::GetOptionalObjectInfo(const ObjectInfo* in
 
 bool CVBProgram::HasControls(uint32_t fObjectType) {
     if (fObjectType & 0x80) return true;
-    if (!(fObjectType & 0x02)) return false;
+    if (!HasOptionalInfo(fObjectType)) return false;
     return (fObjectType & 0x2000) || (fObjectType & 0x40000);
 }
 

@@ -105,6 +105,9 @@ public:
     // The OptionalObjectInfo after an ObjectInfo (only meaningful when HasControls holds).
     const OptionalObjectInfo* GetOptionalObjectInfo(const ObjectInfo* info) const;
     static bool HasControls(uint32_t fObjectType);
+    // Bit 1 of fObjectType: an OptionalObjectInfo follows the ObjectInfo. A standard module
+    // has none; classes, forms and user controls have one.
+    static bool HasOptionalInfo(uint32_t fObjectType) { return (fObjectType & 0x02) != 0; }
     // The object's own name (descriptor + 0x18), empty when unreadable.
     std::string_view ObjectName(const ObjectDescriptor* descriptor) const;
     // A control's name (lpszName), empty when unreadable.

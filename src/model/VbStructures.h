@@ -137,21 +137,28 @@ struct ObjectDescriptor {
     uint32_t lpObjectInfo;  // 0x00
     uint8_t pad0[0x14];
     uint32_t lpszObjectName;  // 0x18: the object's own name
-    uint8_t pad1[0x0C];
+    uint32_t dwMethodCount;   // 0x1C: entries of lpMethodNames
+    uint32_t lpMethodNames;   // 0x20: VA of one name VA per method slot, 0 for a slot without a name
+    uint8_t pad1[4];
     uint32_t fObjectType;   // 0x28
     uint8_t pad2[4];
 };
 static_assert(sizeof(ObjectDescriptor) == 0x30);
 static_assert(offsetof(ObjectDescriptor, lpszObjectName) == 0x18);
+static_assert(offsetof(ObjectDescriptor, lpMethodNames) == 0x20);
 static_assert(offsetof(ObjectDescriptor, fObjectType) == 0x28);
 
 struct ObjectInfo {
-    uint8_t pad0[0x28];
+    uint8_t pad0[0x20];
+    uint16_t wMethodCount;    // 0x20: entries of lpMethods
+    uint8_t pad1[2];
+    uint32_t lpMethods;       // 0x24: P-code: VA of one ProcDescriptor VA per method slot
     uint16_t wConstantCount;  // 0x28
-    uint8_t pad1[0x0A];
+    uint8_t pad2[0x0A];
     uint32_t lpConstants;     // 0x34
 };
 static_assert(sizeof(ObjectInfo) == 0x38);
+static_assert(offsetof(ObjectInfo, lpMethods) == 0x24);
 static_assert(offsetof(ObjectInfo, lpConstants) == 0x34);
 
 struct OptionalObjectInfo {

@@ -316,6 +316,19 @@ void DrawTreeImage(int index, QPainter& p) {
         p.setBrush(kRed);
         p.drawPolygon(QPolygonF{{14.5, 5.5}, {15.5, 6.5}, {9, 13}, {7.5, 13.5}, {8, 12}});
         break;
+    case 10:  // standard module: a sheet of code lines, indented
+        Sheet(p, QRectF(2.5, 1.5, 11, 13));
+        Lines(p, 4.5, 11.5, {4.5, 12}, kBlue);
+        Lines(p, 6.5, 11.5, {6.9, 9.4}, kGrey);
+        break;
+    case 11:  // class module: a sheet with a gold object block
+        Sheet(p, QRectF(2.5, 1.5, 11, 13));
+        Lines(p, 4.5, 11.5, {4.5}, kBlue);
+        p.setPen(Pen(kInk, 0.8));
+        p.setBrush(kGold);
+        p.drawRect(QRectF(5.5, 7.5, 6, 5));
+        p.drawLine(QPointF(5.5, 9.5), QPointF(11.5, 9.5));
+        break;
     default:
         break;
     }

@@ -38,7 +38,8 @@ QIcon Icon(IconId id);
 inline constexpr std::initializer_list<int> kAppIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // The project tree's images by their index: 0 project, 1 open folder, 2 form,
-// 3 closed folder, 4 user control, 5 property page, 6 MDI form, 9 designer.
+// 3 closed folder, 4 user control, 5 property page, 6 MDI form, 9 designer, 10 module,
+// 11 class module.
 QIcon TreeImage(int index);
 
 }  // namespace qm

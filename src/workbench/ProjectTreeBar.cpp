@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/FormCode.h"
+#include "analysis/ProjectObjects.h"
 #include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
 #include "workbench/ControlRecordText.h"
@@ -21,7 +22,7 @@ struct ObjectKindRow {
     int image;
 };
 
-constexpr const char* kFolderTexts[] = {"窗体", "用户控件", "属性页", "设计器"};
+constexpr const char* kFolderTexts[] = {"窗体", "用户控件", "属性页", "设计器", "模块", "类模块"};
 
 constexpr ObjectKindRow kObjectKinds[] = {
     {FormKind::Form, 0, 2},
@@ -29,6 +30,12 @@ constexpr ObjectKindRow kObjectKinds[] = {
     {FormKind::UserControl, 1, 4},
     {FormKind::PropertyPage, 2, 5},
     {FormKind::Designer, 3, 9},
+};
+
+// Modules and classes follow the form-like objects, in the object table's order.
+constexpr ObjectKindRow kCodeKinds[] = {
+    {FormKind::Module, 4, 10},
+    {FormKind::Class, 5, 11},
 };
 
 constexpr int kRootImage = 0;
@@ -104,34 +111,38 @@ void CProjectTreeBar::FillProjectTree(const CVBProgram& program, const std::vect
     bold.setBold(true);
     root->setFont(0, bold);
 
-    for (size_t i = 0; i < program.m_forms.size(); ++i) {
-        const ControlList& controls = program.m_forms[i];
-        const FormKind objectKind = ObjectKindOf(controls);
-        const ObjectKindRow* kind = nullptr;
-        for (const ObjectKindRow& row : kObjectKinds)
-            if (row.kind == objectKind) kind = &row;
-        if (!kind) continue;
-
-        QTreeWidgetItem*& folder = m_folders[kind->folder];
+    // The node of an object of a kind, under the kind's folder (made on the first use).
+    auto addNode = [&](const ObjectKindRow& kind, const std::string& name, qintptr itemData, int32_t list) {
+        QTreeWidgetItem*& folder = m_folders[kind.folder];
         if (!folder) {
-            folder = new QTreeWidgetItem(root, {QString::fromUtf8(kFolderTexts[kind->folder])});
+            folder = new QTreeWidgetItem(root, {QString::fromUtf8(kFolderTexts[kind.folder])});
             folder->setIcon(0, TreeImage(kFolderClosedImage));
             folder->setData(0, kItemDataRole, QVariant::fromValue<qintptr>(kFolderItemData));
         }
-        auto* node = new QTreeWidgetItem(folder, {ToQString(program.ToUtf8(ControlRecordName(program.FileCopy(), controls.front())))});
-        node->setIcon(0, TreeImage(kind->image));
-        node->setData(0, kItemDataRole, QVariant::fromValue<qintptr>(static_cast<qintptr>(i)));
-        const int32_t list = i < formProcLists.size() ? formProcLists[i] : kNoProcList;
+        auto* node = new QTreeWidgetItem(folder, {ToQString(name)});
+        node->setIcon(0, TreeImage(kind.image));
+        node->setData(0, kItemDataRole, QVariant::fromValue<qintptr>(itemData));
         if (parseEvents && list >= 0 && static_cast<size_t>(list) < program.m_codeLists.size())
             node->setData(0, kObjectIndexRole,
                           QVariant::fromValue<int64_t>(program.m_codeLists[static_cast<size_t>(list)].objectIndex));
+    };
+    for (size_t i = 0; i < program.m_forms.size(); ++i) {
+        const ControlList& controls = program.m_forms[i];
+        const FormKind objectKind = ObjectKindOf(controls);
+        for (const ObjectKindRow& row : kObjectKinds)
+            if (row.kind == objectKind)
+                addNode(row, program.ToUtf8(ControlRecordName(program.FileCopy(), controls.front())),
+                        static_cast<qintptr>(i), i < formProcLists.size() ? formProcLists[i] : kNoProcList);
     }
+    for (const ProjectObject& object : ProjectObjects(program))
+        for (const ObjectKindRow& row : kCodeKinds)
+            if (row.kind == object.kind) addNode(row, program.ToUtf8(object.name), kCodeItemData, object.procList);
     m_pTree->collapseAll();
 }
 
 void CProjectTreeBar::OnSelectionChanged() {
     QList<QTreeWidgetItem*> selected = m_pTree->selectedItems();
-    emit ItemSelected(selected.isEmpty() ? kRootItemData : ItemData(selected.front()));
+    emit ItemSelected(selected.isEmpty() ? kNoItemData : ItemData(selected.front()));
 }
 
 void CProjectTreeBar::OnItemDoubleClicked(QTreeWidgetItem* item) {

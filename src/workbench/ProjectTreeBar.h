@@ -1,5 +1,6 @@
 // The project tree ("工程"): the project, a folder per kind of form-like object in the
-// order the kinds first occur, and one node per object.
+// order the kinds first occur, then the folders of modules and classes likewise, and one
+// node per object.
 #pragma once
 
 #include <QDockWidget>
@@ -12,9 +13,12 @@ namespace qm {
 
 class CVBProgram;
 
-// An object node's item data is its form's index in m_forms; the other nodes carry these.
+// An object node's item data is its form's index in m_forms; the other nodes carry these
+// (a module's or class's node: it has no controls to list).
 inline constexpr qintptr kRootItemData = -1;
 inline constexpr qintptr kFolderItemData = -2;
+inline constexpr qintptr kCodeItemData = -3;
+inline constexpr qintptr kNoItemData = -4;  // what the selection's change sends when nothing is selected
 // What ObjectIndexOf gives for a node whose code cannot be opened.
 inline constexpr int64_t kNoCodeObject = -1;
 
@@ -44,7 +48,7 @@ private:
     void OnItemDoubleClicked(QTreeWidgetItem* item);
 
     QTreeWidget* m_pTree;
-    std::array<QTreeWidgetItem*, 4> m_folders{};  // 窗体, 用户控件, 属性页, 设计器
+    std::array<QTreeWidgetItem*, 6> m_folders{};  // 窗体, 用户控件, 属性页, 设计器, 模块, 类模块
 };
 
 }  // namespace qm

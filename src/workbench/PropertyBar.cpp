@@ -7,12 +7,15 @@
 
 #include "analysis/FormCode.h"
 #include "analysis/OpenSequence.h"
+#include "analysis/ProjectObjects.h"
 #include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
 #include "workbench/CommandIds.h"
 #include "workbench/CommandTable.h"
 #include "workbench/ControlRecordText.h"
 #include "workbench/Icons.h"
+#include "workbench/ProjectSummaryView.h"
+#include "workbench/ProjectTreeBar.h"
 #include "workbench/QtText.h"
 
 namespace qm {
@@ -81,6 +84,8 @@ CPropertyBar::CPropertyBar(const AnalysisSettings& settings, ProgramSource progr
     m_pGrid = new CPropertyGrid(m_pClient);
     m_pGrid->setObjectName("2");
     m_pGrid->hide();
+    m_pSummary = new CProjectSummaryView(m_pClient);
+    m_pSummary->hide();
 
     m_pToolbar = new QToolBar(m_pClient);
     m_pToolbar->setObjectName("157");
@@ -130,6 +135,7 @@ void CPropertyBar::Layout() {
     m_pCombo->setGeometry(0, 0, w, c);
     m_pToolbar->setGeometry(0, c, w, t);
     m_pGrid->setGeometry(1, c + t + 1, qMax(0, w - 2), qMax(0, h - c - t - 2));
+    m_pSummary->setGeometry(m_pGrid->geometry());
     m_pClient->update();
 }
 
@@ -151,6 +157,8 @@ void CPropertyBar::ClearPropertyWindow() {
     m_items.clear();
     m_pGrid->Model()->Clear();
     m_pGrid->hide();
+    m_pSummary->clear();
+    m_pSummary->hide();
 }
 
 void CPropertyBar::ReleaseProgram() {
@@ -185,6 +193,11 @@ void CPropertyBar::FillPropertyGrid() {
 void CPropertyBar::OnSelectItem(qintptr itemData) {
     ClearPropertyWindow();
     const CVBProgram* program = m_program ? m_program() : nullptr;
+    if (program && itemData == kRootItemData) {
+        m_pSummary->ShowSummary(SummariseProject(*program, ProjectObjects(*program)));
+        m_pSummary->show();
+        return;
+    }
     const ControlList* controls = program ? At(program->m_forms, itemData) : nullptr;
     if (!controls) return;
     const auto form = static_cast<uint32_t>(itemData);

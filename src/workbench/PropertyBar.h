@@ -20,6 +20,7 @@ namespace qm {
 inline constexpr int kMinimumBarWidth = 100;
 
 class CVBProgram;
+class CProjectSummaryView;
 struct AnalysisSettings;
 
 // One line of the object list, as indexes into the open program: the bar keeps no
@@ -48,7 +49,8 @@ public:
 
     // Which of m_codeLists is each form's (FormProcLists of the engine), as the tree was filled.
     void SetFormProcLists(std::vector<int32_t> formProcLists) { m_formProcLists = std::move(formProcLists); }
-    // Message 1124: fills the object list from a tree node's item data (a form index).
+    // Message 1124: fills the object list from a tree node's item data (a form index), or
+    // for the root shows the project summary in the grid's place.
     void OnSelectItem(qintptr itemData);
     // Empties the object list and hides the grid.
     void ClearPropertyWindow();
@@ -60,6 +62,7 @@ public:
     QComboBox* ObjectCombo() const { return m_pCombo; }
     QWidget* GridArea() const { return m_pGrid; }
     CPropertyGrid* Grid() const { return m_pGrid; }
+    CProjectSummaryView* Summary() const { return m_pSummary; }
     QAction* ToolbarAction(int id) const;
     const ObjectComboItem* SelectedObject() const;
     // The selected line's records in the open program.
@@ -94,6 +97,7 @@ private:
     QComboBox* m_pCombo;
     QToolBar* m_pToolbar;
     CPropertyGrid* m_pGrid;
+    CProjectSummaryView* m_pSummary;
     std::map<int, QAction*> m_actions;
     std::vector<ObjectComboItem> m_items;
 

@@ -195,6 +195,14 @@ int main(int argc, char* argv[]) {
     app.OnIdle();
     ok = Grab(frame, outDir + "/workbench-open.png") && ok;
     ok = GrabPropertyWindow(app, outDir) && ok;
+    // The project summary: the root selected.
+    if (QTreeWidgetItem* root = tree->topLevelItem(0)) {
+        QTreeWidgetItem* selected = tree->currentItem();
+        tree->setCurrentItem(root);
+        app.OnIdle();
+        ok = Grab(*frame.PropertyBar(), outDir + "/project-summary.png") && ok;
+        tree->setCurrentItem(selected);
+    }
 
     // The string window with one string changed, as the user leaves it after an edit.
     QMdiSubWindow* active = frame.MdiArea()->activeSubWindow();

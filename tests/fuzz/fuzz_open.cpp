@@ -1,5 +1,5 @@
-// The whole open sequence on an arbitrary file, as the workbench runs it, then the
-// project and picture exports into a private folder.
+// The whole open sequence on an arbitrary file, as the workbench runs it, the project's
+// objects and summary, then the project and picture exports into a private folder.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "analysis/OpenSequence.h"
+#include "analysis/ProjectObjects.h"
 #include "export/EmbeddedPicture.h"
 #include "export/ProjectWriter.h"
 
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto opened = qm::OpenProgram(path, options, sink);
     if (!opened) return 0;
     qm::CVBProgram& program = *opened;
+    qm::SummariseProject(program, qm::ProjectObjects(program));
 
     std::error_code ec;
     std::filesystem::remove_all(out, ec);

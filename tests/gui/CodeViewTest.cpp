@@ -21,6 +21,7 @@
 #include "workbench/ListingLexer.h"
 #include "workbench/MainFrame.h"
 #include "workbench/ProjectTreeBar.h"
+#include "workbench/ProjectSummaryView.h"
 #include "workbench/PropertyBar.h"
 #include "workbench/SourceLexer.h"
 #include "workbench/StatusProgressCtrl.h"
@@ -525,6 +526,51 @@ private slots:
         QCOMPARE(view->ObjectCombo()->currentText(), wanted);
         QCOMPARE(view->View()->Edit()->text(view->View()->Edit()->CurrentLine()).trimmed(),
                  "[" + wanted + "." + view->ProcCombo()->currentText() + "]");
+    }
+
+    // Modules get a folder after the form-like objects' folders and open a code view with
+    // "通用" as the only control item; the root shows the project summary in the grid's place.
+    void modulesInTheTreeAndTheProjectSummary() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        QTreeWidget* tree = m_frame->ProjectTree()->Tree();
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        QStringList folders;
+        for (int i = 0; i < root->childCount(); ++i) folders << root->child(i)->text(0);
+        QCOMPARE(folders, QStringList({"窗体", "用户控件", "模块"}));
+        QTreeWidgetItem* modules = root->child(2);
+        QStringList names;
+        for (int i = 0; i < modules->childCount(); ++i) names << modules->child(i)->text(0);
+        QCOMPARE(names, QStringList({"General", "LibraryFx", "bin"}));
+
+        QTreeWidgetItem* general = modules->child(0);
+        emit tree->itemDoubleClicked(general, 0);
+        auto* view = qobject_cast<CEventFrame*>(m_frame->MdiArea()->activeSubWindow()->widget());
+        QVERIFY(view);
+        QCOMPARE(Items(view->ObjectCombo()), QStringList({"通用"}));
+        QCOMPARE(view->ProcCombo()->count(), 10);  // General.bas has ten procedures
+        QVERIFY(view->View()->Edit()->text().contains("\r\n:"));  // each with its listing
+
+        CPropertyBar* bar = m_frame->PropertyBar();
+        tree->setCurrentItem(root);
+        QVERIFY(bar->Summary()->isVisibleTo(bar));
+        QVERIFY(!bar->Grid()->isVisibleTo(bar));
+        QCOMPARE(bar->Summary()->ValueOf("工程名称"), QString("floppyForensics"));
+        QCOMPARE(bar->Summary()->ValueOf("启动对象"), QString("窗体"));
+        QCOMPARE(bar->Summary()->ValueOf("编译方式"), QString("P-Code"));
+        QCOMPARE(bar->Summary()->ValueOf("模块"), QString("3"));
+        QCOMPARE(bar->Summary()->ValueOf("对象"), QString("9"));
+        QCOMPARE(bar->Summary()->ValueOf("运行库"), QString("MSVBVM60.DLL"));
+
+        // A module has no controls: the object list stays empty and the summary goes.
+        tree->setCurrentItem(general);
+        QVERIFY(!bar->Summary()->isVisibleTo(bar));
+        QCOMPARE(bar->ObjectCombo()->count(), 0);
+        tree->setCurrentItem(root);
+        QCOMPARE(m_frame->CloseProgram(), 1);
+        QVERIFY(!bar->Summary()->isVisibleTo(bar));
+        QCOMPARE(bar->Summary()->topLevelItemCount(), 0);
     }
 
     void printsEveryPage() {

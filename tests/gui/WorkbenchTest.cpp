@@ -131,7 +131,7 @@ private slots:
         QTreeWidgetItem* root = m_frame->ProjectTree()->Tree()->topLevelItem(0);
         QVERIFY(root);
         QCOMPARE(root->text(0), QString::fromStdString(sample->projectName));
-        QCOMPARE(Children(root), (QStringList{"窗体", "用户控件"}));
+        QCOMPARE(Children(root), (QStringList{"窗体", "用户控件", "模块"}));  // its three modules after the forms
         QStringList treeForms = Children(root->child(0));
         treeForms.sort();
         QCOMPARE(treeForms, forms);

@@ -136,6 +136,18 @@ void SyntheticVb::SetHandler(uint32_t object, uint32_t control, uint32_t eventIn
     Put32(m_objects.at(object).controls.at(control).eventTableVa + 0x18 + 4 * eventIndex, handlerVa);
 }
 
+void SyntheticVb::SetMethods(uint32_t object, const std::vector<uint32_t>& slots, const std::vector<std::string>& names) {
+    const uint32_t array = Alloc(4 * slots.size());
+    for (size_t i = 0; i < slots.size(); ++i) Put32(array + 4 * static_cast<uint32_t>(i), slots[i]);
+    Put16(ObjectInfoVa(object) + 0x20, static_cast<uint16_t>(slots.size()));
+    Put32(ObjectInfoVa(object) + 0x24, array);
+    ObjectData& o = m_objects.at(object);
+    o.methodNamesVa = Alloc(4 * names.size());
+    o.methodNameCount = static_cast<uint32_t>(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!names[i].empty()) Put32(o.methodNamesVa + 4 * static_cast<uint32_t>(i), AddCString(names[i]));
+}
+
 void SyntheticVb::SetMethodTable(uint32_t object, uint16_t slotBase, const std::vector<uint32_t>& procStubs) {
     uint32_t table = Alloc(4 * procStubs.size());
     for (size_t i = 0; i < procStubs.size(); ++i) Put32(table + 4 * static_cast<uint32_t>(i), procStubs[i]);
@@ -245,6 +257,8 @@ Bytes SyntheticVb::Build() {
         uint32_t d = m_objectArrayVa + 0x30 * static_cast<uint32_t>(i);
         Put32(d, o.infoVa);
         Put32(d + 0x18, AddCString(o.name));
+        Put32(d + 0x1C, o.methodNameCount);
+        Put32(d + 0x20, o.methodNamesVa);
         Put32(d + 0x28, o.type);
         if (o.controls.empty()) continue;
         o.controlsVa = Alloc(0x28 * o.controls.size());

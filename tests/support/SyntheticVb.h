@@ -88,6 +88,9 @@ public:
     uint32_t AddControl(uint32_t object, const ControlSpec& control);
     void SetHandler(uint32_t object, uint32_t control, uint32_t eventIndex, uint32_t handlerVa);
     void SetMethodTable(uint32_t object, uint16_t slotBase, const std::vector<uint32_t>& procStubs);
+    // The object's method slots: the ObjectInfo's array (slots: ProcDescriptor VAs or any
+    // other value) and the descriptor's name array (names; "" for a slot without a name).
+    void SetMethods(uint32_t object, const std::vector<uint32_t>& slots, const std::vector<std::string>& names);
 
     // A P-code procedure: its code, then its ProcDescriptor. Returns the descriptor's VA.
     uint32_t AddPCodeProc(uint32_t object, const Bytes& code);
@@ -142,6 +145,8 @@ private:
         uint32_t optionalVa = 0;
         std::vector<ControlData> controls;
         uint32_t controlsVa = 0;
+        uint32_t methodNamesVa = 0;
+        uint32_t methodNameCount = 0;
     };
     struct ExternalData {
         std::string fileName, controlClass;

@@ -255,7 +255,10 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
                     uint32_t descriptor = 0;
                     if (r.index == -1) {
                         ++called;
-                        descriptor = static_cast<uint32_t>(std::stoul(r.procName.substr(4), nullptr, 16));
+                        // A module's or class's procedure may bear the name its program keeps.
+                        descriptor = r.procName.starts_with("sub_")
+                                         ? static_cast<uint32_t>(std::stoul(r.procName.substr(4), nullptr, 16))
+                                         : program.m_procBodies.at(r.body).descriptorVa;
                     } else {
                         ASSERT_LT(handler, descriptors.size());
                         descriptor = descriptors[handler++];

@@ -53,7 +53,10 @@ TEST(ListingDigests, EveryRecordOfTheCorpusPCodeSamplesKeepsItsText) {
         if (!program.Load(sink, MappedFile::Mode::ReadOnly)) continue;
         BuildCode(program);
         std::vector<std::string> got;
-        for (size_t l = 0; l < program.m_codeLists.size(); ++l)
+        for (size_t l = 0; l < program.m_codeLists.size(); ++l) {
+            // The lists of modules and classes come after these and were not listed then.
+            const ObjectDescriptor* object = program.GetObjectDescriptor(program.m_codeLists[l].objectIndex);
+            if (!object || !CVBProgram::HasControls(object->fObjectType)) continue;
             for (size_t g = 0; g < program.m_codeLists[l].groups.size(); ++g)
                 for (size_t r = 0; r < program.m_codeLists[l].groups[g].size(); ++r) {
                     const ProcRecord& record = program.m_codeLists[l].groups[g][r];
@@ -65,6 +68,7 @@ TEST(ListingDigests, EveryRecordOfTheCorpusPCodeSamplesKeepsItsText) {
                          << digest;
                     got.push_back(line.str());
                 }
+        }
         auto it = digests.find(s.name);
         ASSERT_NE(it, digests.end()) << "a P-code sample without digests";
         ASSERT_EQ(got.size(), it->second.size());

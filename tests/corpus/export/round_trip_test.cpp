@@ -296,6 +296,10 @@ void CompareForms(const std::string& where, const FormText& exported, const Form
 // by object name.
 struct Project {
     std::set<std::string> objects;
+    // Every object entry in the file's order, "KEY NAME" upper case (VB names ignore case, and
+    // a program may predate a recasing of its sources); a module's or class's name is its
+    // file's Attribute VB_Name, which must agree with the entry's own name.
+    std::vector<std::string> order;
     std::set<std::string> components;  // "{GUID}#major.minor" upper case, with the file's base name
     std::map<std::string, std::filesystem::path> files;
 };
@@ -318,7 +322,15 @@ Project ParseProject(const std::filesystem::path& vbp) {
                 name.clear();
             }
             p.objects.insert(key + " " + name);
+            p.order.push_back(Upper(key + " " + name));
             p.files[name] = file;
+        } else if (key == "Module" || key == "Class") {
+            const size_t semi = value.find(';');
+            const std::string name = Trim(value.substr(0, semi));
+            const std::string text = ReadAll(Resolve(vbp.parent_path(), Trim(value.substr(semi + 1))));
+            const std::string attribute = "Attribute VB_Name = \"" + name + "\"";
+            EXPECT_NE(Upper(text).find(Upper(attribute)), std::string::npos) << value;
+            p.order.push_back(Upper(key + " " + name));
         } else if (key == "Object") {
             value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
             const size_t semi = value.find(';');
@@ -344,7 +356,7 @@ TEST(ExportRoundTrip, ExportedProjectsAgreeWithTheOriginalSources) {
     Tally total;
     std::set<std::string> driftSeen;
     for (const CorpusSample& s : samples) {
-        if (!s.hasSource || s.forms <= 0) continue;
+        if (!s.hasSource) continue;
         SCOPED_TRACE(s.name);
         std::filesystem::path originalVbp;
         for (const auto& e : std::filesystem::directory_iterator(s.sourceDir))
@@ -367,6 +379,11 @@ TEST(ExportRoundTrip, ExportedProjectsAgreeWithTheOriginalSources) {
         const Project ours = ParseProject(ourVbp), theirs = ParseProject(originalVbp);
         // The program records every object; the project lists each object's kind and name.
         EXPECT_EQ(ours.objects, theirs.objects);
+        // Modules and classes too, and all in the project's own order; one project file
+        // names a module its program was built without.
+        std::vector<std::string> built = theirs.order;
+        if (s.name == "n-agsattrack") std::erase(built, std::string("MODULE CONTEXTIDS"));
+        EXPECT_EQ(ours.order, built);
         // Each component the program names and whose library the corpus holds is listed
         // as the original lists it; the original may name more (components no form uses).
         std::set<std::string> named;

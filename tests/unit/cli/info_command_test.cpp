@@ -1,6 +1,7 @@
 // The command-line tool, run in-process with its streams captured.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "CliRunner.h"
@@ -28,7 +29,7 @@ TEST(CliInfo, PrintsTheProgramAsJson) {
     for (const char* expected : {
              R"("projectName":"工程1")", R"("pcode":true)", R"("imageBase":4194304)", R"("codePage":936)",
              R"("formCount":1)", R"("name":"rtcMsgBox")", R"("name":"__vbaStrCat")", R"("dll":"MSVBVM60.DLL")",
-             R"({"index":0,"name":"Form1","objectType":98435,"hasControls":true})",
+             R"({"index":0,"name":"Form1","kind":"unknown","objectType":98435,"hasControls":true,"procedures":[]})",
              R"("externals":[{"fileName":"MSCOMCTL.OCX","controlClass":"MSComctlLib.TreeView"}])",
              R"("subMain":false)"}) {
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
@@ -48,6 +49,28 @@ TEST(CliInfo, TextOutputNamesTheImportsAndObjects) {
     EXPECT_NE(r.out.find("MSVBVM60.DLL.ThunRTMain"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Module1"), std::string::npos);
     EXPECT_NE(r.out.find("P-code"), std::string::npos);
+}
+
+TEST(CliInfo, ListsEachObjectsKindAndProcedures) {
+    SyntheticVb vb;
+    const uint32_t module = vb.AddObject("Module1", 0x18001);
+    const uint32_t cls = vb.AddObject("Class1", 0x118003);
+    const uint32_t proc = vb.AddPCodeProc(module, {0x14});
+    vb.SetMethods(module, {proc}, {});
+    vb.SetMethods(cls, {vb.AddPCodeProc(cls, {0x14})}, {"Clear"});
+    TempDir dir;
+    auto path = dir.Write("a.exe", vb.Build());
+    CliResult r = RunTool({"info", path.string(), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    char sub[16];
+    std::snprintf(sub, sizeof sub, "sub_%08X", proc);
+    for (const std::string& expected : std::vector<std::string>{
+             R"("name":"Module1","kind":"module")", R"("name":"Class1","kind":"class")",
+             R"("procedures":[{"name":")" + std::string(sub) + R"(","named":false,"slot":0,"descriptorVa":)" +
+                 std::to_string(proc) + "}]",
+             R"("procedures":[{"name":"Clear","named":true,"slot":0,"descriptorVa":)"}) {
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+    }
 }
 
 TEST(CliInfo, RejectionsAndUsageErrorsHaveTheirExitStatus) {

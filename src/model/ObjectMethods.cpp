@@ -1,0 +1,83 @@
+#include "model/ObjectMethods.h"
+
+#include <algorithm>
+
+#include "model/VBProgram.h"
+
+namespace qm {
+
+namespace {
+
+// The 32-bit entry k of the array at va, or 0 when unreadable.
+uint32_t EntryAt(const CVBProgram& program, uint32_t va, uint32_t k) {
+    const uint64_t at = uint64_t{va} + 4 * uint64_t{k};
+    if (at > UINT32_MAX) return 0;
+    const uint8_t* p = program.VaToImage(static_cast<uint32_t>(at), 4);
+    if (!p) return 0;
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// How many 4-byte entries of an array at va the image can hold.
+uint32_t Clamp(const CVBProgram& program, uint32_t va, uint64_t count) {
+    const uint8_t* first = program.VaToImage(va, 4);
+    if (!first) return 0;
+    const auto room = static_cast<uint64_t>(program.Image().data + program.Image().size - first) / 4;
+    return static_cast<uint32_t>(std::min(count, room));
+}
+
+// A procedure's name as VB allows it: a letter first, then letters, digits, underscores;
+// a letter beyond ASCII is a DBCS character (lead byte 81-FE, trail byte 40-FE but 7F)
+// in a DBCS code page, and in another an accented Latin letter (C0-FF but D7 and F7)
+// after an ASCII letter (one corpus program has left-over bytes CD C4 FF in a slot).
+// The compiler does not always write a name array for an object without public
+// procedures: the bytes there may be left over from its memory (one corpus program has
+// environment strings there), and they name nothing.
+bool IsProcedureName(std::string_view name, unsigned codePage) {
+    if (name.empty() || name.size() > kMaxProcedureName) return false;
+    const bool dbcs = codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool first = i == 0;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) continue;
+        if (!first && ((c >= '0' && c <= '9') || c == '_')) continue;
+        if (c < 0x80) return false;
+        if (!dbcs) {
+            if (first || c < 0xC0 || c == 0xD7 || c == 0xF7) return false;
+            continue;
+        }
+        const auto trail = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        if (c == 0x80 || c == 0xFF || trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+        ++i;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<ObjectMethod> ObjectMethods(const CVBProgram& program, uint32_t objectIndex, uint64_t& budget) {
+    std::vector<ObjectMethod> methods;
+    const ObjectDescriptor* descriptor = program.GetObjectDescriptor(objectIndex);
+    const ObjectInfo* info = program.GetObjectInfo(descriptor);
+    if (!descriptor) return methods;
+    const uint32_t procs = info && program.m_bPCode ? Clamp(program, info->lpMethods, info->wMethodCount) : 0;
+    const uint32_t names = Clamp(program, descriptor->lpMethodNames, descriptor->dwMethodCount);
+    for (uint32_t k = 0; k < std::max(procs, names) && budget > 0; ++k, --budget) {
+        ObjectMethod method;
+        method.slot = k;
+        if (k < procs) {
+            const uint32_t va = EntryAt(program, info->lpMethods, k);
+            const ProcDescriptor* proc = program.GetProcDescriptor(va);
+            // Declared functions' slots hold other values; a descriptor of another object is
+            // none of this object's procedures.
+            if (proc && proc->lpObjectInfo == descriptor->lpObjectInfo) method.descriptorVa = va;
+        }
+        if (k < names) {
+            const std::string_view name = program.TextAtVa(EntryAt(program, descriptor->lpMethodNames, k));
+            if (IsProcedureName(name, program.CodePage())) method.name = name;
+        }
+        if (method.descriptorVa || !method.name.empty()) methods.push_back(method);
+    }
+    return methods;
+}
+
+}  // namespace qm
