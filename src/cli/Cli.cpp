@@ -4,8 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 
 #include "cli/Json.h"
@@ -54,7 +56,7 @@ std::string Args::Value(std::string_view option) const {
 void StreamMessageSink::ShowMessage(unsigned id, MessageIcon) { m_out << MessageText(id) << '\n'; }
 
 void StreamMessageSink::ShowSystemText(const std::string& text, std::string_view caption) {
-    m_out << caption << ": " << text << '\n';
+    m_out << LocalText(caption) << ": " << text << '\n';
 }
 
 OpenOptions FormEditOptions(MappedFile::Mode mode) {
@@ -150,12 +152,39 @@ const std::vector<Command>& Commands() {
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: quillmarsh COMMAND ARGS\n\nExamine and edit programs compiled by Visual Basic 5 and 6.\n\ncommands:\n";
+    out << "usage: quillmarsh [--lang en|zh] COMMAND ARGS\n\nExamine and edit programs compiled by Visual Basic 5 and 6.\n\ncommands:\n";
     for (const Command& c : Commands()) out << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
+    out << "\nMessages are in Chinese unless --lang or " << kLanguageVariable << " (en, zh) says otherwise.\n";
     out << "\nExit status: 0 success, 1 usage error, 2 the file was rejected or the operation failed.\n";
 }
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// Takes "--lang NAME" out of the arguments, wherever it stands, and sets the language of the
+// messages: that option, else QUILLMARSH_LANG, else Chinese. False for an unknown name.
+bool ChooseLanguage(std::vector<std::string>& args, std::ostream& err) {
+    std::optional<Language> language;
+    if (const char* variable = std::getenv(kLanguageVariable)) language = ParseLanguage(variable);
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it != "--lang") {
+            ++it;
+            continue;
+        }
+        if (it + 1 == args.end()) {
+            err << "quillmarsh: option --lang needs a value (en or zh)\n";
+            return false;
+        }
+        language = ParseLanguage(it[1]);
+        if (!language) {
+            err << "quillmarsh: unknown language '" << it[1] << "' (en or zh)\n";
+            return false;
+        }
+        it = args.erase(it, it + 2);
+    }
+    SetMessageLanguage(language.value_or(Language::Chinese));
+    return true;
+}
+
+int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+    if (!ChooseLanguage(args, err)) return kExitUsage;
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintUsage(args.empty() ? err : out);
         return args.empty() ? kExitUsage : kExitOk;

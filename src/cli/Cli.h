@@ -86,8 +86,9 @@ int RunSetString(const std::vector<std::string>& argv, std::ostream& out, std::o
 int RunSetProperty(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunReplacePicture(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
-// Runs the tool: args[0] is the command name.
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Runs the tool: args[0] is the command name. "--lang en|zh" may stand anywhere and chooses
+// the language of the messages (else QUILLMARSH_LANG, else Chinese).
+int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err);
 void PrintUsage(std::ostream& out);
 
 // The program's external components as a JSON array of {fileName, controlClass}.

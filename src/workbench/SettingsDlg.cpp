@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "workbench/DialogUnits.h"
+#include "workbench/Languages.h"
 #include "workbench/WorkbenchSettings.h"
 
 namespace qm {
@@ -23,29 +24,40 @@ QCheckBox* CheckBox(QWidget* parent, const DialogUnits& du, int id, int x, int y
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialog(parent), m_settings(settings) {
-    setWindowTitle(QStringLiteral("设置"));
+    setWindowTitle(tr("设置"));
     setFont(DialogFont());
     DialogUnits du(font());
-    setFixedSize(du.X(151), du.Y(110));
+    setFixedSize(du.X(151), du.Y(128));
 
-    m_pProperties = CheckBox(this, du, 1049, 25, 10, QStringLiteral("解析属性"), 10);
-    m_pEvents = CheckBox(this, du, 1050, 25, 31, QStringLiteral("解析事件"), 31);
-    m_pStrings = CheckBox(this, du, 1052, 25, 50, QStringLiteral("解析字符串"), 50);
+    m_pProperties = CheckBox(this, du, 1049, 25, 10, tr("解析属性"), 10);
+    m_pEvents = CheckBox(this, du, 1050, 25, 31, tr("解析事件"), 31);
+    m_pStrings = CheckBox(this, du, 1052, 25, 50, tr("解析字符串"), 50);
 
-    auto* runnerLabel = new QLabel(QStringLiteral("运行命令"), this);
+    auto* runnerLabel = new QLabel(tr("运行命令"), this);
     runnerLabel->setGeometry(du.Rect(16, 70, 34, 11));
     m_pRunner = new QLineEdit(this);
     m_pRunner->setObjectName("runner");
-    m_pRunner->setPlaceholderText(QStringLiteral("例如 wine"));
-    m_pRunner->setToolTip(QStringLiteral("启动被修改的程序的命令；程序的路径作为最后一个参数传给它"));
+    m_pRunner->setPlaceholderText(tr("例如 wine"));
+    m_pRunner->setToolTip(tr("启动被修改的程序的命令；程序的路径作为最后一个参数传给它"));
     m_pRunner->setGeometry(du.Rect(50, 68, 85, 13));
     runnerLabel->setBuddy(m_pRunner);
 
-    m_pCancel = new QPushButton(QStringLiteral("取消"), this);
-    m_pCancel->setGeometry(du.Rect(16, 90, 43, 13));
-    m_pOk = new QPushButton(QStringLiteral("确定"), this);
+    // Each language is named in itself, so that a user who cannot read the other finds it.
+    auto* languageLabel = new QLabel(tr("语言"), this);
+    languageLabel->setGeometry(du.Rect(16, 88, 34, 11));
+    m_pLanguage = new QComboBox(this);
+    m_pLanguage->setObjectName("language");
+    m_pLanguage->addItem(QStringLiteral("中文"), LanguageName(Language::Chinese));
+    m_pLanguage->addItem(QStringLiteral("English"), LanguageName(Language::English));
+    m_pLanguage->setToolTip(tr("下次启动时生效"));
+    m_pLanguage->setGeometry(du.Rect(50, 86, 85, 13));
+    languageLabel->setBuddy(m_pLanguage);
+
+    m_pCancel = new QPushButton(tr("取消"), this);
+    m_pCancel->setGeometry(du.Rect(16, 108, 43, 13));
+    m_pOk = new QPushButton(tr("确定"), this);
     m_pOk->setObjectName("1055");
-    m_pOk->setGeometry(du.Rect(86, 90, 43, 13));
+    m_pOk->setGeometry(du.Rect(86, 108, 43, 13));
     // Enter is handled below, not by a default button: only "确定" applies the settings.
     for (QPushButton* button : {m_pCancel, m_pOk}) button->setAutoDefault(false);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -59,6 +71,8 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     m_pStrings->setChecked(m_bStrings);
     m_strRunner = WorkbenchSettings::TargetRunner();
     m_pRunner->setText(m_strRunner);
+    m_strLanguage = LanguageName(LanguageFromName(WorkbenchSettings::Value(kLanguageKey).toString()));
+    m_pLanguage->setCurrentIndex(m_pLanguage->findData(m_strLanguage));
 }
 
 void CSettingsDlg::ReadBoxes() {
@@ -66,6 +80,7 @@ void CSettingsDlg::ReadBoxes() {
     m_bEvents = m_pEvents->isChecked() ? 1 : 0;
     m_bStrings = m_pStrings->isChecked() ? 1 : 0;
     m_strRunner = m_pRunner->text();
+    m_strLanguage = m_pLanguage->currentData().toString();
 }
 
 void CSettingsDlg::OnOk() {
@@ -75,6 +90,8 @@ void CSettingsDlg::OnOk() {
     m_settings.m_bParseStrings = m_bStrings;
     // Stored only when changed, so that an unset runner keeps following the PATH.
     if (m_strRunner.trimmed() != WorkbenchSettings::TargetRunner()) WorkbenchSettings::SetTargetRunner(m_strRunner);
+    // Applies at the next start: windows already built keep their texts.
+    WorkbenchSettings::SetValue(kLanguageKey, m_strLanguage);
     accept();
 }
 

@@ -1,9 +1,11 @@
 // The settings dialog: the three analysis settings, shown only while no program is
 // open so that a change applies to the next program opened, and the runner command
-// that starts the examined program (kept in the workbench settings).
+// that starts the examined program and the interface language (both kept in the
+// workbench settings).
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,7 @@ public:
     QCheckBox* EventsBox() const { return m_pEvents; }
     QCheckBox* StringsBox() const { return m_pStrings; }
     QLineEdit* RunnerEdit() const { return m_pRunner; }
+    QComboBox* LanguageBox() const { return m_pLanguage; }
     QPushButton* OkButton() const { return m_pOk; }
     QPushButton* CancelButton() const { return m_pCancel; }
 
@@ -28,6 +31,7 @@ public:
     int m_bProperties = 1;
     int m_bStrings = 1;
     QString m_strRunner;
+    QString m_strLanguage;  // "zh" or "en"
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,6 +45,7 @@ private:
     QCheckBox* m_pEvents;
     QCheckBox* m_pStrings;
     QLineEdit* m_pRunner;
+    QComboBox* m_pLanguage;
     QPushButton* m_pOk;
     QPushButton* m_pCancel;
 };

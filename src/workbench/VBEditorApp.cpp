@@ -16,7 +16,9 @@ namespace qm {
 
 namespace {
 
-constexpr const char* kOpenFilter = "Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||";
+// Programs and the components they may be, first; the dialog matches patterns in any case.
+constexpr const char* kOpenFilter =
+    QT_TRANSLATE_NOOP("qm::CVBEditorApp", "VB 程序 (*.exe *.dll *.ocx)|*.exe;*.dll;*.ocx|Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||");
 // How often the idle pass runs; Qt has no idle message, so the pass is timed.
 constexpr int kIdleIntervalMs = 150;
 
@@ -25,9 +27,9 @@ constexpr int kIdleIntervalMs = 150;
 QString AppTitle() { return QString::fromUtf8(kAppTitle.data(), static_cast<qsizetype>(kAppTitle.size())); }
 
 CVBEditorApp::CVBEditorApp()
-    : m_pPictureTemplate(std::make_unique<CDocTemplate>(ViewKind::Picture, QStringLiteral("图片"))),
-      m_pCodeTemplate(std::make_unique<CDocTemplate>(ViewKind::Code, QStringLiteral("代码"))),
-      m_pStringTemplate(std::make_unique<CDocTemplate>(ViewKind::String, QStringLiteral("字符串"))) {
+    : m_pPictureTemplate(std::make_unique<CDocTemplate>(ViewKind::Picture, tr("图片"))),
+      m_pCodeTemplate(std::make_unique<CDocTemplate>(ViewKind::Code, tr("代码"))),
+      m_pStringTemplate(std::make_unique<CDocTemplate>(ViewKind::String, tr("字符串"))) {
     m_pCodeTemplate->SetViewFactory([this](CVBEditorDoc& doc) { return new CEventFrame(*this, doc); });
     InstallPictureView(*this);
     m_idleTimer.setInterval(kIdleIntervalMs);
@@ -107,7 +109,7 @@ void CVBEditorApp::SetModified() {
 int CVBEditorApp::PromptSaveProgram() {
     if (!m_bProgramModified) return 1;
     QString path = m_pProgram ? QString::fromStdString(m_pProgram->Path()) : QString();
-    const MessageRequest prompt{QStringLiteral("是否保存对 %1 的修改?").arg(path), AppTitle(), QMessageBox::Question,
+    const MessageRequest prompt{tr("是否保存对 %1 的修改?").arg(path), AppTitle(), QMessageBox::Question,
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
     const QMessageBox::StandardButton answer = ShowMessageBox(m_pMainWnd.get(), prompt);
     if (answer == QMessageBox::Cancel) return 0;
@@ -135,7 +137,7 @@ void CVBEditorApp::UpdateTitle() {
 }
 
 void CVBEditorApp::OnFileOpen() {
-    QString path = ChooseOpenFile(m_pMainWnd.get(), QString::fromUtf8(kOpenFilter));
+    QString path = ChooseOpenFile(m_pMainWnd.get(), tr(kOpenFilter));
     if (!path.isEmpty()) OpenProgram(QFileInfo(path).absoluteFilePath());
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "workbench/Icons.h"
+#include "workbench/Languages.h"
 #include "workbench/VBEditorApp.h"
 
 int main(int argc, char* argv[]) {
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName("Torvanel");
     QApplication::setApplicationName("Quillmarsh");
     QApplication::setWindowIcon(qm::Icon(qm::IconId::App));
+    qm::InstallTranslations(application, qm::StartupLanguage());
     qm::CVBEditorApp app;
     if (!app.InitInstance()) return 1;
     return application.exec();
