@@ -152,9 +152,10 @@ const std::vector<Command>& Commands() {
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: quillmarsh [--lang en|zh] COMMAND ARGS\n\nExamine and edit programs compiled by Visual Basic 5 and 6.\n\ncommands:\n";
+    out << "usage: quillmarsh COMMAND ARGS\n\nExamine and edit programs compiled by Visual Basic 5 and 6.\n\ncommands:\n";
     for (const Command& c : Commands()) out << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
-    out << "\nMessages are in Chinese unless --lang or " << kLanguageVariable << " (en, zh) says otherwise.\n";
+    out << "\nMessages are in Chinese unless --lang en|zh (anywhere on the line) or " << kLanguageVariable
+        << " says otherwise.\n";
     out << "\nExit status: 0 success, 1 usage error, 2 the file was rejected or the operation failed.\n";
 }
 

@@ -208,7 +208,8 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex) {
     const ProcList* list = FindProcList(program, objectIndex);
     const size_t groups = list ? list->groups.size() : 0;
     CStatusBarProgress progress;
-    if (!progress.Begin(tr("加载代码").toStdString(), static_cast<int>(std::min(groups, kMaxProgressRange)))) return false;
+    if (!progress.Begin(tr("加载代码").toStdString(), static_cast<int>(std::min(groups, kMaxProgressRange))))
+        return false;
 
     m_pEdit->setReadOnly(false);
     m_pEdit->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);

@@ -35,9 +35,7 @@ QString LanguageName(Language language) {
     return language == Language::English ? QStringLiteral("en") : QStringLiteral("zh");
 }
 
-Language LanguageFromName(const QString& name) {
-    return ParseLanguage(name.toStdString()).value_or(Language::Chinese);
-}
+Language LanguageFromName(const QString& name) { return ParseLanguage(name.toStdString()).value_or(Language::Chinese); }
 
 Language StartupLanguage() {
     if (const char* variable = std::getenv(kLanguageVariable))

@@ -38,11 +38,11 @@ const QColor kCaptionFill(237, 237, 202);
 const QColor kGrey(128, 128, 128);
 const QColor kSilver(192, 192, 192);
 
-constexpr const char* kReplaceFilter = QT_TRANSLATE_NOOP(
-    "qm::CVBEditorView",
-    "所有图片文件|*.bmp;*.dib;*.gif;*.jpg;*.wmf;*.emf;*.ico;*.cur|位图(*.bmp;*.dib)|*.bmp;*.dib|"
-    "\t\tGIF 图像(*.gif)|*.gif|JPEG 图像(*.jpg)|*.jpg|元文件(*.wmf;*.emf)|*.wmf;*.emf|"
-    "\t\tIcons (*.ico;*.cur)|*.ico;*.cur||");
+constexpr const char* kReplaceFilter =
+    QT_TRANSLATE_NOOP("qm::CVBEditorView",
+                      "所有图片文件|*.bmp;*.dib;*.gif;*.jpg;*.wmf;*.emf;*.ico;*.cur|位图(*.bmp;*.dib)|*.bmp;*.dib|"
+                      "\t\tGIF 图像(*.gif)|*.gif|JPEG 图像(*.jpg)|*.jpg|元文件(*.wmf;*.emf)|*.wmf;*.emf|"
+                      "\t\tIcons (*.ico;*.cur)|*.ico;*.cur||");
 
 struct SaveFilter {
     const char* filter;

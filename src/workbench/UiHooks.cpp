@@ -106,8 +106,8 @@ void CMessageBoxSink::ShowMessage(unsigned id, MessageIcon icon) {
 }
 
 void CMessageBoxSink::ShowSystemText(const std::string& text, std::string_view caption) {
-    ShowMessageBox(m_pParent,
-                   {QString::fromStdString(text), FromView(LocalText(caption)), QMessageBox::Critical, QMessageBox::Ok});
+    ShowMessageBox(m_pParent, {QString::fromStdString(text), FromView(LocalText(caption)), QMessageBox::Critical,
+                               QMessageBox::Ok});
 }
 
 }  // namespace qm

@@ -17,8 +17,8 @@ namespace qm {
 namespace {
 
 // Programs and the components they may be, first; the dialog matches patterns in any case.
-constexpr const char* kOpenFilter =
-    QT_TRANSLATE_NOOP("qm::CVBEditorApp", "VB 程序 (*.exe *.dll *.ocx)|*.exe;*.dll;*.ocx|Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||");
+constexpr const char* kOpenFilter = QT_TRANSLATE_NOOP(
+    "qm::CVBEditorApp", "VB 程序 (*.exe *.dll *.ocx)|*.exe;*.dll;*.ocx|Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||");
 // How often the idle pass runs; Qt has no idle message, so the pass is timed.
 constexpr int kIdleIntervalMs = 150;
 

@@ -83,8 +83,10 @@ private slots:
         QTest::newRow("default") << QString() << QString() << zh;
         QTest::newRow("setting en") << "en" << QString() << en;
         QTest::newRow("variable en") << QString() << "en_US.UTF-8" << en;
-        QTest::newRow("variable over setting") << "en" << "zh" << zh;
-        QTest::newRow("unknown variable") << "en" << "fr_FR.UTF-8" << en;
+        QTest::newRow("variable over setting") << "en"
+                                               << "zh" << zh;
+        QTest::newRow("unknown variable") << "en"
+                                          << "fr_FR.UTF-8" << en;
         QTest::newRow("unknown setting") << "xx" << QString() << zh;
     }
     void startupLanguageFollowsTheSettingThenTheVariable() {
@@ -112,7 +114,8 @@ private slots:
 
         QVERIFY(InstallTranslations(*QCoreApplication::instance(), Language::Chinese));
         StartApp();
-        QCOMPARE(MenuTitles(*m_frame), (QStringList{"反编译(&D)", "编辑(&E)", "查看(&V)", "运行(&R)", "窗口(&W)", "帮助(&H)"}));
+        QCOMPARE(MenuTitles(*m_frame),
+                 (QStringList{"反编译(&D)", "编辑(&E)", "查看(&V)", "运行(&R)", "窗口(&W)", "帮助(&H)"}));
         QCOMPARE(m_frame->Action(ID_FILE_OPEN)->text(), QStringLiteral("打开(&O)...\tCtrl+O"));
         QCOMPARE(m_frame->MessageBar()->PaneText(0), QStringLiteral("就绪"));
         QCOMPARE(m_frame->ProjectTree()->windowTitle(), QStringLiteral("工程"));
@@ -202,7 +205,8 @@ private slots:
                 const QString shown = text.mid(tab + 1).trimmed();
                 QStringList bound;
                 for (QAction* key : {action, m_frame->EditAccelerator(entry.id)})
-                    for (const QKeySequence& keys : key ? key->shortcuts() : QList<QKeySequence>{}) bound << KeyText(keys);
+                    for (const QKeySequence& keys : key ? key->shortcuts() : QList<QKeySequence>{})
+                        bound << KeyText(keys);
                 QVERIFY2(bound.contains(shown), qPrintable(text + " / " + bound.join(',')));
             }
             // The exports have no keys of their own: Ctrl+P prints.
