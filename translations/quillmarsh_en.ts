@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>联系本人</source>
-        <translation>Contact the author</translation>
+        <translation>Contact me</translation>
     </message>
 </context>
 <context>

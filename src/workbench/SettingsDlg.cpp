@@ -16,7 +16,7 @@ QCheckBox* CheckBox(QWidget* parent, const DialogUnits& du, int id, int x, int y
     box->setObjectName(QString::number(id));
     box->setGeometry(du.Rect(x, y, 8, 8).adjusted(0, 0, 8, 8));
     auto* text = new QLabel(label, parent);
-    text->setGeometry(du.Rect(40, labelY, 57, 11));
+    text->setGeometry(du.Rect(40, labelY, 100, 11));
     text->setBuddy(box);
     return box;
 }
@@ -34,23 +34,23 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     m_pStrings = CheckBox(this, du, 1052, 25, 50, tr("解析字符串"), 50);
 
     auto* runnerLabel = new QLabel(tr("运行命令"), this);
-    runnerLabel->setGeometry(du.Rect(16, 70, 34, 11));
+    runnerLabel->setGeometry(du.Rect(16, 70, 42, 11));
     m_pRunner = new QLineEdit(this);
     m_pRunner->setObjectName("runner");
     m_pRunner->setPlaceholderText(tr("例如 wine"));
     m_pRunner->setToolTip(tr("启动被修改的程序的命令；程序的路径作为最后一个参数传给它"));
-    m_pRunner->setGeometry(du.Rect(50, 68, 85, 13));
+    m_pRunner->setGeometry(du.Rect(58, 68, 77, 13));
     runnerLabel->setBuddy(m_pRunner);
 
     // Each language is named in itself, so that a user who cannot read the other finds it.
     auto* languageLabel = new QLabel(tr("语言"), this);
-    languageLabel->setGeometry(du.Rect(16, 88, 34, 11));
+    languageLabel->setGeometry(du.Rect(16, 88, 42, 11));
     m_pLanguage = new QComboBox(this);
     m_pLanguage->setObjectName("language");
     m_pLanguage->addItem(QStringLiteral("中文"), LanguageName(Language::Chinese));
     m_pLanguage->addItem(QStringLiteral("English"), LanguageName(Language::English));
     m_pLanguage->setToolTip(tr("下次启动时生效"));
-    m_pLanguage->setGeometry(du.Rect(50, 86, 85, 13));
+    m_pLanguage->setGeometry(du.Rect(58, 86, 77, 13));
     languageLabel->setBuddy(m_pLanguage);
 
     m_pCancel = new QPushButton(tr("取消"), this);
