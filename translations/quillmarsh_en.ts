@@ -45,6 +45,14 @@
         <source>复制(&amp;C)</source>
         <translation>&amp;Copy</translation>
     </message>
+    <message>
+        <source>源代码</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>在反汇编列表与反编译的源代码之间切换</source>
+        <translation>Switch between the disassembly listing and the decompiled source</translation>
+    </message>
 </context>
 <context>
     <name>qm::CEventView</name>

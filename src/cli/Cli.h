@@ -78,6 +78,7 @@ const std::vector<Command>& Commands();
 
 int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunForms(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunExportPictures(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);

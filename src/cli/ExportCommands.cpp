@@ -1,7 +1,9 @@
 #include <filesystem>
 #include <ostream>
 
+#include "analysis/FormCode.h"
 #include "cli/Cli.h"
+#include "decompile/Decompiler.h"
 #include "export/EmbeddedPicture.h"
 #include "export/ProjectWriter.h"
 #include "export/TypeLib.h"
@@ -22,16 +24,18 @@ std::string TerminalText(std::string text) {
 // printing why not.
 std::unique_ptr<CVBProgram> Prepare(std::string_view command, const std::vector<std::string>& argv,
                                     const std::vector<std::string>& valueOptions, std::string_view usage, Args& args,
-                                    std::ostream& err, int& status) {
+                                    std::ostream& err, int& status, const std::vector<std::string>& flagOptions = {}) {
     std::string error;
-    if (!args.Parse(argv, {}, valueOptions, error) || args.Positional().size() != 2) {
+    if (!args.Parse(argv, flagOptions, valueOptions, error) || args.Positional().size() != 2) {
         err << "quillmarsh " << command << ": " << (error.empty() ? "expected FILE and DIR" : error)
             << "\nusage: quillmarsh " << command << ' ' << usage << '\n';
         status = kExitUsage;
         return nullptr;
     }
     status = kExitFailed;
-    auto program = OpenProgram(args.Positional()[0], args, err, FormEditOptions(MappedFile::Mode::ReadOnly));
+    OpenOptions options = FormEditOptions(MappedFile::Mode::ReadOnly);
+    options.analysis.m_bParseEvents = args.Has("--with-code") ? 1 : 0;
+    auto program = OpenProgram(args.Positional()[0], args, err, options);
     if (!program) return nullptr;
     const std::filesystem::path folder = args.Positional()[1];
     std::error_code ec;
@@ -50,13 +54,25 @@ int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, st
     Args args;
     int status = kExitOk;
     auto program = Prepare("export-project", argv, {"--typelib-path", "--codepage"},
-                           "FILE DIR [--typelib-path P] [--codepage CP]", args, err, status);
+                           "FILE DIR [--with-code] [--typelib-path P] [--codepage CP]", args, err, status,
+                           {"--with-code"});
     if (!program) return status;
+    // With code, each form file ends with its object's procedures as decompiled source.
+    FormCodeSource codeOf;
+    if (args.Has("--with-code") && program->m_bPCode) {
+        codeOf = [&p = *program, lists = FormProcLists(*program)](size_t form) {
+            if (form >= lists.size() || lists[form] == kNoProcList) return std::string();
+            std::string code;
+            for (const DecompiledProcedure& d : DecompileList(p, p.m_codeLists[static_cast<size_t>(lists[form])]))
+                if (d.firstOfBody) code += "\n" + d.source + "\n";
+            return code;
+        };
+    }
     const TypeLibLoader loader = TypeLibLoader::ForProgram(program->Path(), args.Value("--typelib-path"));
     StreamMessageSink sink(err);
     NullExportProgress progress;
     std::string summary;
-    if (!WriteProject(*program, args.Positional()[1], loader, sink, progress, summary)) {
+    if (!WriteProject(*program, args.Positional()[1], loader, sink, progress, summary, codeOf)) {
         err << "quillmarsh export-project: the project file could not be written\n";
         return kExitFailed;
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 
 #include "forms/ControlCatalog.h"
 #include "code/OpcodeTable.h"
@@ -247,6 +248,50 @@ private:
         return ReadU32AtVa(m_program, uint64_t{v} + kMethodDescriptorAt, target);
     }
 
+public:
+    // The reference of a token with the names its annotation shows.
+    ReferenceDetail Detail(int token) const {
+        ReferenceDetail d;
+        uint32_t v = 0, target = 0;
+        switch (token) {
+        case kTokS2:
+        case kTokS1:
+            if (StringConstant(token == kTokS2 ? 2 : 0, v)) {
+                d.kind = ReferenceDetail::Kind::String;
+                d.va = v;
+                d.text = StringConstantText(m_program, v, d.cut);
+            }
+            break;
+        case kTokP1: {
+            const uint8_t* stub = CallStub(v) ? m_program.VaToImage(v) : nullptr;
+            if (!stub) break;
+            if (*stub == kDeclareStub) {
+                DeclareNames(uint64_t{v} + kDeclareInfoAt, d);
+            } else if (ProcStubTarget(v, target)) {
+                d.kind = ReferenceDetail::Kind::Procedure;
+                d.va = target;
+            } else if (*stub == kImportJump && ReadU32AtVa(m_program, uint64_t{v} + kImportSlotAt, target)) {
+                if (const RuntimeImport* import = m_program.FindImportBySlot(target)) {
+                    d.kind = ReferenceDetail::Kind::Import;
+                    d.library = LibraryName(import->dllName);
+                    d.name = import->name;
+                }
+            }
+            break;
+        }
+        case kTokP2:
+            if (MethodEntry(v) && MethodTarget(v, target)) {
+                d.kind = ReferenceDetail::Kind::Procedure;
+                d.va = target;
+            }
+            break;
+        case kTokP3: MemberDetail(d); break;
+        default: break;
+        }
+        return d;
+    }
+
+private:
     std::string StringRef(size_t indexOffset) {
         uint32_t v = 0;
         const bool ok = StringConstant(indexOffset, v);
@@ -257,48 +302,44 @@ private:
     std::string CallRef() {
         uint32_t v = 0;
         const bool ok = CallStub(v);
-        const uint8_t* stub = ok ? m_program.VaToImage(v) : nullptr;
-        if (stub) {
-            uint32_t target = 0;
-            if (*stub == kDeclareStub) {
-                DeclareAnnotation(uint64_t{v} + kDeclareInfoAt);
-            } else if (ProcStubTarget(v, target)) {
-                m_annotation = CallRefAnnotation(target);
-            } else if (*stub == kImportJump && ReadU32AtVa(m_program, uint64_t{v} + kImportSlotAt, target)) {
-                ImportAnnotation(target);
-            }
+        const ReferenceDetail d = Detail(kTokP1);
+        switch (d.kind) {
+        case ReferenceDetail::Kind::Declare:
+            m_annotation = std::string(kColonRefHead) + d.library + "." + d.name + std::string(kColonRefTail);
+            break;
+        case ReferenceDetail::Kind::Procedure: m_annotation = CallRefAnnotation(d.va); break;
+        case ReferenceDetail::Kind::Import:
+            m_annotation = std::string(kArrowRefHead) + d.library + "." + d.name + std::string(kArrowRefTail);
+            break;
+        default: break;
         }
         return PointerText(ok, v);
     }
 
     // A declared function's stub; names that do not resolve show as kUnresolvedName.
-    void DeclareAnnotation(uint64_t infoPointerVa) {
-        std::string library(kUnresolvedName), function(kUnresolvedName);
+    void DeclareNames(uint64_t infoPointerVa, ReferenceDetail& d) const {
+        d.kind = ReferenceDetail::Kind::Declare;
+        d.library = d.name = std::string(kUnresolvedName);
         uint32_t infoVa = 0;
         const uint8_t* info = ReadU32AtVa(m_program, infoPointerVa, infoVa)
                                   ? m_program.VaToImage(infoVa, sizeof(DeclareInfo))
                                   : nullptr;
-        if (info) {
-            auto name = [&](uint32_t va) {
-                bool readable = m_program.VaToImage(va) != nullptr;
-                std::string_view text = m_program.TextAtVa(va);
-                return readable && !text.empty() ? m_program.ToUtf8(text) : std::string(kUnresolvedName);
-            };
-            library = name(LoadU32(info + offsetof(DeclareInfo, lpszLibrary)));
-            function = name(LoadU32(info + offsetof(DeclareInfo, lpszFunction)));
-        }
-        m_annotation = std::string(kColonRefHead) + library + "." + function + std::string(kColonRefTail);
-    }
-
-    void ImportAnnotation(uint32_t slotVa) {
-        if (const RuntimeImport* import = m_program.FindImportBySlot(slotVa)) m_annotation = ImportRefAnnotation(*import);
+        if (!info) return;
+        auto name = [&](uint32_t va) {
+            bool readable = m_program.VaToImage(va) != nullptr;
+            std::string_view text = m_program.TextAtVa(va);
+            return readable && !text.empty() ? m_program.ToUtf8(text) : std::string(kUnresolvedName);
+        };
+        d.library = name(LoadU32(info + offsetof(DeclareInfo, lpszLibrary)));
+        d.name = name(LoadU32(info + offsetof(DeclareInfo, lpszFunction)));
     }
 
     std::string MethodRef() {
-        uint32_t v = 0, target = 0;
+        uint32_t v = 0;
         const bool ok = MethodEntry(v);
-        if (ok && MethodTarget(v, target))
-            m_annotation = std::string(kColonRefHead) + CalledProcName(target) + std::string(kColonRefTail);
+        const ReferenceDetail d = Detail(kTokP2);
+        if (d.kind == ReferenceDetail::Kind::Procedure)
+            m_annotation = std::string(kColonRefHead) + CalledProcName(d.va) + std::string(kColonRefTail);
         return PointerText(ok, v);
     }
 
@@ -306,34 +347,24 @@ private:
         uint16_t w = 0, index = 0;
         uint32_t v = 0;
         const bool ok = U16(0, w) && U16(2, index) && PoolEntry(index, v);
-        const uint8_t* guid = ok ? m_program.VaToImage(v, kClassIdSize) : nullptr;
-        uint32_t classIndex = 0;
-        if (guid && FindControlClass(ReadClassId(guid), classIndex)) MemberAnnotation(classIndex, w);
+        const ReferenceDetail d = Detail(kTokP3);
+        std::string_view form;
+        if (d.kind == ReferenceDetail::Kind::Member)
+            form = d.accessor == kAccessorRead ? "[propget]" : d.accessor == kAccessorWrite ? "[propput]" : "";
+        if (d.kind == ReferenceDetail::Kind::Member || d.kind == ReferenceDetail::Kind::Event)
+            m_annotation = std::string(kColonRefHead) + std::string(form) + d.library + "." + d.name +
+                           std::string(kColonRefTail);
         return PointerText(ok, v);
     }
 
-    void MemberAnnotation(uint32_t classIndex, uint16_t w) {
-        const ControlTypeInfo* type = GetControlType(classIndex);
-        if (!type) return;
-        const std::string className(type->name);
-        if (type->members.empty()) {
-            std::string_view event = EventName(classIndex, (int64_t{w} - kEventSlotBase) / 4);
-            if (event.empty()) return;
-            m_annotation =
-                std::string(kColonRefHead) + className + "." + std::string(event) + std::string(kColonRefTail);
-            return;
-        }
-        const PropertyInfo* member = MemberBySlot(classIndex, (int64_t{w} - kMemberSlotBase) / 4);
-        if (!member) return;
-        std::string_view form;
-        switch (member->accessor) {
-        case kAccessorMethod: form = ""; break;
-        case kAccessorRead: form = "[propget]"; break;
-        case kAccessorWrite: form = "[propput]"; break;
-        default: return;
-        }
-        m_annotation = std::string(kColonRefHead) + std::string(form) + className + "." +
-                       StripTrailingUnderscores(member->name) + std::string(kColonRefTail);
+    // The member of an intrinsic control's interface that a "%p3" operand names.
+    void MemberDetail(ReferenceDetail& d) const {
+        uint16_t w = 0, index = 0;
+        uint32_t v = 0;
+        const bool ok = U16(0, w) && U16(2, index) && PoolEntry(index, v);
+        const uint8_t* guid = ok ? m_program.VaToImage(v, kClassIdSize) : nullptr;
+        uint32_t classIndex = 0;
+        if (guid && FindControlClass(ReadClassId(guid), classIndex)) DescribeMember(classIndex, w, d);
     }
 
     const CVBProgram& m_program;
@@ -344,27 +375,57 @@ private:
     const ExpansionContext& m_context;
 };
 
-// The reference token of a row's template (at most one per template), or -1; found once
-// per row, since the open sequence asks at every instruction.
-int ReferenceToken(uint16_t rowIndex) {
-    static const std::array<int8_t, kOpcodeCount> tokens = [] {
-        std::array<int8_t, kOpcodeCount> t{};
-        for (size_t i = 0; i < kOpcodeCount; ++i) {
-            t[i] = -1;
-            for (int token : {kTokS2, kTokS1, kTokP1, kTokP2}) {
-                if (kOpcodeTable[i].description.find(kTemplateTokens[static_cast<size_t>(token)]) !=
-                    std::string_view::npos) {
-                    t[i] = static_cast<int8_t>(token);
-                    break;
-                }
+// The first of tokens that a row's template holds (at most one reference token each), or
+// -1, for every row; found once, since the open sequence asks at every instruction.
+std::array<int8_t, kOpcodeCount> RowTokens(std::initializer_list<int> tokens) {
+    std::array<int8_t, kOpcodeCount> t{};
+    for (size_t i = 0; i < kOpcodeCount; ++i) {
+        t[i] = -1;
+        for (int token : tokens) {
+            if (kOpcodeTable[i].description.find(kTemplateTokens[static_cast<size_t>(token)]) != std::string_view::npos) {
+                t[i] = static_cast<int8_t>(token);
+                break;
             }
         }
-        return t;
-    }();
+    }
+    return t;
+}
+
+// The token of the references FindReference reports.
+int ReferenceToken(uint16_t rowIndex) {
+    static const std::array<int8_t, kOpcodeCount> tokens = RowTokens({kTokS2, kTokS1, kTokP1, kTokP2});
+    return rowIndex < kOpcodeCount ? tokens[rowIndex] : -1;
+}
+
+// The token of the references DescribeReference names: those and the members of controls.
+int DetailToken(uint16_t rowIndex) {
+    static const std::array<int8_t, kOpcodeCount> tokens = RowTokens({kTokS2, kTokS1, kTokP1, kTokP2, kTokP3});
     return rowIndex < kOpcodeCount ? tokens[rowIndex] : -1;
 }
 
 }  // namespace
+
+bool DescribeMember(uint32_t classIndex, uint16_t methodOffset, ReferenceDetail& d) {
+    const ControlTypeInfo* type = GetControlType(classIndex);
+    if (!type) return false;
+    if (type->members.empty()) {
+        std::string_view event = EventName(classIndex, (int64_t{methodOffset} - kEventSlotBase) / 4);
+        if (event.empty()) return false;
+        d.kind = ReferenceDetail::Kind::Event;
+        d.library = type->name;
+        d.name = event;
+        return true;
+    }
+    const PropertyInfo* member = MemberBySlot(classIndex, (int64_t{methodOffset} - kMemberSlotBase) / 4);
+    if (!member || (member->accessor != kAccessorMethod && member->accessor != kAccessorRead &&
+                    member->accessor != kAccessorWrite))
+        return false;
+    d.kind = ReferenceDetail::Kind::Member;
+    d.library = type->name;
+    d.name = StripTrailingUnderscores(member->name);
+    d.accessor = member->accessor;
+    return true;
+}
 
 std::string CalledProcName(uint32_t descriptorVa) { return "sub_" + Hex(descriptorVa, 8); }
 
@@ -398,6 +459,14 @@ void ExpandTemplate(const CVBProgram& program, ByteSpan operands, const ProcReco
     // Every rendering is free of '%', so each pass removes at least one and the loop ends.
     for (int token; (token = FindTemplateToken(comment)) >= 0;)
         ReplaceAll(comment, kTemplateTokens[static_cast<size_t>(token)], expansion.Render(token));
+}
+
+ReferenceDetail DescribeReference(const CVBProgram& program, ByteSpan operands, const ProcRecord& record,
+                                  uint16_t rowIndex, const ExpansionContext& context) {
+    const int token = DetailToken(rowIndex);
+    if (token < 0) return {};
+    std::string unused;
+    return Expansion(program, operands, record, unused, context).Detail(token);
 }
 
 InstructionReference FindReference(const CVBProgram& program, ByteSpan operands, const ProcRecord& record,

@@ -83,4 +83,23 @@ struct InstructionReference {
 InstructionReference FindReference(const CVBProgram& program, ByteSpan operands, const ProcRecord& record,
                                    uint16_t rowIndex, const ExpansionContext& context = {});
 
+// What an instruction refers to, with the names its annotation shows: the decompiler
+// names strings, calls and members from the same references the listing annotates.
+struct ReferenceDetail {
+    enum class Kind { None, String, Procedure, Declare, Import, Member, Event };
+    Kind kind = Kind::None;
+    uint32_t va = 0;      // String: its first character; Procedure: its ProcDescriptor
+    std::string text;     // String: the constant (UTF-8, at most kMaxStringRefChars characters)
+    bool cut = false;     // String: the constant is longer than text
+    std::string library;  // Declare, Import: the library; Member, Event: the class name
+    std::string name;     // Declare, Import: the function; Member, Event: the member or event
+    int32_t accessor = 0; // Member: kAccessorMethod, kAccessorRead or kAccessorWrite
+};
+// The member of an intrinsic control class that a "%p3" method offset names, as
+// DescribeReference names it; false when the class has no such member.
+bool DescribeMember(uint32_t classIndex, uint16_t methodOffset, ReferenceDetail& detail);
+// rowIndex is the instruction's resolved opcode row.
+ReferenceDetail DescribeReference(const CVBProgram& program, ByteSpan operands, const ProcRecord& record,
+                                  uint16_t rowIndex, const ExpansionContext& context = {});
+
 }  // namespace qm

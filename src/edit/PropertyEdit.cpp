@@ -42,13 +42,24 @@ const ControlRecord* Record(const CVBProgram& program, size_t form, size_t contr
 
 uint32_t ClassOf(const ControlRecord& record) { return KeyClassIndex(record.front().key); }
 
-// The writable bytes of an entry's whole value in the working copy, or null.
-uint8_t* ValueBytes(const CVBProgram& program, const PropertyValue& entry, size_t& size) {
-    if (!entry.info) return nullptr;
+// The offset of an entry's whole value in the working copy, or SIZE_MAX.
+size_t ValueOffset(const CVBProgram& program, const PropertyValue& entry, size_t& size) {
+    if (!entry.info) return SIZE_MAX;
     const ByteSpan file = program.FileCopy();
     const size_t offset = file.OffsetOf(entry.value);
-    if (offset == SIZE_MAX || !ValueSize(entry.info->kind, file, offset, size)) return nullptr;
-    return entry.value;
+    return offset != SIZE_MAX && ValueSize(entry.info->kind, file, offset, size) ? offset : SIZE_MAX;
+}
+
+// The bytes of an entry's whole value, for reading, or null.
+const uint8_t* ValueBytes(const CVBProgram& program, const PropertyValue& entry, size_t& size) {
+    const size_t offset = ValueOffset(program, entry, size);
+    return offset == SIZE_MAX ? nullptr : program.m_pFileCopy() + offset;
+}
+
+// The same bytes, for an edit.
+uint8_t* MutableValueBytes(CVBProgram& program, const PropertyValue& entry, size_t& size) {
+    const size_t offset = ValueOffset(program, entry, size);
+    return offset == SIZE_MAX ? nullptr : program.MutableFileCopy() + offset;
 }
 
 bool IsEmptyTextForm(const uint8_t* v) { return v[0] == 0x13 && v[2] == 0; }
@@ -99,7 +110,7 @@ EditResult Refuse(IMessageSink& sink) {
 EditResult RewriteText(CVBProgram& program, ControlRecord& record, size_t entryIndex, const std::string& t,
                        IMessageSink& sink) {
     const ByteSpan file = program.FileCopy();
-    uint8_t* base = program.m_pFileCopy;
+    uint8_t* base = program.MutableFileCopy();
     const size_t N = file.OffsetOf(record.front().value);
     const size_t P = file.OffsetOf(record[entryIndex].value);
     uint16_t m16 = 0, b16 = 0;
@@ -397,7 +408,7 @@ EditResult ApplyPropertyEdit(CVBProgram& program, size_t form, size_t control, c
     ControlRecord& record = program.m_forms[form][control];
     const PropertyValue* e = ItemEntry(record, item);
     size_t size = 0;
-    uint8_t* v = e ? ValueBytes(program, *e, size) : nullptr;
+    uint8_t* v = e ? MutableValueBytes(program, *e, size) : nullptr;
     if (!v || item.entry == 0) return EditResult::NotEditable;
     switch (item.kind) {
     case PropertyItemKind::Option: {

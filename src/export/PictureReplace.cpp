@@ -34,20 +34,20 @@ size_t FindPictureEntry(const CVBProgram& program, ControlPosition control, std:
     return SIZE_MAX;
 }
 
-PictureReplaceResult ReplacePictureImage(CVBProgram& program, uint8_t* data, ByteSpan image, IMessageSink& sink) {
+PictureReplaceResult ReplacePictureImage(CVBProgram& program, const uint8_t* data, ByteSpan image, IMessageSink& sink) {
     const ByteSpan slot = PictureImage(program.FileCopy(), data);
     if (!slot.data) return PictureReplaceResult::NoSlot;
     if (image.size > slot.size) {
         sink.ShowMessage(IDS_PICTURE_TOO_BIG, MessageIcon::Error);
         return PictureReplaceResult::TooLarge;
     }
-    uint8_t* target = data + 12;
+    uint8_t* target = program.MutableFileCopy() + program.FileOffsetOf(slot.data);
     if (slot.size) std::memset(target, 0, slot.size);
     if (image.size) std::memcpy(target, image.data, image.size);
     return PictureReplaceResult::Written;
 }
 
-PictureReplaceResult ReplacePictureFromFile(CVBProgram& program, uint8_t* data, const std::string& path,
+PictureReplaceResult ReplacePictureFromFile(CVBProgram& program, const uint8_t* data, const std::string& path,
                                             IMessageSink& sink) {
     const ByteSpan slot = PictureImage(program.FileCopy(), data);
     if (!slot.data) return PictureReplaceResult::NoSlot;

@@ -29,10 +29,10 @@ enum class PictureReplaceResult {
 
 // Writes image into the slot of the picture block at data (in program's working copy):
 // the slot's n bytes zeroed, then image from offset 12. Larger than the slot: 61451.
-PictureReplaceResult ReplacePictureImage(CVBProgram& program, uint8_t* data, ByteSpan image, IMessageSink& sink);
+PictureReplaceResult ReplacePictureImage(CVBProgram& program, const uint8_t* data, ByteSpan image, IMessageSink& sink);
 // The same with the bytes of an image file, which is not read further than the slot
 // allows.
-PictureReplaceResult ReplacePictureFromFile(CVBProgram& program, uint8_t* data, const std::string& path,
+PictureReplaceResult ReplacePictureFromFile(CVBProgram& program, const uint8_t* data, const std::string& path,
                                             IMessageSink& sink);
 
 }  // namespace qm

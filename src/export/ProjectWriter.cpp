@@ -8,10 +8,28 @@
 #include "export/SafeName.h"
 #include "forms/ControlCatalog.h"
 #include "forms/FormDecoder.h"
+#include "platform/CodePage.h"
 
 namespace qm {
 
 namespace {
+
+// Appends a form's code section to its form text: in the program's code page, with the
+// file's CR LF line ends. A file error is shown.
+void AppendCode(const std::string& target, const std::string& code, unsigned codePage, IMessageSink& sink) {
+    if (code.empty()) return;
+    std::string text;
+    if (!Utf8ToCodePage(code, codePage, text)) text = code;
+    std::string lines;
+    for (char c : text) {
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    std::FILE* f = std::fopen(target.c_str(), "ab");
+    bool written = f && std::fwrite(lines.data(), 1, lines.size(), f) == lines.size();
+    if (f && std::fclose(f) != 0) written = false;
+    if (!written) sink.ShowSystemText(SystemErrorText(errno), kSystemErrorCaption);
+}
 
 struct ObjectKindRow {
     FormKind kind;
@@ -46,7 +64,7 @@ const ObjectKindRow* KindOf(const ControlList& object) {
 }  // namespace
 
 int WriteProject(const CVBProgram& program, const std::string& folder, const TypeLibLoader& typeLibs,
-                 IMessageSink& sink, IExportProgress& progress, std::string& summary) {
+                 IMessageSink& sink, IExportProgress& progress, std::string& summary, const FormCodeSource& codeOf) {
     const std::string& path = program.Path();
     if (path.empty()) return 0;
     const unsigned cp = program.CodePage();
@@ -78,7 +96,9 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
             put(std::string(kind->key) + "=" + name.text + "." + kind->extension + "\r\n");
             ++counters[kind->counter];
             const std::string target = (dir / (name.fileName + "." + kind->extension)).string();
-            if (!IsSameFile(target, path) && !IsSameFile(FrxPath(target), path)) WriteFormText(target, list, context);
+            if (!IsSameFile(target, path) && !IsSameFile(FrxPath(target), path) &&
+                WriteFormText(target, list, context) && codeOf)
+                AppendCode(target, codeOf(i), cp, sink);
         }
         if (shown) progress.SetPos(static_cast<int>(i + 1));
     }

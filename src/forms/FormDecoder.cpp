@@ -274,7 +274,7 @@ void ParseForms(CVBProgram& program, bool parseProperties, IMessageSink& sink) {
         const GuiTableEntry* entry = program.GetGuiTableEntry(i);
         const uint8_t* formData = entry ? program.VaToImage(entry->lpFormData, kFormDataHeaderSize) : nullptr;
         if (formData) {
-            size_t start = static_cast<size_t>(formData - program.m_pImage) + kFormDataHeaderSize;
+            size_t start = static_cast<size_t>(formData - program.m_pImage()) + kFormDataHeaderSize;
             outcome = walker.WalkForm(i, start, list);
         }
         if (outcome != Outcome::Ok) {

@@ -28,6 +28,12 @@ CVBProgram::CVBProgram(std::string path) : m_strPath(std::move(path)) {}
 
 CVBProgram::~CVBProgram() = default;
 
+void CVBProgram::SetFileCopyForTest(ByteSpan bytes) {
+    m_fileCopy = std::make_unique_for_overwrite<uint8_t[]>(bytes.size);
+    if (bytes.size) std::memcpy(m_fileCopy.get(), bytes.data, bytes.size);
+    m_dwFileSize = static_cast<uint32_t>(bytes.size);
+}
+
 int CVBProgram::MapFile(MappedFile::Mode mode, std::string& error) {
     if (!m_view.Map(m_strPath, mode, error)) return 0;
     if (m_view.size() > UINT32_MAX) {  // the format addresses files with 32 bits
@@ -36,16 +42,14 @@ int CVBProgram::MapFile(MappedFile::Mode mode, std::string& error) {
         return 0;
     }
     m_dwFileSize = static_cast<uint32_t>(m_view.size());
-    m_pView = const_cast<uint8_t*>(m_view.data());
     try {
-        m_fileCopy.assign(m_view.data(), m_view.data() + m_view.size());
+        m_fileCopy = std::make_unique_for_overwrite<uint8_t[]>(m_dwFileSize);
     } catch (const std::bad_alloc&) {
         m_view.Unmap();
-        m_pView = nullptr;
         error.clear();  // no system error: Load reports the model's own out-of-memory text
         return 0;
     }
-    m_pFileCopy = m_fileCopy.data();
+    if (m_dwFileSize) std::memcpy(m_fileCopy.get(), m_view.data(), m_dwFileSize);
     return 1;
 }
 
@@ -102,13 +106,12 @@ bool CVBProgram::ReadHeaders(IMessageSink& sink, PeHeaders& headers) {
     PeSectionTable location;
     const bool located = LocateSectionTable(file, peOffset, location) &&
                          location.offset >= size_t{peOffset} + kSectionTableOffset;
-    m_nSections = static_cast<int>(location.count);
     const uint8_t* table = located ? file.At(location.offset, location.count * sizeof(SectionHeader)) : nullptr;
     if (location.count == 0 || location.count > kMaxSections || !table) {
         sink.ShowMessage(IDS_NOT_PE, MessageIcon::Error);
         return false;
     }
-    m_sections.resize(static_cast<size_t>(m_nSections));
+    m_sections.resize(location.count);
     std::memcpy(m_sections.data(), table, m_sections.size() * sizeof(SectionHeader));
     return true;
 }
@@ -119,19 +122,18 @@ bool CVBProgram::BuildImage(IMessageSink& sink, const PeHeaders&) {
         return false;
     }
     try {
-        m_image.assign(m_dwImageSize, 0);
+        m_image = std::make_unique<uint8_t[]>(m_dwImageSize);
     } catch (const std::bad_alloc&) {
         sink.ShowMessage(IDS_OUT_OF_MEMORY, MessageIcon::Error);
         return false;
     }
-    m_pImage = m_image.data();
     // Each section's raw data goes to its RVA, in table order (a later section wins
     // where two overlap). Raw data beyond the file or beyond the image is clipped.
     for (const SectionHeader& s : m_sections) {
         if (s.PointerToRawData >= m_dwFileSize || s.VirtualAddress >= m_dwImageSize) continue;
         size_t n = std::min<size_t>({s.SizeOfRawData, m_dwFileSize - s.PointerToRawData,
                                      m_dwImageSize - s.VirtualAddress});
-        std::memcpy(m_pImage + s.VirtualAddress, m_pFileCopy + s.PointerToRawData, n);
+        std::memcpy(m_image.get() + s.VirtualAddress, m_fileCopy.get() + s.PointerToRawData, n);
     }
     return true;
 }
@@ -231,13 +233,13 @@ uint32_t CVBProgram::FindExport(const PeHeaders& headers, std::string_view name)
 uint8_t* CVBProgram::VaToImage(uint32_t va) const { return VaToImage(va, 1); }
 
 uint8_t* CVBProgram::VaToImage(uint32_t va, size_t length) const {
-    if (!m_pImage || va < m_dwImageBase) return nullptr;
+    if (!m_image || va < m_dwImageBase) return nullptr;
     return RvaToImage(va - m_dwImageBase, length);
 }
 
 uint8_t* CVBProgram::RvaToImage(uint32_t rva, size_t length) const {
-    if (!m_pImage || !Image().Contains(rva, length)) return nullptr;
-    return m_pImage + rva;
+    if (!m_image || !Image().Contains(rva, length)) return nullptr;
+    return m_image.get() + rva;
 }
 
 uint32_t CVBProgram::ImageToVa(const uint8_t* p) const {
@@ -259,7 +261,7 @@ uint8_t* CVBProgram::ImageToFile(const uint8_t* p, size_t length) const {
     // The result may fall before the file (an RVA below the last section's start) or past it.
     int64_t fileOffset = int64_t{section->PointerToRawData} + int64_t{rva} - int64_t{section->VirtualAddress};
     if (fileOffset < 0 || !FileCopy().Contains(static_cast<size_t>(fileOffset), length)) return nullptr;
-    return m_pFileCopy + fileOffset;
+    return m_fileCopy.get() + fileOffset;
 }
 
 // ---- structures ----
@@ -386,7 +388,7 @@ std::string_view CVBProgram::TextAt(const void* structure, uint32_t offset) cons
 
 std::string_view CVBProgram::TextAtVa(uint32_t va) const {
     const uint8_t* p = VaToImage(va);
-    return p ? Image().CString(static_cast<size_t>(p - m_pImage)) : std::string_view{};
+    return p ? Image().CString(static_cast<size_t>(p - m_image.get())) : std::string_view{};
 }
 
 std::string_view CVBProgram::ProjectName() const {

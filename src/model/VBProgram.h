@@ -2,12 +2,14 @@
 //
 // The model holds the file twice (the mapped view and the private working copy that
 // every edit goes to) plus the virtual image rebuilt from the section table, which all
-// structure walks read. Every address read out of the file is translated with a bounds
-// check; counts from the file are clamped to what the image can hold.
+// structure walks read. Each buffer has one owner and one size; the pointers callers
+// read are accessors over them. Every address read out of the file is translated with
+// a bounds check; counts from the file are clamped to what the image can hold.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,9 +72,22 @@ public:
     // Offset of a working-copy pointer in the file, or SIZE_MAX.
     size_t FileOffsetOf(const uint8_t* p) const { return FileCopy().OffsetOf(p); }
 
-    ByteSpan Image() const { return {m_pImage, m_dwImageSize}; }
-    ByteSpan FileCopy() const { return {m_pFileCopy, m_dwFileSize}; }
+    // ---- the buffers: a read-only span and start pointer each ----
+    // The virtual image, m_dwImageSize bytes once built (empty before).
+    ByteSpan Image() const { return {m_image.get(), m_image ? m_dwImageSize : 0}; }
+    const uint8_t* m_pImage() const { return m_image.get(); }
+    // The working copy of the file, m_dwFileSize bytes once mapped (empty before).
+    ByteSpan FileCopy() const { return {m_fileCopy.get(), m_fileCopy ? m_dwFileSize : 0}; }
+    const uint8_t* m_pFileCopy() const { return m_fileCopy.get(); }
+    // The only writable way into the working copy: every edit starts here.
+    uint8_t* MutableFileCopy() { return m_fileCopy.get(); }
+    // The mapped file; only Save writes to it, through m_view.
     ByteSpan View() const { return {m_view.data(), m_view.size()}; }
+    const uint8_t* m_pView() const { return m_view.data(); }
+    int m_nSections() const { return static_cast<int>(m_sections.size()); }
+    // Test only: a working copy of the given bytes for a program that has no file, so
+    // that records laid out by hand can point into it.
+    void SetFileCopyForTest(ByteSpan bytes);
 
     // ---- VB structures (each pointer is checked to hold the whole structure) ----
     const VbHeader* GetVbHeader() const { return m_pVbHeader; }
@@ -149,14 +164,10 @@ public:
     int m_bPCode = 0;
     std::string m_strPath;
     MappedFile m_view;
-    uint8_t* m_pView = nullptr;
-    uint8_t* m_pFileCopy = nullptr;
-    uint8_t* m_pImage = nullptr;
     uint32_t m_dwEntryRva = 0;
     uint32_t m_dwImageBase = 0;
     uint32_t m_dwFileSize = 0;
     uint32_t m_dwImageSize = 0;
-    int m_nSections = 0;
     std::vector<SectionHeader> m_sections;  // copied from the file's section table
 
     std::vector<ControlList> m_forms;
@@ -180,8 +191,10 @@ private:
         return reinterpret_cast<const T*>(VaToImage(va, sizeof(T)));
     }
 
-    std::vector<uint8_t> m_fileCopy;
-    std::vector<uint8_t> m_image;
+    // Sized by m_dwFileSize and m_dwImageSize. VaToImage and ImageToFile hand out
+    // writable pointers into them: the form and string records keep such pointers.
+    std::unique_ptr<uint8_t[]> m_fileCopy;
+    std::unique_ptr<uint8_t[]> m_image;
     const VbHeader* m_pVbHeader = nullptr;
     bool m_bDll = false;
     unsigned m_codePageFromHeader = 1252;

@@ -7,14 +7,15 @@
 
 namespace qm {
 
-ReplaceResult ReplaceString(CVBProgram& program, uint8_t* chars, std::u16string_view units, IMessageSink& sink) {
+ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* at, std::u16string_view units, IMessageSink& sink) {
     // Step 1: the count as it stands now; the string with its zero unit must lie in the
     // working copy whole.
     const ByteSpan file = program.FileCopy();
-    const size_t offset = file.OffsetOf(chars);
+    const size_t offset = file.OffsetOf(at);
     if (offset == SIZE_MAX || offset < 4) return ReplaceResult::NotAString;
-    const uint32_t room = LoadU32(chars - 4);
+    const uint32_t room = LoadU32(at - 4);
     if (!file.Contains(offset, size_t{room} + 2)) return ReplaceResult::NotAString;
+    uint8_t* chars = program.MutableFileCopy() + offset;
 
     // Step 3: measured in UTF-16 units (2 x units > room, without overflow).
     if (units.size() > room / 2) {
@@ -31,7 +32,7 @@ ReplaceResult ReplaceString(CVBProgram& program, uint8_t* chars, std::u16string_
     return ReplaceResult::Written;
 }
 
-ReplaceResult ReplaceString(CVBProgram& program, uint8_t* chars, std::string_view text, IMessageSink& sink,
+ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* chars, std::string_view text, IMessageSink& sink,
                             TextEncoding encoding) {
     // Step 2: to UTF-16. A program-code-page text goes through UTF-8; bytes that the
     // code page does not define become U+FFFD, as the system's conversion does.
@@ -43,8 +44,8 @@ ReplaceResult ReplaceString(CVBProgram& program, uint8_t* chars, std::string_vie
 
 int Save(CVBProgram& program, IMessageSink& sink, std::string& reason) {
     reason.clear();
-    if (!program.m_pFileCopy ||
-        !program.m_view.WriteAndFlush(0, program.m_pFileCopy, program.m_dwFileSize, reason)) {
+    const ByteSpan copy = program.FileCopy();
+    if (!copy.data || !program.m_view.WriteAndFlush(0, copy.data, copy.size, reason)) {
         sink.ShowMessage(IDS_SAVE_FAILED, MessageIcon::Error);
         return 0;
     }

@@ -30,10 +30,10 @@ enum class TextEncoding { Utf8, ProgramCodePage };
 // count is 2 x units, the old room is zeroed and the units with a zero unit are
 // written; the caller records that the working copy changed (m_bProgramModified).
 // An empty text empties the string.
-ReplaceResult ReplaceString(CVBProgram& program, uint8_t* chars, std::string_view text, IMessageSink& sink,
+ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* chars, std::string_view text, IMessageSink& sink,
                             TextEncoding encoding = TextEncoding::Utf8);
 // The same with the new text given as UTF-16 code units.
-ReplaceResult ReplaceString(CVBProgram& program, uint8_t* chars, std::u16string_view units, IMessageSink& sink);
+ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* chars, std::u16string_view units, IMessageSink& sink);
 
 // Writes the whole working copy over the mapped file and flushes it to disk. Returns 1
 // when written; 0 after showing 61453 (the file is mapped read-only, or the write or

@@ -44,14 +44,16 @@ inline bool HoldsCountedString(const uint8_t* image, uint32_t imageBase, uint32_
 }
 
 // AddStringCandidate with the model's values held in locals, so that the native scan,
-// which tests one candidate per image byte, keeps them in registers.
+// which tests one candidate per image byte, keeps them in registers. m_image is the one
+// deliberate raw copy of a model buffer's pointer outside the model (bounded by
+// m_imageSize beside it): this is the hot path.
 class CandidateTest {
 public:
     explicit CandidateTest(CVBProgram& program)
         : m_program(program),
-          m_image(program.m_pImage),
+          m_image(program.m_pImage()),
           m_imageBase(program.m_dwImageBase),
-          m_imageSize(program.m_pImage ? program.m_dwImageSize : 0),
+          m_imageSize(static_cast<uint32_t>(program.Image().size)),
           m_fileSize(program.m_dwFileSize) {}
 
     bool Add(uint32_t va) {
@@ -99,12 +101,12 @@ void ScanConstantPools(CVBProgram& program, CandidateTest& test) {
 }
 
 void ScanImage(CVBProgram& program, CandidateTest& test) {
-    const uint8_t* image = program.m_pImage;
-    const uint32_t size = program.m_dwImageSize;
-    if (!image || size < 4) return;
+    const ByteSpan image = program.Image();
+    if (image.size < 4) return;
     // Every byte offset whose 32-bit value lies in the image whole; the reads overlap,
     // so a reference is found whatever its alignment.
-    for (uint32_t offset = 0; offset <= size - 4; ++offset) test.Add(LoadU32(image + offset));
+    const uint32_t size = static_cast<uint32_t>(image.size);
+    for (uint32_t offset = 0; offset <= size - 4; ++offset) test.Add(LoadU32(image.data + offset));
 }
 
 }  // namespace
@@ -121,14 +123,16 @@ bool AddStringCandidate(CVBProgram& program, uint32_t va) { return CandidateTest
 
 bool IsStringConstant(const CVBProgram& program, uint32_t va) {
     uint32_t count = 0;
-    return program.m_pImage && HoldsCountedString(program.m_pImage, program.m_dwImageBase, program.m_dwImageSize,
-                                                  program.m_dwFileSize, va, count);
+    const ByteSpan image = program.Image();
+    return image.data && HoldsCountedString(image.data, program.m_dwImageBase, static_cast<uint32_t>(image.size),
+                                            program.m_dwFileSize, va, count);
 }
 
 bool IsCountedWideString(const CVBProgram& program, const uint8_t* p, uint32_t count) {
     const size_t offset = program.Image().OffsetOf(p);
     if (offset == SIZE_MAX) return false;
-    return IsCountedWideStringAt(program.m_pImage, program.m_dwImageSize, static_cast<uint32_t>(offset), count);
+    const ByteSpan image = program.Image();
+    return IsCountedWideStringAt(image.data, static_cast<uint32_t>(image.size), static_cast<uint32_t>(offset), count);
 }
 
 uint32_t StringByteCount(const CVBProgram& program, const uint8_t* chars) {

@@ -9,12 +9,14 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "code/CodeListing.h"
 #include "code/OpcodeTable.h"
+#include "decompile/Decompiler.h"
 #include "model/VBProgram.h"
 #include "workbench/CommandIds.h"
 #include "workbench/CommandTable.h"
@@ -22,6 +24,7 @@
 #include "workbench/ListingLexer.h"
 #include "workbench/MainFrame.h"
 #include "workbench/PropertyBar.h"
+#include "workbench/SourceLexer.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/VBEditorDoc.h"
 #include "workbench/QtText.h"
@@ -199,12 +202,17 @@ CEventView::CEventView(QWidget* parent) : QWidget(parent) {
     m_pLexer->setFont(font, -1);
     m_pLexer->setDefaultPaper(Qt::white);
     m_pLexer->setPaper(Qt::white, -1);
+    m_pSourceLexer = new CSourceLexer(m_pEdit);
+    m_pSourceLexer->setDefaultFont(font);
+    m_pSourceLexer->setFont(font, -1);
+    m_pSourceLexer->setDefaultPaper(Qt::white);
+    m_pSourceLexer->setPaper(Qt::white, -1);
     m_pEdit->setLexer(m_pLexer);
     // Read-only from the start: a view whose text could not be built stays empty.
     m_pEdit->setReadOnly(true);
 }
 
-bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex) {
+bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex, bool source) {
     const ProcList* list = FindProcList(program, objectIndex);
     const size_t groups = list ? list->groups.size() : 0;
     CStatusBarProgress progress;
@@ -212,6 +220,15 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex) {
         return false;
 
     m_pEdit->setReadOnly(false);
+    m_pEdit->clear();
+    m_procedures.clear();
+    m_mapProcOffsets.clear();
+    m_bSource = source;
+    // The source of every record, in list order: the decompiler's work, done once here.
+    std::map<ProcRef, std::string> sources;
+    if (source && list)
+        for (DecompiledProcedure& p : DecompileList(program, *list))
+            sources[{static_cast<int>(p.group), static_cast<int>(p.record)}] = std::move(p.source);
     m_pEdit->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
     // Nothing listens for changes while the text is built; the notifications would take
     // most of the time of a large object's listing.
@@ -232,7 +249,16 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex) {
             chunk += '[';
             chunk += name;
             chunk += "]\r\n";
-            chunk += ListingText(program, record);
+            if (source) {
+                // The source's lines end in LF; the listing's, and so the view's, in CR LF.
+                for (char c : sources[ref]) {
+                    if (c == '\n') chunk += '\r';
+                    chunk += c;
+                }
+                chunk += "\r\n";
+            } else {
+                chunk += ListingText(program, record);
+            }
             chunk += "\r\n";
         }
         m_pEdit->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, chunk.size(), chunk.data());
@@ -248,9 +274,16 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex) {
         headerLines.push_back(static_cast<int>(
             m_pEdit->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at))));
     std::sort(headerLines.begin(), headerLines.end());
-    m_pLexer->SetHeaderLines(std::move(headerLines));
-    m_pEdit->setTabWidth(1);
-    for (const OpcodeInfo& row : kOpcodeTable) m_pLexer->AddKeyword(row.mnemonic);
+    if (source) {
+        m_pSourceLexer->SetHeaderLines(std::move(headerLines));
+        m_pEdit->setLexer(m_pSourceLexer);
+        m_pEdit->setTabWidth(4);
+    } else {
+        m_pLexer->SetHeaderLines(std::move(headerLines));
+        m_pEdit->setLexer(m_pLexer);
+        m_pEdit->setTabWidth(1);
+        for (const OpcodeInfo& row : kOpcodeTable) m_pLexer->AddKeyword(row.mnemonic);
+    }
     m_pEdit->setReadOnly(true);
     m_pEdit->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     m_pEdit->setModified(false);
@@ -315,6 +348,11 @@ void CEventFrame::BuildLists() {
     }
     m_pObjectCombo->setObjectName(QString::number(m_nObjectComboId));
     m_pProcCombo->setObjectName(QString::number(m_nProcComboId));
+    m_pSourceAction = bar->addAction(tr("源代码"));
+    m_pSourceAction->setCheckable(true);
+    m_pSourceAction->setToolTip(tr("在反汇编列表与反编译的源代码之间切换"));
+    m_pSourceAction->setStatusTip(m_pSourceAction->toolTip());
+    connect(m_pSourceAction, &QAction::toggled, this, &CEventFrame::OnSourceToggled);
 
     // "通用" first, when the object has procedures found through calls; then each
     // control once, in control order.
@@ -355,6 +393,19 @@ void CEventFrame::OnProcComboChanged() {
     if (selected < 0) return;
     const size_t i = static_cast<size_t>(m_pProcCombo->itemData(selected).toInt());
     if (i < m_pView->Procedures().size()) m_pView->JumpToProcedure(m_pView->Procedures()[i].ref);
+}
+
+// The same procedures in the other form: the lists stay, the view keeps the procedure
+// chosen in them.
+void CEventFrame::OnSourceToggled(bool source) {
+    const CVBProgram* program = m_app.Program();
+    if (!program || source == m_pView->ShowsSource()) return;
+    if (!m_pView->Build(*program, m_nObjectIndex, source)) {
+        const QSignalBlocker block(m_pSourceAction);
+        m_pSourceAction->setChecked(m_pView->ShowsSource());
+        return;
+    }
+    OnProcComboChanged();
 }
 
 bool CEventFrame::SelectProcedure(const QString& headerName) {

@@ -5,7 +5,8 @@
 //
 // The text and the two lists are built once, when the view opens, from the object's
 // procedure list; the windows keep the object index and the places of its procedures
-// (group and position), never a pointer into the program.
+// (group and position), never a pointer into the program. A toolbar toggle shows the
+// same procedures as decompiled source instead of their listings, and back.
 #pragma once
 
 #include <Qsci/qsciscintilla.h>
@@ -23,6 +24,7 @@
 namespace qm {
 
 class CListingLexer;
+class CSourceLexer;
 class CVBEditorApp;
 class CVBEditorDoc;
 class CVBProgram;
@@ -85,9 +87,11 @@ public:
     explicit CEventView(QWidget* parent = nullptr);
 
     // Builds the text from the procedure list of the object at objectIndex in the object
-    // table, showing its progress in the status bar. False when the progress bar could
-    // not be shown: the view then stays empty.
-    bool Build(const CVBProgram& program, uint32_t objectIndex);
+    // table, showing its progress in the status bar: each procedure's listing, or with
+    // source its decompiled source. Replaces what the view held. False when the progress
+    // bar could not be shown: the view then stays empty.
+    bool Build(const CVBProgram& program, uint32_t objectIndex, bool source = false);
+    bool ShowsSource() const { return m_bSource; }
 
     // Brings the procedure's header to the top of the view and marks it; false when the
     // view does not hold the procedure.
@@ -103,6 +107,8 @@ public:
 private:
     CEditCtrl* m_pEdit;
     CListingLexer* m_pLexer;
+    CSourceLexer* m_pSourceLexer;
+    bool m_bSource = false;
     std::vector<ProcHeader> m_procedures;
     std::map<ProcRef, int> m_mapProcOffsets;
 };
@@ -115,6 +121,8 @@ public:
     CEventView* View() const { return m_pView; }
     QComboBox* ObjectCombo() const { return m_pObjectCombo; }
     QComboBox* ProcCombo() const { return m_pProcCombo; }
+    // The toolbar's toggle between the listing and the source.
+    QAction* SourceAction() const { return m_pSourceAction; }
 
     // Chooses the procedure whose header reads "[headerName]" in both lists and jumps
     // to it; false when the object has no such procedure.
@@ -138,6 +146,7 @@ private:
     void BuildLists();
     void OnObjectComboChanged();
     void OnProcComboChanged();
+    void OnSourceToggled(bool source);
     void ShowContextMenu(const QPoint& at);
 
     CVBEditorApp& m_app;
@@ -145,6 +154,7 @@ private:
     CEventView* m_pView;
     QComboBox* m_pObjectCombo = nullptr;
     QComboBox* m_pProcCombo = nullptr;
+    QAction* m_pSourceAction = nullptr;
 };
 
 }  // namespace qm

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "SyntheticVb.h"
+
 namespace qm::fuzz {
 
 std::string WriteInput(const uint8_t* data, size_t size) {
@@ -21,6 +23,23 @@ std::string WriteInput(const uint8_t* data, size_t size) {
     }
     ::close(fd);
     return done == size ? path : std::string();
+}
+
+std::unique_ptr<CVBProgram> LoadInput(const uint8_t* data, size_t size, IMessageSink& sink) {
+    std::string path = WriteInput(data, size);
+    if (path.empty()) return nullptr;
+    auto program = std::make_unique<CVBProgram>(std::move(path));
+    if (!program->Load(sink, MappedFile::Mode::ReadOnly)) return nullptr;
+    return program;
+}
+
+std::unique_ptr<CVBProgram> LoadFormInput(const uint8_t* data, size_t size, IMessageSink& sink) {
+    test::SyntheticVb vb;
+    vb.AddObject("Form1", 0x18083);
+    vb.AddExternal("A.OCX", "A.B");
+    vb.AddForm(test::Bytes(data, data + size));
+    const test::Bytes file = vb.Build();
+    return LoadInput(file.data(), file.size(), sink);
 }
 
 }  // namespace qm::fuzz

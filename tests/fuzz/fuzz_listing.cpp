@@ -1,12 +1,14 @@
 // The decoding and the listing text of one event handler whose code is arbitrary: as
 // P-code, with a constant pool and a method table for its references to reach into, and
-// as machine code, with a string, an import thunk and a called procedure to name.
+// as machine code, with a string, an import thunk and a called procedure to name. The
+// P-code is decompiled too.
 #include <cstddef>
 #include <cstdint>
 
 #include "FuzzSupport.h"
 #include "SyntheticVb.h"
 #include "code/CodeListing.h"
+#include "decompile/Decompiler.h"
 #include "model/VBProgram.h"
 
 namespace {
@@ -50,15 +52,16 @@ Bytes NativeProgram(const uint8_t* data, size_t size) {
 }
 
 void ListAll(const Bytes& file) {
-    std::string path = qm::fuzz::WriteInput(file.data(), file.size());
-    if (path.empty()) return;
     qm::NullMessageSink sink;
-    qm::CVBProgram program(path);
-    if (!program.Load(sink, qm::MappedFile::Mode::ReadOnly)) return;
+    const auto loaded = qm::fuzz::LoadInput(file.data(), file.size(), sink);
+    if (!loaded) return;
+    qm::CVBProgram& program = *loaded;
     qm::BuildCode(program);
     for (const qm::ProcList& list : program.m_codeLists)
         for (const qm::ProcGroup& group : list.groups)
             for (const qm::ProcRecord& record : group) qm::ListingText(program, record);
+    if (program.m_bPCode)
+        for (const qm::ProcList& list : program.m_codeLists) qm::DecompileList(program, list);
 }
 
 }  // namespace

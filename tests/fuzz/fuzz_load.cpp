@@ -7,11 +7,10 @@
 #include "model/VBProgram.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string path = qm::fuzz::WriteInput(data, size);
-    if (path.empty()) return 0;
     qm::NullMessageSink sink;
-    qm::CVBProgram program(path);
-    if (!program.Load(sink, qm::MappedFile::Mode::ReadOnly)) return 0;
+    const auto loaded = qm::fuzz::LoadInput(data, size, sink);
+    if (!loaded) return 0;
+    qm::CVBProgram& program = *loaded;
     program.WalkExternalComponents();
     volatile size_t sink_ = program.ProjectName().size() + program.Title().size() + program.Description().size();
     struct Reader : qm::CObjectWalkVisitor {

@@ -4,21 +4,15 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "SyntheticVb.h"
 #include "edit/PropertyEdit.h"
 #include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    qm::test::SyntheticVb vb;
-    vb.AddObject("Form1", 0x18083);
-    vb.AddForm(qm::test::Bytes(data, data + size));
-    qm::test::Bytes file = vb.Build();
-    std::string path = qm::fuzz::WriteInput(file.data(), file.size());
-    if (path.empty()) return 0;
     qm::NullMessageSink sink;
-    qm::CVBProgram program(path);
-    if (!program.Load(sink, qm::MappedFile::Mode::ReadOnly)) return 0;
+    const auto loaded = qm::fuzz::LoadFormInput(data, size, sink);
+    if (!loaded) return 0;
+    qm::CVBProgram& program = *loaded;
     qm::ParseForms(program, true, sink);
     // The first input byte picks whether texts and lists grow or shrink.
     const size_t grow = size ? data[0] % 4 : 0;

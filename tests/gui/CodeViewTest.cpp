@@ -13,6 +13,7 @@
 #include "Corpus.h"
 #include "SyntheticVb.h"
 #include "code/CodeListing.h"
+#include "decompile/Decompiler.h"
 #include "model/VBProgram.h"
 #include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
@@ -20,6 +21,7 @@
 #include "workbench/MainFrame.h"
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/PropertyBar.h"
+#include "workbench/SourceLexer.h"
 #include "workbench/StatusProgressCtrl.h"
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorApp.h"
@@ -182,6 +184,70 @@ private slots:
         }
         QCOMPARE(m_frame->MdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("代码 - Form1"));
         QVERIFY(view->View()->Edit()->isReadOnly());
+    }
+
+    // The toolbar's toggle shows the same procedures as source, under the same headers and
+    // lists, keeps the chosen procedure at the top, and goes back to the listing.
+    void togglesBetweenListingAndSource() {
+        uint32_t form = 0;
+        QVERIFY(OpenSynthetic(FormProgram(true, form)));
+        CEventFrame* frame = m_frame->OpenCodeView(form);
+        QVERIFY(frame && frame->SourceAction());
+        const QString listing = Text(frame->View());
+        const QStringList controls = Items(frame->ObjectCombo());
+        QVERIFY(frame->SelectProcedure("Command1.GotFocus"));
+
+        frame->SourceAction()->trigger();
+        QVERIFY(frame->View()->ShowsSource());
+        const CVBProgram& program = *m_app->Program();
+        const std::vector<DecompiledProcedure> sources = DecompileList(program, program.m_codeLists.at(0));
+        QString expected;
+        for (const DecompiledProcedure& p : sources) {
+            const ProcRecord& record = program.m_codeLists.at(0).groups.at(p.group).at(p.record);
+            expected += "[" + QString::fromStdString(ProcHeaderName(record)) + "]\r\n" +
+                        QString::fromStdString(p.source).replace("\n", "\r\n") + "\r\n\r\n";
+        }
+        QCOMPARE(Text(frame->View()), expected);
+        QVERIFY(expected.contains("Private Sub Command1_GotFocus()\r\n"));
+        QVERIFY(qobject_cast<CSourceLexer*>(frame->View()->Edit()->lexer()));
+        QCOMPARE(Items(frame->ObjectCombo()), controls);
+        QCOMPARE(frame->ProcCombo()->currentText(), QStringLiteral("GotFocus"));
+        QCOMPARE(frame->View()->Edit()->CurrentLine(), HeaderLine(frame->View(), "Command1.GotFocus"));
+
+        frame->SourceAction()->trigger();
+        QVERIFY(!frame->View()->ShowsSource());
+        QCOMPARE(Text(frame->View()), listing);
+        QVERIFY(qobject_cast<CListingLexer*>(frame->View()->Edit()->lexer()));
+        QCOMPARE(frame->View()->Edit()->CurrentLine(), HeaderLine(frame->View(), "Command1.GotFocus"));
+    }
+
+    void coloursOfSource() {
+        struct Case {
+            std::string line;
+            std::vector<char> styles;
+        };
+        using S = CSourceLexer::Style;
+        auto run = [](std::string_view text, S style) { return std::vector<char>(text.size(), static_cast<char>(style)); };
+        auto cat = [](std::initializer_list<std::vector<char>> parts) {
+            std::vector<char> out;
+            for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+            return out;
+        };
+        const std::vector<Case> cases = {
+            {"If x Then ' If", cat({run("If", S::Keyword), run(" x ", S::Default), run("Then", S::Keyword),
+                                    run(" ", S::Default), run("' If", S::Comment)})},
+            {"s = \"a\"\"b' \" & End", cat({run("s = ", S::Default), run("\"a\"\"b' \"", S::String),
+                                           run(" & ", S::Default), run("End", S::Keyword)})},
+            {"Me.Next = Ifs", cat({run("Me", S::Keyword), run(".Next = Ifs", S::Default)})},
+        };
+        for (const Case& c : cases) {
+            std::vector<char> styles;
+            CSourceLexer::StyleLine(c.line, false, styles);
+            QCOMPARE(styles, c.styles);
+        }
+        std::vector<char> header;
+        CSourceLexer::StyleLine("[Command1.Click]", true, header);
+        QCOMPARE(header, run("[Command1.Click]", S::Header));
     }
 
     void coloursOfAListing() {

@@ -37,12 +37,8 @@ public:
         m_bytes.push_back('X');
         return at;
     }
-    // Lends the bytes to program as its working copy (the program never frees it).
-    void LendTo(CVBProgram& program) {
-        program.m_pFileCopy = m_bytes.data();
-        program.m_dwFileSize = static_cast<uint32_t>(m_bytes.size());
-    }
-    uint8_t* At(size_t offset) { return m_bytes.data() + offset; }
+    // Makes the bytes program's working copy.
+    void CopyTo(CVBProgram& program) const { program.SetFileCopyForTest({m_bytes.data(), m_bytes.size()}); }
 
 private:
     void PutU16(uint16_t v) {
@@ -93,10 +89,10 @@ private slots:
         size_t odd = m_bytes.Add("Odd", 13);
         // 4: a designer whose name runs past the file
         size_t cut = m_bytes.AddCutShort();
-        m_bytes.LendTo(*m_program);
+        m_bytes.CopyTo(*m_program);
 
         auto record = [&](size_t at, uint32_t key) {
-            return ControlRecord{PropertyValue{key, 0, m_bytes.At(at), nullptr}};
+            return ControlRecord{PropertyValue{key, 0, m_program->MutableFileCopy() + at, nullptr}};
         };
         m_program->m_forms = {
             {record(uc, Key(40))},
@@ -116,13 +112,7 @@ private slots:
         // Paired by object, not by position: Form1's list comes first, the user control has none.
         m_formProcLists = {kNoProcList, 0, kNoProcList, kNoProcList, kNoProcList};
     }
-    void cleanup() {
-        if (m_program) {
-            m_program->m_pFileCopy = nullptr;
-            m_program->m_dwFileSize = 0;
-        }
-        m_program.reset();
-    }
+    void cleanup() { m_program.reset(); }
 
     void foldersInFirstUseOrder() {
         CProjectTreeBar bar;

@@ -16,6 +16,7 @@
 #include "Corpus.h"
 #include "analysis/FormCode.h"
 #include "EditFixture.h"
+#include "MessageAnswers.h"
 #include "SyntheticVb.h"
 #include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
@@ -45,13 +46,7 @@ class PropertyGridTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        SetUiHooks({[this](const MessageRequest& request) {
-                        m_messages.push_back(request);
-                        return QMessageBox::Ok;
-                    },
-                    {},
-                    {},
-                    {}});
+        SetUiHooks({test::RecordAndAnswer(m_messages), {}, {}, {}});
         SetChooserHooks({[this](const QColor&) { return m_color; }, [this](const QFont&) { return m_font; }});
     }
 

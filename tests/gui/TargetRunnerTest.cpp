@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "Corpus.h"
+#include "MessageAnswers.h"
 #include "strings/StringEdit.h"
 #include "workbench/CommandIds.h"
 #include "workbench/MainFrame.h"
@@ -55,14 +56,7 @@ class TargetRunnerTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        SetUiHooks({[this](const MessageRequest& request) {
-                        m_messages.push_back(request);
-                        if (m_answers.empty()) return QMessageBox::Ok;
-                        QMessageBox::StandardButton answer = m_answers.front();
-                        m_answers.pop_front();
-                        return answer;
-                    },
-                    nullptr, nullptr, nullptr});
+        SetUiHooks({test::RecordAndAnswer(m_messages, &m_answers), nullptr, nullptr, nullptr});
         QVERIFY(QDir(m_dir.path()).mkpath("runner dir"));
         m_script = m_dir.filePath("runner dir/stand-in.sh");
         m_state = m_dir.filePath("state");

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "Corpus.h"
+#include "MessageAnswers.h"
 #include "strings/StringEdit.h"
 #include "workbench/CommandIds.h"
 #include "workbench/Icons.h"
@@ -61,13 +62,7 @@ class WorkbenchTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        SetUiHooks({[this](const MessageRequest& request) {
-                        m_messages.push_back(request);
-                        if (m_answers.empty()) return QMessageBox::Ok;
-                        QMessageBox::StandardButton answer = m_answers.front();
-                        m_answers.pop_front();
-                        return answer;
-                    },
+        SetUiHooks({test::RecordAndAnswer(m_messages, &m_answers),
                     [this](const QString& filter) {
                         m_lastFilter = filter;
                         return m_fileToOpen;

@@ -224,7 +224,7 @@ std::vector<uint32_t> CountedCopies(const CVBProgram& p, const std::u16string& u
     StoreU32(reinterpret_cast<uint8_t*>(pattern.data()), static_cast<uint32_t>(2 * units.size()));
     for (size_t i = 0; i < units.size(); ++i)
         StoreU16(reinterpret_cast<uint8_t*>(pattern.data()) + 4 + 2 * i, static_cast<uint16_t>(units[i]));
-    std::string_view image(reinterpret_cast<const char*>(p.m_pImage), p.m_dwImageSize);
+    std::string_view image(reinterpret_cast<const char*>(p.m_pImage()), p.m_dwImageSize);
     std::vector<uint32_t> rvas;
     for (size_t at = image.find(pattern); at != std::string_view::npos; at = image.find(pattern, at + 1))
         rvas.push_back(static_cast<uint32_t>(at + 4));
@@ -277,7 +277,7 @@ Tally CheckSample(const CorpusSample& sample, const CVBProgram& program) {
     }
     if (!referenced.empty()) {
         for (uint32_t o = 0; o + 4 <= program.m_dwImageSize; ++o) {
-            auto it = referenced.find(LoadU32(program.m_pImage + o));
+            auto it = referenced.find(LoadU32(program.m_pImage() + o));
             if (it != referenced.end()) it->second = true;
         }
     }

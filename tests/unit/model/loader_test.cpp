@@ -86,6 +86,33 @@ TEST(Loader, RejectsWithTheMessageOfTheFirstFailingCheck) {
     }
 }
 
+// A rejected file leaves no buffer or count that claims more than the model holds: the
+// header's image size without an image, or a section count without its table.
+TEST(Loader, RejectedFileLeavesNoSizeWithoutItsBuffer) {
+    SyntheticVb vb;
+    const Bytes good = vb.Build();
+    const uint32_t pe = LoadU32(&good[0x3C]);
+    TempDir dir;
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int sections;  // the table was read whole before the image failed
+    } cases[] = {
+        {"image too large to build", Patched(good, pe + 24 + 56, 0xFFFFF000), LoadU16(&good[pe + 6])},
+        {"section table past the end", [&] { Bytes b = good; StoreU16(&b[pe + 6], 0xFFFF); return b; }(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSink sink;
+        CVBProgram p(dir.Write("rejected.exe", c.bytes).string());
+        ASSERT_EQ(p.Load(sink, MappedFile::Mode::ReadOnly), 0);
+        EXPECT_EQ(p.Image().size, 0u);
+        EXPECT_EQ(p.VaToImage(SyntheticVb::kImageBase), nullptr);
+        EXPECT_EQ(p.m_nSections(), c.sections);
+        EXPECT_EQ(p.FileCopy().size, c.bytes.size());
+    }
+}
+
 TEST(Loader, MissingFileShowsTheSystemTextUnderTheErrorCaption) {
     RecordingSink sink;
     CVBProgram program("/nonexistent/folder/program.exe");
@@ -171,13 +198,13 @@ TEST(AddressRules, VaToImageAcceptsExactlyTheImage) {
     ASSERT_NE(l->program, nullptr);
     const CVBProgram& p = *l->program;
     const uint32_t base = p.m_dwImageBase, size = p.m_dwImageSize;
-    EXPECT_EQ(p.VaToImage(base), p.m_pImage);
+    EXPECT_EQ(p.VaToImage(base), p.m_pImage());
     EXPECT_EQ(p.VaToImage(base - 1), nullptr);
-    EXPECT_EQ(p.VaToImage(base + size - 1), p.m_pImage + size - 1);
+    EXPECT_EQ(p.VaToImage(base + size - 1), p.m_pImage() + size - 1);
     EXPECT_EQ(p.VaToImage(base + size), nullptr);
     EXPECT_EQ(p.VaToImage(0xFFFFFFFF), nullptr);
     // A span must lie whole inside the image.
-    EXPECT_EQ(p.VaToImage(base + size - 4, 4), p.m_pImage + size - 4);
+    EXPECT_EQ(p.VaToImage(base + size - 4, 4), p.m_pImage() + size - 4);
     EXPECT_EQ(p.VaToImage(base + size - 3, 4), nullptr);
     EXPECT_EQ(p.VaToImage(base, SIZE_MAX), nullptr);
 }
@@ -193,7 +220,7 @@ TEST(AddressRules, ImageToFileFollowsTheSectionTableWhateverTheRawOrder) {
     auto l = LoadVb(file);
     ASSERT_NE(l->program, nullptr);
     const CVBProgram& p = *l->program;
-    EXPECT_EQ(p.m_nSections, 3);
+    EXPECT_EQ(p.m_nSections(), 3);
     const uint8_t* inImage = p.VaToImage(marker, 4);
     ASSERT_NE(inImage, nullptr);
     EXPECT_EQ(std::memcmp(inImage, "\xDE\xAD\xBE\xEF", 4), 0);
@@ -202,7 +229,7 @@ TEST(AddressRules, ImageToFileFollowsTheSectionTableWhateverTheRawOrder) {
     EXPECT_EQ(p.FileOffsetOf(inFile), vb.FileOffsetOfVa(marker));
     // A byte in the headers lies in no section: the last section's offsets are used.
     const SectionHeader& last = p.m_sections.back();
-    uint8_t* header = p.ImageToFile(p.m_pImage + 0x10);
+    uint8_t* header = p.ImageToFile(p.m_pImage() + 0x10);
     int64_t expected = int64_t{last.PointerToRawData} + 0x10 - int64_t{last.VirtualAddress};
     if (expected < 0) {
         EXPECT_EQ(header, nullptr);
@@ -211,7 +238,7 @@ TEST(AddressRules, ImageToFileFollowsTheSectionTableWhateverTheRawOrder) {
     }
     // Outside the image, or past the working copy: nothing.
     EXPECT_EQ(p.ImageToFile(nullptr), nullptr);
-    EXPECT_EQ(p.ImageToFile(p.m_pImage + p.m_dwImageSize), nullptr);
+    EXPECT_EQ(p.ImageToFile(p.m_pImage() + p.m_dwImageSize), nullptr);
     EXPECT_EQ(p.ImageToFile(inImage, SIZE_MAX / 2), nullptr);
 }
 
@@ -226,7 +253,7 @@ TEST(AddressRules, ImageToFileIncludesTheByteRightAfterASectionsRawData) {
     const CVBProgram& p = *l->program;
     const SectionHeader& first = p.m_sections[0];
     // Both ends are included, so the first byte of the second section maps through the first.
-    uint8_t* f = p.ImageToFile(p.m_pImage + first.VirtualAddress + first.SizeOfRawData);
+    uint8_t* f = p.ImageToFile(p.m_pImage() + first.VirtualAddress + first.SizeOfRawData);
     EXPECT_EQ(p.FileOffsetOf(f), first.PointerToRawData + first.SizeOfRawData);
 }
 
@@ -266,9 +293,9 @@ TEST(Loader, WorkingCopyAndImageAreSeparateFromTheFile) {
     ASSERT_NE(l->program, nullptr);
     CVBProgram& p = *l->program;
     ASSERT_EQ(p.m_dwFileSize, file.size());
-    EXPECT_EQ(std::memcmp(p.m_pFileCopy, file.data(), file.size()), 0);
-    p.m_pFileCopy[0x10] ^= 0xFF;
-    EXPECT_EQ(p.m_pView[0x10], file[0x10]);
+    EXPECT_EQ(std::memcmp(p.m_pFileCopy(), file.data(), file.size()), 0);
+    p.MutableFileCopy()[0x10] ^= 0xFF;
+    EXPECT_EQ(p.m_pView()[0x10], file[0x10]);
     EXPECT_EQ(ReadFileBytes(l->dir.path() / "program.exe"), file);
 }
 

@@ -218,7 +218,7 @@ TEST(Structures, UnreadableTextsAreEmpty) {
     EXPECT_EQ(f.program->TextAtVa(0), "");
     // A text that runs to the image's end without a terminator is not a text.
     const uint32_t last = f.program->m_dwImageBase + f.program->m_dwImageSize - 1;
-    f.program->m_pImage[f.program->m_dwImageSize - 1] = 'x';
+    *f.program->RvaToImage(f.program->m_dwImageSize - 1, 1) = 'x';
     EXPECT_EQ(f.program->TextAtVa(last), "");
 }
 

@@ -39,7 +39,7 @@ struct Fixture {
     }
     uint32_t Count(size_t i) const { return LoadU32(Chars(i) - 4); }
     std::u16string Text(size_t i) const { return StringUnits(*program, Chars(i)); }
-    Bytes WorkingCopy() const { return Bytes(program->m_pFileCopy, program->m_pFileCopy + program->m_dwFileSize); }
+    Bytes WorkingCopy() const { return Bytes(program->m_pFileCopy(), program->m_pFileCopy() + program->m_dwFileSize); }
     Bytes OnDisk() const { return ReadFileBytes(program->Path()); }
 
     TempDir dir;
@@ -142,7 +142,7 @@ TEST(ReplaceString, BadInputWritesNothing) {
     ASSERT_NE(f.program, nullptr);
     EXPECT_EQ(ReplaceString(*f.program, f.Chars(0), "\xFF\xFE", f.sink), ReplaceResult::InvalidText);
     EXPECT_EQ(ReplaceString(*f.program, nullptr, "x", f.sink), ReplaceResult::NotAString);
-    EXPECT_EQ(ReplaceString(*f.program, f.program->m_pFileCopy + 2, "x", f.sink), ReplaceResult::NotAString);
+    EXPECT_EQ(ReplaceString(*f.program, f.program->m_pFileCopy() + 2, "x", f.sink), ReplaceResult::NotAString);
     uint8_t outside[8] = {2, 0, 0, 0, 'a', 0, 0, 0};
     EXPECT_EQ(ReplaceString(*f.program, outside + 4, "x", f.sink), ReplaceResult::NotAString);
     // A count that claims more than the working copy holds after the characters.
@@ -154,8 +154,8 @@ TEST(ReplaceString, BadInputWritesNothing) {
     EXPECT_EQ(StringByteCount(*f.program, chars), f.program->m_dwFileSize - offset - 2);
     StoreU32(chars - 4, 6);
     EXPECT_EQ(StringUnits(*f.program, nullptr), u"");
-    EXPECT_EQ(StringUnits(*f.program, f.program->m_pFileCopy + 2), u"");
-    EXPECT_EQ(StringByteCount(*f.program, f.program->m_pFileCopy + f.program->m_dwFileSize - 1), 0u);
+    EXPECT_EQ(StringUnits(*f.program, f.program->m_pFileCopy() + 2), u"");
+    EXPECT_EQ(StringByteCount(*f.program, f.program->m_pFileCopy() + f.program->m_dwFileSize - 1), 0u);
     EXPECT_TRUE(f.sink.messages.empty());
     EXPECT_EQ(f.WorkingCopy(), f.original);
 }

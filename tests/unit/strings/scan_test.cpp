@@ -96,7 +96,7 @@ TEST(IsCountedWideString, CountMustDescribeTheCharactersExactly) {
     EXPECT_FALSE(IsCountedWideString(p, s - 0x100000, 2));  // not in the image
 
     // Characters that run to the image's end without a zero unit.
-    uint8_t* end = p.m_pImage + p.m_dwImageSize;
+    uint8_t* end = p.RvaToImage(p.m_dwImageSize - 6, 6) + 6;
     std::memset(end - 6, 'x', 6);
     EXPECT_FALSE(IsCountedWideString(p, end - 6, 6));
     EXPECT_FALSE(IsCountedWideString(p, end - 6, 4));
@@ -239,7 +239,7 @@ TEST(ScanStrings, NativeReferenceInTheImagesLastFourBytesCounts) {
     ASSERT_NE(l->program, nullptr);
     CVBProgram& p = *l->program;
     // The image beyond the content is zero; the scan's last read is its last 4 bytes.
-    StoreU32(p.m_pImage + p.m_dwImageSize - 4, s);
+    StoreU32(p.RvaToImage(p.m_dwImageSize - 4, 4), s);
     ScanStrings(p);
     EXPECT_EQ(Texts(p), std::vector<std::string>{"tail"});
 }
@@ -255,8 +255,8 @@ TEST(AddStringCandidate, ImageStringsMustBeTheWorkingCopysToo) {
 
     // A counted string that exists only in the image: ImageToFile places it beyond the file.
     const uint32_t rva = p.m_dwImageSize - 0x100;
-    StoreU32(p.m_pImage + rva - 4, 2);
-    StoreU16(p.m_pImage + rva, 'z');
+    StoreU32(p.RvaToImage(rva - 4, 4), 2);
+    StoreU16(p.RvaToImage(rva, 2), 'z');
     EXPECT_FALSE(AddStringCandidate(p, kBase + rva));
 
     // The image and the working copy disagree about the characters: not listed.

@@ -1,0 +1,93 @@
+#include <ostream>
+
+#include "cli/Cli.h"
+#include "cli/Json.h"
+#include "decompile/Decompiler.h"
+
+namespace qm::cli {
+
+namespace {
+
+constexpr std::string_view kUsage = "usage: quillmarsh decompile FILE [--object NAME] [--json] [--codepage CP]\n";
+
+// One object with controls and its procedures as source, each procedure once.
+struct ObjectSource {
+    std::string name;
+    const ProcList* list = nullptr;
+    std::vector<DecompiledProcedure> procedures;
+};
+
+void WriteText(const std::vector<ObjectSource>& objects, std::ostream& out) {
+    for (const ObjectSource& o : objects) {
+        out << "Attribute VB_Name = \"" << o.name << "\"\n";
+        for (const DecompiledProcedure& p : o.procedures) out << '\n' << p.source << '\n';
+        out << '\n';
+    }
+}
+
+void WriteJson(const std::vector<ObjectSource>& objects, std::ostream& out) {
+    JsonWriter j(out);
+    j.BeginObject();
+    j.Key("objects").BeginArray();
+    for (const ObjectSource& o : objects) {
+        j.BeginObject();
+        j.Key("name").String(o.name);
+        j.Key("procedures").BeginArray();
+        for (const DecompiledProcedure& p : o.procedures) {
+            const ProcRecord& r = o.list->groups[p.group][p.record];
+            j.BeginObject();
+            j.Key("controlName").String(r.controlName);
+            j.Key("procName").String(r.procName);
+            j.Key("index").Number(r.index);
+            j.Key("address").String("0x" + Hex8(r.address));
+            j.Key("source").String(p.source);
+            j.EndObject();
+        }
+        j.EndArray();
+        j.EndObject();
+    }
+    j.EndArray();
+    j.EndObject();
+    out << '\n';
+}
+
+}  // namespace
+
+int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    Args args;
+    std::string error;
+    if (!args.Parse(argv, {"--json"}, {"--object", "--codepage"}, error) || args.Positional().size() != 1) {
+        err << "quillmarsh decompile: " << (error.empty() ? "expected one FILE" : error) << '\n' << kUsage;
+        return kExitUsage;
+    }
+    // The forms give the controls' names in the order the code counts them.
+    OpenOptions options = OpenOptions::LoadOnly();
+    options.m_bParseForms = 1;
+    options.analysis.m_bParseEvents = 1;
+    auto program = OpenProgram(args.Positional()[0], args, err, options);
+    if (!program) return kExitFailed;
+    if (!program->m_bPCode) {
+        err << "quillmarsh decompile: the program is native code; only P-code is decompiled\n";
+        return kExitFailed;
+    }
+    const std::string wanted = args.Value("--object");
+    std::vector<ObjectSource> objects;
+    for (const ProcList& list : program->m_codeLists) {
+        std::string name = program->ToUtf8(program->ObjectName(program->GetObjectDescriptor(list.objectIndex)));
+        if (args.Has("--object") && name != wanted) continue;
+        ObjectSource o{std::move(name), &list, DecompileList(*program, list)};
+        std::erase_if(o.procedures, [](const DecompiledProcedure& p) { return !p.firstOfBody; });
+        objects.push_back(std::move(o));
+    }
+    if (args.Has("--object") && objects.empty()) {
+        err << "quillmarsh decompile: no object with controls is named " << wanted << '\n';
+        return kExitFailed;
+    }
+    if (args.Has("--json"))
+        WriteJson(objects, out);
+    else
+        WriteText(objects, out);
+    return kExitOk;
+}
+
+}  // namespace qm::cli

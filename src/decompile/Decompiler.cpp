@@ -1,0 +1,1243 @@
+#include "decompile/Decompiler.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "code/CodeListing.h"
+#include "code/Disassembler.h"
+#include "code/OpcodeTable.h"
+#include "decompile/Expression.h"
+#include "decompile/Semantics.h"
+#include "decompile/VbNames.h"
+#include "forms/ControlCatalog.h"
+#include "forms/FormDecoder.h"
+#include "model/VBProgram.h"
+
+namespace qm {
+
+namespace {
+
+using VT = ValueType;
+
+constexpr int32_t kMeOffset = 8;          // an object's procedures find Me here
+constexpr int32_t kParamSlot = 4;         // each parameter takes one 32-bit slot
+constexpr int64_t kControlIndexBase = 760;  // "%i": the first control's method offset
+constexpr uint16_t kResumeNext = 0xFFFF;  // OnErrorGoto's operand for On Error Resume Next
+constexpr size_t kNone = SIZE_MAX;
+constexpr uint8_t kVariantBytes = 16;
+// An expression longer than this is no real program's: it is shown as unknown, so that
+// hostile code cannot make each step copy an ever longer text.
+constexpr size_t kMaxExpressionText = 4096;
+constexpr std::string_view kIndent = "  ";
+
+std::string Hex(uint32_t value, int digits = 0) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%0*X", digits, static_cast<unsigned>(value));
+    return buffer;
+}
+
+std::string LabelName(uint32_t offset) { return "L_" + Hex(offset, 4); }
+
+// One statement of the procedure in code order, before its structure is found.
+struct Stmt {
+    enum class Kind { Text, Label, CondJump, Jump, ForHead, ForNext, EachHead, EachNext, Exit, OnErrorGoTo };
+    Stmt(Kind k = Kind::Text, std::string t = {}, int p = kPrecAtom) : kind(k), text(std::move(t)), prec(p) {}
+    Kind kind = Kind::Text;
+    std::string text;       // Text: the line; CondJump: the condition; ForHead, EachHead: after "For "
+    int prec = kPrecAtom;   // CondJump: the condition's precedence
+    uint32_t offset = 0;    // Label: its code offset; jumps: the target's
+    bool whenTrue = false;  // CondJump: jumps when the condition holds
+    size_t target = kNone;  // jumps: the index of the target's Label
+};
+
+// A value read back later from a frame slot the code wrote it to: a call's result
+// through its last reference, or an object kept for a run of member calls.
+struct Pending {
+    Expr value;
+    std::string fallback;  // the statement to write if nothing reads the value
+    bool keep = false;     // read many times (an object) rather than once
+};
+
+// Replays one procedure's instructions into statements.
+class Replay {
+public:
+    Replay(const CVBProgram& program, const ProcBody& body, ByteSpan code, const DecompileObject& object,
+           const DecompileLimits& limits, bool hasMe, std::vector<std::string> params, int32_t firstParam)
+        : m_program(program), m_code(code), m_object(object), m_limits(limits), m_hasMe(hasMe),
+          m_params(std::move(params)), m_firstParam(firstParam) {
+        m_record.address = body.codeVa;
+        m_record.constantsVa = body.constantsVa;
+        m_context.constantCount = body.constantCount;
+    }
+
+    void SetObject(const OptionalObjectInfo* optional) { m_context.object = optional; }
+
+    std::vector<Stmt> Run();
+
+    const std::map<int32_t, VT>& LocalTypes() const { return m_localTypes; }
+    int32_t HighestArgument() const { return m_highestArg; }
+
+private:
+    struct Ins {
+        size_t offset;
+        DecodedInstruction d;
+    };
+
+    ByteSpan Operands(const Ins& ins) const {
+        const size_t at = ins.offset + ins.d.opcodeBytes;
+        const size_t count = ins.d.size > ins.d.opcodeBytes ? ins.d.size - ins.d.opcodeBytes : 0;
+        return ByteSpan{m_code.data + at, count};
+    }
+    static uint16_t U16(ByteSpan operands, size_t at) {
+        uint16_t v = 0;
+        operands.ReadU16(at, v);
+        return v;
+    }
+    static int16_t S16(ByteSpan operands, size_t at) { return static_cast<int16_t>(U16(operands, at)); }
+    // The last 16-bit operand: where For, Next and their kin jump.
+    static uint16_t LastU16(ByteSpan operands) { return operands.size >= 2 ? U16(operands, operands.size - 2) : 0; }
+
+    std::string FrameName(int32_t offset) {
+        if (offset <= 0) return "var_" + Hex(static_cast<uint32_t>(-offset));
+        if (m_hasMe && offset == kMeOffset) return "Me";
+        m_highestArg = std::max(m_highestArg, offset);
+        if (offset >= m_firstParam && (offset - m_firstParam) % kParamSlot == 0) {
+            const auto i = static_cast<size_t>((offset - m_firstParam) / kParamSlot);
+            if (i < m_params.size()) return m_params[i];
+        }
+        return "arg_" + Hex(static_cast<uint32_t>(offset));
+    }
+
+    void NoteType(int32_t offset, VT type) {
+        if (offset > 0 || type == VT::Unknown) return;
+        m_localTypes.try_emplace(offset, type);
+    }
+
+    // The value of a frame slot: what the code left there for reading back, or its name.
+    Expr ReadFrame(int32_t offset, VT type) {
+        const auto it = m_pending.find(offset);
+        if (it != m_pending.end()) {
+            Expr value = it->second.value;
+            if (!it->second.keep) m_pending.erase(it);
+            return value;
+        }
+        NoteType(offset, type);
+        return Atom(FrameName(offset), type, ByteSize(type));
+    }
+
+    static uint8_t ByteSize(VT type) {
+        switch (type) {
+        case VT::Integer:
+        case VT::Boolean:
+        case VT::Byte: return 2;
+        case VT::Double:
+        case VT::Currency:
+        case VT::Date: return 8;
+        default: return 4;
+        }
+    }
+
+    void Push(Expr e) {
+        if (e.text.size() > kMaxExpressionText) {
+            e = Atom("?");
+            e.unknown = true;
+        }
+        if (m_stack.size() >= m_limits.maxStackDepth) {
+            Comment("' (evaluation stack deeper than " + std::to_string(m_limits.maxStackDepth) + ": values dropped)");
+            Spill();
+        }
+        m_stack.push_back(std::move(e));
+    }
+    Expr Pop() {
+        if (m_stack.empty()) {
+            Expr e = Atom("?");
+            e.unknown = true;
+            return e;
+        }
+        Expr e = std::move(m_stack.back());
+        m_stack.pop_back();
+        return e;
+    }
+    // Pops every value: the top first (the order of a call's arguments in the source).
+    std::vector<Expr> PopAll() {
+        std::vector<Expr> all(m_stack.rbegin(), m_stack.rend());
+        m_stack.clear();
+        return all;
+    }
+
+    // Writes the statements of values nothing read back, before the next statement.
+    void FlushPending() {
+        for (int32_t slot : m_withFallback) {
+            const auto it = m_pending.find(slot);
+            if (it == m_pending.end() || it->second.fallback.empty()) continue;
+            Add({Stmt::Kind::Text, it->second.fallback});
+            m_pending.erase(it);
+        }
+        m_withFallback.clear();
+    }
+    // Keeps a value for reading back from a frame slot.
+    void Keep(int32_t slot, Pending p) {
+        if (!p.fallback.empty()) m_withFallback.insert(slot);
+        m_pending[slot] = std::move(p);
+    }
+    void Add(Stmt s) { m_out.push_back(std::move(s)); }
+    void Statement(std::string text, bool unknown = false) {
+        FlushPending();
+        Add({Stmt::Kind::Text, unknown ? "' " + text : std::move(text)});
+    }
+    void Comment(std::string text) { Add({Stmt::Kind::Text, std::move(text)}); }
+    // Values left on the stack where a statement should have ended are kept as comments.
+    void Spill() {
+        for (const Expr& e : m_stack) Comment("' (value left on the stack) " + e.text);
+        m_stack.clear();
+    }
+
+    static std::string ArgList(const std::vector<Expr>& args, size_t from = 0, size_t to = kNone) {
+        to = std::min(to, args.size());
+        while (to > from && args[to - 1].missing) --to;  // omitted trailing arguments
+        std::string text;
+        for (size_t i = from; i < to; ++i) {
+            if (i > from) text += ", ";
+            if (!args[i].missing) text += args[i].text;
+        }
+        return text;
+    }
+    static bool AnyUnknown(const std::vector<Expr>& args) {
+        return std::any_of(args.begin(), args.end(), [](const Expr& e) { return e.unknown; });
+    }
+    static Expr CallExpr(std::string name, const std::vector<Expr>& args, size_t from, size_t to, VT type) {
+        Expr e = Atom(name + "(" + ArgList(args, from, to) + ")", type);
+        e.unknown = AnyUnknown(args);
+        return e;
+    }
+
+    // A call whose deepest argument may be the reference its result is written through:
+    // the result is kept for the code that reads the reference back, else the call stays a
+    // statement with every argument.
+    void CallWithResultRef(const std::string& name, std::vector<Expr> args, bool refIsLast, VT type) {
+        const size_t refAt = refIsLast ? args.size() - 1 : 0;
+        if (!args.empty() && args[refAt].isRef && args[refAt].frameRef <= 0) {
+            const size_t from = refIsLast ? 0 : 1, to = refIsLast ? args.size() - 1 : args.size();
+            Pending p;
+            p.value = to > from ? CallExpr(name, args, from, to, type) : Atom(name, type);
+            p.value.unknown = AnyUnknown(args);
+            p.fallback = (p.value.unknown ? "' " : "") + args[refAt].text + " = " + p.value.text;
+            FlushPending();
+            Keep(args[refAt].frameRef, std::move(p));
+            return;
+        }
+        const std::string list = ArgList(args);
+        Statement(list.empty() ? name : name + " " + list, AnyUnknown(args));
+    }
+
+    void Unknown(const Ins& ins) {
+        std::string comment, annotation;
+        if (ins.d.row->HasTemplate())
+            ExpandTemplate(m_program, Operands(ins), m_record, ins.d.row->description, comment, annotation, m_context);
+        std::string text = "' " + std::string(ins.d.row->mnemonic);
+        if (!comment.empty()) text += " " + comment;
+        FlushPending();
+        Spill();
+        Comment(std::move(text));
+    }
+
+    std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
+    void Execute(const Ins& ins, const OpSemantics& sem);
+    void MemberCall(const Ins& ins);
+    std::string ObjectText() const { return m_sr.empty() ? "?" : m_sr; }
+
+    const CVBProgram& m_program;
+    ByteSpan m_code;
+    const DecompileObject& m_object;
+    const DecompileLimits& m_limits;
+    bool m_hasMe;
+    std::vector<std::string> m_params;
+    int32_t m_firstParam;
+    ProcRecord m_record;
+    ExpansionContext m_context;
+
+    std::vector<Expr> m_stack;
+    std::map<int32_t, Pending> m_pending;
+    std::set<int32_t> m_withFallback;  // slots of m_pending whose value is a statement if unread
+    std::string m_sr;           // the object register, as source text
+    bool m_srGlobal = false;    // it holds a global object
+    std::vector<Stmt> m_out;
+    std::map<int32_t, VT> m_localTypes;
+    int32_t m_highestArg = 0;
+};
+
+std::string DateText(double value) {
+    // OLE dates count days from 30 December 1899.
+    if (!std::isfinite(value) || std::fabs(value) > 3e6) return {};
+    const double whole = std::floor(value);
+    // Days since 1 March of year 0, from OLE day 25569 being 1 January 1970.
+    const int64_t z = static_cast<int64_t>(whole) - 25569 + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    char buffer[128];
+    const auto seconds = static_cast<int64_t>(std::llround((value - whole) * 86400.0));
+    if (seconds == 0) {
+        std::snprintf(buffer, sizeof buffer, "#%lld/%lld/%lld#", static_cast<long long>(m), static_cast<long long>(d),
+                      static_cast<long long>(y));
+    } else {
+        std::snprintf(buffer, sizeof buffer, "#%lld/%lld/%lld %lld:%02lld:%02lld#", static_cast<long long>(m),
+                      static_cast<long long>(d), static_cast<long long>(y), static_cast<long long>(seconds / 3600),
+                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    }
+    return buffer;
+}
+
+std::string Replay::Literal(const Ins& ins, const OpSemantics& sem, bool& ok) {
+    const ByteSpan ops = Operands(ins);
+    ok = true;
+    uint32_t u32 = 0;
+    uint8_t u8 = 0;
+    auto read64 = [&](size_t at, uint64_t& v) {
+        uint32_t lo = 0, hi = 0;
+        if (!ops.ReadU32(at, lo) || !ops.ReadU32(at + 4, hi)) return false;
+        v = (uint64_t{hi} << 32) | lo;
+        return true;
+    };
+    switch (sem.op) {
+    case Op::LitI4:
+        ok = ops.ReadU32(0, u32);
+        return std::to_string(static_cast<int32_t>(u32));
+    case Op::LitI2: ok = ops.size >= 2; return std::to_string(S16(ops, 0));
+    case Op::LitByte: ok = ops.ReadU8(0, u8); return std::to_string(u8);
+    case Op::LitVarI2: ok = ops.size >= 4; return std::to_string(S16(ops, 2));
+    case Op::LitVarI4:
+        ok = ops.ReadU32(2, u32);
+        return std::to_string(static_cast<int32_t>(u32));
+    case Op::LitI2FP: ok = ops.size >= 2; return std::to_string(S16(ops, 0));
+    case Op::LitR4: {
+        ok = ops.ReadU32(0, u32);
+        float f = 0;
+        std::memcpy(&f, &u32, sizeof f);
+        return NumberText(f);
+    }
+    case Op::LitR8:
+    case Op::LitDate: {
+        uint64_t v = 0;
+        ok = read64(0, v);
+        double d = 0;
+        std::memcpy(&d, &v, sizeof d);
+        if (sem.op == Op::LitR8) return NumberText(d);
+        std::string text = DateText(d);
+        ok = ok && !text.empty();
+        return text;
+    }
+    case Op::LitCy: {
+        uint64_t v = 0;
+        ok = read64(0, v);
+        return NumberText(static_cast<double>(static_cast<int64_t>(v)) / 10000.0);
+    }
+    case Op::LitCy4:
+        ok = ops.ReadU32(0, u32);
+        return NumberText(static_cast<double>(static_cast<int32_t>(u32)) / 10000.0);
+    default: ok = false; return {};
+    }
+}
+
+void Replay::MemberCall(const Ins& ins) {
+    ReferenceDetail d = DescribeReference(m_program, Operands(ins), m_record, ins.d.resolvedIndex, m_context);
+    // Me's members go through the object's own interface, whose identifier the catalog
+    // does not hold: they are the members of the object's class.
+    const bool ownMember = d.kind == ReferenceDetail::Kind::None && m_sr == "Me" && m_object.hasOwnClass &&
+                           DescribeMember(m_object.ownClass, U16(Operands(ins), 0), d);
+    if (d.kind != ReferenceDetail::Kind::Member && d.kind != ReferenceDetail::Kind::Event) {
+        Unknown(ins);
+        return;
+    }
+    // A global object's members: the Global class's stand alone (Forms, Unload), the
+    // others under their class (App.Path, Screen.Width).
+    std::string object = ObjectText();
+    if (m_srGlobal) object = d.library == "Global" ? std::string() : d.library;
+    if (ownMember) object = m_object.ownName;
+    const std::string member = object.empty() ? d.name : object + "." + d.name;
+    std::vector<Expr> args = PopAll();
+    const VT type = VT::Variant;
+    if (d.kind == ReferenceDetail::Kind::Member && d.accessor == kAccessorWrite) {
+        if (args.empty()) {
+            Unknown(ins);
+            return;
+        }
+        // Index arguments first, the value last: the value was pushed first.
+        const Expr value = args.back();
+        const std::string list = ArgList(args, 0, args.size() - 1);
+        const bool set = value.type == VT::Object;
+        Statement(std::string(set ? "Set " : "") + member + (list.empty() ? "" : "(" + list + ")") + " = " +
+                      value.text,
+                  AnyUnknown(args));
+        return;
+    }
+    if (d.kind == ReferenceDetail::Kind::Member && d.accessor == kAccessorRead) {
+        // The reference the value is written through was pushed first: the values above it are
+        // the property's indexes, those below it belong to the enclosing expression.
+        size_t ref = 0;
+        while (ref < args.size() && !args[ref].isRef) ++ref;
+        if (ref == args.size()) {
+            Push(args.empty() ? Atom(member, type) : CallExpr(member, args, 0, args.size(), type));
+            return;
+        }
+        for (size_t k = args.size(); k-- > ref + 1;) m_stack.push_back(args[k]);
+        args.resize(ref + 1);
+    } else if (!args.empty() && args.front().isRef) {
+        // A method whose last value pushed is a reference: a member read through it (App,
+        // Forms); the values below belong to the enclosing expression.
+        for (size_t k = args.size(); k-- > 1;) m_stack.push_back(args[k]);
+        args.resize(1);
+    }
+    CallWithResultRef(member, std::move(args), true, type);
+}
+
+void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
+    const ByteSpan ops = Operands(ins);
+    switch (sem.op) {
+    case Op::Nop: return;
+    case Op::Free: {
+        // The freed slots' temporaries end here: a value nobody read is a statement.
+        std::vector<int32_t> slots;
+        if (sem.text == "list") {
+            const uint16_t bytes = U16(ops, 0);
+            for (size_t at = 2; at + 2 <= ops.size && at < size_t{bytes} + 2; at += 2) slots.push_back(S16(ops, at));
+        } else {
+            slots.push_back(S16(ops, 0));
+        }
+        for (int32_t slot : slots) {
+            const auto it = m_pending.find(slot);
+            if (it == m_pending.end()) continue;
+            if (!it->second.fallback.empty()) Statement(it->second.fallback);
+            m_pending.erase(slot);
+        }
+        return;
+    }
+    case Op::Transparent: {
+        Expr e = Pop();
+        if (sem.type != VT::Unknown) {
+            e.type = sem.type;
+            e.bytes = ByteSize(sem.type);
+        }
+        // A Variant passed by value takes its 16 bytes; a Double its 8.
+        if (ins.d.row->mnemonic == "PopAdLdVar") e.bytes = kVariantBytes;
+        if (ins.d.row->mnemonic == "PopFPR8") e.bytes = 8;
+        e.isRef = false;
+        Push(std::move(e));
+        return;
+    }
+    case Op::LitStr:
+    case Op::LitVarStr: {
+        const ReferenceDetail d = DescribeReference(m_program, ops, m_record, ins.d.resolvedIndex, m_context);
+        if (d.kind != ReferenceDetail::Kind::String) {
+            Unknown(ins);
+            return;
+        }
+        Expr e = StringLiteral(d.text);
+        e.type = sem.type;
+        e.unknown = d.cut;  // a constant longer than the reader shows is not written as if whole
+        Push(std::move(e));
+        return;
+    }
+    case Op::LitI4:
+    case Op::LitI2:
+    case Op::LitByte:
+    case Op::LitVarI2:
+    case Op::LitVarI4:
+    case Op::LitR4:
+    case Op::LitR8:
+    case Op::LitI2FP:
+    case Op::LitCy:
+    case Op::LitCy4:
+    case Op::LitDate: {
+        bool ok = false;
+        std::string text = Literal(ins, sem, ok);
+        if (!ok) {
+            Unknown(ins);
+            return;
+        }
+        Expr e = Atom(text, sem.type, ByteSize(sem.type));
+        if (!text.empty() && text[0] == '-') e.prec = kPrecNegate;
+        Push(std::move(e));
+        return;
+    }
+    case Op::LitConst: Push(Atom(std::string(sem.text), sem.type)); return;
+    case Op::LitMissing: {
+        Expr e = Atom("", VT::Variant);
+        e.missing = true;
+        Push(std::move(e));
+        return;
+    }
+    case Op::LdRf: {
+        const int32_t offset = S16(ops, 0);
+        if (m_pending.count(offset)) {
+            Push(ReadFrame(offset, VT::Unknown));
+            return;
+        }
+        Expr e = Atom(FrameName(offset));
+        e.isRef = true;
+        e.frameRef = offset;
+        Push(std::move(e));
+        return;
+    }
+    case Op::LdFrame: Push(ReadFrame(S16(ops, 0), sem.type)); return;
+    case Op::StFrame: {
+        const int32_t offset = S16(ops, 0);
+        const Expr value = Pop();
+        m_pending.erase(offset);
+        NoteType(offset, sem.type);
+        const bool set = !sem.text.empty();
+        Statement(std::string(set ? "Set " : "") + FrameName(offset) + " = " + value.text, value.unknown);
+        return;
+    }
+    case Op::StTemp: {
+        Pending p;
+        p.value = Pop();
+        p.keep = true;
+        Keep(S16(ops, 0), std::move(p));
+        return;
+    }
+    case Op::StArgument: {
+        const int32_t offset = S16(ops, 0);
+        Pending p;
+        p.value = Pop();
+        p.fallback = (p.value.unknown ? "' " : "") + FrameName(offset) + " = " + p.value.text;
+        NoteType(offset, sem.type);
+        FlushPending();
+        Keep(offset, std::move(p));
+        return;
+    }
+    case Op::StrToAnsi: {
+        const Expr target = Pop();
+        Pending p;
+        p.value = Pop();
+        p.keep = true;
+        if (!target.isRef) {
+            Unknown(ins);
+            return;
+        }
+        Keep(target.frameRef, std::move(p));
+        return;
+    }
+    case Op::StrToUni:
+        Pop();
+        Pop();
+        return;
+    case Op::StNoPop: {
+        if (m_stack.empty()) {
+            Unknown(ins);
+            return;
+        }
+        Pending p;
+        p.value = m_stack.back();
+        p.keep = true;
+        Keep(S16(ops, 0), std::move(p));
+        return;
+    }
+    case Op::SetSrFrame:
+        m_sr = ReadFrame(S16(ops, 0), VT::Object).text;
+        m_srGlobal = false;
+        return;
+    case Op::SetSrThis:
+        m_sr = "Me";
+        m_srGlobal = false;
+        return;
+    case Op::SetSrMember: m_sr = ObjectText() + ".field_" + Hex(U16(ops, 0)); return;
+    case Op::SetSrFrameMember: {
+        const std::string frame = ReadFrame(S16(ops, 0), VT::Object).text;
+        m_sr = (frame == "Me" ? "mvar_" : frame + ".field_") + Hex(U16(ops, 2));
+        m_srGlobal = false;
+        return;
+    }
+    case Op::PopSr: {
+        const Expr e = Pop();
+        m_sr = e.text;
+        m_srGlobal = e.frameRef == INT32_MIN;
+        return;
+    }
+    case Op::SetSrGlobal:
+        m_sr = "gvar_" + Hex(U16(ops, 0), 4);
+        m_srGlobal = true;
+        return;
+    case Op::LdMember:
+    case Op::LdMemberRf: {
+        const std::string member = (m_sr == "Me" ? "mvar_" : ObjectText() + ".field_") + Hex(U16(ops, 0));
+        Push(Atom(member, sem.type, ByteSize(sem.type)));
+        return;
+    }
+    case Op::LdFrameMember: {
+        const std::string frame = ReadFrame(S16(ops, 0), VT::Object).text;
+        Push(Atom((frame == "Me" ? "mvar_" : frame + ".field_") + Hex(U16(ops, 2)), sem.type, ByteSize(sem.type)));
+        return;
+    }
+    case Op::StMember:
+    case Op::StFrameMember: {
+        const Expr value = Pop();
+        std::string target;
+        if (sem.op == Op::StMember) {
+            target = (m_sr == "Me" ? "mvar_" : ObjectText() + ".field_") + Hex(U16(ops, 0));
+        } else {
+            const std::string frame = ReadFrame(S16(ops, 0), VT::Object).text;
+            target = (frame == "Me" ? "mvar_" : frame + ".field_") + Hex(U16(ops, 2));
+        }
+        Statement(std::string(sem.text.empty() ? "" : "Set ") + target + " = " + value.text, value.unknown);
+        return;
+    }
+    case Op::LdGlobal: Push(Atom("gvar_" + Hex(U16(ops, 0), 4), sem.type, ByteSize(sem.type))); return;
+    case Op::LdGlobalRf: {
+        Expr e = Atom("gvar_" + Hex(U16(ops, 0), 4));
+        e.frameRef = INT32_MIN;  // marks a global for the object register
+        Push(std::move(e));
+        return;
+    }
+    case Op::StGlobal: {
+        const Expr value = Pop();
+        Statement(std::string(sem.text.empty() ? "" : "Set ") + "gvar_" + Hex(U16(ops, 0), 4) + " = " + value.text,
+                  value.unknown);
+        return;
+    }
+    case Op::Binary: {
+        const Expr right = Pop();
+        const Expr left = Pop();
+        Push(qm::Binary(left, sem.text, sem.prec, right, sem.type));
+        return;
+    }
+    case Op::Unary: Push(qm::Unary(sem.text, sem.prec, Pop(), sem.type)); return;
+    case Op::Function1: {
+        const Expr arg = Pop();
+        Expr e = Atom(std::string(sem.text) + "(" + arg.text + ")", sem.type, ByteSize(sem.type));
+        e.unknown = arg.unknown;
+        Push(std::move(e));
+        return;
+    }
+    case Op::Bound: {
+        const Expr dimension = Pop();
+        const Expr array = Pop();
+        Expr e = Atom(std::string(sem.text) + "(" + array.text + (dimension.text == "1" ? "" : ", " + dimension.text) +
+                          ")",
+                      sem.type);
+        e.unknown = array.unknown || dimension.unknown;
+        Push(std::move(e));
+        return;
+    }
+    case Op::InStr:
+    case Op::StrComp: {
+        const Expr compare = Pop();
+        const Expr s2 = Pop();
+        const Expr s1 = Pop();
+        std::string text = std::string(sem.text) + "(";
+        bool unknown = compare.unknown || s1.unknown || s2.unknown;
+        if (sem.op == Op::InStr) {
+            const Expr start = Pop();
+            unknown = unknown || start.unknown;
+            if (start.text != "1") text += start.text + ", ";
+        }
+        text += s1.text + ", " + s2.text;
+        if (compare.text != "0") text += ", " + compare.text;
+        Expr e = Atom(text + ")", sem.type);
+        e.unknown = unknown;
+        Push(std::move(e));
+        return;
+    }
+    case Op::BranchF:
+    case Op::BranchT: {
+        const Expr cond = Pop();
+        FlushPending();
+        Spill();
+        Stmt s{Stmt::Kind::CondJump, cond.unknown ? "?" : cond.text, cond.prec};
+        s.offset = U16(ops, 0);
+        s.whenTrue = sem.op == Op::BranchT;
+        Add(std::move(s));
+        return;
+    }
+    case Op::Branch: {
+        FlushPending();
+        Spill();
+        Stmt s{Stmt::Kind::Jump};
+        s.offset = U16(ops, 0);
+        Add(std::move(s));
+        return;
+    }
+    case Op::For:
+    case Op::ForStep: {
+        const Expr step = sem.op == Op::ForStep ? Pop() : Expr{};
+        const Expr end = Pop();
+        const Expr variable = Pop();
+        const Expr start = Pop();
+        FlushPending();
+        Spill();
+        Stmt s{Stmt::Kind::ForHead, variable.text + " = " + start.text + " To " + end.text +
+                                        (sem.op == Op::ForStep ? " Step " + step.text : "")};
+        if (variable.unknown || start.unknown || end.unknown || step.unknown) s.text = "? ' " + s.text;
+        s.offset = LastU16(ops);
+        Add(std::move(s));
+        return;
+    }
+    case Op::ForEach: {
+        const Expr variable = Pop();
+        const Expr collection = Pop();
+        FlushPending();
+        Spill();
+        Stmt s{Stmt::Kind::EachHead, variable.text + " In " + collection.text};
+        s.offset = LastU16(ops);
+        Add(std::move(s));
+        return;
+    }
+    case Op::Next:
+    case Op::NextEach: {
+        Pop();
+        FlushPending();
+        Spill();
+        Stmt s{sem.op == Op::Next ? Stmt::Kind::ForNext : Stmt::Kind::EachNext};
+        s.offset = LastU16(ops);
+        Add(std::move(s));
+        return;
+    }
+    case Op::ExitProc:
+        FlushPending();
+        Spill();
+        Add({Stmt::Kind::Exit});
+        return;
+    case Op::End: Statement("End"); return;
+    case Op::Stop: Statement("Stop"); return;
+    case Op::OnError: {
+        const uint16_t target = U16(ops, 0);
+        if (target == kResumeNext) {
+            Statement("On Error Resume Next");
+        } else if (target == 0) {
+            Statement("On Error GoTo 0");
+        } else {
+            FlushPending();
+            Stmt s{Stmt::Kind::OnErrorGoTo};
+            s.offset = target;
+            Add(std::move(s));
+        }
+        return;
+    }
+    case Op::ImpCall: {
+        const ReferenceDetail d = DescribeReference(m_program, ops, m_record, ins.d.resolvedIndex, m_context);
+        std::string name;
+        bool resultThroughFirst = false;
+        VT type = VT::Long;
+        switch (d.kind) {
+        case ReferenceDetail::Kind::Import: {
+            const RuntimeFunction f = RuntimeFunctionOf(d.name);
+            name = f.name;
+            resultThroughFirst = f.resultThroughFirst;
+            if (resultThroughFirst) type = VT::Variant;
+            break;
+        }
+        case ReferenceDetail::Kind::Declare: name = d.name; break;
+        case ReferenceDetail::Kind::Procedure: name = DecompiledProcName(d.va); break;
+        default: Unknown(ins); return;
+        }
+        // The bytes the call takes from the stack tell how many values are its arguments.
+        const uint16_t argBytes = U16(ops, 2);
+        std::vector<Expr> args;
+        for (size_t taken = 0; taken < argBytes && !m_stack.empty();) {
+            taken += m_stack.back().bytes;
+            args.push_back(Pop());
+        }
+        if (resultThroughFirst) {
+            CallWithResultRef(name, std::move(args), false, type);
+        } else if (sem.text == "push") {
+            Push(CallExpr(name, args, 0, args.size(), type));
+        } else {
+            const std::string list = ArgList(args);
+            Statement(list.empty() ? name : name + " " + list, AnyUnknown(args));
+        }
+        return;
+    }
+    case Op::VCallAd: {
+        const int64_t index = (int64_t{U16(ops, 0)} - kControlIndexBase) / 4;
+        // The index counts the controls of the object in the register: only Me's are known.
+        if (index < 0 || static_cast<size_t>(index) >= m_object.controlNames.size() || m_sr != "Me") {
+            Unknown(ins);
+            return;
+        }
+        Push(Atom(m_object.controlNames[static_cast<size_t>(index)], VT::Object));
+        return;
+    }
+    case Op::VCall: MemberCall(ins); return;
+    case Op::ThisVCall: {
+        const ReferenceDetail d = DescribeReference(m_program, ops, m_record, ins.d.resolvedIndex, m_context);
+        if (d.kind != ReferenceDetail::Kind::Procedure) {
+            Unknown(ins);
+            return;
+        }
+        CallWithResultRef(DecompiledProcName(d.va), PopAll(), true, VT::Variant);
+        return;
+    }
+    case Op::AryLoad: {
+        const Expr array = Pop();
+        const Expr index = Pop();
+        Expr e = Atom(array.text + "(" + index.text + ")", sem.type, ByteSize(sem.type));
+        e.unknown = array.unknown || index.unknown;
+        Push(std::move(e));
+        return;
+    }
+    case Op::AryStore: {
+        const Expr array = Pop();
+        const Expr index = Pop();
+        const Expr value = Pop();
+        Statement(std::string(sem.text.empty() ? "" : "Set ") + array.text + "(" + index.text + ") = " + value.text,
+                  array.unknown || index.unknown || value.unknown);
+        return;
+    }
+    case Op::VarIndexLd: {
+        const Expr array = Pop();
+        const uint16_t count = U16(ops, 2);
+        std::vector<Expr> indices;
+        for (uint16_t i = 0; i < count && !m_stack.empty(); ++i) indices.push_back(Pop());
+        std::reverse(indices.begin(), indices.end());
+        Expr e = CallExpr(array.text, indices, 0, indices.size(), VT::Variant);
+        e.unknown = e.unknown || array.unknown || indices.size() != count;
+        Push(std::move(e));
+        return;
+    }
+    }
+}
+
+std::vector<Stmt> Replay::Run() {
+    // Decode once, within the budget.
+    std::vector<Ins> instructions;
+    bool budgetHit = false;
+    for (size_t offset = 0;;) {
+        const DecodedInstruction d = DecodeInstruction(m_code, offset);
+        if (d.status != OpcodeDecodeStatus::Ok) break;
+        if (instructions.size() == m_limits.maxInstructions) {
+            budgetHit = true;
+            break;
+        }
+        instructions.push_back({offset, d});
+        offset += d.size;
+    }
+    // Every place a jump lands starts a statement.
+    std::set<uint32_t> targets;
+    for (const Ins& ins : instructions) {
+        const OpSemantics* sem = SemanticsOf(ins.d.row->mnemonic);
+        if (!sem) continue;
+        const ByteSpan ops = Operands(ins);
+        switch (sem->op) {
+        case Op::BranchF:
+        case Op::BranchT:
+        case Op::Branch: targets.insert(U16(ops, 0)); break;
+        case Op::For:
+        case Op::ForStep:
+        case Op::ForEach:
+        case Op::Next:
+        case Op::NextEach: targets.insert(LastU16(ops)); break;
+        case Op::OnError:
+            if (U16(ops, 0) != kResumeNext && U16(ops, 0) != 0) targets.insert(U16(ops, 0));
+            break;
+        default: break;
+        }
+    }
+    bool reachable = true;
+    for (const Ins& ins : instructions) {
+        const auto offset = static_cast<uint32_t>(ins.offset);
+        if (targets.count(offset)) {
+            FlushPending();
+            Spill();
+            Stmt label{Stmt::Kind::Label};
+            label.offset = offset;
+            Add(std::move(label));
+            reachable = true;
+        }
+        const OpSemantics* sem = SemanticsOf(ins.d.row->mnemonic);
+        if (!reachable) {
+            // Bytes after the last exit that no jump reaches: padding, or code kept visible.
+            if (!sem || sem->op != Op::Nop) Comment("' (not reached) " + std::string(ins.d.row->mnemonic));
+            continue;
+        }
+        if (!sem) {
+            Unknown(ins);
+            continue;
+        }
+        Execute(ins, *sem);
+        if (sem->op == Op::Branch || sem->op == Op::ExitProc || sem->op == Op::End) reachable = false;
+    }
+    FlushPending();
+    Spill();
+    if (budgetHit) Comment("' (instruction budget reached: the rest is not decompiled)");
+    // Jumps to their labels.
+    std::unordered_map<uint32_t, size_t> labelAt;
+    for (size_t i = 0; i < m_out.size(); ++i)
+        if (m_out[i].kind == Stmt::Kind::Label) labelAt.emplace(m_out[i].offset, i);
+    for (Stmt& s : m_out) {
+        if (s.kind == Stmt::Kind::Label || s.kind == Stmt::Kind::Text || s.kind == Stmt::Kind::Exit) continue;
+        const auto it = labelAt.find(s.offset);
+        s.target = it == labelAt.end() ? kNone : it->second;
+    }
+    return std::move(m_out);
+}
+
+// Finds If, loops and For in the statements and writes the lines.
+class Structurer {
+public:
+    Structurer(const std::vector<Stmt>& stmts, const DecompileLimits& limits)
+        : m_s(stmts), m_limits(limits), m_jumpsTo(stmts.size()), m_exitAt(stmts.size() + 1) {
+        // The last exit, with nothing after it but labels, is the procedure's end.
+        for (size_t i = m_s.size(); i-- > 0;) {
+            if (m_s[i].kind == Stmt::Kind::Label) continue;
+            if (m_s[i].kind == Stmt::Kind::Exit) m_end = i;
+            break;
+        }
+        // Found once, so that no statement looks through the others again.
+        for (size_t i = 0; i < m_s.size(); ++i)
+            if ((m_s[i].kind == Stmt::Kind::Jump || m_s[i].kind == Stmt::Kind::CondJump) && m_s[i].target != kNone)
+                m_jumpsTo[m_s[i].target].push_back(i);
+        m_exitAt[m_s.size()] = true;
+        for (size_t i = m_s.size(); i-- > 0;)
+            m_exitAt[i] = m_s[i].kind == Stmt::Kind::Label ? m_exitAt[i + 1] : m_s[i].kind == Stmt::Kind::Exit;
+    }
+
+    std::vector<std::string> Write() {
+        // The first pass finds which labels a GoTo names; the second writes them.
+        m_collect = true;
+        Block(0, m_s.size(), 1);
+        m_collect = false;
+        m_lines.clear();
+        m_size = 0;
+        m_cut = false;
+        Block(0, m_s.size(), 1);
+        if (m_cut) m_lines.push_back("' (source cut at " + std::to_string(m_limits.maxTextSize) + " bytes)");
+        return std::move(m_lines);
+    }
+
+private:
+    void Line(int depth, std::string text) {
+        if (m_cut) return;
+        std::string line;
+        for (int i = 0; i < depth; ++i) line += kIndent;
+        line += text;
+        if (m_size + line.size() > m_limits.maxTextSize) {
+            m_cut = true;
+            return;
+        }
+        m_size += line.size() + 1;
+        m_lines.push_back(std::move(line));
+    }
+
+    static std::string Negated(const Stmt& s) {
+        if (s.prec == kPrecNot && s.text.starts_with("Not ")) return s.text.substr(4);
+        return s.prec < kPrecNot ? "Not (" + s.text + ")" : "Not " + s.text;
+    }
+    // The condition under which a conditional jump is taken, and under which it falls through.
+    static std::string Taken(const Stmt& s) { return s.whenTrue ? s.text : Negated(s); }
+    static std::string FallsThrough(const Stmt& s) { return s.whenTrue ? Negated(s) : s.text; }
+
+    // Nothing but labels between target and an exit or the end.
+    bool IsEnd(size_t target) const { return target != kNone && target < m_exitAt.size() && m_exitAt[target]; }
+
+    std::string JumpText(size_t target, uint32_t offset) {
+        if (!m_loops.empty() && target == m_loops.back().exit) return m_loops.back().isFor ? "Exit For" : "Exit Do";
+        if (target != kNone && IsEnd(target)) return "Exit Sub";
+        if (target == kNone) return "GoTo " + LabelName(offset) + " ' (no statement begins there)";
+        m_labels.insert(target);
+        return "GoTo " + LabelName(offset);
+    }
+
+
+    // Folds "Else" followed by a lone If block (the lines after elseLine) into "ElseIf".
+    void FoldElseIf(size_t elseLine, int depth) {
+        std::string outer, inner;
+        for (int i = 0; i < depth; ++i) outer += kIndent;
+        inner = outer + std::string(kIndent);
+        const size_t first = elseLine + 1, last = m_lines.size() - 1;
+        if (first >= last) return;
+        const std::string& head = m_lines[first];
+        if (!head.starts_with(inner + "If ") || !head.ends_with(" Then") || m_lines[last] != inner + "End If") return;
+        for (size_t k = first + 1; k < last; ++k) {
+            const std::string& line = m_lines[k];
+            if (!line.starts_with(inner)) return;  // a label: keep the block as it is
+            if (line.size() > inner.size() && line[inner.size()] != ' ' && line != inner + "Else" &&
+                !line.starts_with(inner + "ElseIf "))
+                return;
+        }
+        m_lines[elseLine] = outer + "ElseIf " + head.substr(inner.size() + 3);
+        m_lines.pop_back();
+        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(first));
+        for (size_t k = first; k < m_lines.size(); ++k) m_lines[k].erase(0, kIndent.size());
+    }
+
+    void Block(size_t lo, size_t hi, int depth) {
+        for (size_t i = lo; i < hi && !m_cut;) i = One(i, hi, depth);
+    }
+
+    // Writes the statement at i and what it opens; returns the index after them.
+    size_t One(size_t i, size_t hi, int depth) {
+        const Stmt& s = m_s[i];
+        const bool flat = static_cast<size_t>(depth) > m_limits.maxNesting;
+        switch (s.kind) {
+        case Stmt::Kind::Label: {
+            if (m_labels.count(i)) Line(0, LabelName(s.offset) + ":");
+            if (flat) return i + 1;
+            // A loop: the last jump back to this label within the block.
+            const std::vector<size_t>& from = m_jumpsTo[i];
+            const auto last = std::lower_bound(from.begin(), from.end(), hi);
+            if (last == from.begin() || *(last - 1) <= i) return i + 1;
+            const size_t j = *(last - 1);
+            const size_t exit = j + 1;
+            if (m_s[j].kind == Stmt::Kind::Jump && i + 1 < j && m_s[i + 1].kind == Stmt::Kind::CondJump &&
+                m_s[i + 1].target == exit) {
+                Line(depth, (m_s[i + 1].whenTrue ? "Do Until " : "Do While ") + m_s[i + 1].text);
+                Loop(i + 2, j, depth, exit, false);
+                Line(depth, "Loop");
+                return exit;
+            }
+            Line(depth, "Do");
+            Loop(i + 1, j, depth, exit, false);
+            if (m_s[j].kind == Stmt::Kind::CondJump)
+                Line(depth, (m_s[j].whenTrue ? "Loop While " : "Loop Until ") + m_s[j].text);
+            else
+                Line(depth, "Loop");
+            return exit;
+        }
+        case Stmt::Kind::CondJump: {
+            const size_t t = s.target;
+            if (!flat && t != kNone && t > i + 1 && t <= hi &&
+                (m_loops.empty() || t != m_loops.back().exit)) {
+                Line(depth, "If " + FallsThrough(s) + " Then");
+                const Stmt& last = m_s[t - 1];
+                if (t - 1 > i && last.kind == Stmt::Kind::Jump && last.target != kNone && last.target > t &&
+                    last.target <= hi && (m_loops.empty() || last.target != m_loops.back().exit)) {
+                    const size_t e = last.target;
+                    Block(i + 1, t - 1, depth + 1);
+                    const size_t elseLine = m_lines.size();
+                    Line(depth, "Else");
+                    Block(t, e, depth + 1);
+                    if (!m_collect && !m_cut) FoldElseIf(elseLine, depth);
+                    Line(depth, "End If");
+                    return e;
+                }
+                Block(i + 1, t, depth + 1);
+                Line(depth, "End If");
+                return t;
+            }
+            Line(depth, "If " + Taken(s) + " Then " + JumpText(t, s.offset));
+            return i + 1;
+        }
+        case Stmt::Kind::Jump: Line(depth, JumpText(s.target, s.offset)); return i + 1;
+        case Stmt::Kind::ForHead:
+        case Stmt::Kind::EachHead: {
+            const bool each = s.kind == Stmt::Kind::EachHead;
+            const size_t x = s.target;
+            const Stmt::Kind next = each ? Stmt::Kind::EachNext : Stmt::Kind::ForNext;
+            if (!flat && x != kNone && x > i + 1 && x <= hi && m_s[x - 1].kind == next) {
+                Line(depth, (each ? "For Each " : "For ") + s.text);
+                Loop(i + 1, x - 1, depth, x, true);
+                Line(depth, "Next");
+                return x;
+            }
+            Line(depth, std::string("' ") + (each ? "For Each " : "For ") + s.text + " (its Next is not found)");
+            return i + 1;
+        }
+        case Stmt::Kind::ForNext:
+        case Stmt::Kind::EachNext: Line(depth, "' Next (its For is not found)"); return i + 1;
+        case Stmt::Kind::Exit:
+            if (i != m_end) Line(depth, "Exit Sub");
+            return i + 1;
+        case Stmt::Kind::OnErrorGoTo:
+            if (s.target != kNone) m_labels.insert(s.target);
+            Line(depth, "On Error GoTo " + LabelName(s.offset) +
+                            (s.target == kNone ? " ' (no statement begins there)" : ""));
+            return i + 1;
+        case Stmt::Kind::Text: Line(depth, s.text); return i + 1;
+        }
+        return i + 1;
+    }
+
+    void Loop(size_t lo, size_t hi, int depth, size_t exit, bool isFor) {
+        m_loops.push_back({exit, isFor});
+        Block(lo, hi, depth + 1);
+        m_loops.pop_back();
+    }
+
+    struct LoopContext {
+        size_t exit;
+        bool isFor;
+    };
+    const std::vector<Stmt>& m_s;
+    const DecompileLimits& m_limits;
+    std::vector<std::vector<size_t>> m_jumpsTo;  // per label: the jumps to it, ascending
+    std::vector<bool> m_exitAt;                  // per statement: IsEnd
+    size_t m_end = kNone;
+    bool m_collect = false;
+    std::set<size_t> m_labels;
+    std::vector<LoopContext> m_loops;
+    std::vector<std::string> m_lines;
+    size_t m_size = 0;
+    bool m_cut = false;
+};
+
+// Every "var_" name in the lines, in order of offset.
+std::set<uint32_t> LocalsIn(const std::vector<std::string>& lines) {
+    std::set<uint32_t> offsets;
+    for (const std::string& line : lines) {
+        for (size_t at = line.find("var_"); at != std::string::npos; at = line.find("var_", at + 4)) {
+            if (at > 0 && (std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_')) continue;
+            uint32_t v = 0;
+            size_t k = at + 4, digits = 0;
+            for (; k < line.size() && std::isxdigit(static_cast<unsigned char>(line[k])) && digits < 8; ++k, ++digits)
+                v = v * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(line[k]))
+                                                       ? line[k] - '0'
+                                                       : std::toupper(static_cast<unsigned char>(line[k])) - 'A' + 10);
+            if (digits > 0) offsets.insert(v);
+        }
+    }
+    return offsets;
+}
+
+// The classes of the form-like objects, whose own members Me reaches.
+bool IsFormLikeClass(std::string_view name) {
+    return name == "Form" || name == "MDIForm" || name == "UserControl" || name == "PropertyPage";
+}
+
+}  // namespace
+
+std::string DecompiledProcName(uint32_t descriptorVa) { return "proc_" + Hex(descriptorVa, 8); }
+
+DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& list) {
+    DecompileObject object;
+    const ObjectDescriptor* descriptor = program.GetObjectDescriptor(list.objectIndex);
+    const OptionalObjectInfo* optional = program.GetOptionalObjectInfo(program.GetObjectInfo(descriptor));
+    // The ControlInfo records tell which names are intrinsic controls, and the first is
+    // the form-like object itself.
+    std::vector<std::string> controlInfoNames;
+    std::set<std::string> intrinsic;
+    for (size_t g = 0; g < list.groups.size(); ++g) {
+        const ControlInfo* control = program.GetControlInfo(optional, static_cast<uint32_t>(g));
+        std::string name = control ? program.ToUtf8(program.TextAtVa(control->lpszName)) : std::string();
+        const uint8_t* guid = control ? program.VaToImage(control->lpGuid, 16) : nullptr;
+        uint32_t classIndex = 0;
+        if (guid && FindControlClass(ReadClassId(guid), classIndex)) {
+            const ControlTypeInfo* type = GetControlType(classIndex);
+            if (type && IsFormLikeClass(type->name)) {
+                object.hasOwnClass = true;
+                object.ownClass = classIndex;
+                if (type->name == "UserControl" || type->name == "PropertyPage") object.ownName = type->name;
+            }
+            intrinsic.insert(name);
+        }
+        controlInfoNames.push_back(std::move(name));
+    }
+    const std::string_view name = program.ObjectName(descriptor);
+    std::vector<std::string> formNames;
+    for (const ControlList& form : program.m_forms) {
+        if (form.empty() || name.empty() || ControlRecordName(program.FileCopy(), form.front()) != name) continue;
+        for (size_t i = 1; i < form.size(); ++i)
+            formNames.push_back(program.ToUtf8(ControlRecordName(program.FileCopy(), form[i])));
+        break;
+    }
+    object.controlNames.emplace_back("Me");
+    for (const std::string& n : formNames)
+        if (intrinsic.count(n)) object.controlNames.push_back(n);
+    // The elements of a control array share their name in the form.
+    for (const std::string& n : controlInfoNames)
+        object.controlArray.push_back(!n.empty() && std::count(formNames.begin(), formNames.end(), n) > 1);
+    return object;
+}
+
+std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& record, const DecompileObject& object,
+                               bool controlArray, const DecompileLimits& limits) {
+    const bool handler = record.index != -1;
+    std::string header;
+    std::vector<std::string> params;
+    std::vector<std::string> paramDecls;
+    if (handler) {
+        if (controlArray) {
+            params.emplace_back("Index");
+            paramDecls.emplace_back("Index As Integer");
+        }
+        for (const EventParameter& p : EventParameters(record.procName)) {
+            params.emplace_back(p.name);
+            paramDecls.push_back(std::string(p.name) + " As " + std::string(p.type));
+        }
+    }
+    const ProcBody* body = record.body < program.m_procBodies.size() ? &program.m_procBodies[record.body] : nullptr;
+    const uint32_t descriptorVa = body ? body->descriptorVa : record.address;
+    const std::string name =
+        handler ? record.controlName + "_" + record.procName : DecompiledProcName(descriptorVa);
+
+    std::vector<std::string> lines;
+    std::map<int32_t, ValueType> types;
+    int32_t firstParam = kMeOffset + kParamSlot;
+    int32_t highestArg = 0;
+    if (!body || !body->decoded || !program.m_bPCode) {
+        lines.push_back("  ' (no P-code to decompile)");
+    } else {
+        // A procedure of the object itself finds Me before its parameters; one of a
+        // module does not.
+        bool hasMe = handler;
+        if (!handler) {
+            const ProcDescriptor* d = program.GetProcDescriptor(body->descriptorVa);
+            const ObjectInfo* info = program.GetObjectInfo(program.GetObjectDescriptor(body->objectIndex));
+            hasMe = d && info && program.ImageToVa(reinterpret_cast<const uint8_t*>(info)) == d->lpObjectInfo;
+            if (!hasMe) firstParam = kMeOffset;
+        }
+        Replay replay(program, *body, program.ProcCode(body->descriptorVa), object, limits, hasMe, params, firstParam);
+        const ObjectDescriptor* od = program.GetObjectDescriptor(body->objectIndex);
+        if (od && CVBProgram::HasControls(od->fObjectType))
+            replay.SetObject(program.GetOptionalObjectInfo(program.GetObjectInfo(od)));
+        const std::vector<Stmt> stmts = replay.Run();
+        lines = Structurer(stmts, limits).Write();
+        types = replay.LocalTypes();
+        highestArg = replay.HighestArgument();
+    }
+    if (!handler) {
+        for (int32_t off = firstParam; off <= highestArg; off += kParamSlot)
+            paramDecls.push_back("arg_" + Hex(static_cast<uint32_t>(off)));
+    }
+    std::string joined;
+    for (size_t i = 0; i < paramDecls.size(); ++i) joined += (i ? ", " : "") + paramDecls[i];
+    header = (handler ? "Private Sub " : "Sub ") + name + "(" + joined + ")";
+
+    std::string source = header + "\n";
+    for (uint32_t local : LocalsIn(lines)) {
+        const auto it = types.find(-static_cast<int32_t>(local));
+        source += "  Dim var_" + Hex(local) + " As " +
+                  std::string(TypeName(it == types.end() ? ValueType::Variant : it->second)) + "\n";
+    }
+    for (const std::string& line : lines) source += line + "\n";
+    source += "End Sub";
+    return source;
+}
+
+std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const ProcList& list,
+                                               const DecompileLimits& limits) {
+    std::vector<DecompiledProcedure> out;
+    const DecompileObject object = MakeDecompileObject(program, list);
+    std::unordered_map<uint32_t, size_t> byBody;  // a called procedure's first record
+    for (size_t g = 0; g < list.groups.size(); ++g) {
+        const bool array = g < object.controlArray.size() && object.controlArray[g];
+        for (size_t r = 0; r < list.groups[g].size(); ++r) {
+            const ProcRecord& record = list.groups[g][r];
+            DecompiledProcedure p{g, r, true, {}};
+            if (record.index == -1 && record.body != kNoProcBody) {
+                const auto [it, fresh] = byBody.try_emplace(record.body, out.size());
+                if (!fresh) {
+                    p.firstOfBody = false;
+                    p.source = out[it->second].source;
+                    out.push_back(std::move(p));
+                    continue;
+                }
+            }
+            p.source = DecompileProcedure(program, record, object, array, limits);
+            out.push_back(std::move(p));
+        }
+    }
+    return out;
+}
+
+}  // namespace qm

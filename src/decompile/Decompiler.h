@@ -1,0 +1,69 @@
+// The P-code decompiler: rebuilds a listed procedure as Visual Basic source. Each
+// procedure is decoded with the disassembler's decoder; its evaluation stack is replayed
+// into expressions and statements, and the branch graph into If, loops and For. What
+// is not understood stays visible as a comment with the instruction: nothing is
+// dropped, nothing invented. Every loop carries a budget (hostile input).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/ProcRecord.h"
+
+namespace qm {
+
+class CVBProgram;
+
+// Budgets of one procedure. A real procedure stays far below each.
+struct DecompileLimits {
+    size_t maxInstructions = 65536;  // a procedure holds at most 64 KiB of code
+    size_t maxStackDepth = 256;      // deeper: the stack is cut, the cut values commented
+    size_t maxNesting = 40;          // deeper blocks are written flat, with labels
+    size_t maxTextSize = 1u << 20;   // the source is cut there, with a note
+};
+
+// What decompiling needs from a procedure's object beyond the record.
+struct DecompileObject {
+    // The names a control reference's index selects: the form-like object itself ("Me")
+    // first, then the intrinsic controls in form-data order (a control of another
+    // component is reached another way and takes no index).
+    std::vector<std::string> controlNames;
+    // The catalog class of the form-like object itself: its own members, which the code
+    // reaches through the object's own interface, are that class's.
+    bool hasOwnClass = false;
+    uint32_t ownClass = 0;
+    // How the source names the object itself for those members: "Me" in a form,
+    // "UserControl" and "PropertyPage" in theirs.
+    std::string ownName = "Me";
+    // Per procedure group (the object's control array): the control belongs to a
+    // control array, whose handlers take Index As Integer first.
+    std::vector<bool> controlArray;
+};
+
+// Built from the decoded forms (m_forms) and the object's controls.
+DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& list);
+
+// The source of one record: its header line, Dim lines, body and End line. controlArray:
+// the record's control is an element of a control array.
+std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& record, const DecompileObject& object,
+                               bool controlArray, const DecompileLimits& limits = {});
+
+// One decompiled record of a procedure list, in list order.
+struct DecompiledProcedure {
+    size_t group = 0;
+    size_t record = 0;
+    bool firstOfBody = true;  // false: an earlier record of the list holds the same procedure
+    std::string source;
+};
+// Every record of list; a procedure that several groups hold is decompiled once and
+// its later records carry the same source with firstOfBody false.
+std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const ProcList& list,
+                                               const DecompileLimits& limits = {});
+
+// The name a decompiled procedure found through a call is given: "proc_%08X" of its
+// ProcDescriptor's VA, the VA the listing's "sub_" name gives.
+std::string DecompiledProcName(uint32_t descriptorVa);
+
+}  // namespace qm

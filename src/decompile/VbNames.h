@@ -1,0 +1,33 @@
+// The names the decompiler gives: Visual Basic functions for the runtime's exports, and
+// the parameters of the events of intrinsic controls and forms.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// A runtime export as the Visual Basic function it implements.
+struct RuntimeFunction {
+    std::string name;  // "Mid", "Left$"; an export the table does not know keeps its own name
+    // The function's result is written through its first parameter, which the code
+    // pushes last (the exports whose name ends in "Var": a Variant result).
+    bool resultThroughFirst = false;
+};
+RuntimeFunction RuntimeFunctionOf(std::string_view exportName);
+
+// One parameter of an event handler: its name and type as the handler's header writes them.
+struct EventParameter {
+    std::string_view name;
+    std::string_view type;
+};
+// The parameters of an event by its name ("KeyDown": KeyCode As Integer, Shift As
+// Integer); none for an event without parameters or one the table does not know.
+std::span<const EventParameter> EventParameters(std::string_view eventName);
+
+// The keywords of the language, in upper and lower case as written ("If", "End"): the
+// code view colours them.
+std::span<const std::string_view> VbKeywords();
+
+}  // namespace qm

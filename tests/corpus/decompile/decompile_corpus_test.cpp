@@ -1,0 +1,323 @@
+// How much of the original sources the decompiler gives back, on every P-code sample
+// with sources. Each event procedure of the sources is matched with the decompiled
+// procedure of the same object, control and event, and each of its statements counts when
+// the decompiled procedure holds it (each decompiled statement matches once).
+//
+// Both sides are normalised first: comments and blank lines dropped, lines joined at
+// " _", statements split at ':', the keyword Call and the type suffixes $ & % removed, case
+// folded, blanks removed outside string literals, and the names of locals, parameters and
+// module variables replaced by one placeholder (compiled code keeps no such names; on the
+// decompiled side they are var_, arg_, mvar_, gvar_ names and the header's parameters).
+// Declarations (Dim, Static, Const) are not statements.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "CliRunner.h"
+#include "Corpus.h"
+#include "TestFiles.h"
+#include "analysis/OpenSequence.h"
+#include "decompile/Decompiler.h"
+#include "model/VBProgram.h"
+#include "platform/CodePage.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPlaceholder = "#";
+
+// The share of source statements found, per sample, that the decompiler reaches: each
+// figure sits just below the one measured, so that a regression fails.
+const std::map<std::string, double> kFloors = {
+    {"pc-enumresources", 0.64},   // 26 of 40
+    {"pc-floppyforensics", 0.17}, // 51 of 287
+    {"pc-myauttoexe", 0.20},      // 133 of 642
+    {"pc-simpleftp", 0.25},       // 88 of 335
+};
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool IsIdent(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The code part of a line: up to a comment outside string literals.
+std::string StripComment(const std::string& line) {
+    bool inString = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') inString = !inString;
+        if (!inString && line[i] == '\'') return line.substr(0, i);
+    }
+    return line;
+}
+
+// Splits at ':' outside string literals (a label's colon leaves an empty part).
+std::vector<std::string> SplitStatements(const std::string& line) {
+    std::vector<std::string> parts(1);
+    bool inString = false;
+    for (char c : line) {
+        if (c == '"') inString = !inString;
+        if (c == ':' && !inString)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+// One statement in the compared form, or empty for none.
+std::string Normalise(std::string statement, const std::set<std::string>& names) {
+    const size_t first = statement.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    statement = statement.substr(first);
+    std::string lowerStart = Lower(statement.substr(0, 7));
+    if (lowerStart.starts_with("rem ") || lowerStart == "rem") return {};
+    for (std::string_view decl : {"dim ", "static ", "const ", "private const ", "public const "})
+        if (Lower(statement.substr(0, decl.size())) == decl) return {};
+    if (Lower(statement.substr(0, 5)) == "call ") statement = statement.substr(5);
+    // Tokens: identifiers (names replaced, suffixes dropped), strings kept, blanks dropped.
+    std::string out;
+    for (size_t i = 0; i < statement.size();) {
+        const char c = statement[i];
+        if (c == '"') {
+            const size_t end = statement.find('"', i + 1);
+            const size_t stop = end == std::string::npos ? statement.size() : end + 1;
+            out += statement.substr(i, stop - i);
+            i = stop;
+        } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            size_t j = i;
+            while (j < statement.size() && IsIdent(statement[j])) ++j;
+            std::string word = Lower(statement.substr(i, j - i));
+            if (j < statement.size() && (statement[j] == '$' || statement[j] == '%' ||
+                                         (statement[j] == '&' && (j + 1 == statement.size() || !IsIdent(statement[j + 1])))))
+                ++j;
+            const bool member = !out.empty() && out.back() == '.';
+            out += !member && names.count(word) ? std::string(kPlaceholder) : word;
+            i = j;
+        } else if (c == ' ' || c == '\t') {
+            ++i;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The names a decompiled procedure gives locals, parameters and module variables.
+std::set<std::string> DecompiledNames(const std::string& source) {
+    static const std::regex kName(R"(\b(?:var|arg|mvar|gvar)_[0-9A-Fa-f]+\b)");
+    static const std::regex kParam(R"(\b(\w+) As \w+)");
+    std::set<std::string> names;
+    for (std::sregex_iterator it(source.begin(), source.end(), kName), end; it != end; ++it) names.insert(Lower(it->str()));
+    const std::string header = source.substr(0, source.find('\n'));
+    for (std::sregex_iterator it(header.begin(), header.end(), kParam), end; it != end; ++it)
+        names.insert(Lower((*it)[1].str()));
+    return names;
+}
+
+// Normalised statements of a procedure's body lines.
+std::vector<std::string> Statements(const std::vector<std::string>& body, const std::set<std::string>& names) {
+    std::vector<std::string> out;
+    for (const std::string& line : body)
+        for (const std::string& part : SplitStatements(StripComment(line))) {
+            std::string s = Normalise(part, names);
+            if (!s.empty()) out.push_back(std::move(s));
+        }
+    return out;
+}
+
+// The first identifier of each comma-separated part (after a keyword prefix).
+void DeclaredNames(std::string list, std::set<std::string>& names) {
+    static const std::regex kPrefix(R"(^\s*(?:Optional\s+|ByVal\s+|ByRef\s+|ParamArray\s+|WithEvents\s+)*(\w+))",
+                                    std::regex::icase);
+    int depth = 0;
+    std::string part;
+    list += ',';
+    for (char c : list) {
+        if (c == '(') ++depth;
+        if (c == ')') --depth;
+        if (c == ',' && depth == 0) {
+            std::smatch m;
+            if (std::regex_search(part, m, kPrefix)) names.insert(Lower(m[1]));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+}
+
+struct SourceProc {
+    std::string name;              // "Command1_Click", lower case
+    std::vector<std::string> body; // lines between header and end
+    std::set<std::string> names;   // its parameters and locals
+};
+
+struct SourceModule {
+    std::string objectName;  // lower case
+    std::set<std::string> moduleNames;
+    std::vector<SourceProc> procs;
+};
+
+SourceModule ReadModule(const fs::path& path) {
+    static const std::regex kObjectName(R"re(^Attribute VB_Name = "([^"]+)")re", std::regex::icase);
+    static const std::regex kProc(
+        R"(^\s*(?:(?:Private|Public|Friend)\s+)?(?:Static\s+)?(?:Sub|Function|Property\s+(?:Get|Let|Set))\s+(\w+)\s*\((.*)\))",
+        std::regex::icase);
+    static const std::regex kEnd(R"(^\s*End\s+(?:Sub|Function|Property)\b)", std::regex::icase);
+    static const std::regex kModuleVar(R"(^\s*(?:Dim|Private|Public|Global|Static)\s+(?!Sub\b|Function\b|Declare\b|Const\b|Type\b|Enum\b|Property\b|Event\b)(.*))",
+                                       std::regex::icase);
+    static const std::regex kLocal(R"(^\s*(?:Dim|Static)\s+(.*))", std::regex::icase);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    std::istringstream text(CodePageToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 1252));
+    SourceModule module;
+    SourceProc* current = nullptr;
+    bool inCode = path.extension() == ".bas" || path.extension() == ".cls";
+    std::string pending;
+    for (std::string line; std::getline(text, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() >= 2 && line.ends_with(" _")) {
+            pending += line.substr(0, line.size() - 1);
+            continue;
+        }
+        line = pending + line;
+        pending.clear();
+        std::smatch m;
+        if (std::regex_search(line, m, kObjectName)) {
+            module.objectName = Lower(m[1]);
+            inCode = true;
+            continue;
+        }
+        if (!inCode || line.starts_with("Attribute ")) continue;
+        const std::string code = StripComment(line);
+        if (!current && std::regex_search(code, m, kProc)) {
+            module.procs.push_back({Lower(m[1]), {}, {}});
+            current = &module.procs.back();
+            DeclaredNames(m[2], current->names);
+        } else if (current && std::regex_search(code, m, kEnd)) {
+            current = nullptr;
+        } else if (current) {
+            current->body.push_back(line);
+            for (const std::string& part : SplitStatements(code))
+                if (std::regex_search(part, m, kLocal)) DeclaredNames(m[1], current->names);
+        } else if (std::regex_search(code, m, kModuleVar)) {
+            DeclaredNames(m[1], module.moduleNames);
+        }
+    }
+    return module;
+}
+
+struct Figure {
+    size_t found = 0;
+    size_t total = 0;
+    double Share() const { return total ? static_cast<double>(found) / static_cast<double>(total) : 0; }
+};
+
+Figure Measure(const CorpusSample& sample) {
+    NullMessageSink sink;
+    OpenOptions options = OpenOptions::LoadOnly();
+    options.m_bParseForms = 1;
+    options.analysis.m_bParseEvents = 1;
+    auto program = OpenProgram(sample.file.string(), options, sink);
+    EXPECT_TRUE(program) << sample.name;
+    if (!program) return {};
+    // (object, control_event) -> decompiled source, lower case keys.
+    std::map<std::pair<std::string, std::string>, std::string> decompiled;
+    for (const ProcList& list : program->m_codeLists) {
+        const std::string object = Lower(program->ToUtf8(program->ObjectName(program->GetObjectDescriptor(list.objectIndex))));
+        for (const DecompiledProcedure& p : DecompileList(*program, list)) {
+            const ProcRecord& r = list.groups[p.group][p.record];
+            if (r.index == -1) continue;
+            decompiled.emplace(std::make_pair(object, Lower(r.controlName + "_" + r.procName)), p.source);
+        }
+    }
+    // The object's own prefix in the sources is its class word; records carry it too.
+    Figure figure;
+    std::set<std::string> objectsWithCode;
+    for (const auto& [key, source] : decompiled) objectsWithCode.insert(key.first);
+    for (const auto& entry : fs::recursive_directory_iterator(sample.sourceDir)) {
+        const std::string ext = Lower(entry.path().extension().string());
+        if (ext != ".frm" && ext != ".ctl" && ext != ".pag") continue;
+        const SourceModule module = ReadModule(entry.path());
+        if (!objectsWithCode.count(module.objectName)) continue;
+        for (const SourceProc& proc : module.procs) {
+            const auto it = decompiled.find({module.objectName, proc.name});
+            if (it == decompiled.end()) continue;  // not an event procedure of this build
+            std::set<std::string> names = proc.names;
+            names.insert(module.moduleNames.begin(), module.moduleNames.end());
+            const std::vector<std::string> wanted = Statements(proc.body, names);
+            const std::string& source = it->second;
+            std::vector<std::string> lines;
+            std::istringstream in(source);
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            if (lines.size() >= 2) lines = std::vector<std::string>(lines.begin() + 1, lines.end() - 1);
+            std::multiset<std::string> have;
+            for (std::string& s : Statements(lines, DecompiledNames(source))) have.insert(std::move(s));
+            for (const std::string& s : wanted) {
+                ++figure.total;
+                const auto found = have.find(s);
+                if (found == have.end()) continue;
+                ++figure.found;
+                have.erase(found);
+            }
+        }
+    }
+    return figure;
+}
+
+TEST(DecompileCorpus, GivesBackTheStatementsOfTheSources) {
+    size_t samples = 0;
+    for (const CorpusSample& sample : CorpusSamples()) {
+        if (sample.pcode != 1 || !sample.hasSource) continue;
+        ++samples;
+        const Figure figure = Measure(sample);
+        std::cout << sample.name << ": " << figure.found << " of " << figure.total << " statements ("
+                  << static_cast<int>(figure.Share() * 1000) / 10.0 << "%)\n";
+        const auto floor = kFloors.find(sample.name);
+        ASSERT_NE(floor, kFloors.end()) << sample.name << " has no floor";
+        EXPECT_GT(figure.total, 0u) << sample.name;
+        EXPECT_GE(figure.Share(), floor->second) << sample.name;
+    }
+    if (samples == 0) GTEST_SKIP() << "no corpus";
+}
+
+// With --with-code each form file carries its object's procedures after its controls; the
+// project file and the form block are those of the export without it.
+TEST(DecompileCorpus, ExportWithCodeWritesTheProceduresAfterTheControls) {
+    const auto& samples = CorpusSamples();
+    const auto it = std::find_if(samples.begin(), samples.end(),
+                                 [](const CorpusSample& s) { return s.name == "pc-enumresources"; });
+    if (it == samples.end()) GTEST_SKIP() << "no corpus";
+    TempDir dir;
+    const std::string plain = (dir.path() / "plain").string(), coded = (dir.path() / "coded").string();
+    ASSERT_EQ(RunTool({"export-project", it->file.string(), plain}).status, 0);
+    const CliResult r = RunTool({"export-project", it->file.string(), coded, "--with-code"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto read = [](const fs::path& p) {
+        const std::vector<uint8_t> bytes = ReadFileBytes(p);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string without = read(fs::path(plain) / "FEnumResources.frm");
+    const std::string with = read(fs::path(coded) / "FEnumResources.frm");
+    ASSERT_FALSE(without.empty());
+    EXPECT_EQ(without.find("Sub "), std::string::npos);
+    ASSERT_TRUE(with.starts_with(without));
+    const std::string code = with.substr(without.size());
+    EXPECT_NE(code.find("\r\nPrivate Sub Form_Load()\r\n  File1.Pattern = \"*.exe;*.dll;*.ocx\"\r\n"), std::string::npos)
+        << code;
+    EXPECT_EQ(code.find('\n'), code.find("\r\n") + 1) << "CR LF line ends";
+    EXPECT_EQ(read(fs::path(plain) / "EnumResourcesDemo.vbp"), read(fs::path(coded) / "EnumResourcesDemo.vbp"));
+}
+
+}  // namespace
+}  // namespace qm::test

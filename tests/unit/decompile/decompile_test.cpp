@@ -1,0 +1,297 @@
+// The decompiler on synthetic P-code: expressions with VB's precedence, each branch and
+// loop shape, what it cannot follow kept as comments, headers, and its budgets.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SyntheticVb.h"
+#include "TestFiles.h"
+#include "code/CodeListing.h"
+#include "decompile/Decompiler.h"
+#include "forms/ControlCatalog.h"
+#include "model/VBProgram.h"
+#include "platform/Bytes.h"
+
+namespace qm::test {
+namespace {
+
+constexpr uint32_t kFormType = 0x18083;
+const std::string kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
+
+// P-code instructions. Frame slots: var_8 at -8 (F8 FF), var_C at -12 (F4 FF), var_10 at -16.
+Bytes LitI4(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    return {0xF5, uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+}
+Bytes Slot(uint8_t op, int16_t offset) { return {op, uint8_t(offset), uint8_t(uint16_t(offset) >> 8)}; }
+Bytes Two(uint8_t lead, uint8_t op) { return {lead, op}; }
+Bytes Jump(uint8_t op, uint16_t target) { return {op, uint8_t(target), uint8_t(target >> 8)}; }
+Bytes LitStr(uint16_t pool) { return {0x1B, uint8_t(pool), uint8_t(pool >> 8)}; }
+Bytes StR4(int16_t offset) { return Slot(0x71, offset); }   // FStR4
+Bytes LdRf(int16_t offset) { return Slot(0x6C, offset); }   // ILdRf: the slot's value
+Bytes RefOf(int16_t offset) { return Slot(0x04, offset); }  // FLdRfVar
+const Bytes kExit = {0x14};
+const Bytes kAdd = {0xAA}, kSub = {0xAE}, kMul = {0xB2}, kEq = {0xC7}, kLt = {0xD1}, kGt = {0xDB}, kAnd = {0xC4},
+            kOr = {0xC5}, kNot = {0xC3}, kNeg = {0xB8}, kConcat = {0x2A}, kLen = {0x4A};
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// The event index of a CommandButton event.
+uint32_t ButtonEvent(std::string_view name) {
+    uint32_t classIndex = 0;
+    for (const ControlTypeInfo& type : kControlTypes)
+        if (type.name == "CommandButton") classIndex = type.classIndex;
+    for (uint32_t i = 0; i < 64; ++i)
+        if (EventName(classIndex, i) == name) return i;
+    ADD_FAILURE() << name;
+    return 0;
+}
+
+// One form with one button whose handler of `event` is `code`; the pool holds `strings`.
+struct Decompiled : LoadedProgram {
+    std::string source;
+    std::vector<std::string> body;  // the lines between header and End Sub, indentation kept
+
+    void Run(const Bytes& code, const std::vector<std::string>& strings = {}, std::string_view event = "Click",
+             const DecompileLimits& limits = {}, bool controlArray = false) {
+        SyntheticVb vb;
+        const uint32_t form = vb.AddObject("Form1", kFormType);
+        std::vector<uint32_t> pool;
+        for (const std::string& s : strings) pool.push_back(vb.AddBstr(U16(s)));
+        pool.push_back(0);
+        vb.SetConstants(form, pool);
+        const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
+        vb.SetHandler(form, button, ButtonEvent(event), vb.AddPCodeStub(vb.AddPCodeProc(form, code)));
+        Load(vb.Build());
+        ASSERT_NE(program, nullptr);
+        BuildCode(*program);
+        ASSERT_EQ(program->m_codeLists.size(), 1u);
+        const ProcList& list = program->m_codeLists[0];
+        ASSERT_FALSE(list.groups.at(0).empty());
+        source = DecompileProcedure(*program, list.groups[0][0], MakeDecompileObject(*program, list), controlArray,
+                                    limits);
+        std::istringstream in(source);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_GE(lines.size(), 2u) << source;
+        EXPECT_EQ(lines.back(), "End Sub");
+        body.assign(lines.begin() + 1, lines.end() - 1);
+        // Dim lines are checked where they matter; the statements are compared here.
+        std::erase_if(body, [](const std::string& l) { return l.starts_with("  Dim "); });
+    }
+};
+
+TEST(Decompile, ExpressionsTakeOnlyTheParenthesesVbNeeds) {
+    struct Case {
+        Bytes code;
+        std::string expected;  // the statement the code decompiles to
+    };
+    const std::vector<Case> cases = {
+        {Cat({LitI4(1), LitI4(2), kAdd, LitI4(3), kMul, StR4(-8)}), "var_8 = (1 + 2) * 3"},
+        {Cat({LitI4(1), LitI4(2), LitI4(3), kMul, kAdd, StR4(-8)}), "var_8 = 1 + 2 * 3"},
+        {Cat({LitI4(1), LitI4(2), LitI4(3), kSub, kSub, StR4(-8)}), "var_8 = 1 - (2 - 3)"},
+        {Cat({LitI4(1), LitI4(2), kSub, LitI4(3), kSub, StR4(-8)}), "var_8 = 1 - 2 - 3"},
+        {Cat({LdRf(-12), LitI4(1), kLt, LdRf(-16), LitI4(2), kGt, kAnd, StR4(-8)}), "var_8 = var_C < 1 And var_10 > 2"},
+        {Cat({LdRf(-12), LdRf(-16), kOr, LitI4(0), kEq, StR4(-8)}), "var_8 = (var_C Or var_10) = 0"},
+        {Cat({LdRf(-12), LitI4(0), kEq, kNot, StR4(-8)}), "var_8 = Not var_C = 0"},
+        {Cat({LdRf(-12), LitI4(1), kAdd, kNeg, StR4(-8)}), "var_8 = -(var_C + 1)"},
+        {Cat({LitI4(-5), LdRf(-12), kMul, StR4(-8)}), "var_8 = -5 * var_C"},
+        {Cat({LdRf(-12), kLen, StR4(-8)}), "var_8 = Len(var_C)"},
+        {Cat({LitStr(0), LitStr(1), kConcat, LitStr(0), kConcat, Slot(0x31, -8)}),
+         "var_8 = \"say \"\"hi\"\"\" & vbCrLf & \"say \"\"hi\"\"\""},
+        {Cat({LdRf(-12), Two(0xFC, 0x46), StR4(-8)}), "var_8 = CLng(var_C)"},  // FnCLngVar
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}), {"say \"hi\"", "\r\n"});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+}
+
+TEST(Decompile, StoresNameTheirTypesInDimLines) {
+    Decompiled d;
+    d.Run(Cat({LitI4(7), StR4(-8), LitStr(0), Slot(0x31, -12), kExit}), {"x"});
+    EXPECT_NE(d.source.find("  Dim var_8 As Long\n"), std::string::npos) << d.source;
+    EXPECT_NE(d.source.find("  Dim var_C As String\n"), std::string::npos) << d.source;
+}
+
+// Branch and loop shapes. Offsets count from the procedure's first byte.
+TEST(Decompile, IfElseAndElseIf) {
+    // 0: If var_C Then var_8 = 1 ElseIf var_10 Then var_8 = 2 Else var_8 = 3
+    const Bytes code = Cat({
+        LdRf(-12), Jump(0x1C, 17),             // 0, 3: BranchF 17
+        LitI4(1), StR4(-8), Jump(0x1E, 42),    // 6, 11, 14: Branch end
+        LdRf(-16), Jump(0x1C, 34),             // 17, 20: BranchF 34
+        LitI4(2), StR4(-8), Jump(0x1E, 42),    // 23, 28, 31
+        LitI4(3), StR4(-8),                    // 34, 39
+        kExit,                                 // 42
+    });
+    Decompiled d;
+    d.Run(code);
+    EXPECT_EQ(d.body, (std::vector<std::string>{"  If var_C Then", "    var_8 = 1", "  ElseIf var_10 Then",
+                                                "    var_8 = 2", "  Else", "    var_8 = 3", "  End If"}))
+        << d.source;
+}
+
+TEST(Decompile, LoopShapes) {
+    {
+        // Do While var_8 < 10: var_8 = var_8 + 1: Loop
+        const Bytes code = Cat({
+            LdRf(-8), LitI4(10), kLt, Jump(0x1C, 27),  // 0, 3, 8, 9
+            LdRf(-8), LitI4(1), kAdd, StR4(-8),        // 12, 15, 20, 21
+            Jump(0x1E, 0),                             // 24
+            kExit,                                     // 27
+        });
+        Decompiled d;
+        d.Run(code);
+        EXPECT_EQ(d.body, (std::vector<std::string>{"  Do While var_8 < 10", "    var_8 = var_8 + 1", "  Loop"}))
+            << d.source;
+    }
+    {
+        // Do: var_8 = var_8 + 1: Loop Until var_8 > 10 (BranchF back: loops while false)
+        const Bytes code = Cat({LdRf(-8), LitI4(1), kAdd, StR4(-8), LdRf(-8), LitI4(10), kGt, Jump(0x1C, 0), kExit});
+        Decompiled d;
+        d.Run(code);
+        EXPECT_EQ(d.body, (std::vector<std::string>{"  Do", "    var_8 = var_8 + 1", "  Loop Until var_8 > 10"}))
+            << d.source;
+    }
+    {
+        // For var_8 = 1 To 10 Step 2: var_C = var_8: Next
+        const Bytes code = Cat({
+            LitI4(1), RefOf(-8), LitI4(10), LitI4(2),        // 0, 5, 8, 13
+            {0xFE, 0x6C, 0xE0, 0xFF, 42, 0},                 // 18: ForStepI4 state, exit 42
+            LdRf(-8), StR4(-12),                             // 24, 27
+            RefOf(-8), {0x67, 0xE0, 0xFF, 24, 0},            // 30, 33: NextStepI4 back to 24
+            {0x00, 0x00}, {0x00, 0x00},                      // 38, 40: line markers
+            kExit,                                           // 42
+        });
+        Decompiled d;
+        d.Run(code);
+        EXPECT_EQ(d.body, (std::vector<std::string>{"  For var_8 = 1 To 10 Step 2", "    var_C = var_8", "  Next"}))
+            << d.source;
+    }
+}
+
+TEST(Decompile, JumpsNoStructureFitsBecomeGoToWithALabel) {
+    const Bytes code = Cat({
+        LdRf(-12), Jump(0x1C, 20),  // 0, 3: If var_C Then
+        LdRf(-16), Jump(0x1D, 28),  // 6, 9: a jump out of the If, past its end
+        LitI4(1), StR4(-8),         // 12, 17
+        LitI4(2), StR4(-8),         // 20, 25
+        LitI4(3), StR4(-12),        // 28, 33
+        kExit,                      // 36
+    });
+    Decompiled d;
+    d.Run(code);
+    EXPECT_EQ(d.body, (std::vector<std::string>{"  If var_C Then", "    If var_10 Then GoTo L_001C", "    var_8 = 1",
+                                                "  End If", "  var_8 = 2", "L_001C:", "  var_C = 3"}))
+        << d.source;
+}
+
+TEST(Decompile, AJumpToTheEndIsExitSub) {
+    const Bytes code = Cat({LdRf(-12), Jump(0x1C, 7), kExit, LitI4(1), StR4(-8), kExit});
+    Decompiled d;
+    d.Run(code);
+    EXPECT_EQ(d.body, (std::vector<std::string>{"  If var_C Then", "    Exit Sub", "  End If", "  var_8 = 1"}))
+        << d.source;
+}
+
+TEST(Decompile, WhatItCannotFollowStaysAComment) {
+    // An opcode the decompiler does not follow (45 Error) between two statements.
+    const Bytes code = Cat({LitI4(1), StR4(-8), {0x45}, LitI4(2), StR4(-12), kExit});
+    Decompiled d;
+    d.Run(code);
+    ASSERT_EQ(d.body.size(), 3u) << d.source;
+    EXPECT_EQ(d.body[0], "  var_8 = 1");
+    EXPECT_EQ(d.body[1], "  ' Error");
+    EXPECT_EQ(d.body[2], "  var_C = 2");
+
+    // A value the unknown instruction leaves to a store: the store stays visible, as a comment.
+    Decompiled e;
+    e.Run(Cat({LitI4(5), {0xFE, 0xA0, 0, 0, 0, 0, 0, 0}, StR4(-8), kExit}));
+    ASSERT_EQ(e.body.size(), 3u) << e.source;
+    EXPECT_EQ(e.body[0], "  ' (value left on the stack) 5");
+    EXPECT_TRUE(e.body[1].starts_with("  ' LateIdCall")) << e.body[1];
+    EXPECT_EQ(e.body[2], "  ' var_8 = ?");
+}
+
+TEST(Decompile, HeadersFollowTheEventAndControlArrays) {
+    // KeyDown's second parameter is at 0x10, after Me at 8 and KeyCode at 0x0C; with an
+    // Index first, it moves to 0x14.
+    const Bytes code = Cat({Slot(0x7F, 0x10), Slot(0x70, -8), kExit});  // ILdI2 [0x10]; FStI2 var_8
+    Decompiled plain;
+    plain.Run(code, {}, "KeyDown");
+    EXPECT_TRUE(plain.source.starts_with("Private Sub Command1_KeyDown(KeyCode As Integer, Shift As Integer)\n"))
+        << plain.source;
+    EXPECT_EQ(plain.body, (std::vector<std::string>{"  var_8 = Shift"}));
+    Decompiled array;
+    array.Run(code, {}, "KeyDown", {}, true);
+    EXPECT_TRUE(
+        array.source.starts_with("Private Sub Command1_KeyDown(Index As Integer, KeyCode As Integer, Shift As Integer)\n"))
+        << array.source;
+    EXPECT_EQ(array.body, (std::vector<std::string>{"  var_8 = KeyCode"}));
+}
+
+TEST(Decompile, BudgetsCutHostileCodeVisibly) {
+    {
+        DecompileLimits limits;
+        limits.maxInstructions = 3;
+        Decompiled d;
+        d.Run(Cat({LitI4(1), StR4(-8), LitI4(2), StR4(-12), kExit}), {}, "Click", limits);
+        EXPECT_EQ(d.body, (std::vector<std::string>{"  var_8 = 1", "  ' (value left on the stack) 2",
+                                                    "  ' (instruction budget reached: the rest is not decompiled)"}))
+            << d.source;
+    }
+    {
+        DecompileLimits limits;
+        limits.maxStackDepth = 4;
+        Bytes code;
+        for (int i = 0; i < 6; ++i) code = Cat({code, LitI4(i)});
+        Decompiled d;
+        d.Run(Cat({code, kExit}), {}, "Click", limits);
+        EXPECT_NE(d.source.find("' (evaluation stack deeper than 4: values dropped)"), std::string::npos) << d.source;
+    }
+    {
+        // Nested Ifs beyond the nesting budget are written flat, with labels.
+        DecompileLimits limits;
+        limits.maxNesting = 1;
+        const Bytes code = Cat({LdRf(-12), Jump(0x1C, 20), LdRf(-16), Jump(0x1C, 20), LitI4(1), StR4(-8),
+                                LitI4(2), StR4(-12), kExit});
+        Decompiled d;
+        d.Run(code, {}, "Click", limits);
+        EXPECT_EQ(d.body, (std::vector<std::string>{"  If var_C Then", "    If Not var_10 Then GoTo L_0014",
+                                                    "    var_8 = 1", "  End If", "L_0014:", "  var_C = 2"}))
+            << d.source;
+    }
+    {
+        // An expression no program writes (a concatenation of 20000 characters) is cut to
+        // an unknown value rather than copied at every step.
+        Bytes code = LitStr(0);
+        for (int i = 0; i < 200; ++i) code = Cat({code, LitStr(0), kConcat});
+        Decompiled d;
+        d.Run(Cat({code, Slot(0x31, -8), kExit}), {std::string(100, 'x')});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_TRUE(d.body[0].starts_with("  ' var_8 = ? & \"xxx")) << d.body[0].substr(0, 40);
+        EXPECT_LT(d.body[0].size(), 4096u + 200u);
+    }
+    {
+        DecompileLimits limits;
+        limits.maxTextSize = 40;
+        Bytes code;
+        for (int i = 0; i < 10; ++i) code = Cat({code, LitI4(i), StR4(-8)});
+        Decompiled d;
+        d.Run(Cat({code, kExit}), {}, "Click", limits);
+        EXPECT_NE(d.source.find("' (source cut at 40 bytes)"), std::string::npos) << d.source;
+        EXPECT_LT(d.source.size(), 200u);
+    }
+}
+
+}  // namespace
+}  // namespace qm::test
