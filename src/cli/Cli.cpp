@@ -5,9 +5,11 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <ostream>
 
 #include "cli/Json.h"
@@ -56,7 +58,7 @@ std::string Args::Value(std::string_view option) const {
 void StreamMessageSink::ShowMessage(unsigned id, MessageIcon) { m_out << MessageText(id) << '\n'; }
 
 void StreamMessageSink::ShowSystemText(const std::string& text, std::string_view caption) {
-    m_out << caption << ": " << PlainText(text) << '\n';
+    m_out << LocalText(caption) << ": " << PlainText(text) << '\n';
 }
 
 OpenOptions FormEditOptions(MappedFile::Mode mode) {
@@ -173,6 +175,8 @@ void PrintUsage(std::ostream& out) {
     out << "\nOptions:\n"
            "  -h, --help     show this help (after a command: that command's help) and exit\n"
            "      --version  show the version and exit\n"
+           "      --lang L   messages in L (en or zh), anywhere on the line\n"
+        << "\nMessages are in Chinese unless --lang or " << kLanguageVariable << " says otherwise.\n"
            "\nExit status: 0 success, 1 usage error, 2 the file was rejected or the operation failed.\n";
 }
 
@@ -190,7 +194,33 @@ bool WantsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; 
 
 }  // namespace
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// Takes "--lang NAME" out of the arguments, wherever it stands, and sets the language of the
+// messages: that option, else QUILLMARSH_LANG, else Chinese. False for an unknown name.
+bool ChooseLanguage(std::vector<std::string>& args, std::ostream& err) {
+    std::optional<Language> language;
+    if (const char* variable = std::getenv(kLanguageVariable)) language = ParseLanguage(variable);
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it != "--lang") {
+            ++it;
+            continue;
+        }
+        if (it + 1 == args.end()) {
+            err << "quillmarsh: option --lang needs a value (en or zh)\n";
+            return false;
+        }
+        language = ParseLanguage(it[1]);
+        if (!language) {
+            err << "quillmarsh: unknown language '" << it[1] << "' (en or zh)\n";
+            return false;
+        }
+        it = args.erase(it, it + 2);
+    }
+    SetMessageLanguage(language.value_or(Language::Chinese));
+    return true;
+}
+
+int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+    if (!ChooseLanguage(args, err)) return kExitUsage;
     if (args.empty()) {
         PrintUsage(err);
         return kExitUsage;

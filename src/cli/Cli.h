@@ -91,8 +91,9 @@ int RunSetProperty(const std::vector<std::string>& argv, std::ostream& out, std:
 int RunReplacePicture(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunReport(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
-// Runs the tool: args[0] is the command name.
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Runs the tool: args[0] is the command name. "--lang en|zh" may stand anywhere and chooses
+// the language of the messages (else QUILLMARSH_LANG, else Chinese).
+int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err);
 void PrintUsage(std::ostream& out);
 // "quillmarsh (Quillmarsh) VERSION", as --version prints it.
 void PrintVersion(std::ostream& out);

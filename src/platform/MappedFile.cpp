@@ -1,10 +1,13 @@
 #include "platform/MappedFile.h"
 
+#include "platform/Messages.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <locale.h>
 #include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -94,7 +97,19 @@ unsigned DefaultPermissions() {
 
 }  // namespace
 
-std::string SystemErrorText(int err) { return std::strerror(err); }
+// The C library translates its error texts for the messages locale handed to strerror_l,
+// in the code set of that locale's character types. Chinese needs a UTF-8 Chinese locale
+// on the system; without one the texts follow the process's own locale, as before.
+std::string SystemErrorText(int err) {
+    static const locale_t english = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "C", nullptr);
+    static const locale_t chinese = [] {
+        for (const char* name : {"zh_CN.UTF-8", "zh_CN.utf8"})
+            if (locale_t found = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, name, nullptr)) return found;
+        return locale_t{};
+    }();
+    const locale_t chosen = MessageLanguage() == Language::English ? english : chinese;
+    return chosen ? strerror_l(err, chosen) : std::strerror(err);
+}
 
 MappedFile::~MappedFile() { Unmap(); }
 

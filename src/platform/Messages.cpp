@@ -1,33 +1,87 @@
 #include "platform/Messages.h"
 
 #include <array>
-#include <utility>
+#include <atomic>
 
 namespace qm {
 
 namespace {
-constexpr std::array<std::pair<unsigned, std::string_view>, 14> kStringTable{{
-    {IDS_OLE_INIT_FAILED, "OLE初始化失败!"},
-    {IDS_NOT_EXE, "不是一个合法的EXE文件!"},
-    {IDS_NOT_PE, "不是一个合法的PE文件!"},
-    {IDS_OUT_OF_MEMORY, "内存不足"},
-    {IDS_NOT_VB, "不是一个VB程序!"},
-    {IDS_PICTURE_TOO_BIG, "指定的图片太大!"},
-    {IDS_PICTURE_LOAD_FAILED, "加载图片出错!"},
-    {IDS_SAVE_FAILED, "保存文件失败!"},
-    {IDS_STRING_OVERFLOW, "字符串溢出!"},
-    {IDS_MAYBE_PACKED, "可能被加壳了:P"},
-    {IDS_FIND_STRING, "查找字符串"},
-    {IDS_STRING_NOT_FOUND, "搜索的字符串没找到!"},
-    {IDS_UNKNOWN_FORMAT, "不可识别的文件格式"},
-    {IDS_UNKNOWN_PROPERTY, "不可识别的属性"},
+
+struct MessageRow {
+    unsigned id;
+    std::string_view chinese;
+    std::string_view english;
+};
+
+constexpr std::array<MessageRow, 14> kStringTable{{
+    {IDS_OLE_INIT_FAILED, "OLE初始化失败!", "OLE initialization failed!"},
+    {IDS_NOT_EXE, "不是一个合法的EXE文件!", "Not a valid EXE file!"},
+    {IDS_NOT_PE, "不是一个合法的PE文件!", "Not a valid PE file!"},
+    {IDS_OUT_OF_MEMORY, "内存不足", "Out of memory"},
+    {IDS_NOT_VB, "不是一个VB程序!", "Not a VB program!"},
+    {IDS_PICTURE_TOO_BIG, "指定的图片太大!", "The picture is too big!"},
+    {IDS_PICTURE_LOAD_FAILED, "加载图片出错!", "Error loading the picture!"},
+    {IDS_SAVE_FAILED, "保存文件失败!", "Saving the file failed!"},
+    {IDS_STRING_OVERFLOW, "字符串溢出!", "String overflow!"},
+    {IDS_MAYBE_PACKED, "可能被加壳了:P", "Maybe packed :P"},
+    {IDS_FIND_STRING, "查找字符串", "Find string"},
+    {IDS_STRING_NOT_FOUND, "搜索的字符串没找到!", "The string was not found!"},
+    {IDS_UNKNOWN_FORMAT, "不可识别的文件格式", "Unrecognized file format"},
+    {IDS_UNKNOWN_PROPERTY, "不可识别的属性", "Unrecognized property"},
 }};
+
+struct LocalRow {
+    std::string_view chinese;
+    std::string_view english;
+};
+
+// Engine texts shown to the user that have no string-table id: captions, progress titles,
+// and the control catalog's Chinese option texts.
+constexpr std::array<LocalRow, 10> kLocalTexts{{
+    {kSystemErrorCaption, "Error"},
+    {"导出图象文件", "Exporting picture files"},
+    {"导出工程文件", "Exporting the project"},
+    {"0 - 手动", "0 - Manual"},
+    {"1 - 所有者中心", "1 - CenterOwner"},
+    {"2 - 屏幕中心", "2 - CenterScreen"},
+    {"3 - 窗口缺省", "3 - Windows Default"},
+    {"0 - 无", "0 - None"},
+    {"1 - 使用区域", "1 - UseRegion"},
+    {"2 - 使用画图", "2 - UsePaint"},
+}};
+
+std::atomic<Language> g_language{Language::Chinese};
+
+std::string_view InLanguage(std::string_view chinese, std::string_view english, Language language) {
+    return language == Language::English ? english : chinese;
+}
+
 }  // namespace
 
-std::string_view MessageText(unsigned id) {
-    for (const auto& [tableId, text] : kStringTable)
-        if (tableId == id) return text;
+std::optional<Language> ParseLanguage(std::string_view name) {
+    // LANG-style: language, then optionally _TERRITORY, .CODESET and @MODIFIER.
+    const std::string_view language = name.substr(0, name.find_first_of("_.@"));
+    if (language == "zh") return Language::Chinese;
+    if (language == "en") return Language::English;
+    return std::nullopt;
+}
+
+void SetMessageLanguage(Language language) { g_language = language; }
+
+Language MessageLanguage() { return g_language; }
+
+std::string_view MessageText(unsigned id, Language language) {
+    for (const MessageRow& row : kStringTable)
+        if (row.id == id) return InLanguage(row.chinese, row.english, language);
     return {};
+}
+
+std::string_view MessageText(unsigned id) { return MessageText(id, MessageLanguage()); }
+
+std::string_view LocalText(std::string_view chinese) {
+    for (const LocalRow& row : kLocalTexts)
+        if (row.chinese == chinese) return InLanguage(row.chinese, row.english, MessageLanguage());
+    return chinese;
 }
 
 }  // namespace qm

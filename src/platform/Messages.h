@@ -3,6 +3,7 @@
 // box, the command-line tool prints to stderr, tests record.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,34 @@ enum MessageId : unsigned {
 
 enum class MessageIcon { Error, Information, Question, Warning };
 
-// The UTF-8 text of a string-table id, or an empty view for an unknown id.
-std::string_view MessageText(unsigned id);
+// The language of the texts shown to the user. Chinese is the program's own; every
+// other language is a translation of it.
+enum class Language { Chinese, English };
 
-// Caption of the box that shows a system error text.
+// The environment variable that chooses the language for one run ("en", "zh_CN.UTF-8", ...).
+inline constexpr const char* kLanguageVariable = "QUILLMARSH_LANG";
+
+// "zh" or "en", alone or LANG-style with territory, code set and modifier ("en_GB.UTF-8");
+// nothing for any other name.
+std::optional<Language> ParseLanguage(std::string_view name);
+
+// The language of MessageText, LocalText and SystemErrorText, for the whole process;
+// Chinese until set. Set once at start-up, before any message is shown.
+void SetMessageLanguage(Language language);
+Language MessageLanguage();
+
+// The UTF-8 text of a string-table id in the message language, or an empty view for an
+// unknown id.
+std::string_view MessageText(unsigned id);
+// The same text in a given language.
+std::string_view MessageText(unsigned id, Language language);
+
+// Caption of the box that shows a system error text. Sinks show it through LocalText.
 inline constexpr std::string_view kSystemErrorCaption = "错误";
+
+// An engine text outside the numbered table (a caption, a progress title), given by its
+// Chinese text, in the message language; the text itself when it has no translation.
+std::string_view LocalText(std::string_view chinese);
 
 class IMessageSink {
 public:

@@ -50,7 +50,7 @@ void CIconButton::OnClicked() {
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("关于 Quillmarsh"));
+    setWindowTitle(tr("关于 Quillmarsh"));
     setFont(DialogFont());
     DialogUnits du(font());
     setFixedSize(du.X(235), du.Y(89));
@@ -59,9 +59,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(Icon(IconId::App).pixmap(32, 32));
     icon->setGeometry(QRect(du.X(161), du.Y(15), 32, 32));
     (new QLabel(QStringLiteral("Quillmarsh"), this))->setGeometry(du.Rect(40, 7, 100, 10));
-    (new QLabel(QStringLiteral("版本 1.0.1"), this))->setGeometry(du.Rect(40, 20, 100, 10));
+    (new QLabel(tr("版本 %1").arg(QStringLiteral("1.0.1")), this))->setGeometry(du.Rect(40, 20, 100, 10));
 
-    m_pExit = new CIconButton(QStringLiteral("退出"), this);
+    m_pExit = new CIconButton(tr("退出"), this);
     m_pExit->setObjectName("1");
     m_pExit->setGeometry(du.Rect(126, 54, 62, 25));
     m_pExit->SetIcon(Icon(IconId::Exit));
@@ -69,7 +69,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     m_pExit->setDefault(true);
     connect(m_pExit, &QPushButton::clicked, this, &QDialog::accept);
 
-    m_pContact = new CIconButton(QStringLiteral("联系本人"), this);
+    m_pContact = new CIconButton(tr("联系本人"), this);
     m_pContact->setObjectName("1041");
     m_pContact->setGeometry(du.Rect(40, 54, 62, 25));
     m_pContact->SetIcon(Icon(IconId::Contact));

@@ -42,11 +42,6 @@ const QColor kCurrentLineBack(127, 0, 0);
 // The progress bar's range is 16 bits wide.
 constexpr size_t kMaxProgressRange = 0x7FFF;
 
-constexpr std::string_view kProgressCaption = "加载代码";
-constexpr std::string_view kTitlePrefix = "代码 - ";
-constexpr std::string_view kSourceToggle = "源代码";
-constexpr std::string_view kSourceToggleTip = "在反汇编列表与反编译的源代码之间切换";
-constexpr std::string_view kGeneralItem = "通用";
 // Item data of the control list's "通用": the object's procedures found through calls.
 constexpr int kGeneralData = -1;
 
@@ -243,7 +238,8 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex, bool sou
     const ProcList* list = FindProcList(program, objectIndex);
     const size_t groups = list ? list->groups.size() : 0;
     CStatusBarProgress progress;
-    if (!progress.Begin(kProgressCaption, static_cast<int>(std::min(groups, kMaxProgressRange)))) return false;
+    if (!progress.Begin(tr("加载代码").toStdString(), static_cast<int>(std::min(groups, kMaxProgressRange))))
+        return false;
 
     m_pEdit->setReadOnly(false);
     m_pEdit->clear();
@@ -332,7 +328,7 @@ CEventFrame::CEventFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_app(app) {
         m_nObjectIndex = static_cast<uint32_t>(doc.m_nObjectIndex);
         if (m_pView->Build(*program, m_nObjectIndex)) {
             const std::string name = program->ToUtf8(program->ObjectName(program->GetObjectDescriptor(m_nObjectIndex)));
-            doc.SetTitle(FromView(kTitlePrefix) + QString::fromStdString(name));
+            doc.SetTitle(tr("代码 - ") + QString::fromStdString(name));
         }
     }
     BuildLists();
@@ -368,16 +364,16 @@ void CEventFrame::BuildLists() {
     for (const auto& [combo, prompt] : lists) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         combo->setMinimumContentsLength(16);
-        combo->setToolTip(FromView(StatusText(prompt)));
-        combo->setStatusTip(FromView(StatusText(prompt)));
+        combo->setToolTip(StatusText(prompt));
+        combo->setStatusTip(StatusText(prompt));
         bar->addWidget(combo);
     }
     m_pObjectCombo->setObjectName(QString::number(m_nObjectComboId));
     m_pProcCombo->setObjectName(QString::number(m_nProcComboId));
-    m_pSourceAction = bar->addAction(FromView(kSourceToggle));
+    m_pSourceAction = bar->addAction(tr("源代码"));
     m_pSourceAction->setCheckable(true);
-    m_pSourceAction->setToolTip(FromView(kSourceToggleTip));
-    m_pSourceAction->setStatusTip(FromView(kSourceToggleTip));
+    m_pSourceAction->setToolTip(tr("在反汇编列表与反编译的源代码之间切换"));
+    m_pSourceAction->setStatusTip(m_pSourceAction->toolTip());
     connect(m_pSourceAction, &QAction::toggled, this, &CEventFrame::OnSourceToggled);
     m_pFindBox = new CFindComboButton(bar);
     bar->addWidget(m_pFindBox);
@@ -388,7 +384,7 @@ void CEventFrame::BuildLists() {
     // control once, in control order.
     QSet<QString> seen;
     for (const ProcHeader& proc : m_pView->Procedures())
-        if (proc.index == -1) AddUnique(m_pObjectCombo, seen, FromView(kGeneralItem), kGeneralData);
+        if (proc.index == -1) AddUnique(m_pObjectCombo, seen, tr("通用"), kGeneralData);
     for (const ProcHeader& proc : m_pView->Procedures())
         if (proc.index != -1) AddUnique(m_pObjectCombo, seen, proc.controlName, proc.ref.group);
     m_pObjectCombo->setCurrentIndex(m_pObjectCombo->count() ? 0 : -1);
@@ -507,7 +503,7 @@ void CEventFrame::Copy() { m_pView->Edit()->copy(); }
 
 void CEventFrame::ShowContextMenu(const QPoint& at) {
     QMenu menu(this);
-    QAction* copy = menu.addAction(QStringLiteral("复制(&C)"), m_pView->Edit(), &QsciScintilla::copy);
+    QAction* copy = menu.addAction(tr("复制(&C)"), m_pView->Edit(), &QsciScintilla::copy);
     copy->setEnabled(m_pView->Edit()->hasSelectedText());
     menu.addSeparator();
     AddPrintCommands(menu, *this, this);

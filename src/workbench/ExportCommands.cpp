@@ -11,6 +11,7 @@
 #include "export/TypeLib.h"
 #include "model/VBProgram.h"
 #include "workbench/QtPictureDecoder.h"
+#include "workbench/QtText.h"
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/WorkbenchSettings.h"
@@ -59,7 +60,7 @@ std::set<QString> PictureFileStems(const CVBProgram& program) {
 
 bool CStatusBarProgress::Begin(std::string_view caption, int range) {
     m_pBar = std::make_unique<CStatusProgressCtrl>();
-    if (!m_pBar->CreateInStatusBar(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())))) {
+    if (!m_pBar->CreateInStatusBar(FromView(LocalText(caption)))) {
         m_pBar.reset();
         return false;
     }

@@ -202,9 +202,9 @@ void CMainFrame::CreateActions() {
     auto make = [&](int id, std::string_view text) {
         QAction*& action = m_actions[id];
         if (action) return;
-        action = new QAction(FromView(text), this);
-        action->setStatusTip(FromView(StatusText(id)));
-        if (!ToolTipText(id).empty()) action->setToolTip(FromView(ToolTipText(id)));
+        action = new QAction(text.empty() ? QString() : CommandText(text), this);
+        action->setStatusTip(StatusText(id));
+        if (!ToolTipText(id).isEmpty()) action->setToolTip(ToolTipText(id));
         if (auto it = handlers.find(id); it != handlers.end()) connect(action, &QAction::triggered, this, it->second);
     };
     for (const MenuEntry& entry : MainMenu())
@@ -236,7 +236,7 @@ void CMainFrame::CreateMenus() {
         QString popup = FromView(entry.popup);
         QMenu*& menu = m_menus[popup];
         if (!menu) {
-            menu = menuBar()->addMenu(popup);
+            menu = menuBar()->addMenu(CommandText(entry.popup));
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
         }
         if (entry.id == 0) {
@@ -252,7 +252,7 @@ void CMainFrame::CreateMenus() {
 }
 
 void CMainFrame::CreateToolbar() {
-    m_pToolbar = new QToolBar(FromView(kToolbarCaption), this);
+    m_pToolbar = new QToolBar(CommandText(kToolbarCaption), this);
     m_pToolbar->setObjectName("59392");
     m_pToolbar->setIconSize(kToolbarImageSize);
     m_pToolbar->setMovable(false);  // the standard toolbar is locked
@@ -342,7 +342,7 @@ void CMainFrame::UpdateRecentFiles() {
     const QStringList files = WorkbenchSettings::RecentFiles();
     for (qsizetype i = 0; i < files.size(); ++i) {
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])), this);
-        action->setStatusTip(FromView(StatusText(ID_FILE_MRU_FILE1)));
+        action->setStatusTip(StatusText(ID_FILE_MRU_FILE1));
         const QString path = files[i];
         connect(action, &QAction::triggered, this, [this, path] { m_app.OnOpenRecentFile(path); });
         menu->insertAction(m_pRecentPlaceholder, action);
@@ -495,7 +495,7 @@ void CMainFrame::OnSubWindowActivated() {
     if (auto* tabs = m_pMdiArea->findChild<QTabBar*>()) tabs->setVisible(anyView);
     // Menu 129 while a view is active: the window popup, and "最近文件".
     m_menus[FromView(kWindowPopup)]->menuAction()->setVisible(active != nullptr);
-    m_pRecentPlaceholder->setText(FromView(active ? kRecentFilesTextInView : kRecentFilesText));
+    m_pRecentPlaceholder->setText(CommandText(active ? kRecentFilesTextInView : kRecentFilesText));
     setWindowTitle(active ? AppTitle() + QStringLiteral(" - ") + active->windowTitle() : AppTitle());
 }
 

@@ -34,7 +34,7 @@ void CMessageBar::RestoreIdleMessage() {
 void CMessageBar::SetPaneText(int pane, const QString& text) {
     if (pane < 0 || pane >= kPaneCount) return;
     if (pane == 0 && text.isEmpty()) {
-        m_panes[0]->setText(QString::fromUtf8(kIdleMessage.data(), static_cast<qsizetype>(kIdleMessage.size())));
+        m_panes[0]->setText(CommandText(kIdleMessage));
         return;
     }
     m_panes[static_cast<size_t>(pane)]->setText(text);

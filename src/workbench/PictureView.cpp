@@ -39,9 +39,10 @@ const QColor kGrey(128, 128, 128);
 const QColor kSilver(192, 192, 192);
 
 constexpr const char* kReplaceFilter =
-    "所有图片文件|*.bmp;*.dib;*.gif;*.jpg;*.wmf;*.emf;*.ico;*.cur|位图(*.bmp;*.dib)|*.bmp;*.dib|"
-    "\t\tGIF 图像(*.gif)|*.gif|JPEG 图像(*.jpg)|*.jpg|元文件(*.wmf;*.emf)|*.wmf;*.emf|"
-    "\t\tIcons (*.ico;*.cur)|*.ico;*.cur||";
+    QT_TRANSLATE_NOOP("qm::CVBEditorView",
+                      "所有图片文件|*.bmp;*.dib;*.gif;*.jpg;*.wmf;*.emf;*.ico;*.cur|位图(*.bmp;*.dib)|*.bmp;*.dib|"
+                      "\t\tGIF 图像(*.gif)|*.gif|JPEG 图像(*.jpg)|*.jpg|元文件(*.wmf;*.emf)|*.wmf;*.emf|"
+                      "\t\tIcons (*.ico;*.cur)|*.ico;*.cur||");
 
 struct SaveFilter {
     const char* filter;
@@ -49,9 +50,12 @@ struct SaveFilter {
 };
 // By kind 1 to 6.
 constexpr SaveFilter kSaveFilters[] = {
-    {"位图(*.bmp)|*.bmp||", "bmp"},       {"元文件(*.wmf)|*.wmf||", "wmf"},
-    {"Icons (*.ico)|*.ico||", "ico"},     {"增强元文件(*.emf)|*.emf||", "emf"},
-    {"GIF 图像(*.gif)|*.gif||", "gif"},   {"JPEG 图像(*.jpg)|*.jpg||", "jpg"},
+    {QT_TRANSLATE_NOOP("qm::CVBEditorView", "位图(*.bmp)|*.bmp||"), "bmp"},
+    {QT_TRANSLATE_NOOP("qm::CVBEditorView", "元文件(*.wmf)|*.wmf||"), "wmf"},
+    {QT_TRANSLATE_NOOP("qm::CVBEditorView", "Icons (*.ico)|*.ico||"), "ico"},
+    {QT_TRANSLATE_NOOP("qm::CVBEditorView", "增强元文件(*.emf)|*.emf||"), "emf"},
+    {QT_TRANSLATE_NOOP("qm::CVBEditorView", "GIF 图像(*.gif)|*.gif||"), "gif"},
+    {QT_TRANSLATE_NOOP("qm::CVBEditorView", "JPEG 图像(*.jpg)|*.jpg||"), "jpg"},
 };
 
 PictureFileHooks& FileHooks() {
@@ -167,7 +171,7 @@ void CPicturePreview::paintEvent(QPaintEvent*) {
     m_pictureRect = QRect();
     if (!m_picture.IsLoaded()) {
         p.setPen(Qt::black);
-        p.drawText(square, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("<预览>"));
+        p.drawText(square, Qt::AlignCenter | Qt::TextSingleLine, tr("<预览>"));
         return;
     }
     if (m_bSelected) {
@@ -252,7 +256,7 @@ void CPictureGallery::LoadGallery() {
     const CVBProgram* program = m_app.Program();
     if (!program || program->m_pictures.empty()) return;
     CStatusBarProgress progress;
-    if (!progress.Begin("加载图片", static_cast<int>(program->m_pictures.size()))) return;
+    if (!progress.Begin(tr("加载图片").toStdString(), static_cast<int>(program->m_pictures.size()))) return;
     OnceSink sink(m_app.Sink());
     for (size_t i = 0; i < program->m_pictures.size(); ++i) {
         m_bFilled = true;
@@ -435,7 +439,7 @@ void CVBEditorView::OnSavePicture() {
     // A picture that never loaded has no kind to ask for: no filter then.
     const int kind = selected->Image().IsLoaded() ? selected->Image().Picture().GetKind() : 0;
     const bool known = kind >= 1 && kind <= 6;
-    const QString filter = known ? QString::fromUtf8(kSaveFilters[kind - 1].filter) : QString();
+    const QString filter = known ? tr(kSaveFilters[kind - 1].filter) : QString();
     const QString suffix = known ? QString::fromUtf8(kSaveFilters[kind - 1].suffix) : QString();
     const QString name = m_strTitle;
     QString path;
@@ -465,7 +469,7 @@ void CVBEditorView::OnReplacePicture() {
     CVBProgram* program = m_app.Program();
     if (!selected || !program || selected->PictureIndex() >= program->m_pictures.size()) return;
     QString path;
-    const QString filter = QString::fromUtf8(kReplaceFilter);
+    const QString filter = tr(kReplaceFilter);
     if (FileHooks().replaceFile) {
         path = FileHooks().replaceFile(filter);
     } else {
@@ -510,11 +514,11 @@ CChildFrame::CChildFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_app(app), m_p
     m_pToolbar->setObjectName(QStringLiteral("PictureToolbar"));
     m_pToolbar->setMovable(false);
     m_pToolbar->setIconSize(QSize(32, 32));
-    m_pSave = m_pToolbar->addAction(Icon(IconId::Save), QStringLiteral("保存图片为"));
-    m_pSave->setStatusTip(QStringLiteral("保存图片为"));
+    m_pSave = m_pToolbar->addAction(Icon(IconId::Save), tr("保存图片为"));
+    m_pSave->setStatusTip(tr("保存图片为"));
     m_pSave->setData(ID_PICTURE_SAVE);
-    m_pReplace = m_pToolbar->addAction(Icon(IconId::Open), QStringLiteral("替换图片为"));
-    m_pReplace->setStatusTip(QStringLiteral("替换图片为"));
+    m_pReplace = m_pToolbar->addAction(Icon(IconId::Open), tr("替换图片为"));
+    m_pReplace->setStatusTip(tr("替换图片为"));
     m_pReplace->setData(ID_PICTURE_REPLACE);
     addToolBar(Qt::BottomToolBarArea, m_pToolbar);
     connect(m_pSave, &QAction::triggered, m_pView, &CVBEditorView::OnSavePicture);
@@ -562,7 +566,7 @@ void CChildFrame::SelectPicture(int objectIndex, int controlIndex, const QString
 // ---- CSelectFileDlg ----
 
 CSelectFileDlg::CSelectFileDlg(const QString& filter, unsigned codePage, QWidget* parent)
-    : QFileDialog(parent, QStringLiteral("打开图象文件"), QString(), ToQtFilter(filter)), m_codePage(codePage) {
+    : QFileDialog(parent, tr("打开图象文件"), QString(), ToQtFilter(filter)), m_codePage(codePage) {
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);

@@ -48,13 +48,14 @@ bool RunPrintCommand(int id, CPrintableView& view, QWidget* dialogParent) {
 }
 
 void AddPrintCommands(QMenu& menu, CPrintableView& view, QWidget* dialogParent) {
-    const std::pair<int, const char*> commands[] = {{ID_FILE_PRINT, "打印(&P)...\tCtrl+P"},
-                                                    {ID_FILE_PRINT_DIRECT, "快速打印(&D)"},
-                                                    {ID_FILE_PRINT_PREVIEW, "打印预览(&V)"}};
+    const std::pair<int, const char*> commands[] = {
+        {ID_FILE_PRINT, QT_TRANSLATE_NOOP("qm::PrintSupport", "打印(&P)...\tCtrl+P")},
+        {ID_FILE_PRINT_DIRECT, QT_TRANSLATE_NOOP("qm::PrintSupport", "快速打印(&D)")},
+        {ID_FILE_PRINT_PREVIEW, QT_TRANSLATE_NOOP("qm::PrintSupport", "打印预览(&V)")}};
     for (const auto& [id, text] : commands) {
-        QAction* action = menu.addAction(QString::fromUtf8(text), dialogParent,
+        QAction* action = menu.addAction(Translated("qm::PrintSupport", text), dialogParent,
                                          [&view, dialogParent, id] { RunPrintCommand(id, view, dialogParent); });
-        action->setStatusTip(FromView(StatusText(id)));
+        action->setStatusTip(StatusText(id));
         action->setEnabled(view.CanPrint());
     }
 }

@@ -1,5 +1,6 @@
 #include "workbench/ProjectTreeBar.h"
 
+#include <QAction>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -22,7 +23,10 @@ struct ObjectKindRow {
     int image;
 };
 
-constexpr const char* kFolderTexts[] = {"窗体", "用户控件", "属性页", "设计器", "模块", "类模块"};
+constexpr const char* kFolderTexts[] = {
+    QT_TRANSLATE_NOOP("qm::CProjectTreeBar", "窗体"), QT_TRANSLATE_NOOP("qm::CProjectTreeBar", "用户控件"),
+    QT_TRANSLATE_NOOP("qm::CProjectTreeBar", "属性页"), QT_TRANSLATE_NOOP("qm::CProjectTreeBar", "设计器"),
+    QT_TRANSLATE_NOOP("qm::CProjectTreeBar", "模块"),   QT_TRANSLATE_NOOP("qm::CProjectTreeBar", "类模块")};
 
 constexpr ObjectKindRow kObjectKinds[] = {
     {FormKind::Form, 0, 2},
@@ -61,7 +65,7 @@ QString ToQString(const std::string& text) { return QString::fromStdString(text)
 
 }  // namespace
 
-CProjectTreeBar::CProjectTreeBar(QWidget* parent) : QDockWidget(QStringLiteral("工程"), parent) {
+CProjectTreeBar::CProjectTreeBar(QWidget* parent) : QDockWidget(tr("工程"), parent) {
     setObjectName("109");
     auto* frame = new CTreeFrame(this);
     auto* layout = new QVBoxLayout(frame);
@@ -79,6 +83,18 @@ CProjectTreeBar::CProjectTreeBar(QWidget* parent) : QDockWidget(QStringLiteral("
 
     connect(m_pTree, &QTreeWidget::itemSelectionChanged, this, &CProjectTreeBar::OnSelectionChanged);
     connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, &CProjectTreeBar::OnItemDoubleClicked);
+    // Enter does what a double click does: a node with children opens or closes, an object
+    // opens its code.
+    auto* enter = new QAction(m_pTree);
+    enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    enter->setShortcutContext(Qt::WidgetShortcut);
+    m_pTree->addAction(enter);
+    connect(enter, &QAction::triggered, this, [this] {
+        QTreeWidgetItem* item = m_pTree->currentItem();
+        if (!item) return;
+        if (item->childCount() > 0) item->setExpanded(!item->isExpanded());
+        OnItemDoubleClicked(item);
+    });
     connect(m_pTree, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) {
         if (ItemData(item) == kFolderItemData) item->setIcon(0, TreeImage(kFolderOpenImage));
     });
@@ -115,7 +131,7 @@ void CProjectTreeBar::FillProjectTree(const CVBProgram& program, const std::vect
     auto addNode = [&](const ObjectKindRow& kind, const std::string& name, qintptr itemData, int32_t list) {
         QTreeWidgetItem*& folder = m_folders[kind.folder];
         if (!folder) {
-            folder = new QTreeWidgetItem(root, {QString::fromUtf8(kFolderTexts[kind.folder])});
+            folder = new QTreeWidgetItem(root, {tr(kFolderTexts[kind.folder])});
             folder->setIcon(0, TreeImage(kFolderClosedImage));
             folder->setData(0, kItemDataRole, QVariant::fromValue<qintptr>(kFolderItemData));
         }

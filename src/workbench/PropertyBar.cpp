@@ -73,7 +73,7 @@ private:
 };
 
 CPropertyBar::CPropertyBar(const AnalysisSettings& settings, ProgramSource program, QWidget* parent)
-    : QDockWidget(QStringLiteral("属性"), parent), m_settings(settings), m_program(std::move(program)) {
+    : QDockWidget(tr("属性"), parent), m_settings(settings), m_program(std::move(program)) {
     setObjectName("108");
     m_pClient = new CPropertyBarClient(*this, this);
     m_pCombo = new QComboBox(m_pClient);
@@ -98,8 +98,8 @@ CPropertyBar::CPropertyBar(const AnalysisSettings& settings, ProgramSource progr
             m_pToolbar->addSeparator();
             continue;
         }
-        QAction* action = m_pToolbar->addAction(Icon(button.icon), FromView(ToolTipText(button.id)));
-        action->setStatusTip(FromView(StatusText(button.id)));
+        QAction* action = m_pToolbar->addAction(Icon(button.icon), ToolTipText(button.id));
+        action->setStatusTip(StatusText(button.id));
         action->setCheckable(true);
         m_actions[button.id] = action;
     }

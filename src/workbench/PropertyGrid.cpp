@@ -16,15 +16,15 @@
 
 #include "workbench/InPlaceEdit.h"
 #include "workbench/UiHooks.h"
+#include "platform/Messages.h"
 #include "workbench/QtText.h"
 
 namespace qm {
 
+QString CatalogText(std::string_view text) { return FromView(LocalText(text)); }
+
 namespace {
 
-const QString kMiscGroup = QStringLiteral("杂项");
-const QString kPositionGroup = QStringLiteral("位置");
-const QString kEventsGroup = QStringLiteral("事件");
 const QString kTrueText = QStringLiteral("True");
 const QString kFalseText = QStringLiteral("False");
 
@@ -256,7 +256,7 @@ void CPropertyGridModel::ShowProperties(size_t form, size_t control) {
             row.item = item;
             row.name = FromView(item.label);
             for (std::string_view option : OptionTexts(*m_pProgram, form, control, item))
-                row.options << QString::fromUtf8(option.data(), static_cast<qsizetype>(option.size()));
+                row.options << CatalogText(option);
             ReadValue(row);
             m_items.push_back(std::move(row));
         }
@@ -299,10 +299,10 @@ void CPropertyGridModel::SetAlphabetical(bool alphabetical) {
 void CPropertyGridModel::Rebuild() {
     m_groups.clear();
     if (m_bEvents) {
-        m_groups.push_back({kEventsGroup, {}});
+        m_groups.push_back({tr("事件"), {}});
     } else {
-        m_groups.push_back({kMiscGroup, {}});
-        m_groups.push_back({kPositionGroup, {}});
+        m_groups.push_back({tr("杂项"), {}});
+        m_groups.push_back({tr("位置"), {}});
     }
     m_sorted.clear();
     for (size_t i = 0; i < m_items.size(); ++i) {
@@ -318,7 +318,9 @@ void CPropertyGridModel::Rebuild() {
 
 void CPropertyGridModel::ReadValue(GridItem& row) const {
     if (!ReadPropertyValue(*m_pProgram, m_nForm, m_nControl, row.item, row.value)) row.value = PropertyEditValue();
-    row.text = FromView(PropertyDisplayText(*m_pProgram, m_nForm, m_nControl, row.item));
+    const std::string text = PropertyDisplayText(*m_pProgram, m_nForm, m_nControl, row.item);
+    // An option reads as the list shows it: the same text in the same language.
+    row.text = row.item.kind == PropertyItemKind::Option ? CatalogText(text) : FromView(text);
 }
 
 EditResult CPropertyGridModel::Apply(const QModelIndex& at, const PropertyEditValue& value) {

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QWidget>
+#include <string_view>
 #include <vector>
 
 #include "edit/PropertyEdit.h"
@@ -19,6 +20,10 @@ class QLabel;
 namespace qm {
 
 class CInPlaceEdit;
+
+// A display text of the control catalog (an option of an enumerated property) in the
+// interface language; the engine holds the translations of its own texts.
+QString CatalogText(std::string_view text);
 
 // An event handler as the events mode lists it.
 struct HandlerRow {

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "workbench/DialogUnits.h"
+#include "workbench/Languages.h"
 #include "workbench/WorkbenchSettings.h"
 
 namespace qm {
@@ -15,7 +16,7 @@ QCheckBox* CheckBox(QWidget* parent, const DialogUnits& du, int id, int x, int y
     box->setObjectName(QString::number(id));
     box->setGeometry(du.Rect(x, y, 8, 8).adjusted(0, 0, 8, 8));
     auto* text = new QLabel(label, parent);
-    text->setGeometry(du.Rect(40, labelY, 57, 11));
+    text->setGeometry(du.Rect(40, labelY, 100, 11));
     text->setBuddy(box);
     return box;
 }
@@ -23,39 +24,49 @@ QCheckBox* CheckBox(QWidget* parent, const DialogUnits& du, int id, int x, int y
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialog(parent), m_settings(settings) {
-    setWindowTitle(QStringLiteral("设置"));
+    setWindowTitle(tr("设置"));
     setFont(DialogFont());
     DialogUnits du(font());
-    setFixedSize(du.X(151), du.Y(128));
+    setFixedSize(du.X(151), du.Y(146));
 
-    m_pProperties = CheckBox(this, du, 1049, 25, 10, QStringLiteral("解析属性"), 10);
-    m_pEvents = CheckBox(this, du, 1050, 25, 31, QStringLiteral("解析事件"), 31);
-    m_pStrings = CheckBox(this, du, 1052, 25, 50, QStringLiteral("解析字符串"), 50);
+    m_pProperties = CheckBox(this, du, 1049, 25, 10, tr("解析属性"), 10);
+    m_pEvents = CheckBox(this, du, 1050, 25, 31, tr("解析事件"), 31);
+    m_pStrings = CheckBox(this, du, 1052, 25, 50, tr("解析字符串"), 50);
 
-    auto* runnerLabel = new QLabel(QStringLiteral("运行命令"), this);
-    runnerLabel->setGeometry(du.Rect(16, 70, 34, 11));
+    auto* runnerLabel = new QLabel(tr("运行命令"), this);
+    runnerLabel->setGeometry(du.Rect(16, 70, 42, 11));
     m_pRunner = new QLineEdit(this);
     m_pRunner->setObjectName("runner");
-    m_pRunner->setPlaceholderText(QStringLiteral("例如 wine"));
-    m_pRunner->setToolTip(QStringLiteral("启动被修改的程序的命令；程序的路径作为最后一个参数传给它"));
-    m_pRunner->setGeometry(du.Rect(50, 68, 85, 13));
+    m_pRunner->setPlaceholderText(tr("例如 wine"));
+    m_pRunner->setToolTip(tr("启动被修改的程序的命令；程序的路径作为最后一个参数传给它"));
+    m_pRunner->setGeometry(du.Rect(58, 68, 77, 13));
     runnerLabel->setBuddy(m_pRunner);
 
-    auto* typeLibLabel = new QLabel(QStringLiteral("类型库路径"), this);
-    typeLibLabel->setGeometry(du.Rect(16, 88, 34, 11));
+    auto* typeLibLabel = new QLabel(tr("类型库路径"), this);
+    typeLibLabel->setGeometry(du.Rect(16, 88, 42, 11));
     m_pTypeLibPath = new QLineEdit(this);
     m_pTypeLibPath->setObjectName("typeLibPath");
-    m_pTypeLibPath->setPlaceholderText(QStringLiteral("例如 /opt/typelibs:/srv/wine/system32"));
-    m_pTypeLibPath->setToolTip(
-        QStringLiteral("导出工程时在程序所在的文件夹之后查找部件类型库的文件夹, 多个文件夹以冒号分隔"));
-    m_pTypeLibPath->setGeometry(du.Rect(50, 86, 85, 13));
+    m_pTypeLibPath->setPlaceholderText(tr("例如 /opt/typelibs:/srv/wine/system32"));
+    m_pTypeLibPath->setToolTip(tr("导出工程时在程序所在的文件夹之后查找部件类型库的文件夹, 多个文件夹以冒号分隔"));
+    m_pTypeLibPath->setGeometry(du.Rect(58, 86, 77, 13));
     typeLibLabel->setBuddy(m_pTypeLibPath);
 
-    m_pCancel = new QPushButton(QStringLiteral("取消"), this);
-    m_pCancel->setGeometry(du.Rect(16, 108, 43, 13));
-    m_pOk = new QPushButton(QStringLiteral("确定"), this);
+    // Each language is named in itself, so that a user who cannot read the other finds it.
+    auto* languageLabel = new QLabel(tr("语言"), this);
+    languageLabel->setGeometry(du.Rect(16, 106, 42, 11));
+    m_pLanguage = new QComboBox(this);
+    m_pLanguage->setObjectName("language");
+    m_pLanguage->addItem(QStringLiteral("中文"), LanguageName(Language::Chinese));
+    m_pLanguage->addItem(QStringLiteral("English"), LanguageName(Language::English));
+    m_pLanguage->setToolTip(tr("下次启动时生效"));
+    m_pLanguage->setGeometry(du.Rect(58, 104, 77, 13));
+    languageLabel->setBuddy(m_pLanguage);
+
+    m_pCancel = new QPushButton(tr("取消"), this);
+    m_pCancel->setGeometry(du.Rect(16, 126, 43, 13));
+    m_pOk = new QPushButton(tr("确定"), this);
     m_pOk->setObjectName("1055");
-    m_pOk->setGeometry(du.Rect(86, 108, 43, 13));
+    m_pOk->setGeometry(du.Rect(86, 126, 43, 13));
     // Enter is handled below, not by a default button: only "确定" applies the settings.
     for (QPushButton* button : {m_pCancel, m_pOk}) button->setAutoDefault(false);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -71,6 +82,8 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     m_pRunner->setText(m_strRunner);
     m_strTypeLibPath = WorkbenchSettings::Value("TypeLib/SearchPath").toString();
     m_pTypeLibPath->setText(m_strTypeLibPath);
+    m_strLanguage = LanguageName(LanguageFromName(WorkbenchSettings::Value(kLanguageKey).toString()));
+    m_pLanguage->setCurrentIndex(m_pLanguage->findData(m_strLanguage));
 }
 
 void CSettingsDlg::ReadBoxes() {
@@ -79,6 +92,7 @@ void CSettingsDlg::ReadBoxes() {
     m_bStrings = m_pStrings->isChecked() ? 1 : 0;
     m_strRunner = m_pRunner->text();
     m_strTypeLibPath = m_pTypeLibPath->text().trimmed();
+    m_strLanguage = m_pLanguage->currentData().toString();
 }
 
 void CSettingsDlg::OnOk() {
@@ -89,6 +103,8 @@ void CSettingsDlg::OnOk() {
     // Stored only when changed, so that an unset runner keeps following the PATH.
     if (m_strRunner.trimmed() != WorkbenchSettings::TargetRunner()) WorkbenchSettings::SetTargetRunner(m_strRunner);
     WorkbenchSettings::SetValue("TypeLib/SearchPath", m_strTypeLibPath);
+    // Applies at the next start: windows already built keep their texts.
+    WorkbenchSettings::SetValue(kLanguageKey, m_strLanguage);
     accept();
 }
 

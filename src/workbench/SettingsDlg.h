@@ -1,10 +1,11 @@
 // The settings dialog: the three analysis settings, shown only while no program is
 // open so that a change applies to the next program opened, and the runner command
-// that starts the examined program and the type-library search path (both kept in the
+// that starts the examined program, the type-library search path and the interface language (all kept in the
 // workbench settings).
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@ public:
     QCheckBox* StringsBox() const { return m_pStrings; }
     QLineEdit* RunnerEdit() const { return m_pRunner; }
     QLineEdit* TypeLibPathEdit() const { return m_pTypeLibPath; }
+    QComboBox* LanguageBox() const { return m_pLanguage; }
     QPushButton* OkButton() const { return m_pOk; }
     QPushButton* CancelButton() const { return m_pCancel; }
 
@@ -31,6 +33,7 @@ public:
     int m_bStrings = 1;
     QString m_strRunner;
     QString m_strTypeLibPath;
+    QString m_strLanguage;  // "zh" or "en"
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -45,6 +48,7 @@ private:
     QCheckBox* m_pStrings;
     QLineEdit* m_pRunner;
     QLineEdit* m_pTypeLibPath;
+    QComboBox* m_pLanguage;
     QPushButton* m_pOk;
     QPushButton* m_pCancel;
 };

@@ -55,7 +55,7 @@ QString UsesTip(const std::vector<StringUse>& uses) {
     for (size_t i = 0; i < uses.size() && i < kMaxListedUses; ++i)
         lines << QStringLiteral("%1  %2  %3")
                      .arg(uses[i].objectName.toHtmlEscaped(), uses[i].procedure.toHtmlEscaped(), Hex8(uses[i].address));
-    if (uses.size() > kMaxListedUses) lines << QStringLiteral("… 共%1处").arg(uses.size());
+    if (uses.size() > kMaxListedUses) lines << CStringListCtrl::tr("… 共%1处").arg(uses.size());
     return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(lines.join(QStringLiteral("<br>")));
 }
 
@@ -154,13 +154,13 @@ QVariant CStringModel::headerData(int section, Qt::Orientation orientation, int 
     if (role != Qt::DisplayRole) return {};
     switch (section) {
     case ColOffset:
-        return QStringLiteral("偏移地址");
+        return tr("偏移地址");
     case ColOriginal:
-        return QStringLiteral("原字符串");
+        return tr("原字符串");
     case ColCurrent:
-        return QStringLiteral("现字符串");
+        return tr("现字符串");
     case ColUses:
-        return QStringLiteral("引用");
+        return tr("引用");
     default:
         return {};
     }
@@ -256,7 +256,7 @@ CStringView::CStringView(CVBEditorApp& app, CFindComboButton& findBox, QWidget* 
     const int needed[CStringModel::ColumnCount] = {
         m_pList->iconSize().width() + metrics.horizontalAdvance(QStringLiteral("DDDDDDDD")) + 2 * padding,
         kTextColumnChars * metrics.averageCharWidth(), kTextColumnChars * metrics.averageCharWidth(),
-        metrics.horizontalAdvance(QStringLiteral("引用")) + 2 * padding};
+        metrics.horizontalAdvance(CStringModel::tr("引用")) + 2 * padding};
     for (int column = 0; column < CStringModel::ColumnCount; ++column)
         m_pList->setColumnWidth(column, std::max(kColumnWidths[column], needed[column]));
 
@@ -275,7 +275,7 @@ void CStringView::Load() {
     // No strings: no bar. The range travels as 16-bit values, so a larger count is scaled.
     const int range = std::min(count, 0xFFFF);
     CStatusProgressCtrl bar;
-    const bool showBar = count > 0 && bar.CreateInStatusBar(QStringLiteral("加载字符串"));
+    const bool showBar = count > 0 && bar.CreateInStatusBar(tr("加载字符串"));
     if (showBar) {
         bar.SetBarColor(kProgressBarColor);
         bar.SetRange16(0, range);
@@ -349,7 +349,7 @@ CStringFrame::CStringFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_pFindBox(ne
 
     m_pView = new CStringView(app, *m_pFindBox, this);
     setCentralWidget(m_pView);
-    doc.SetTitle(QStringLiteral("字符串"));
+    doc.SetTitle(tr("字符串"));
     connect(m_pView->List(), &CStringListCtrl::UseActivated, this, &CStringFrame::UseActivated);
     // The rows let go of the program before it goes, and the window closes.
     connect(&app, &CVBEditorApp::ProgramClosing, this, [this] {

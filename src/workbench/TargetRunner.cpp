@@ -35,8 +35,9 @@ int CTargetRunner::Start(const CVBProgram& program) {
     if (m_pProcess) return 0;
     const QStringList command = QProcess::splitCommand(WorkbenchSettings::TargetRunner());
     if (command.isEmpty()) {
-        ShowError(QStringLiteral("没有设置运行命令，无法启动 Windows 程序。\n"
-                                 "请关闭当前程序，在“设置(T)”中填写运行命令(例如 wine)。"));
+        ShowError(
+            tr("没有设置运行命令，无法启动 Windows 程序。\n"
+               "请关闭当前程序，在“设置(T)”中填写运行命令(例如 wine)。"));
         return 0;
     }
     const std::string path = program.Path();
@@ -61,7 +62,7 @@ int CTargetRunner::Start(const CVBProgram& program) {
     if (!m_pProcess->waitForStarted()) {
         const QString reason = m_pProcess->errorString();
         EndRun();
-        ShowError(QStringLiteral("无法启动 %1:\n%2").arg(command.front(), reason));
+        ShowError(tr("无法启动 %1:\n%2").arg(command.front(), reason));
         return 0;
     }
     return 1;
@@ -90,16 +91,16 @@ void CTargetRunner::EndRun() {
     const QString path = std::exchange(m_strPath, QString());
     std::string error;
     if (!RestoreFromBackup(path.toStdString(), error))
-        ShowError(QString::fromStdString(error) + QStringLiteral("\n原文件仍保存为 %1")
-                                                      .arg(QString::fromStdString(TargetBackupPath(path.toStdString()))));
+        ShowError(QString::fromStdString(error) +
+                  tr("\n原文件仍保存为 %1").arg(QString::fromStdString(TargetBackupPath(path.toStdString()))));
     g_bTargetRunning = 0;
     emit RunEnded();
 }
 
 int CTargetRunner::PromptStop() {
     if (!m_pProcess) return 1;
-    const MessageRequest question{QStringLiteral("%1 正在运行。是否停止它?").arg(m_strPath), AppTitle(),
-                                  QMessageBox::Question, QMessageBox::Yes | QMessageBox::No};
+    const MessageRequest question{tr("%1 正在运行。是否停止它?").arg(m_strPath), AppTitle(), QMessageBox::Question,
+                                  QMessageBox::Yes | QMessageBox::No};
     if (ShowMessageBox(m_pOwner, question) != QMessageBox::Yes) return 0;
     StopAndWait();
     return 1;
@@ -109,11 +110,11 @@ int OfferStaleBackupRestore(QWidget* parent, const QString& path) {
     const std::string file = path.toStdString();
     const QString backup = QString::fromStdString(TargetBackupPath(file));
     if (!QFileInfo(backup).exists()) return 1;
-    const MessageRequest offer{
-        QStringLiteral("%1 旁边有 %2，它是运行程序时移开的原文件(上次运行没有正常结束)。\n"
-                       "是否用它恢复 %1?\n选“否”则按现状打开 %1，两个文件都不改动。")
-            .arg(path, backup),
-        AppTitle(), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
+    const MessageRequest offer{CTargetRunner::tr("%1 旁边有 %2，它是运行程序时移开的原文件(上次运行没有正常结束)。\n"
+                                                 "是否用它恢复 %1?\n选“否”则按现状打开 %1，两个文件都不改动。")
+                                   .arg(path, backup),
+                               AppTitle(), QMessageBox::Question,
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
     const QMessageBox::StandardButton answer = ShowMessageBox(parent, offer);
     if (answer == QMessageBox::No) return 1;
     if (answer != QMessageBox::Yes) return 0;

@@ -6,6 +6,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 #include <QUrl>
 #include <utility>
@@ -47,9 +49,26 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageRequest
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const QString& filter) {
+    auto dialog = std::make_unique<QFileDialog>(parent, QString(), QString(), ToQtFilter(filter));
+    // Qt's own dialog matches "*.exe" to CRACKME.EXE as well, on every desktop, and speaks the
+    // interface language through Qt's translations.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Wide enough for long names and the details columns, but never larger than the screen.
+    QSize size = kOpenDialogSize;
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize());
+    dialog->resize(size);
+    return dialog;
+}
+
 QString ChooseOpenFile(QWidget* parent, const QString& filter) {
     if (Hooks().openFile) return Hooks().openFile(filter);
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), ToQtFilter(filter));
+    auto dialog = MakeOpenFileDialog(parent, filter);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    return dialog->selectedFiles().front();
 }
 
 QString ChooseFolder(QWidget* parent) {
@@ -90,7 +109,7 @@ void CMessageBoxSink::ShowMessage(unsigned id, MessageIcon icon) {
 
 void CMessageBoxSink::ShowSystemText(const std::string& text, std::string_view caption) {
     ShowMessageBox(m_pParent,
-                   {Text(QString::fromStdString(text)), FromView(caption), QMessageBox::Critical, QMessageBox::Ok});
+                   {Text(QString::fromStdString(text)), FromView(LocalText(caption)), QMessageBox::Critical, QMessageBox::Ok});
 }
 
 QString CMessageBoxSink::Text(const QString& message) const {

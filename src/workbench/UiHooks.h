@@ -3,10 +3,13 @@
 #pragma once
 
 #include <QColor>
+#include <QFileDialog>
 #include <QFont>
 #include <QMessageBox>
+#include <QSize>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -43,7 +46,10 @@ UiHooks SetUiHooks(UiHooks hooks);
 ChooserHooks SetChooserHooks(ChooserHooks hooks);
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageRequest& request);
-// The platform's file-open dialog with a filter in its "text|pattern|...||" form.
+// The file-open dialog with a filter in its "text|pattern|...||" form, ready to show.
+inline constexpr QSize kOpenDialogSize{860, 540};
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const QString& filter);
+// That dialog, shown; the chosen file, or empty on Cancel.
 QString ChooseOpenFile(QWidget* parent, const QString& filter);
 // A file-system folder; empty on Cancel.
 QString ChooseFolder(QWidget* parent);

@@ -19,7 +19,9 @@ namespace qm {
 
 namespace {
 
-constexpr const char* kOpenFilter = "Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||";
+// Programs and the components they may be, first; the dialog matches patterns in any case.
+constexpr const char* kOpenFilter = QT_TRANSLATE_NOOP(
+    "qm::CVBEditorApp", "VB 程序 (*.exe *.dll *.ocx)|*.exe;*.dll;*.ocx|Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||");
 // How often the idle pass runs; Qt has no idle message, so the pass is timed.
 constexpr int kIdleIntervalMs = 150;
 
@@ -28,9 +30,9 @@ constexpr int kIdleIntervalMs = 150;
 QString AppTitle() { return QString::fromUtf8(kAppTitle.data(), static_cast<qsizetype>(kAppTitle.size())); }
 
 CVBEditorApp::CVBEditorApp()
-    : m_pPictureTemplate(std::make_unique<CDocTemplate>(ViewKind::Picture, QStringLiteral("图片"))),
-      m_pCodeTemplate(std::make_unique<CDocTemplate>(ViewKind::Code, QStringLiteral("代码"))),
-      m_pStringTemplate(std::make_unique<CDocTemplate>(ViewKind::String, QStringLiteral("字符串"))) {
+    : m_pPictureTemplate(std::make_unique<CDocTemplate>(ViewKind::Picture, tr("图片"))),
+      m_pCodeTemplate(std::make_unique<CDocTemplate>(ViewKind::Code, tr("代码"))),
+      m_pStringTemplate(std::make_unique<CDocTemplate>(ViewKind::String, tr("字符串"))) {
     m_pCodeTemplate->SetViewFactory([this](CVBEditorDoc& doc) { return new CEventFrame(*this, doc); });
     InstallPictureView(*this);
     m_idleTimer.setInterval(kIdleIntervalMs);
@@ -132,8 +134,8 @@ int CVBEditorApp::PromptSaveProgram() {
     // Saving now would overwrite what another program wrote: the question says so, and a
     // yes is the answer to both.
     const bool changed = m_pProgram && !g_bTargetRunning && m_pProgram->m_view.ChangedOnDisk();
-    const QString text = changed ? QStringLiteral("%1 已被其他程序修改。\n是否保存对它的修改(覆盖磁盘上的文件)?").arg(path)
-                                 : QStringLiteral("是否保存对 %1 的修改?").arg(path);
+    const QString text = changed ? tr("%1 已被其他程序修改。\n是否保存对它的修改(覆盖磁盘上的文件)?").arg(path)
+                                 : tr("是否保存对 %1 的修改?").arg(path);
     const MessageRequest prompt{text, AppTitle(), changed ? QMessageBox::Warning : QMessageBox::Question,
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
     const QMessageBox::StandardButton answer = ShowMessageBox(m_pMainWnd.get(), prompt);
@@ -186,7 +188,7 @@ void CVBEditorApp::UpdateTitle() {
 }
 
 void CVBEditorApp::OnFileOpen() {
-    QString path = ChooseOpenFile(m_pMainWnd.get(), QString::fromUtf8(kOpenFilter));
+    QString path = ChooseOpenFile(m_pMainWnd.get(), tr(kOpenFilter));
     if (!path.isEmpty()) OpenProgram(QFileInfo(path).absoluteFilePath());
 }
 

@@ -1,7 +1,7 @@
 // The workbench's persistent settings: one home, with every key's default in one table.
 // They live under "Torvanel\Quillmarsh" of the user's profile; only the recent-file
-// list, the window layout, the contact address, the type-library folders and the runner
-// command are kept there.
+// list, the window layout, the contact address, the type-library folders, the runner
+// command and the interface language are kept there.
 #pragma once
 
 #include <QSettings>
@@ -30,7 +30,11 @@ inline constexpr SettingDefault kSettingDefaults[] = {
     // The command that starts the examined (Windows) program, given the program's path as
     // its last argument. The default counts only where it is found on the PATH.
     {"Run/Runner", "wine"},
+    // The interface language from the next start: "zh" or "en".
+    {"Interface/Language", "zh"},
 };
+
+inline constexpr const char* kLanguageKey = "Interface/Language";
 
 class WorkbenchSettings {
 public:

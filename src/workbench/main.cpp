@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "workbench/Icons.h"
+#include "workbench/Languages.h"
 #include "workbench/VBEditorApp.h"
 
 namespace {
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
 
     QApplication application(argc, argv);
     QApplication::setWindowIcon(qm::Icon(qm::IconId::App));
+    qm::InstallTranslations(application, qm::StartupLanguage());
     parser.process(application);
     if (parser.positionalArguments().size() > 1) parser.showHelp(1);
 

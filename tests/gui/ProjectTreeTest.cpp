@@ -148,6 +148,33 @@ private slots:
         QCOMPARE(activated.size(), 1);
     }
 
+    // Enter on the focused tree does what a double click does.
+    void enterOpensWhatADoubleClickOpens() {
+        CProjectTreeBar bar;
+        bar.FillProjectTree(*m_program, m_formProcLists, 1);
+        bar.show();
+        QTreeWidget* tree = bar.Tree();
+        tree->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&bar) || tree->hasFocus());
+        QSignalSpy activated(&bar, &CProjectTreeBar::ObjectActivated);
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        tree->setCurrentItem(root);
+        QTest::keyClick(tree, Qt::Key_Return);
+        QVERIFY(root->isExpanded());
+        QTreeWidgetItem* forms = root->child(1);
+        tree->setCurrentItem(forms);
+        QTest::keyClick(tree, Qt::Key_Enter);
+        QVERIFY(forms->isExpanded());
+        tree->setCurrentItem(forms->child(0));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.front().front().value<uint32_t>(), 7u);
+        tree->setCurrentItem(forms);
+        QTest::keyClick(tree, Qt::Key_Return);
+        QVERIFY(!forms->isExpanded());
+        QCOMPARE(activated.size(), 1);
+    }
+
     void noProceduresWithoutTheCodeListing() {
         CProjectTreeBar bar;
         bar.FillProjectTree(*m_program, m_formProcLists, 0);

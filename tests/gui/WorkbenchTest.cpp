@@ -111,7 +111,9 @@ private slots:
     void openDialogFilterAndCancel() {
         m_fileToOpen.clear();
         m_frame->Action(ID_FILE_OPEN)->trigger();
-        QCOMPARE(m_lastFilter, QStringLiteral("Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||"));
+        QCOMPARE(m_lastFilter,
+                 QStringLiteral(
+                     "VB 程序 (*.exe *.dll *.ocx)|*.exe;*.dll;*.ocx|Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||"));
         QCOMPARE(m_app->Program(), nullptr);
     }
 

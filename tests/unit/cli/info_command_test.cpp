@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "CliRunner.h"
@@ -94,6 +95,43 @@ TEST(CliInfo, RejectionsAndUsageErrorsHaveTheirExitStatus) {
     CliResult help = RunTool({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("info FILE"), std::string::npos);
+}
+
+// --lang, then QUILLMARSH_LANG, choose the language of the messages; Chinese otherwise.
+TEST(CliInfo, MessagesFollowTheChosenLanguage) {
+    TempDir dir;
+    auto text = dir.Write("notes.exe", {'h', 'i'});
+    const std::string missing = (dir.path() / "none.exe").string();
+    struct Case {
+        const char* variable;  // QUILLMARSH_LANG, or null for none
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {nullptr, {"--lang", "en", "info", text.string()}, "Not a valid EXE file!\n"},
+        {nullptr, {"info", text.string(), "--lang", "en_US.UTF-8"}, "Not a valid EXE file!\n"},
+        {nullptr, {"info", missing, "--lang", "en"}, "Error: No such file or directory\n"},
+        {"en", {"info", text.string()}, "Not a valid EXE file!\n"},
+        {"en", {"--lang", "zh", "info", text.string()}, "不是一个合法的EXE文件!\n"},
+        {"de_DE.UTF-8", {"info", text.string()}, "不是一个合法的EXE文件!\n"},
+        {nullptr, {"info", text.string()}, "不是一个合法的EXE文件!\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.variable)
+            setenv("QUILLMARSH_LANG", c.variable, 1);
+        else
+            unsetenv("QUILLMARSH_LANG");
+        CliResult r = RunTool(c.args);
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+    unsetenv("QUILLMARSH_LANG");
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--lang", "fr", "info", text.string()}, {"info", text.string(), "--lang"}}) {
+        CliResult r = RunTool(args);
+        EXPECT_EQ(r.status, 1) << args.back();
+        EXPECT_NE(r.err.find("en or zh"), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

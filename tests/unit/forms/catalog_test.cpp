@@ -2,11 +2,13 @@
 // reference tables, the lookups and their edge cases, and the value sizes by kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "forms/ControlCatalog.h"
+#include "platform/Messages.h"
 
 namespace qm {
 namespace {
@@ -425,6 +427,28 @@ TEST(EnumLists, Totals) {
     // The 33 distinct lists hold 151 texts.
     EXPECT_EQ(distinctLists.size(), 33u);
     EXPECT_EQ(distinctTexts, 151u);
+}
+
+// The catalog's Chinese texts are interface texts: each has an English text of its own that
+// keeps its value.
+TEST(EnumLists, ChineseTextsHaveEnglish) {
+    struct Restore {
+        ~Restore() { SetMessageLanguage(Language::Chinese); }
+    } restore;
+    SetMessageLanguage(Language::English);
+    size_t chinese = 0;
+    for (const ClassEnumInfo& row : kClassEnums)
+        for (const EnumListInfo& list : row.lists)
+            for (std::string_view text : list.texts) {
+                const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return c > 0 && c < 0x7f; });
+                if (ascii) continue;
+                ++chinese;
+                const std::string_view english = LocalText(text);
+                EXPECT_TRUE(std::all_of(english.begin(), english.end(), [](char c) { return c > 0 && c < 0x7f; }))
+                    << text;
+                EXPECT_EQ(english.substr(0, english.find(' ')), text.substr(0, text.find(' '))) << text;
+            }
+    EXPECT_GT(chinese, 0u);
 }
 
 TEST(EnumLists, EachTextBeginsWithItsValue) {

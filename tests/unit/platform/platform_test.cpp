@@ -1,7 +1,12 @@
 // The bounded reader, the file mapping and the code-page conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <locale.h>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "Corpus.h"
@@ -117,6 +122,50 @@ TEST(Messages, StringTableHoldsEveryId) {
     for (unsigned id = IDS_OLE_INIT_FAILED; id <= IDS_UNKNOWN_PROPERTY; ++id) EXPECT_FALSE(MessageText(id).empty()) << id;
     EXPECT_TRUE(MessageText(61445).empty());
     EXPECT_TRUE(MessageText(61460).empty());
+}
+
+// Every message has an English text of its own: an empty or copied Chinese text would
+// reach English users untranslated.
+TEST(Messages, EveryMessageHasEnglish) {
+    for (unsigned id = IDS_OLE_INIT_FAILED; id <= IDS_UNKNOWN_PROPERTY; ++id) {
+        const std::string_view english = MessageText(id, Language::English);
+        EXPECT_FALSE(english.empty()) << id;
+        EXPECT_NE(english, MessageText(id, Language::Chinese)) << id;
+        EXPECT_TRUE(std::all_of(english.begin(), english.end(), [](char c) { return c > 0 && c < 0x7f; })) << id;
+    }
+    EXPECT_EQ(MessageText(IDS_NOT_VB, Language::English), "Not a VB program!");
+}
+
+TEST(Messages, LanguageNamesAreReadLangStyle) {
+    const std::pair<const char*, std::optional<Language>> cases[] = {
+        {"zh", Language::Chinese},    {"zh_CN.UTF-8", Language::Chinese}, {"zh_TW", Language::Chinese},
+        {"en", Language::English},    {"en_US.UTF-8", Language::English}, {"en@quot", Language::English},
+        {"", std::nullopt},           {"de_DE.UTF-8", std::nullopt},      {"eng", std::nullopt},
+        {"C", std::nullopt},          {"EN", std::nullopt},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(ParseLanguage(name), expected) << name;
+}
+
+// The chosen language reaches every engine text: the table, the other texts and the C
+// library's error texts.
+TEST(Messages, ChosenLanguageReachesEveryEngineText) {
+    struct Restore {
+        ~Restore() { SetMessageLanguage(Language::Chinese); }
+    } restore;
+    EXPECT_EQ(MessageLanguage(), Language::Chinese);
+    EXPECT_EQ(LocalText(kSystemErrorCaption), "错误");
+    SetMessageLanguage(Language::English);
+    EXPECT_EQ(MessageText(IDS_STRING_OVERFLOW), "String overflow!");
+    EXPECT_EQ(LocalText(kSystemErrorCaption), "Error");
+    EXPECT_EQ(LocalText("导出工程文件"), "Exporting the project");
+    EXPECT_EQ(LocalText("没有译文"), "没有译文");
+    EXPECT_EQ(SystemErrorText(ENOENT), "No such file or directory");
+    SetMessageLanguage(Language::Chinese);
+    // Chinese error texts need a Chinese UTF-8 locale on the machine.
+    if (locale_t chinese = newlocale(LC_MESSAGES_MASK, "zh_CN.UTF-8", nullptr)) {
+        freelocale(chinese);
+        EXPECT_EQ(SystemErrorText(ENOENT), "没有那个文件或目录");
+    }
 }
 
 TEST(MappedFile, OnlyAFileOpenedForSavingIsReplacedAndItsNewContentsAreHeld) {

@@ -1,0 +1,620 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>qm::CAboutDlg</name>
+    <message>
+        <source>关于 Quillmarsh</source>
+        <translation>About Quillmarsh</translation>
+    </message>
+    <message>
+        <source>版本 %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>联系本人</source>
+        <translation>Contact me</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CChildFrame</name>
+    <message>
+        <source>保存图片为</source>
+        <translation>Save picture as</translation>
+    </message>
+    <message>
+        <source>替换图片为</source>
+        <translation>Replace picture with</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CEventFrame</name>
+    <message>
+        <source>代码 - </source>
+        <translation>Code - </translation>
+    </message>
+    <message>
+        <source>通用</source>
+        <translation>(General)</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>源代码</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>在反汇编列表与反编译的源代码之间切换</source>
+        <translation>Switch between the disassembly listing and the decompiled source</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CEventView</name>
+    <message>
+        <source>加载代码</source>
+        <translation>Loading code</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CPictureGallery</name>
+    <message>
+        <source>加载图片</source>
+        <translation>Loading pictures</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CPicturePreview</name>
+    <message>
+        <source>&lt;预览&gt;</source>
+        <translation>&lt;Preview&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CProjectTreeBar</name>
+    <message>
+        <source>窗体</source>
+        <translation>Forms</translation>
+    </message>
+    <message>
+        <source>用户控件</source>
+        <translation>User Controls</translation>
+    </message>
+    <message>
+        <source>属性页</source>
+        <translation>Property Pages</translation>
+    </message>
+    <message>
+        <source>设计器</source>
+        <translation>Designers</translation>
+    </message>
+    <message>
+        <source>工程</source>
+        <translation>Project</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CPropertyBar</name>
+    <message>
+        <source>属性</source>
+        <translation>Properties</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CPropertyGridModel</name>
+    <message>
+        <source>事件</source>
+        <translation>Events</translation>
+    </message>
+    <message>
+        <source>杂项</source>
+        <translation>Misc</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Position</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CSelectFileDlg</name>
+    <message>
+        <source>打开图象文件</source>
+        <translation>Open picture file</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CSettingsDlg</name>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>解析属性</source>
+        <translation>Parse properties</translation>
+    </message>
+    <message>
+        <source>解析事件</source>
+        <translation>Parse events</translation>
+    </message>
+    <message>
+        <source>解析字符串</source>
+        <translation>Parse strings</translation>
+    </message>
+    <message>
+        <source>运行命令</source>
+        <translation>Runner</translation>
+    </message>
+    <message>
+        <source>例如 wine</source>
+        <translation>e.g. wine</translation>
+    </message>
+    <message>
+        <source>启动被修改的程序的命令；程序的路径作为最后一个参数传给它</source>
+        <translation>The command that starts the modified program; the program&apos;s path is passed as its last argument</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>下次启动时生效</source>
+        <translation>Takes effect at the next start</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CStringFrame</name>
+    <message>
+        <source>字符串</source>
+        <translation>Strings</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CStringListCtrl</name>
+    <message>
+        <source>… 共%1处</source>
+        <translation>… %1 in all</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CStringModel</name>
+    <message>
+        <source>偏移地址</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>原字符串</source>
+        <translation>Original string</translation>
+    </message>
+    <message>
+        <source>现字符串</source>
+        <translation>Current string</translation>
+    </message>
+    <message>
+        <source>引用</source>
+        <translation>References</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CStringView</name>
+    <message>
+        <source>加载字符串</source>
+        <translation>Loading strings</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CTargetRunner</name>
+    <message>
+        <source>没有设置运行命令，无法启动 Windows 程序。
+请关闭当前程序，在“设置(T)”中填写运行命令(例如 wine)。</source>
+        <translation>No runner command is set, so the Windows program cannot be started.
+Close the current program and enter a runner command (for example wine) under &quot;Settings&quot;.</translation>
+    </message>
+    <message>
+        <source>无法启动 %1:
+%2</source>
+        <translation>Cannot start %1:
+%2</translation>
+    </message>
+    <message>
+        <source>
+原文件仍保存为 %1</source>
+        <translation>
+The original file is still kept as %1</translation>
+    </message>
+    <message>
+        <source>%1 正在运行。是否停止它?</source>
+        <translation>%1 is running. Stop it?</translation>
+    </message>
+    <message>
+        <source>%1 旁边有 %2，它是运行程序时移开的原文件(上次运行没有正常结束)。
+是否用它恢复 %1?
+选“否”则按现状打开 %1，两个文件都不改动。</source>
+        <translation>Beside %1 lies %2, the original file moved aside to run the program (the last run did not end normally).
+Restore %1 from it?
+Choose &quot;No&quot; to open %1 as it is, leaving both files unchanged.</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CVBEditorApp</name>
+    <message>
+        <source>VB 程序 (*.exe *.dll *.ocx)|*.exe;*.dll;*.ocx|Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||</source>
+        <translation>VB programs (*.exe *.dll *.ocx)|*.exe;*.dll;*.ocx|Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>代码</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>字符串</source>
+        <translation>Strings</translation>
+    </message>
+    <message>
+        <source>是否保存对 %1 的修改?</source>
+        <translation>Save the changes to %1?</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CVBEditorView</name>
+    <message>
+        <source>所有图片文件|*.bmp;*.dib;*.gif;*.jpg;*.wmf;*.emf;*.ico;*.cur|位图(*.bmp;*.dib)|*.bmp;*.dib|		GIF 图像(*.gif)|*.gif|JPEG 图像(*.jpg)|*.jpg|元文件(*.wmf;*.emf)|*.wmf;*.emf|		Icons (*.ico;*.cur)|*.ico;*.cur||</source>
+        <translation>All picture files|*.bmp;*.dib;*.gif;*.jpg;*.wmf;*.emf;*.ico;*.cur|Bitmaps (*.bmp;*.dib)|*.bmp;*.dib|		GIF images (*.gif)|*.gif|JPEG images (*.jpg)|*.jpg|Metafiles (*.wmf;*.emf)|*.wmf;*.emf|		Icons (*.ico;*.cur)|*.ico;*.cur||</translation>
+    </message>
+    <message>
+        <source>位图(*.bmp)|*.bmp||</source>
+        <translation>Bitmap (*.bmp)|*.bmp||</translation>
+    </message>
+    <message>
+        <source>元文件(*.wmf)|*.wmf||</source>
+        <translation>Metafile (*.wmf)|*.wmf||</translation>
+    </message>
+    <message>
+        <source>Icons (*.ico)|*.ico||</source>
+        <translation>Icons (*.ico)|*.ico||</translation>
+    </message>
+    <message>
+        <source>增强元文件(*.emf)|*.emf||</source>
+        <translation>Enhanced metafile (*.emf)|*.emf||</translation>
+    </message>
+    <message>
+        <source>GIF 图像(*.gif)|*.gif||</source>
+        <translation>GIF image (*.gif)|*.gif||</translation>
+    </message>
+    <message>
+        <source>JPEG 图像(*.jpg)|*.jpg||</source>
+        <translation>JPEG image (*.jpg)|*.jpg||</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CommandTable</name>
+    <message>
+        <source>反编译(&amp;D)</source>
+        <translation>&amp;Decompile</translation>
+    </message>
+    <message>
+        <source>编辑(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>查看(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>运行(&amp;R)</source>
+        <translation>&amp;Run</translation>
+    </message>
+    <message>
+        <source>打开(&amp;O)...	Ctrl+O</source>
+        <translation>&amp;Open...	Ctrl+O</translation>
+    </message>
+    <message>
+        <source>保存(&amp;S)	Ctrl+S</source>
+        <translation>&amp;Save	Ctrl+S</translation>
+    </message>
+    <message>
+        <source>关闭(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>导出所有图片(&amp;I)</source>
+        <translation>Export All &amp;Images</translation>
+    </message>
+    <message>
+        <source>导出工程文件(&amp;P)</source>
+        <translation>Export &amp;Project</translation>
+    </message>
+    <message>
+        <source>设置(&amp;T)</source>
+        <translation>Se&amp;ttings</translation>
+    </message>
+    <message>
+        <source>退出(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>撤消(&amp;U)	Ctrl+Z</source>
+        <translation>&amp;Undo	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>剪切(&amp;T)	Ctrl+X</source>
+        <translation>Cu&amp;t	Ctrl+X</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)	Ctrl+C</source>
+        <translation>&amp;Copy	Ctrl+C</translation>
+    </message>
+    <message>
+        <source>粘贴(&amp;P)	Ctrl+V</source>
+        <translation>&amp;Paste	Ctrl+V</translation>
+    </message>
+    <message>
+        <source>工具栏(&amp;T)</source>
+        <translation>&amp;Toolbar</translation>
+    </message>
+    <message>
+        <source>状态栏(&amp;B)</source>
+        <translation>Status &amp;Bar</translation>
+    </message>
+    <message>
+        <source>工程窗口(&amp;P)	Ctrl+R</source>
+        <translation>&amp;Project Window	Ctrl+R</translation>
+    </message>
+    <message>
+        <source>属性窗口(&amp;W)	Alt+Enter</source>
+        <translation>Properties &amp;Window	Alt+Enter</translation>
+    </message>
+    <message>
+        <source>查看图片(&amp;I)</source>
+        <translation>View P&amp;ictures</translation>
+    </message>
+    <message>
+        <source>查看字符串(&amp;S)</source>
+        <translation>View &amp;Strings</translation>
+    </message>
+    <message>
+        <source>启动(&amp;S)	F5</source>
+        <translation>&amp;Start	F5</translation>
+    </message>
+    <message>
+        <source>停止(&amp;T) 	F6</source>
+        <translation>S&amp;top	F6</translation>
+    </message>
+    <message>
+        <source>关闭所有窗口(&amp;L)</source>
+        <translation>C&amp;lose All Windows</translation>
+    </message>
+    <message>
+        <source>关于 Quillmarsh(&amp;A)...</source>
+        <translation>&amp;About Quillmarsh...</translation>
+    </message>
+    <message>
+        <source>显示或隐藏属性窗口
+显隐属性窗口</source>
+        <translation>Show or hide the properties window
+Toggle Properties Window</translation>
+    </message>
+    <message>
+        <source>显示或隐藏工程窗口
+显隐工程窗口</source>
+        <translation>Show or hide the project window
+Toggle Project Window</translation>
+    </message>
+    <message>
+        <source>按分类排列属性
+按分类</source>
+        <translation>List the properties by category
+Categorized</translation>
+    </message>
+    <message>
+        <source>按字母顺序排列属性
+按字母</source>
+        <translation>List the properties alphabetically
+Alphabetic</translation>
+    </message>
+    <message>
+        <source>显示控件的属性
+属性</source>
+        <translation>Show the control&apos;s properties
+Properties</translation>
+    </message>
+    <message>
+        <source>显示控件的事件
+事件</source>
+        <translation>Show the control&apos;s events
+Events</translation>
+    </message>
+    <message>
+        <source>导出所有图片</source>
+        <translation>Export all pictures</translation>
+    </message>
+    <message>
+        <source>查看程序中的所有图片
+查看图片</source>
+        <translation>View all pictures of the program
+View Pictures</translation>
+    </message>
+    <message>
+        <source>查看程序中的所有字符串
+查看字符串</source>
+        <translation>View all strings of the program
+View Strings</translation>
+    </message>
+    <message>
+        <source>导出工程文件</source>
+        <translation>Export the project files</translation>
+    </message>
+    <message>
+        <source>控件名</source>
+        <translation>Control name</translation>
+    </message>
+    <message>
+        <source>函数名</source>
+        <translation>Procedure name</translation>
+    </message>
+    <message>
+        <source>关闭所有窗口
+关闭所有窗口</source>
+        <translation>Close all windows
+Close All Windows</translation>
+    </message>
+    <message>
+        <source>设置反编译选项</source>
+        <translation>Set the decompiling options</translation>
+    </message>
+    <message>
+        <source>运行被修改的程序
+启动</source>
+        <translation>Run the modified program
+Start</translation>
+    </message>
+    <message>
+        <source>停止运行的程序
+停止</source>
+        <translation>Stop the running program
+Stop</translation>
+    </message>
+    <message>
+        <source>打开一个VB程序进行反编译
+打开</source>
+        <translation>Open a VB program to decompile
+Open</translation>
+    </message>
+    <message>
+        <source>关闭反编译
+关闭</source>
+        <translation>Close the program
+Close</translation>
+    </message>
+    <message>
+        <source>保存所做修改
+保存</source>
+        <translation>Save the changes
+Save</translation>
+    </message>
+    <message>
+        <source>打印活动文档
+打印</source>
+        <translation>Print the active document
+Print</translation>
+    </message>
+    <message>
+        <source>使用当前选项打印活动文档
+快速打印</source>
+        <translation>Print the active document with the current options
+Quick Print</translation>
+    </message>
+    <message>
+        <source>显示整页
+打印预览</source>
+        <translation>Display full pages
+Print Preview</translation>
+    </message>
+    <message>
+        <source>打开该文档</source>
+        <translation>Open this document</translation>
+    </message>
+    <message>
+        <source>复制被选对象并将其置于剪贴板上
+复制</source>
+        <translation>Copy the selection to the clipboard
+Copy</translation>
+    </message>
+    <message>
+        <source>剪切被选对象并将其置于剪贴板上
+剪切</source>
+        <translation>Cut the selection to the clipboard
+Cut</translation>
+    </message>
+    <message>
+        <source>插入剪贴板内容
+粘贴</source>
+        <translation>Insert the clipboard contents
+Paste</translation>
+    </message>
+    <message>
+        <source>撤消最后一步操作
+撤消</source>
+        <translation>Undo the last action
+Undo</translation>
+    </message>
+    <message>
+        <source>显示程序信息、版本号和版权
+关于</source>
+        <translation>Display program information, version number and copyright
+About</translation>
+    </message>
+    <message>
+        <source>退出应用程序；提示保存文档
+退出</source>
+        <translation>Quit the application; prompts to save the document
+Exit</translation>
+    </message>
+    <message>
+        <source>显示或隐藏工具栏
+显隐工具栏</source>
+        <translation>Show or hide the toolbar
+Toggle Toolbar</translation>
+    </message>
+    <message>
+        <source>显示或隐藏状态栏
+显隐状态栏</source>
+        <translation>Show or hide the status bar
+Toggle Status Bar</translation>
+    </message>
+    <message>
+        <source>窗口(&amp;W)</source>
+        <translation>&amp;Window</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>最近打开文件</source>
+        <translation>Recent Files</translation>
+    </message>
+    <message>
+        <source>最近文件</source>
+        <translation>Recent Files</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+</context>
+<context>
+    <name>qm::PrintSupport</name>
+    <message>
+        <source>打印(&amp;P)...	Ctrl+P</source>
+        <translation>&amp;Print...	Ctrl+P</translation>
+    </message>
+    <message>
+        <source>快速打印(&amp;D)</source>
+        <translation>&amp;Direct Print</translation>
+    </message>
+    <message>
+        <source>打印预览(&amp;V)</source>
+        <translation>Print Pre&amp;view</translation>
+    </message>
+</context>
+</TS>
