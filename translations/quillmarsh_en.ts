@@ -76,6 +76,105 @@
     </message>
 </context>
 <context>
+    <name>qm::CProjectSummaryView</name>
+    <message>
+        <source>窗体</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>MDI 窗体</source>
+        <translation>MDI form</translation>
+    </message>
+    <message>
+        <source>用户控件</source>
+        <translation>User control</translation>
+    </message>
+    <message>
+        <source>属性页</source>
+        <translation>Property page</translation>
+    </message>
+    <message>
+        <source>设计器</source>
+        <translation>Designer</translation>
+    </message>
+    <message>
+        <source>模块</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>类模块</source>
+        <translation>Class module</translation>
+    </message>
+    <message>
+        <source>其他对象</source>
+        <translation>Other object</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>工程名称</source>
+        <translation>Project name</translation>
+    </message>
+    <message>
+        <source>标题</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>描述</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>帮助文件</source>
+        <translation>Help file</translation>
+    </message>
+    <message>
+        <source>启动对象</source>
+        <translation>Start-up object</translation>
+    </message>
+    <message>
+        <source>编译方式</source>
+        <translation>Compiled to</translation>
+    </message>
+    <message>
+        <source>本机代码</source>
+        <translation>Native code</translation>
+    </message>
+    <message>
+        <source>程序类型</source>
+        <translation>Program type</translation>
+    </message>
+    <message>
+        <source>运行库</source>
+        <translation>Runtime</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>0x%1, 代码页 %2</source>
+        <translation>0x%1, code page %2</translation>
+    </message>
+    <message>
+        <source>对象</source>
+        <translation>Objects</translation>
+    </message>
+    <message>
+        <source>部件</source>
+        <translation>Components</translation>
+    </message>
+    <message>
+        <source>运行库导入</source>
+        <translation>Runtime imports</translation>
+    </message>
+</context>
+<context>
     <name>qm::CProjectTreeBar</name>
     <message>
         <source>窗体</source>
@@ -96,6 +195,14 @@
     <message>
         <source>工程</source>
         <translation>Project</translation>
+    </message>
+    <message>
+        <source>模块</source>
+        <translation>Modules</translation>
+    </message>
+    <message>
+        <source>类模块</source>
+        <translation>Class Modules</translation>
     </message>
 </context>
 <context>
@@ -172,6 +279,18 @@
     <message>
         <source>下次启动时生效</source>
         <translation>Takes effect at the next start</translation>
+    </message>
+    <message>
+        <source>类型库路径</source>
+        <translation>Type libraries</translation>
+    </message>
+    <message>
+        <source>例如 /opt/typelibs:/srv/wine/system32</source>
+        <translation>e.g. /opt/typelibs:/srv/wine/system32</translation>
+    </message>
+    <message>
+        <source>导出工程时在程序所在的文件夹之后查找部件类型库的文件夹, 多个文件夹以冒号分隔</source>
+        <translation>Folders searched for components&apos; type libraries after the program&apos;s own folder when a project is exported, separated by colons</translation>
     </message>
 </context>
 <context>
@@ -268,6 +387,18 @@ Choose &quot;No&quot; to open %1 as it is, leaving both files unchanged.</transl
     <message>
         <source>是否保存对 %1 的修改?</source>
         <translation>Save the changes to %1?</translation>
+    </message>
+    <message>
+        <source>%1 已被其他程序修改。
+是否保存对它的修改(覆盖磁盘上的文件)?</source>
+        <translation>%1 has been changed by another program.
+Save your changes to it (overwriting the file on disk)?</translation>
+    </message>
+    <message>
+        <source>%1 已被其他程序修改。
+是否仍然保存,覆盖磁盘上的文件?</source>
+        <translation>%1 has been changed by another program.
+Save anyway, overwriting the file on disk?</translation>
     </message>
 </context>
 <context>
@@ -600,6 +731,31 @@ Toggle Status Bar</translation>
     <message>
         <source>就绪</source>
         <translation>Ready</translation>
+    </message>
+</context>
+<context>
+    <name>qm::ExportCommands</name>
+    <message>
+        <source>
+
+导出到 %1</source>
+        <translation>
+
+Exported to %1</translation>
+    </message>
+    <message>
+        <source>
+
+导出不完整: 程序只打开了一部分, 从第 %1 个窗体起的 %2 个窗体未能解码, 没有导出。</source>
+        <translation>
+
+The export is incomplete: the program opened only in part; the %2 forms from form %1 on could not be decoded and were not exported.</translation>
+    </message>
+    <message>
+        <source>%1 中已有导出的文件。
+是否覆盖?</source>
+        <translation>%1 already holds exported files.
+Overwrite them?</translation>
     </message>
 </context>
 <context>

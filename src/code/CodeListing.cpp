@@ -213,8 +213,8 @@ public:
         for (uint32_t i = 0; i < objects; ++i) {
             const ObjectDescriptor* descriptor = m_program.GetObjectDescriptor(i);
             if (!descriptor || CVBProgram::HasControls(descriptor->fObjectType)) continue;
-            ListingState state(m_program, i);
-            state.codeBudget = &m_codeBudget;
+            // The walk's state: a procedure some handler already called is not decoded again.
+            m_state.objectIndex = i;
             ProcGroup group;
             for (const ObjectMethod& method : ObjectMethods(m_program, i, slotsLeft)) {
                 if (!method.descriptorVa) continue;
@@ -222,7 +222,7 @@ public:
                 record.index = -1;
                 record.procName = method.name.empty() ? CalledProcName(method.descriptorVa) : m_program.ToUtf8(method.name);
                 record.address = method.descriptorVa;
-                Enter(m_program, record, group, state);
+                Enter(m_program, record, DecodeBody(m_program, method.descriptorVa, m_state), group, m_state);
             }
             if (!group.empty()) m_program.m_codeLists.push_back({i, {std::move(group)}});
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/Limits.h"
 #include "model/VBProgram.h"
 
 namespace qm {
@@ -72,7 +73,7 @@ std::vector<ObjectMethod> ObjectMethods(const CVBProgram& program, uint32_t obje
             if (proc && proc->lpObjectInfo == descriptor->lpObjectInfo) method.descriptorVa = va;
         }
         if (k < names) {
-            const std::string_view name = program.TextAtVa(EntryAt(program, descriptor->lpMethodNames, k));
+            const std::string_view name = program.TextAtVa(EntryAt(program, descriptor->lpMethodNames, k), kMaxIdentifierText);
             if (IsProcedureName(name, program.CodePage())) method.name = name;
         }
         if (method.descriptorVa || !method.name.empty()) methods.push_back(method);

@@ -1,5 +1,6 @@
 #include "workbench/ExportCommands.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -25,10 +26,10 @@ namespace {
 void ShowSummary(QWidget* owner, const CVBProgram& program, const QString& folder, const std::string& text) {
     QString shown = QString::fromStdString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown = shown.trimmed() + QStringLiteral("\n\n导出到 %1").arg(QDir::toNativeSeparators(folder));
+    shown = shown.trimmed() + QCoreApplication::translate("qm::ExportCommands", "\n\n导出到 %1").arg(QDir::toNativeSeparators(folder));
     const uint32_t decoded = static_cast<uint32_t>(program.m_forms.size());
     if (decoded < program.FormCount())
-        shown += QStringLiteral("\n\n导出不完整: 程序只打开了一部分, 从第 %1 个窗体起的 %2 个窗体未能解码, 没有导出。")
+        shown += QCoreApplication::translate("qm::ExportCommands", "\n\n导出不完整: 程序只打开了一部分, 从第 %1 个窗体起的 %2 个窗体未能解码, 没有导出。")
                      .arg(decoded + 1)
                      .arg(program.FormCount() - decoded);
     ShowMessageBox(owner, {shown, AppTitle(), QMessageBox::NoIcon, QMessageBox::Ok});
@@ -40,7 +41,7 @@ bool MayOverwrite(QWidget* owner, const QString& folder, const std::function<boo
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden);
     if (std::none_of(entries.begin(), entries.end(), isExportFile)) return true;
     const MessageRequest question{
-        QStringLiteral("%1 中已有导出的文件。\n是否覆盖?").arg(QDir::toNativeSeparators(folder)), AppTitle(),
+        QCoreApplication::translate("qm::ExportCommands", "%1 中已有导出的文件。\n是否覆盖?").arg(QDir::toNativeSeparators(folder)), AppTitle(),
         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No};
     return ShowMessageBox(owner, question) == QMessageBox::Yes;
 }

@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 
+#include "workbench/QtText.h"
+
 namespace qm {
 
 namespace {
@@ -12,14 +14,19 @@ struct KindText {
 };
 
 constexpr KindText kKindTexts[] = {
-    {FormKind::Form, "窗体"},           {FormKind::MdiForm, "MDI 窗体"},   {FormKind::UserControl, "用户控件"},
-    {FormKind::PropertyPage, "属性页"}, {FormKind::Designer, "设计器"},   {FormKind::Module, "模块"},
-    {FormKind::Class, "类模块"},        {FormKind::Unknown, "其他对象"},
+    {FormKind::Form, QT_TRANSLATE_NOOP("qm::CProjectSummaryView", "窗体")},
+    {FormKind::MdiForm, QT_TRANSLATE_NOOP("qm::CProjectSummaryView", "MDI 窗体")},
+    {FormKind::UserControl, QT_TRANSLATE_NOOP("qm::CProjectSummaryView", "用户控件")},
+    {FormKind::PropertyPage, QT_TRANSLATE_NOOP("qm::CProjectSummaryView", "属性页")},
+    {FormKind::Designer, QT_TRANSLATE_NOOP("qm::CProjectSummaryView", "设计器")},
+    {FormKind::Module, QT_TRANSLATE_NOOP("qm::CProjectSummaryView", "模块")},
+    {FormKind::Class, QT_TRANSLATE_NOOP("qm::CProjectSummaryView", "类模块")},
+    {FormKind::Unknown, QT_TRANSLATE_NOOP("qm::CProjectSummaryView", "其他对象")},
 };
 
 QString KindTextOf(FormKind kind) {
     for (const KindText& row : kKindTexts)
-        if (row.kind == kind) return QString::fromUtf8(row.text);
+        if (row.kind == kind) return Translated("qm::CProjectSummaryView", row.text);
     return {};
 }
 
@@ -36,7 +43,7 @@ QTreeWidgetItem* Line(QTreeWidgetItem* parent, const QString& label, const QStri
 CProjectSummaryView::CProjectSummaryView(QWidget* parent) : QTreeWidget(parent) {
     setObjectName("ProjectSummary");
     setColumnCount(2);
-    setHeaderLabels({QStringLiteral("项目"), QStringLiteral("值")});
+    setHeaderLabels({tr("项目"), tr("值")});
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setRootIsDecorated(true);
     setFrameShape(QFrame::NoFrame);
@@ -47,26 +54,26 @@ CProjectSummaryView::CProjectSummaryView(QWidget* parent) : QTreeWidget(parent) 
 void CProjectSummaryView::ShowSummary(const ProjectSummary& s) {
     clear();
     QTreeWidgetItem* root = invisibleRootItem();
-    Line(root, QStringLiteral("工程名称"), Utf8(s.projectName));
-    Line(root, QStringLiteral("标题"), Utf8(s.title));
-    Line(root, QStringLiteral("描述"), Utf8(s.description));
-    Line(root, QStringLiteral("帮助文件"), Utf8(s.helpFile));
-    Line(root, QStringLiteral("启动对象"), s.subMain ? QStringLiteral("Sub Main") : QStringLiteral("窗体"));
-    Line(root, QStringLiteral("编译方式"), s.pCode ? QStringLiteral("P-Code") : QStringLiteral("本机代码"));
-    Line(root, QStringLiteral("程序类型"), s.dll ? QStringLiteral("DLL/ActiveX") : QStringLiteral("EXE"));
-    Line(root, QStringLiteral("运行库"), Utf8(s.runtimeDll));
-    Line(root, QStringLiteral("语言"),
-         QStringLiteral("0x%1, 代码页 %2").arg(s.languageId, 4, 16, QLatin1Char('0')).arg(s.codePage));
+    Line(root, tr("工程名称"), Utf8(s.projectName));
+    Line(root, tr("标题"), Utf8(s.title));
+    Line(root, tr("描述"), Utf8(s.description));
+    Line(root, tr("帮助文件"), Utf8(s.helpFile));
+    Line(root, tr("启动对象"), s.subMain ? QStringLiteral("Sub Main") : tr("窗体"));
+    Line(root, tr("编译方式"), s.pCode ? QStringLiteral("P-Code") : tr("本机代码"));
+    Line(root, tr("程序类型"), s.dll ? QStringLiteral("DLL/ActiveX") : QStringLiteral("EXE"));
+    Line(root, tr("运行库"), Utf8(s.runtimeDll));
+    Line(root, tr("语言"),
+         tr("0x%1, 代码页 %2").arg(s.languageId, 4, 16, QLatin1Char('0')).arg(s.codePage));
 
     uint32_t total = 0;
     for (const ProjectSummary::KindCount& k : s.objectCounts) total += k.count;
-    QTreeWidgetItem* objects = Line(root, QStringLiteral("对象"), QString::number(total));
+    QTreeWidgetItem* objects = Line(root, tr("对象"), QString::number(total));
     for (const ProjectSummary::KindCount& k : s.objectCounts) Line(objects, KindTextOf(k.kind), QString::number(k.count));
 
-    QTreeWidgetItem* components = Line(root, QStringLiteral("部件"), QString::number(s.components.size()));
+    QTreeWidgetItem* components = Line(root, tr("部件"), QString::number(s.components.size()));
     for (const ProjectSummary::Component& c : s.components) Line(components, Utf8(c.fileName), Utf8(c.controlClass));
 
-    QTreeWidgetItem* imports = Line(root, QStringLiteral("运行库导入"), QString::number(s.imports.size()));
+    QTreeWidgetItem* imports = Line(root, tr("运行库导入"), QString::number(s.imports.size()));
     for (size_t i = 0; i < s.imports.size(); ++i) Line(imports, QString::number(i + 1), Utf8(s.imports[i]));
 
     objects->setExpanded(true);

@@ -154,7 +154,7 @@ int CVBEditorApp::SaveProgram() {
     // the original where it was moved.
     if (!g_bTargetRunning && m_pProgram->m_view.ChangedOnDisk()) {
         const MessageRequest question{
-            QStringLiteral("%1 已被其他程序修改。\n是否仍然保存,覆盖磁盘上的文件?").arg(QString::fromStdString(m_pProgram->Path())),
+            tr("%1 已被其他程序修改。\n是否仍然保存,覆盖磁盘上的文件?").arg(QString::fromStdString(m_pProgram->Path())),
             AppTitle(), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No};
         // Declined: nothing was written and the edits stay marked as unsaved.
         if (ShowMessageBox(m_pMainWnd.get(), question) != QMessageBox::Yes) return 0;

@@ -144,7 +144,7 @@ TEST(SaveFault, OpeningKeepsTheModeAndSaveKeepsItToo) {
         ASSERT_EQ(Save(*program, sink), 1);
         EXPECT_TRUE(sink.messages.empty());
         EXPECT_EQ(ModeOf(p.path), mode);
-        EXPECT_EQ(ReadFileBytes(p.path), Bytes(program->m_pFileCopy, program->m_pFileCopy + program->m_dwFileSize));
+        EXPECT_EQ(ReadFileBytes(p.path), Bytes(program->m_pFileCopy(), program->m_pFileCopy() + program->m_dwFileSize));
         EXPECT_EQ(FilesIn(p.dir.path()), (std::set<std::string>{"app.exe"}));
         EXPECT_FALSE(WorkingCopyDiffers(*program));
         EXPECT_FALSE(program->m_view.ChangedOnDisk());
@@ -162,7 +162,7 @@ TEST(SaveFault, SavingThroughALinkWritesItsTarget) {
     RecordingSink sink;
     auto program = p.LoadBytesInPlace(sink, link);
     ASSERT_NE(program, nullptr);
-    program->m_pFileCopy[program->m_dwFileSize - 1] ^= 0xFF;
+    program->MutableFileCopy()[program->m_dwFileSize - 1] ^= 0xFF;
     ASSERT_EQ(Save(*program, sink), 1);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadFileBytes(p.path).back(), static_cast<uint8_t>(p.bytes.back() ^ 0xFF));

@@ -470,7 +470,7 @@ private slots:
         const QString path = Copy(*sample);
         QCOMPARE(m_app->OpenProgram(path), 1);
         QFile::setPermissions(path, QFile::ReadOwner);
-        m_app->Program()->m_pFileCopy[0x40] ^= 0xFF;
+        m_app->Program()->MutableFileCopy()[0x40] ^= 0xFF;
         m_app->SetModified();
         // Another program writes the file meanwhile.
         const std::vector<uint8_t> theirs = test::ReadFileBytes(path.toStdString());
