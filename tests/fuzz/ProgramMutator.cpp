@@ -17,10 +17,10 @@ extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 namespace {
 
 // Every page of the image costs the loader a fault and a clear, which made larger images
-// dominate the run (40 ms for 1 MB here): the mutator keeps the image within 256 KB after
+// dominate the run (40 ms for 1 MB here): the mutator keeps the image within 128 KB after
 // every mutation, its own and libFuzzer's. Work that grows faster than the image shows
 // already at that size.
-constexpr uint32_t kMaxImage = 0x40000;
+constexpr uint32_t kMaxImage = 0x20000;
 constexpr uint32_t kMaxGrowth = kMaxImage / 4;
 
 struct Pe {
