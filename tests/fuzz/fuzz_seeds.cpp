@@ -1,7 +1,8 @@
 // Writes the starting inputs of every fuzz target: small synthetic programs, form bodies,
 // procedure code, picture blocks and type libraries, each a few KB at most, so that every
 // execution is quick and the fuzzer spends its time deep in the readers rather than on
-// the bulk of real programs.
+// the bulk of real programs. A program seed the loader rejects would keep a whole run
+// shallow, so each is loaded and its forms decoded before the run starts.
 //   fuzz_seeds DIR    writes DIR/TARGET/NAME for every target
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,8 @@
 
 #include "FormDataWriter.h"
 #include "SyntheticVb.h"
+#include "forms/FormDecoder.h"
+#include "model/VBProgram.h"
 #include "platform/Bytes.h"
 
 namespace {
@@ -23,7 +26,7 @@ constexpr uint32_t kFormType = 0x18083;
 constexpr uint32_t kModuleType = 0x18001;
 const char* const kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
 constexpr uint8_t kPictureBox = 0, kLabel = 1, kCommandButton = 4, kComboBox = 7, kListBox = 8, kForm = 13,
-                  kMenu = 14, kExternal = 0xFF;
+                  kMenu = 19, kExternal = 0xFF;
 
 bool g_failed = false;
 
@@ -241,6 +244,18 @@ Bytes Msft(uint32_t typeInfos, bool helpDll) {
     return b;
 }
 
+// The program at path loads, and its form decodes into its window and at least one control.
+void CheckProgram(const std::filesystem::path& path) {
+    qm::NullMessageSink sink;
+    qm::CVBProgram program(path.string());
+    if (program.Load(sink, qm::MappedFile::Mode::ReadOnly)) {
+        qm::ParseForms(program, true, sink);
+        if (program.m_forms.size() == 1 && program.m_forms.front().size() >= 2) return;
+    }
+    std::fprintf(stderr, "fuzz_seeds: %s does not load with its form\n", path.c_str());
+    g_failed = true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,6 +272,7 @@ int main(int argc, char** argv) {
         Write(dir / target, "native.exe", native);
         Write(dir / target, "split.dll", dll);
     }
+    for (const char* name : {"pcode.exe", "native.exe", "split.dll"}) CheckProgram(dir / "fuzz_load" / name);
     for (const char* target : {"fuzz_form", "fuzz_property_edit"}) {
         Write(dir / target, "controls", ControlsBody());
         Write(dir / target, "menus", MenuBody());
