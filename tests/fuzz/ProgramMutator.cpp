@@ -24,9 +24,9 @@ constexpr uint32_t kMaxImage = 0x20000;
 constexpr uint32_t kMaxGrowth = kMaxImage / 4;
 
 struct Pe {
-    size_t optional = 0;   // file offset of the optional header
-    size_t sections = 0;   // file offset of the section table
-    uint16_t count = 0;    // NumberOfSections
+    size_t optional = 0;  // file offset of the optional header
+    size_t sections = 0;  // file offset of the section table
+    uint16_t count = 0;   // NumberOfSections
 };
 
 bool FindPe(const uint8_t* data, size_t size, Pe& pe) {
@@ -134,8 +134,10 @@ size_t MutatePe(uint8_t* data, size_t size, size_t maxSize, std::minstd_rand& rn
         if (at >= size) return 0;
         static constexpr uint32_t kCounts[] = {0xFFFF, 0x7FFF, 0x8000, 0x1000, 0xFFFFFFFF, 0x7FFFFFFF, 0x10000};
         const uint32_t count = kCounts[Pick(rng, std::size(kCounts))];
-        if (count > 0xFFFF || Pick(rng, 2)) qm::StoreU32(data + at, count);
-        else qm::StoreU16(data + at, static_cast<uint16_t>(count));
+        if (count > 0xFFFF || Pick(rng, 2))
+            qm::StoreU32(data + at, count);
+        else
+            qm::StoreU16(data + at, static_cast<uint16_t>(count));
         return size;
     }
     case 4: {  // a pointer into the image aimed at a long run without a terminator

@@ -25,8 +25,8 @@ using W = FormDataWriter;
 constexpr uint32_t kFormType = 0x18083;
 constexpr uint32_t kModuleType = 0x18001;
 const char* const kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
-constexpr uint8_t kPictureBox = 0, kLabel = 1, kCommandButton = 4, kComboBox = 7, kListBox = 8, kForm = 13,
-                  kMenu = 19, kExternal = 0xFF;
+constexpr uint8_t kPictureBox = 0, kLabel = 1, kCommandButton = 4, kComboBox = 7, kListBox = 8, kForm = 13, kMenu = 19,
+                  kExternal = 0xFF;
 
 bool g_failed = false;
 
@@ -59,7 +59,11 @@ Bytes ControlsBody() {
         .Property(29, W::Font("Arial", 82500, 400, 0x01, 0))
         .End()
         .Raw({0x03});
-    w.Begin("Combo1", kComboBox, 3).Property(22, W::TextList({"abc", "defg"})).Property(12, W::Text("x")).End().Raw({0x03});
+    w.Begin("Combo1", kComboBox, 3)
+        .Property(22, W::TextList({"abc", "defg"}))
+        .Property(12, W::Text("x"))
+        .End()
+        .Raw({0x03});
     w.Begin("Label1", kLabel, 4).Property(29, {4, 0, 'a', 0, 'b', 0, 'c', 0, 'd', 0}).End().Raw({0x03});
     w.Begin("pic", kPictureBox, 5)
         .Property(3, W::Picture(W::Bytes(30, 0x22)))
@@ -100,7 +104,8 @@ Bytes PCodeProgram(const Bytes& formBody) {
     const uint32_t form = vb.AddObject("Form1", kFormType);
     const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 3});
     const uint32_t proc = vb.AddPCodeProc(form, {0x1B, 0x00, 0x00, 0x1B, 0x01, 0x00, 0x14});
-    vb.SetConstants(form, {vb.AddBstr(U16("text")), vb.AddProcRefStub(proc), vb.AddDeclareStub("user32", "MessageBoxA")});
+    vb.SetConstants(form,
+                    {vb.AddBstr(U16("text")), vb.AddProcRefStub(proc), vb.AddDeclareStub("user32", "MessageBoxA")});
     vb.SetMethodTable(form, 0, {vb.AddProcRefStub(proc)});
     vb.SetHandler(form, button, 0, vb.AddPCodeStub(proc));
     vb.AddObject("Module1", kModuleType);
@@ -150,8 +155,8 @@ std::vector<std::pair<std::string, Bytes>> Procedures() {
         {"pcode-strings", {0x1B, 0x00, 0x00, 0x1B, 0x01, 0x00, 0x14}},
         {"pcode-exit", {0x14}},
         {"pcode-mixed", {0x1B, 0x00, 0x00, 0x3A, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x03, 0x00, 0x04, 0x00, 0x13}},
-        {"native-call", {0x55, 0x8B, 0xEC, 0x68, 0, 0, 0, 0, 0xFF, 0x15, 0, 0, 0, 0, 0xE8, 0xF0, 0xFF, 0xFF, 0xFF,
-                         0x5D, 0xC3}},
+        {"native-call",
+         {0x55, 0x8B, 0xEC, 0x68, 0, 0, 0, 0, 0xFF, 0x15, 0, 0, 0, 0, 0xE8, 0xF0, 0xFF, 0xFF, 0xFF, 0x5D, 0xC3}},
     };
 }
 
@@ -197,13 +202,13 @@ Bytes Icon(uint16_t kind) {
 }
 
 Bytes Gif() {
-    return {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, ',', 0, 0, 0, 0, 1, 0, 1,
-            0, 0, 2, 2, 0x44, 0x01, 0, ';'};
+    return {'G',  'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0,    0,    0, 0xFF, 0xFF,
+            0xFF, ',', 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0, ';'};
 }
 
 Bytes Jpeg() {
-    return {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0,
-            0xFF, 0xC0, 0, 11, 8, 0, 1, 0, 1, 1, 1, 0x11, 0, 0xFF, 0xD9};
+    return {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0,    0, 1,    0,   1,
+            0,    0,    0xFF, 0xC0, 0, 11, 8,   0,   1,   0,   1, 1, 1, 0x11, 0, 0xFF, 0xD9};
 }
 
 // A placeable metafile: key, bounds, then the header and one end record.
