@@ -8,11 +8,13 @@
 
 namespace qm::fuzz {
 
+std::string ScratchPath(const std::string& name) {
+    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return std::string(dir) + "/quillmarsh-fuzz-" + std::to_string(getpid()) + "-" + name;
+}
+
 std::string WriteInput(const uint8_t* data, size_t size) {
-    static const std::string path = [] {
-        const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        return std::string(dir) + "/quillmarsh-fuzz-" + std::to_string(getpid()) + ".exe";
-    }();
+    static const std::string path = ScratchPath("input.exe");
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return {};
     size_t done = 0;

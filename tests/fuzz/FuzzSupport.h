@@ -11,6 +11,9 @@
 
 namespace qm::fuzz {
 
+// A per-process path in memory-backed storage when there is some, so that the files a
+// target writes cost no disk traffic.
+std::string ScratchPath(const std::string& name);
 // Writes the input to a per-process file and returns its path ("" on failure).
 std::string WriteInput(const uint8_t* data, size_t size);
 // Writes the input and loads it as a program, read-only: null when either fails.

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "FuzzSupport.h"
 #include "analysis/OpenSequence.h"
@@ -13,8 +12,7 @@
 #include "export/ProjectWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path out =
-        std::filesystem::temp_directory_path() / ("quillmarsh-fuzz-out-" + std::to_string(getpid()));
+    static const std::filesystem::path out = qm::fuzz::ScratchPath("out");
     std::string path = qm::fuzz::WriteInput(data, size);
     if (path.empty()) return 0;
     qm::NullMessageSink sink;

@@ -1,0 +1,297 @@
+// Writes the starting inputs of every fuzz target: small synthetic programs, form bodies,
+// procedure code, picture blocks and type libraries, each a few KB at most, so that every
+// execution is quick and the fuzzer spends its time deep in the readers rather than on
+// the bulk of real programs. A program seed the loader rejects would keep a whole run
+// shallow, so each is loaded and its forms decoded before the run starts.
+//   fuzz_seeds DIR    writes DIR/TARGET/NAME for every target
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FormDataWriter.h"
+#include "SyntheticVb.h"
+#include "forms/FormDecoder.h"
+#include "model/VBProgram.h"
+#include "platform/Bytes.h"
+
+namespace {
+
+using namespace qm::test;
+using W = FormDataWriter;
+
+constexpr uint32_t kFormType = 0x18083;
+constexpr uint32_t kModuleType = 0x18001;
+const char* const kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
+constexpr uint8_t kPictureBox = 0, kLabel = 1, kCommandButton = 4, kComboBox = 7, kListBox = 8, kForm = 13, kMenu = 19,
+                  kExternal = 0xFF;
+
+bool g_failed = false;
+
+void Write(const std::filesystem::path& dir, const std::string& name, const Bytes& bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", (dir / name).c_str());
+        g_failed = true;
+    }
+}
+
+// ---- form bodies: every record shape the decoder knows, nested containers and menus ----
+
+Bytes ControlsBody() {
+    W w;
+    w.Begin("Form1", kForm)
+        .Property(1, W::Text("Hello"))
+        .Property(35, W::Picture(W::Bytes(40, 0x11)))
+        .Property(36, W::Text("Form1"))
+        .Property(53, {0x10, 0, 0, 0, 0x20, 0, 0, 0, 0x30, 0, 0, 0, 0x40, 0, 0, 0})
+        .End()
+        .Raw({0x01});
+    w.Begin("Command1", kCommandButton, 2, 3)
+        .Property(1, W::Text("OK"))
+        .Property(3, W::I32(static_cast<int32_t>(0x8000000F)))
+        .Property(4, W::Position(100, 200, 300, 400))
+        .Property(29, W::Font("Arial", 82500, 400, 0x01, 0))
+        .End()
+        .Raw({0x03});
+    w.Begin("Combo1", kComboBox, 3)
+        .Property(22, W::TextList({"abc", "defg"}))
+        .Property(12, W::Text("x"))
+        .End()
+        .Raw({0x03});
+    w.Begin("Label1", kLabel, 4).Property(29, {4, 0, 'a', 0, 'b', 0, 'c', 0, 'd', 0}).End().Raw({0x03});
+    w.Begin("pic", kPictureBox, 5)
+        .Property(3, W::Picture(W::Bytes(30, 0x22)))
+        .Property(62, W::Text("tip"))
+        .End()
+        .Raw({0x01});
+    w.Begin("lst", kListBox, 6).End().Raw({0x02, 0x04});
+    return w.Body();
+}
+
+Bytes MenuBody() {
+    W w;
+    w.Begin("Form1", kForm).Property(1, W::Text("Menus")).End().Raw({0x01});
+    w.Begin("mnuFile", kMenu, 2).Property(3, W::Text("&File")).Property(7, {0xFF}).End().Raw({0x02});
+    w.Begin("mnuOpen", kMenu, 3).Property(3, W::Text("&Open")).End().Raw({0x03});
+    w.Begin("mnuHelp", kMenu, 4).Property(3, W::Text("&Help")).End().Raw({0x04, 0x00});
+    return w.Body();
+}
+
+// An external control (the program's A.OCX, class A.B) with persisted data.
+Bytes ExternalBody() {
+    W w;
+    w.Begin("Form1", kForm).End().Raw({0x01});
+    w.Begin("ext", kExternal, 2).Raw(W::ExternalClass("A.B"));
+    w.Raw({0x01}).Raw(W::I16(2)).Raw({0x03}).Raw(W::Position(10, 20, 300, 400)).Raw({0x0F}).Raw(W::I16(5));
+    w.Raw(W::Bytes(9, 0)).Raw(W::I32(0x12344321)).Raw(W::I32(0)).Raw(W::I32(5080)).Raw(W::I32(2540));
+    w.Close().Raw({0x04});
+    return w.Body();
+}
+
+// ---- programs for the loaders ----
+
+Bytes PCodeProgram(const Bytes& formBody) {
+    SyntheticOptions options;
+    options.helpFile = "help.hlp";
+    options.description = "A description";
+    SyntheticVb vb(options);
+    const uint32_t form = vb.AddObject("Form1", kFormType);
+    const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 3});
+    const uint32_t proc = vb.AddPCodeProc(form, {0x1B, 0x00, 0x00, 0x1B, 0x01, 0x00, 0x14});
+    vb.SetConstants(form,
+                    {vb.AddBstr(U16("text")), vb.AddProcRefStub(proc), vb.AddDeclareStub("user32", "MessageBoxA")});
+    vb.SetMethodTable(form, 0, {vb.AddProcRefStub(proc)});
+    vb.SetHandler(form, button, 0, vb.AddPCodeStub(proc));
+    vb.AddObject("Module1", kModuleType);
+    vb.AddForm(formBody);
+    vb.AddExternal("A.OCX", "A.B");
+    return vb.Build();
+}
+
+Bytes NativeProgram() {
+    SyntheticOptions options;
+    options.pcode = false;
+    options.imports = {{"__vbaStrCat", 0}, {"__vbaFreeStr", 0}, {"", 100}};
+    SyntheticVb vb(options);
+    const uint32_t form = vb.AddObject("Form1", kFormType);
+    const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 3});
+    vb.AddBstr(U16("native text"));
+    const uint32_t code = vb.AddBytes({0x55, 0x8B, 0xEC, 0x68, 0, 0, 0, 0, 0xE8, 0, 0, 0, 0, 0x5D, 0xC3}, 1);
+    vb.SetHandler(form, button, 0, vb.AddNativeStub(code));
+    vb.AddForm(MenuBody());
+    return vb.Build();
+}
+
+// A DLL with several sections in reverse raw order, bound imports and other DLLs after the
+// runtime: the shapes the mutator then makes overlap.
+Bytes SplitDll() {
+    SyntheticOptions options;
+    options.dll = true;
+    options.boundImports = true;
+    options.dllsAfter = {"KERNEL32.DLL", "OLEAUT32.DLL"};
+    options.sectionSplits = {0x1200, 0x1400};
+    options.reverseRawOrder = true;
+    options.extraImageSize = 0x1000;
+    SyntheticVb vb(options);
+    const uint32_t form = vb.AddObject("UserControl1", kFormType);
+    vb.AddControl(form, {"Command1", kButtonGuid, 0, 3});
+    vb.AddControl(form, {"Command1", kButtonGuid, 1, 3});
+    vb.AddForm(ExternalBody());
+    vb.AddExternal("A.OCX", "A.B");
+    vb.AddExternal("B.OCX", "B.C", 0);
+    return vb.Build();
+}
+
+// ---- procedure code for the listing ----
+
+std::vector<std::pair<std::string, Bytes>> Procedures() {
+    return {
+        {"pcode-strings", {0x1B, 0x00, 0x00, 0x1B, 0x01, 0x00, 0x14}},
+        {"pcode-exit", {0x14}},
+        {"pcode-mixed", {0x1B, 0x00, 0x00, 0x3A, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x03, 0x00, 0x04, 0x00, 0x13}},
+        {"native-call",
+         {0x55, 0x8B, 0xEC, 0x68, 0, 0, 0, 0, 0xFF, 0x15, 0, 0, 0, 0, 0xE8, 0xF0, 0xFF, 0xFF, 0xFF, 0x5D, 0xC3}},
+    };
+}
+
+// ---- picture blocks (i32 size, u32, u32 byte count, image) ----
+
+Bytes Block(const Bytes& image) {
+    Bytes b(12);
+    qm::StoreU32(&b[0], static_cast<uint32_t>(image.size() + 8));
+    qm::StoreU32(&b[4], 0x0000746C);
+    qm::StoreU32(&b[8], static_cast<uint32_t>(image.size()));
+    b.insert(b.end(), image.begin(), image.end());
+    return b;
+}
+
+Bytes Bmp() {
+    Bytes b(14 + 40 + 4, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    qm::StoreU32(&b[2], static_cast<uint32_t>(b.size()));
+    qm::StoreU32(&b[10], 54);
+    qm::StoreU32(&b[14], 40);
+    qm::StoreU32(&b[18], 1);
+    qm::StoreU32(&b[22], 1);
+    qm::StoreU16(&b[26], 1);
+    qm::StoreU16(&b[28], 24);
+    return b;
+}
+
+Bytes Icon(uint16_t kind) {
+    Bytes b(6 + 16 + 40 + 8, 0);
+    qm::StoreU16(&b[2], kind);
+    qm::StoreU16(&b[4], 1);
+    b[6] = 1;
+    b[7] = 1;
+    qm::StoreU32(&b[6 + 8], 40 + 8);
+    qm::StoreU32(&b[6 + 12], 22);
+    qm::StoreU32(&b[22], 40);
+    qm::StoreU32(&b[26], 1);
+    qm::StoreU32(&b[30], 2);
+    qm::StoreU16(&b[34], 1);
+    qm::StoreU16(&b[36], 1);
+    return b;
+}
+
+Bytes Gif() {
+    return {'G',  'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0,    0,    0, 0xFF, 0xFF,
+            0xFF, ',', 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0, ';'};
+}
+
+Bytes Jpeg() {
+    return {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0,    0, 1,    0,   1,
+            0,    0,    0xFF, 0xC0, 0, 11, 8,   0,   1,   0,   1, 1, 1, 0x11, 0, 0xFF, 0xD9};
+}
+
+// A placeable metafile: key, bounds, then the header and one end record.
+Bytes Wmf() {
+    Bytes b(22 + 18 + 6, 0);
+    qm::StoreU32(&b[0], 0x9AC6CDD7);
+    qm::StoreU16(&b[10], 100);
+    qm::StoreU16(&b[12], 100);
+    qm::StoreU16(&b[14], 1440);
+    qm::StoreU16(&b[22], 1);
+    qm::StoreU16(&b[24], 9);
+    qm::StoreU16(&b[26], 0x300);
+    qm::StoreU32(&b[28], 23);
+    qm::StoreU32(&b[40], 3);
+    return b;
+}
+
+// ---- type libraries: bare, in MSFT layout ----
+
+Bytes Msft(uint32_t typeInfos, bool helpDll) {
+    Bytes b;
+    auto put32 = [&](size_t at, uint32_t v) {
+        if (b.size() < at + 4) b.resize(at + 4);
+        qm::StoreU32(&b[at], v);
+    };
+    put32(0, 0x5446534D);
+    put32(4, 0x00010002);
+    put32(8, 24);
+    put32(12, 0x409);
+    put32(20, helpDll ? 0x100 : 0);
+    put32(24, 1u << 16 | 2);
+    put32(32, typeInfos);
+    const size_t segments = 0x54 + (helpDll ? 4 : 0) + 4 * typeInfos;
+    const size_t guidTable = segments + 15 * 16;
+    put32(segments + 5 * 16, static_cast<uint32_t>(guidTable));
+    put32(segments + 5 * 16 + 4, 48);
+    b.resize(guidTable + 48, 0xEE);
+    return b;
+}
+
+// The program at path loads, and its form decodes into its window and at least one control.
+void CheckProgram(const std::filesystem::path& path) {
+    qm::NullMessageSink sink;
+    qm::CVBProgram program(path.string());
+    if (program.Load(sink, qm::MappedFile::Mode::ReadOnly)) {
+        qm::ParseForms(program, true, sink);
+        if (program.m_forms.size() == 1 && program.m_forms.front().size() >= 2) return;
+    }
+    std::fprintf(stderr, "fuzz_seeds: %s does not load with its form\n", path.c_str());
+    g_failed = true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    const Bytes pcode = PCodeProgram(ControlsBody());
+    const Bytes native = NativeProgram();
+    const Bytes dll = SplitDll();
+    for (const char* target : {"fuzz_load", "fuzz_open"}) {
+        Write(dir / target, "pcode.exe", pcode);
+        Write(dir / target, "native.exe", native);
+        Write(dir / target, "split.dll", dll);
+    }
+    for (const char* name : {"pcode.exe", "native.exe", "split.dll"}) CheckProgram(dir / "fuzz_load" / name);
+    for (const char* target : {"fuzz_form", "fuzz_property_edit"}) {
+        Write(dir / target, "controls", ControlsBody());
+        Write(dir / target, "menus", MenuBody());
+        Write(dir / target, "external", ExternalBody());
+    }
+    for (const auto& [name, code] : Procedures()) Write(dir / "fuzz_listing", name, code);
+    Write(dir / "fuzz_picture", "bitmap", Block(Bmp()));
+    Write(dir / "fuzz_picture", "icon", Block(Icon(1)));
+    Write(dir / "fuzz_picture", "cursor", Block(Icon(2)));
+    Write(dir / "fuzz_picture", "gif", Block(Gif()));
+    Write(dir / "fuzz_picture", "jpeg", Block(Jpeg()));
+    Write(dir / "fuzz_picture", "metafile", Block(Wmf()));
+    Write(dir / "fuzz_metafile", "placeable.wmf", Wmf());
+    Write(dir / "fuzz_typelib", "plain.tlb", Msft(0, false));
+    Write(dir / "fuzz_typelib", "helpdll.tlb", Msft(3, true));
+    return g_failed ? 1 : 0;
+}
