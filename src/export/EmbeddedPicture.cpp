@@ -279,7 +279,7 @@ bool ExportPictures(const CVBProgram& program, const std::string& folder, IPictu
     }
     progress.End();
     char text[64];
-    std::snprintf(text, sizeof text, "共导出%i张图片", count);
+    std::snprintf(text, sizeof text, LocalText("共导出%i张图片").data(), count);
     message = text;
     return true;
 }

@@ -194,11 +194,11 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
         failed = true;
     }
     if (failed) return 0;
-    summary = "共导出\r\n";
+    summary = LocalText("共导出\r\n");
     for (size_t k = 0; k < std::size(counters); ++k) {
         if (counters[k] == 0) continue;
         char line[64];
-        std::snprintf(line, sizeof line, kSummaryLines[k], counters[k]);
+        std::snprintf(line, sizeof line, LocalText(kSummaryLines[k]).data(), counters[k]);
         summary += line;
     }
     return 1;

@@ -36,11 +36,20 @@ struct LocalRow {
 };
 
 // Engine texts shown to the user that have no string-table id: captions, progress titles,
-// and the control catalog's Chinese option texts.
-constexpr std::array<LocalRow, 10> kLocalTexts{{
+// the export summaries (printf formats whose conversions stay as they are) and the control
+// catalog's Chinese option texts.
+constexpr std::array<LocalRow, 18> kLocalTexts{{
     {kSystemErrorCaption, "Error"},
     {"导出图象文件", "Exporting picture files"},
     {"导出工程文件", "Exporting the project"},
+    {"共导出%i张图片", "Exported %i pictures"},
+    {"共导出\r\n", "Exported\r\n"},
+    {"窗体      -%4i\r\n", "Forms          -%4i\r\n"},
+    {"用户控件  -%4i\r\n", "User controls  -%4i\r\n"},
+    {"属性页    -%4i\r\n", "Property pages -%4i\r\n"},
+    {"设计器    -%4i\r\n", "Designers      -%4i\r\n"},
+    {"模块      -%4i\r\n", "Modules        -%4i\r\n"},
+    {"类模块    -%4i\r\n", "Class modules  -%4i\r\n"},
     {"0 - 手动", "0 - Manual"},
     {"1 - 所有者中心", "1 - CenterOwner"},
     {"2 - 屏幕中心", "2 - CenterScreen"},

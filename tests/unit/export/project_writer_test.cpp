@@ -125,6 +125,17 @@ TEST(ProjectWriter, TypeLineStartupLineAndSummaryFollowTheProgram) {
     }
 }
 
+// The summary is the user's: in English when the messages are, with the same counts.
+TEST(ProjectWriter, SummaryFollowsTheMessageLanguage) {
+    struct Restore {
+        ~Restore() { SetMessageLanguage(Language::Chinese); }
+    } restore;
+    SetMessageLanguage(Language::English);
+    const Exported e = Export({Object("Form1", kForm), Object("Form2", kForm), Object("UC", kUserControl)}, {}, {});
+    ASSERT_EQ(e.result, 1);
+    EXPECT_EQ(e.summary, "Exported\r\nForms          -   2\r\nUser controls  -   1\r\n");
+}
+
 TEST(ProjectWriter, NamesFromTheProgramCannotLeaveTheFolder) {
     SyntheticOptions options;
     options.projectName = "../../evil";
