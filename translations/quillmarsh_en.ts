@@ -173,6 +173,10 @@
         <source>运行库导入</source>
         <translation>Runtime imports</translation>
     </message>
+    <message>
+        <source>(无)</source>
+        <translation>(None)</translation>
+    </message>
 </context>
 <context>
     <name>qm::CProjectTreeBar</name>

@@ -79,6 +79,8 @@ ProjectSummary SummariseProject(const CVBProgram& program, const std::vector<Pro
     s.description = program.ToUtf8(program.Description());
     s.helpFile = program.ToUtf8(program.HelpFile());
     s.subMain = program.HasSubMain();
+    if (const uint32_t startup = program.StartupFormObject(); startup != kNoObject)
+        s.startupForm = program.ToUtf8(program.ObjectName(program.GetObjectDescriptor(startup)));
     s.pCode = program.m_bPCode != 0;
     s.dll = program.IsDll();
     s.runtimeDll = program.m_imports.empty() ? std::string() : std::string(program.m_imports.front().dllName);

@@ -42,7 +42,8 @@ std::string MethodDisplayName(const CVBProgram& program, const ObjectMethod& met
 // The facts about a project that the info command and the project summary show, as UTF-8.
 struct ProjectSummary {
     std::string projectName, title, description, helpFile;
-    bool subMain = false;        // starts from Sub Main; else from a form the program does not name
+    bool subMain = false;        // starts from Sub Main
+    std::string startupForm;     // else from this form; empty when the program names none
     bool pCode = false;
     bool dll = false;
     std::string runtimeDll;      // the DLL of the runtime imports

@@ -12,7 +12,10 @@ namespace qm::cli {
 namespace {
 
 // The start-up object as the summary gives it: the program names no start-up form.
-std::string_view StartupText(const ProjectSummary& s) { return s.subMain ? "Sub Main" : "a form"; }
+// The start-up object as a project file names it: Sub Main, a form, or (None).
+std::string_view StartupText(const ProjectSummary& s) {
+    return s.subMain ? "Sub Main" : !s.startupForm.empty() ? std::string_view(s.startupForm) : "(None)";
+}
 
 }  // namespace
 
@@ -31,6 +34,7 @@ void WriteInfoJson(JsonWriter& j, const CVBProgram& p) {
     j.Key("helpFile").String(s.helpFile);
     j.Key("description").String(s.description);
     j.Key("subMain").Bool(s.subMain);
+    j.Key("startup").String(StartupText(s));
     j.Key("languageId").Number(s.languageId);
     j.Key("codePage").Number(s.codePage);
     j.Key("dll").Bool(s.dll);

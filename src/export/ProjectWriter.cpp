@@ -183,7 +183,11 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
     }
     if (shown) progress.End();
 
-    if (program.HasSubMain()) put("Startup=\"Sub Main\"\r\n");
+    if (program.HasSubMain()) {
+        put("Startup=\"Sub Main\"\r\n");
+    } else if (const uint32_t startup = program.StartupFormObject(); startup != kNoObject) {
+        put("Startup=" + QuotedText(program.ObjectName(program.GetObjectDescriptor(startup))) + "\r\n");
+    }
     put("HelpFile=" + OneLineText(program.HelpFile()) + "\r\n");
     put("Title=" + OneLineText(program.Title()) + "\r\n");
     put("Name=" + OneLineText(program.ProjectName()) + "\r\n");

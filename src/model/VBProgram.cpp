@@ -364,6 +364,18 @@ uint32_t CVBProgram::FormCount() const {
     return m_pVbHeader ? ClampCount(*this, m_pVbHeader->lpGuiTable, m_pVbHeader->wFormCount, sizeof(GuiTableEntry)) : 0;
 }
 
+uint32_t CVBProgram::StartupFormObject() const {
+    if (!m_pVbHeader || HasSubMain()) return kNoObject;
+    // At most wFormCount (16 bits) entries, each a bounded read.
+    for (uint32_t i = 0; i < m_pVbHeader->wFormCount; ++i) {
+        const GuiTableEntry* entry = GetGuiTableEntry(i);
+        if (!entry) break;
+        if (entry->fFormFlags & kGuiStartupForm)
+            return entry->dwObjectIndex < ObjectCount() ? entry->dwObjectIndex : kNoObject;
+    }
+    return kNoObject;
+}
+
 const GuiTableEntry* CVBProgram::GetGuiTableEntry(uint32_t index) const {
     if (!m_pVbHeader || index >= m_pVbHeader->wFormCount) return nullptr;
     return StructAtVa<GuiTableEntry>(m_pVbHeader->lpGuiTable + index * static_cast<uint32_t>(sizeof(GuiTableEntry)));

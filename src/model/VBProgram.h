@@ -154,6 +154,9 @@ public:
     std::string_view HelpFile() const;
     std::string_view Description() const;
     bool HasSubMain() const { return m_pVbHeader && m_pVbHeader->lpSubMain != 0; }
+    // The object index of the start-up form (the first GUI table entry marked as such),
+    // or kNoObject: the program starts from Sub Main, or names no start-up form.
+    uint32_t StartupFormObject() const;
 
     // The code page of the program's single-byte texts: the override when set,
     // else the one of the language id in the VB header.

@@ -209,10 +209,17 @@ struct DeclareInfo {
 static_assert(sizeof(DeclareInfo) == 8);
 
 struct GuiTableEntry {
-    uint8_t pad0[0x48];
-    uint32_t lpFormData;  // 0x48
-    uint8_t pad1[4];
+    uint8_t pad0[0x24];
+    uint32_t dwObjectIndex;  // 0x24: the form's object in the object table
+    uint32_t fFormFlags;     // 0x28
+    uint8_t pad1[0x1C];
+    uint32_t lpFormData;     // 0x48
+    uint8_t pad2[4];
 };
+// Set in the start-up form's entry (one per program; none when it starts from Sub Main or
+// is a DLL or control): on every sample with its project file, exactly the entry of the
+// project's Startup= form carries it.
+inline constexpr uint32_t kGuiStartupForm = 0x10;
 static_assert(sizeof(GuiTableEntry) == 0x50);
 
 inline constexpr uint32_t kFormDataHeaderSize = 0x5D;

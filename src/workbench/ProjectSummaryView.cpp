@@ -58,7 +58,8 @@ void CProjectSummaryView::ShowSummary(const ProjectSummary& s) {
     Line(root, tr("标题"), Utf8(s.title));
     Line(root, tr("描述"), Utf8(s.description));
     Line(root, tr("帮助文件"), Utf8(s.helpFile));
-    Line(root, tr("启动对象"), s.subMain ? QStringLiteral("Sub Main") : tr("窗体"));
+    Line(root, tr("启动对象"),
+         s.subMain ? QStringLiteral("Sub Main") : !s.startupForm.empty() ? Utf8(s.startupForm) : tr("(无)"));
     Line(root, tr("编译方式"), s.pCode ? QStringLiteral("P-Code") : tr("本机代码"));
     Line(root, tr("程序类型"), s.dll ? QStringLiteral("DLL/ActiveX") : QStringLiteral("EXE"));
     Line(root, tr("运行库"), Utf8(s.runtimeDll));

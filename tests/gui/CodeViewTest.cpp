@@ -557,7 +557,7 @@ private slots:
         QVERIFY(bar->Summary()->isVisibleTo(bar));
         QVERIFY(!bar->Grid()->isVisibleTo(bar));
         QCOMPARE(bar->Summary()->ValueOf("工程名称"), QString("floppyForensics"));
-        QCOMPARE(bar->Summary()->ValueOf("启动对象"), QString("窗体"));
+        QCOMPARE(bar->Summary()->ValueOf("启动对象"), QString("MDIForm1"));
         QCOMPARE(bar->Summary()->ValueOf("编译方式"), QString("P-Code"));
         QCOMPARE(bar->Summary()->ValueOf("模块"), QString("3"));
         QCOMPARE(bar->Summary()->ValueOf("对象"), QString("9"));

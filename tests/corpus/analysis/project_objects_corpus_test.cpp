@@ -201,6 +201,10 @@ TEST(ProjectObjectsCorpus, ObjectsProceduresAndStartupAgreeWithTheSources) {
 
         const ProjectSummary summary = SummariseProject(*program, objects);
         EXPECT_EQ(summary.subMain, source.startup == "Sub Main");
+        // The start-up form is the project file's Startup= (quotes, Sub Main and "(None)" aside).
+        std::string startup = source.startup;
+        std::erase(startup, '"');
+        EXPECT_EQ(summary.startupForm, startup == "Sub Main" || startup == "(None)" ? std::string() : startup);
     }
     EXPECT_GT(keptNames["class"], 0);
     EXPECT_GT(keptNames["form"], 0);

@@ -302,6 +302,7 @@ struct Project {
     std::vector<std::string> order;
     std::set<std::string> components;  // "{GUID}#major.minor" upper case, with the file's base name
     std::map<std::string, std::filesystem::path> files;
+    std::string startup;  // upper case without quotes; none for "(None)" or no line
 };
 
 Project ParseProject(const std::filesystem::path& vbp) {
@@ -331,6 +332,9 @@ Project ParseProject(const std::filesystem::path& vbp) {
             const std::string attribute = "Attribute VB_Name = \"" + name + "\"";
             EXPECT_NE(Upper(text).find(Upper(attribute)), std::string::npos) << value;
             p.order.push_back(Upper(key + " " + name));
+        } else if (key == "Startup") {
+            std::erase(value, '"');
+            p.startup = value == "(None)" ? std::string() : Upper(value);
         } else if (key == "Object") {
             value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
             const size_t semi = value.find(';');
@@ -384,6 +388,7 @@ TEST(ExportRoundTrip, ExportedProjectsAgreeWithTheOriginalSources) {
         std::vector<std::string> built = theirs.order;
         if (s.name == "n-agsattrack") std::erase(built, std::string("MODULE CONTEXTIDS"));
         EXPECT_EQ(ours.order, built);
+        EXPECT_EQ(ours.startup, theirs.startup);
         // Each component the program names and whose library the corpus holds is listed
         // as the original lists it; the original may name more (components no form uses).
         std::set<std::string> named;
