@@ -61,7 +61,8 @@ void ScanReferences(const CVBProgram& program, ProcBody& body, ByteSpan code, co
 // The object whose ObjectInfo a P-code procedure's descriptor names, or kNoObject.
 uint32_t OwningObject(const ListingState& state, const ProcDescriptor& descriptor) {
     if (!state.objectsByInfo) return kNoObject;
-    const auto it = state.objectsByInfo->find(descriptor.lpObjectInfo);
+    const uint32_t info = descriptor.lpObjectInfo;  // a copy: the descriptor may lie unaligned
+    const auto it = state.objectsByInfo->find(info);
     return it == state.objectsByInfo->end() ? kNoObject : it->second;
 }
 

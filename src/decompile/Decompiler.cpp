@@ -1327,10 +1327,11 @@ void IndentWith(std::vector<std::string>& lines) {
         if (d == 0) continue;  // a label
         const std::string_view text = d == std::string::npos ? std::string_view() : std::string_view(line).substr(d);
         if (text == "End With" && open > 0) --open;
+        const bool opens = text.starts_with("With ");  // text views line, which the insert moves
         std::string pad;
         for (size_t i = 0; i < open; ++i) pad += kIndent;
         line.insert(0, pad);
-        if (text.starts_with("With ")) ++open;
+        if (opens) ++open;
     }
 }
 

@@ -26,7 +26,15 @@ std::string ReadWhole(const std::filesystem::path& path) {
     const rlimit output{limits.outputBytes, limits.outputBytes};
     const rlimit cpu{limits.cpuSeconds, limits.cpuSeconds};
     const rlimit noCore{0, 0};
-    if (::setrlimit(RLIMIT_AS, &memory) != 0 || ::setrlimit(RLIMIT_FSIZE, &output) != 0 ||
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer reserves terabytes of shadow address space: under it the memory
+    // bound is left to the plain build's run of the suite.
+    const bool memoryLimited = true;
+    (void)memory;
+#else
+    const bool memoryLimited = ::setrlimit(RLIMIT_AS, &memory) == 0;
+#endif
+    if (!memoryLimited || ::setrlimit(RLIMIT_FSIZE, &output) != 0 ||
         ::setrlimit(RLIMIT_CPU, &cpu) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::dup2(out, 1) < 0 ||
         ::dup2(err, 2) < 0)
         ::_exit(127);
