@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "FormDataWriter.h"
+#include "EditFixture.h"
 #include "SyntheticVb.h"
 #include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
@@ -20,13 +20,10 @@
 namespace {
 
 using namespace qm::test;
-using W = FormDataWriter;
-
 constexpr uint32_t kFormType = 0x18083;
 constexpr uint32_t kModuleType = 0x18001;
 const char* const kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
-constexpr uint8_t kPictureBox = 0, kLabel = 1, kCommandButton = 4, kComboBox = 7, kListBox = 8, kForm = 13, kMenu = 19,
-                  kExternal = 0xFF;
+constexpr uint8_t kMenu = 19, kExternal = 0xFF;
 
 bool g_failed = false;
 
@@ -41,38 +38,7 @@ void Write(const std::filesystem::path& dir, const std::string& name, const Byte
     }
 }
 
-// ---- form bodies: every record shape the decoder knows, nested containers and menus ----
-
-Bytes ControlsBody() {
-    W w;
-    w.Begin("Form1", kForm)
-        .Property(1, W::Text("Hello"))
-        .Property(35, W::Picture(W::Bytes(40, 0x11)))
-        .Property(36, W::Text("Form1"))
-        .Property(53, {0x10, 0, 0, 0, 0x20, 0, 0, 0, 0x30, 0, 0, 0, 0x40, 0, 0, 0})
-        .End()
-        .Raw({0x01});
-    w.Begin("Command1", kCommandButton, 2, 3)
-        .Property(1, W::Text("OK"))
-        .Property(3, W::I32(static_cast<int32_t>(0x8000000F)))
-        .Property(4, W::Position(100, 200, 300, 400))
-        .Property(29, W::Font("Arial", 82500, 400, 0x01, 0))
-        .End()
-        .Raw({0x03});
-    w.Begin("Combo1", kComboBox, 3)
-        .Property(22, W::TextList({"abc", "defg"}))
-        .Property(12, W::Text("x"))
-        .End()
-        .Raw({0x03});
-    w.Begin("Label1", kLabel, 4).Property(29, {4, 0, 'a', 0, 'b', 0, 'c', 0, 'd', 0}).End().Raw({0x03});
-    w.Begin("pic", kPictureBox, 5)
-        .Property(3, W::Picture(W::Bytes(30, 0x22)))
-        .Property(62, W::Text("tip"))
-        .End()
-        .Raw({0x01});
-    w.Begin("lst", kListBox, 6).End().Raw({0x02, 0x04});
-    return w.Body();
-}
+// ---- form bodies: the property-edit tests' form (every property shape), menus, an external control ----
 
 Bytes MenuBody() {
     W w;
@@ -269,7 +235,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path dir = argv[1];
-    const Bytes pcode = PCodeProgram(ControlsBody());
+    const Bytes pcode = PCodeProgram(FixtureBody());
     const Bytes native = NativeProgram();
     const Bytes dll = SplitDll();
     for (const char* target : {"fuzz_load", "fuzz_open"}) {
@@ -279,7 +245,7 @@ int main(int argc, char** argv) {
     }
     for (const char* name : {"pcode.exe", "native.exe", "split.dll"}) CheckProgram(dir / "fuzz_load" / name);
     for (const char* target : {"fuzz_form", "fuzz_property_edit"}) {
-        Write(dir / target, "controls", ControlsBody());
+        Write(dir / target, "controls", FixtureBody());
         Write(dir / target, "menus", MenuBody());
         Write(dir / target, "external", ExternalBody());
     }

@@ -1,4 +1,4 @@
-// The synthetic form the property-edit tests work on.
+// The synthetic form the property-edit tests work on; the form fuzzers start from it too.
 #pragma once
 
 #include <cstddef>
