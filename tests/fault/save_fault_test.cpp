@@ -8,13 +8,13 @@
 #include <fcntl.h>
 #include <functional>
 #include <set>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "CliRunner.h"
 #include "Corpus.h"
+#include "FaultHarness.h"
 #include "SyntheticVb.h"
 #include "TestFiles.h"
 #include "strings/StringEdit.h"
@@ -41,37 +41,6 @@ int InChild(const std::function<int()>& body) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return Ended(status);
-}
-
-// Runs the command-line tool as its own process with its file-size limit set to
-// fileSizeLimit; stderr goes to errPath.
-int RunToolProcess(const std::vector<std::string>& args, rlim_t fileSizeLimit, const fs::path& errPath) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const rlimit limit{fileSizeLimit, fileSizeLimit};
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || err < 0 || ::dup2(err, 2) < 0) ::_exit(100);
-        ::alarm(kChildSeconds);
-        std::vector<char*> argv{const_cast<char*>(QUILLMARSH_CLI_PATH)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(101);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return Ended(status);
-}
-
-std::string ReadText(const fs::path& path) {
-    const Bytes bytes = ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::set<std::string> FilesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-    return names;
 }
 
 unsigned ModeOf(const fs::path& path) {
@@ -171,9 +140,9 @@ TEST(SaveFault, SavingThroughALinkWritesItsTarget) {
 TEST(SaveFault, FileSizeLimitBelowTheProgramLeavesItIntact) {
     Program p;
     ASSERT_EQ(::chmod(p.path.c_str(), 0555), 0);
-    TempDir logs;
-    const fs::path errPath = logs.path() / "stderr";
-    const rlim_t limit = p.bytes.size() / 2;
+    // The limit that stops the save also bounds the tool's output files; the CPU limit
+    // ends a child that hangs.
+    const fault::ChildLimits limited{.outputBytes = p.bytes.size() / 2, .cpuSeconds = kChildSeconds};
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -185,16 +154,17 @@ TEST(SaveFault, FileSizeLimitBelowTheProgramLeavesItIntact) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(RunToolProcess(c.args, limit, errPath), cli::kExitFailed);
-        const std::string err = ReadText(errPath);
-        EXPECT_NE(err.find(SystemErrorText(EFBIG)), std::string::npos) << err;
-        EXPECT_NE(err.find(c.shown), std::string::npos) << err;
+        const fault::ChildRun run = fault::RunTool(c.args, limited);
+        EXPECT_TRUE(run.exited && run.status == cli::kExitFailed) << run.Describe();
+        EXPECT_NE(run.err.find(SystemErrorText(EFBIG)), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.shown), std::string::npos) << run.err;
         EXPECT_EQ(ReadFileBytes(p.path), p.bytes);
         EXPECT_EQ(ModeOf(p.path), 0555u);
         EXPECT_EQ(FilesIn(p.dir.path()), (std::set<std::string>{"app.exe"}));  // no temporary file left
     }
     // Without the limit the same command saves, and the mode stays.
-    EXPECT_EQ(RunToolProcess(cases[0].args, RLIM_INFINITY, errPath), cli::kExitOk) << ReadText(errPath);
+    const fault::ChildRun unlimited = fault::RunTool(cases[0].args, {.cpuSeconds = kChildSeconds});
+    EXPECT_TRUE(unlimited.exited && unlimited.status == cli::kExitOk) << unlimited.Describe() << unlimited.err;
     EXPECT_NE(ReadFileBytes(p.path), p.bytes);
     EXPECT_EQ(ModeOf(p.path), 0555u);
 }
