@@ -33,12 +33,6 @@ W FormWithImages(const std::string& form, const std::string& first, const std::s
     return w;
 }
 
-std::set<std::string> FilesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-    return names;
-}
-
 struct ProjectRun {
     int result = 0;
     std::string summary;

@@ -27,6 +27,12 @@ std::filesystem::path TempDir::Write(const std::string& name, const std::vector<
     return p;
 }
 
+std::set<std::string> FilesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
 std::unique_ptr<CVBProgram> LoadBytes(const TempDir& dir, const std::vector<uint8_t>& bytes, RecordingSink& sink,
                                       MappedFile::Mode mode, const std::string& name) {
     auto program = std::make_unique<CVBProgram>(dir.Write(name, bytes).string());

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// The names of the entries of a folder.
+std::set<std::string> FilesIn(const std::filesystem::path& folder);
 
 // Writes bytes to a temporary file and loads them; the file is kept by dir.
 std::unique_ptr<CVBProgram> LoadBytes(const TempDir& dir, const std::vector<uint8_t>& bytes, RecordingSink& sink,
