@@ -10,6 +10,7 @@
 #include "code/CodeListing.h"
 #include "decompile/Decompiler.h"
 #include "model/VBProgram.h"
+#include "platform/Bytes.h"
 
 namespace {
 
@@ -45,9 +46,7 @@ Bytes NativeProgram(const uint8_t* data, size_t size) {
     vb.SetHandler(form, button, 0, vb.AddNativeStub(vb.AddBytes(Bytes(data, data + size), 1)));
     Bytes file = vb.Build();
     // The import slots are placed by Build: point the thunk at the first.
-    const uint32_t slot = vb.FirstThunkVa();
-    const uint32_t at = vb.FileOffsetOfVa(thunk + 2);
-    for (uint32_t i = 0; i < 4 && at + i < file.size(); ++i) file[at + i] = static_cast<uint8_t>(slot >> (8 * i));
+    qm::StoreU32(&file[vb.FileOffsetOfVa(thunk + 2)], vb.FirstThunkVa());
     return file;
 }
 
