@@ -2,6 +2,8 @@
 // and --json is valid UTF-8 in every field.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "CliRunner.h"
 #include "FormDataWriter.h"
 #include "SyntheticVb.h"
@@ -73,30 +75,32 @@ std::filesystem::path HostileProgram(const TempDir& dir, const std::string& file
 TEST(OutputFault, PlainOutputOfEveryCommandCarriesNoControls) {
     TempDir dir;
     const auto path = HostileProgram(dir, "a\x1B[2J.exe");
+    std::map<std::string, CliResult> results;
     for (const char* command : {"info", "forms", "code", "strings"}) {
         SCOPED_TRACE(command);
-        const CliResult r = RunTool({command, path.string()});
+        const CliResult& r = results[command] = RunTool({command, path.string()});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_FALSE(HasTerminalControls(r.out)) << r.out;
     }
-    const CliResult info = RunTool({"info", path.string()});
+    const CliResult& info = results["info"];
     EXPECT_NE(info.out.find("Project:       P\\x1B]2;owned\\x07\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Title:         T\\x1B[2J\\r\\nforged line\n"), std::string::npos) << info.out;
-    const CliResult forms = RunTool({"forms", path.string()});
+    const CliResult& forms = results["forms"];
     EXPECT_NE(forms.out.find("Cmd\\r\\nforged"), std::string::npos) << forms.out;
 }
 
 TEST(OutputFault, JsonIsValidUtf8InEveryFieldAndKeepsThePathsBytes) {
     TempDir dir;
     const auto path = HostileProgram(dir, "a\xFF\x1B.exe");
+    std::map<std::string, CliResult> results;
     for (const char* command : {"info", "forms", "code", "strings"}) {
         SCOPED_TRACE(command);
-        const CliResult r = RunTool({command, path.string(), "--json"});
+        const CliResult& r = results[command] = RunTool({command, path.string(), "--json"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(IsUtf8(r.out)) << r.out;
         EXPECT_FALSE(HasTerminalControls(r.out)) << r.out;
     }
-    const CliResult info = RunTool({"info", path.string(), "--json"});
+    const CliResult& info = results["info"];
     EXPECT_NE(info.out.find(R"("path":")" + (dir.path() / "a").string() + R"(\udcff\u001b.exe")"), std::string::npos)
         << info.out;
     EXPECT_NE(info.out.find("\"runtimeDll\":\"MSVBVM60\xEF\xBF\xBD.DLL\""), std::string::npos) << info.out;
