@@ -217,18 +217,17 @@ CEventView::CEventView(QWidget* parent) : QWidget(parent) {
     m_pEdit = new CEditCtrl(this);
     layout->addWidget(m_pEdit);
     m_pLexer = new CListingLexer(m_pEdit);
+    for (const OpcodeInfo& row : kOpcodeTable) m_pLexer->AddKeyword(row.mnemonic);
+    m_pSourceLexer = new CSourceLexer(m_pEdit);
     // The listing is laid out in columns (the tab is one character wide): a fixed-pitch
     // font keeps them aligned.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    m_pLexer->setDefaultFont(font);
-    m_pLexer->setFont(font, -1);
-    m_pLexer->setDefaultPaper(Qt::white);
-    m_pLexer->setPaper(Qt::white, -1);
-    m_pSourceLexer = new CSourceLexer(m_pEdit);
-    m_pSourceLexer->setDefaultFont(font);
-    m_pSourceLexer->setFont(font, -1);
-    m_pSourceLexer->setDefaultPaper(Qt::white);
-    m_pSourceLexer->setPaper(Qt::white, -1);
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (QsciLexer* lexer : {static_cast<QsciLexer*>(m_pLexer), static_cast<QsciLexer*>(m_pSourceLexer)}) {
+        lexer->setDefaultFont(font);
+        lexer->setFont(font, -1);
+        lexer->setDefaultPaper(Qt::white);
+        lexer->setPaper(Qt::white, -1);
+    }
     m_pEdit->setLexer(m_pLexer);
     // Read-only from the start: a view whose text could not be built stays empty.
     m_pEdit->setReadOnly(true);
@@ -304,7 +303,6 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex, bool sou
         m_pLexer->SetHeaderLines(std::move(headerLines));
         m_pEdit->setLexer(m_pLexer);
         m_pEdit->setTabWidth(1);
-        for (const OpcodeInfo& row : kOpcodeTable) m_pLexer->AddKeyword(row.mnemonic);
     }
     m_pEdit->setReadOnly(true);
     m_pEdit->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
