@@ -246,10 +246,9 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex, bool sou
     m_mapProcOffsets.clear();
     m_bSource = source;
     // The source of every record, in list order: the decompiler's work, done once here.
-    std::map<ProcRef, std::string> sources;
-    if (source && list)
-        for (DecompiledProcedure& p : DecompileList(program, *list))
-            sources[{static_cast<int>(p.group), static_cast<int>(p.record)}] = std::move(p.source);
+    const std::vector<DecompiledProcedure> sources =
+        source && list ? DecompileList(program, *list) : std::vector<DecompiledProcedure>();
+    size_t nextSource = 0;
     m_pEdit->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
     // Nothing listens for changes while the text is built; the notifications would take
     // most of the time of a large object's listing.
@@ -272,7 +271,7 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex, bool sou
             chunk += "]\r\n";
             if (source) {
                 // The source's lines end in LF; the listing's, and so the view's, in CR LF.
-                for (char c : sources[ref]) {
+                for (char c : sources[nextSource++].source) {
                     if (c == '\n') chunk += '\r';
                     chunk += c;
                 }
