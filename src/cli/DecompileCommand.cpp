@@ -2,6 +2,7 @@
 
 #include "cli/Cli.h"
 #include "cli/Json.h"
+#include "cli/Output.h"
 #include "decompile/Decompiler.h"
 
 namespace qm::cli {
@@ -17,10 +18,12 @@ struct ObjectSource {
     std::vector<DecompiledProcedure> procedures;
 };
 
+// Names and string constants come from the examined program: what reaches the terminal
+// is escaped.
 void WriteText(const std::vector<ObjectSource>& objects, std::ostream& out) {
     for (const ObjectSource& o : objects) {
-        out << "Attribute VB_Name = \"" << o.name << "\"\n";
-        for (const DecompiledProcedure& p : o.procedures) out << '\n' << p.source << '\n';
+        out << "Attribute VB_Name = \"" << PlainText(o.name) << "\"\n";
+        for (const DecompiledProcedure& p : o.procedures) out << '\n' << PlainLines(p.source) << '\n';
         out << '\n';
     }
 }

@@ -47,6 +47,10 @@ std::string Hex(uint32_t value, int digits = 0) {
 
 std::string LabelName(uint32_t offset) { return "L_" + Hex(offset, 4); }
 
+std::string SourceCutNote(const DecompileLimits& limits) {
+    return "' (source cut at " + std::to_string(limits.maxTextSize) + " bytes)";
+}
+
 // One statement of the procedure in code order, before its structure is found.
 struct Stmt {
     enum class Kind { Text, Label, CondJump, Jump, ForHead, ForNext, EachHead, EachNext, Exit, OnErrorGoTo };
@@ -189,7 +193,10 @@ private:
         if (!p.fallback.empty()) m_withFallback.insert(slot);
         m_pending[slot] = std::move(p);
     }
-    void Add(Stmt s) { m_out.push_back(std::move(s)); }
+    void Add(Stmt s) {
+        m_textSize += s.text.size();
+        m_out.push_back(std::move(s));
+    }
     void Statement(std::string text, bool unknown = false) {
         FlushPending();
         Add({Stmt::Kind::Text, unknown ? "' " + text : std::move(text)});
@@ -276,6 +283,7 @@ private:
     int32_t m_highestArg = 0;
     std::map<int32_t, size_t> m_withStart;  // slots of kept objects: the statement after their store
     size_t m_foldWork = kMaxFoldWork;
+    size_t m_textSize = 0;  // of the statements so far
 };
 
 // Writes `object.` as `.` outside string literals.
@@ -915,7 +923,14 @@ std::vector<Stmt> Replay::Run() {
         }
     }
     bool reachable = true;
+    bool textCut = false;
     for (const Ins& ins : instructions) {
+        // The statements hold no more text than the source may: hostile code could make
+        // each instruction leave kilobytes of stack values behind.
+        if (m_textSize > m_limits.maxTextSize) {
+            textCut = true;
+            break;
+        }
         const auto offset = static_cast<uint32_t>(ins.offset);
         if (targets.count(offset)) {
             FlushPending();
@@ -941,6 +956,7 @@ std::vector<Stmt> Replay::Run() {
     FlushPending();
     Spill();
     if (budgetHit) Comment("' (instruction budget reached: the rest is not decompiled)");
+    if (textCut) Comment(SourceCutNote(m_limits));
     // Jumps to their labels.
     std::unordered_map<uint32_t, size_t> labelAt;
     for (size_t i = 0; i < m_out.size(); ++i)
@@ -982,7 +998,7 @@ public:
         m_size = 0;
         m_cut = false;
         Block(0, m_s.size(), 1);
-        if (m_cut) m_lines.push_back("' (source cut at " + std::to_string(m_limits.maxTextSize) + " bytes)");
+        if (m_cut) m_lines.push_back(SourceCutNote(m_limits));
         return std::move(m_lines);
     }
 

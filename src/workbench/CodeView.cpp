@@ -217,18 +217,17 @@ CEventView::CEventView(QWidget* parent) : QWidget(parent) {
     m_pEdit = new CEditCtrl(this);
     layout->addWidget(m_pEdit);
     m_pLexer = new CListingLexer(m_pEdit);
+    for (const OpcodeInfo& row : kOpcodeTable) m_pLexer->AddKeyword(row.mnemonic);
+    m_pSourceLexer = new CSourceLexer(m_pEdit);
     // The listing is laid out in columns (the tab is one character wide): a fixed-pitch
     // font keeps them aligned.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    m_pLexer->setDefaultFont(font);
-    m_pLexer->setFont(font, -1);
-    m_pLexer->setDefaultPaper(Qt::white);
-    m_pLexer->setPaper(Qt::white, -1);
-    m_pSourceLexer = new CSourceLexer(m_pEdit);
-    m_pSourceLexer->setDefaultFont(font);
-    m_pSourceLexer->setFont(font, -1);
-    m_pSourceLexer->setDefaultPaper(Qt::white);
-    m_pSourceLexer->setPaper(Qt::white, -1);
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (QsciLexer* lexer : {static_cast<QsciLexer*>(m_pLexer), static_cast<QsciLexer*>(m_pSourceLexer)}) {
+        lexer->setDefaultFont(font);
+        lexer->setFont(font, -1);
+        lexer->setDefaultPaper(Qt::white);
+        lexer->setPaper(Qt::white, -1);
+    }
     m_pEdit->setLexer(m_pLexer);
     // Read-only from the start: a view whose text could not be built stays empty.
     m_pEdit->setReadOnly(true);
@@ -247,10 +246,9 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex, bool sou
     m_mapProcOffsets.clear();
     m_bSource = source;
     // The source of every record, in list order: the decompiler's work, done once here.
-    std::map<ProcRef, std::string> sources;
-    if (source && list)
-        for (DecompiledProcedure& p : DecompileList(program, *list))
-            sources[{static_cast<int>(p.group), static_cast<int>(p.record)}] = std::move(p.source);
+    const std::vector<DecompiledProcedure> sources =
+        source && list ? DecompileList(program, *list) : std::vector<DecompiledProcedure>();
+    size_t nextSource = 0;
     m_pEdit->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
     // Nothing listens for changes while the text is built; the notifications would take
     // most of the time of a large object's listing.
@@ -273,7 +271,7 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex, bool sou
             chunk += "]\r\n";
             if (source) {
                 // The source's lines end in LF; the listing's, and so the view's, in CR LF.
-                for (char c : sources[ref]) {
+                for (char c : sources[nextSource++].source) {
                     if (c == '\n') chunk += '\r';
                     chunk += c;
                 }
@@ -304,7 +302,6 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex, bool sou
         m_pLexer->SetHeaderLines(std::move(headerLines));
         m_pEdit->setLexer(m_pLexer);
         m_pEdit->setTabWidth(1);
-        for (const OpcodeInfo& row : kOpcodeTable) m_pLexer->AddKeyword(row.mnemonic);
     }
     m_pEdit->setReadOnly(true);
     m_pEdit->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);

@@ -7,13 +7,38 @@
 
 namespace qm {
 
-namespace {
-
 bool IsWordByte(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-}  // namespace
+void StyleLines(QsciLexerCustom& lexer, int start, int end, const std::vector<int>& headerLines,
+                const std::function<void(std::string_view line, bool header, std::vector<char>& styles)>& styleLine) {
+    QsciScintilla* edit = lexer.editor();
+    if (!edit || end <= start) return;
+    const QByteArray bytes = edit->bytes(start, end);
+    const std::string_view text(bytes.constData(), std::min<size_t>(bytes.size(), static_cast<size_t>(end - start)));
+    int line = static_cast<int>(edit->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
+
+    std::vector<char> styles;
+    styles.reserve(text.size());
+    for (size_t from = 0; from < text.size(); ++line) {
+        size_t eol = text.find('\n', from);
+        const size_t next = eol == std::string_view::npos ? text.size() : eol + 1;
+        size_t length = (eol == std::string_view::npos ? text.size() : eol) - from;
+        if (length > 0 && text[from + length - 1] == '\r') --length;
+        styleLine(text.substr(from, length), std::binary_search(headerLines.begin(), headerLines.end(), line), styles);
+        styles.insert(styles.end(), next - from - length, char{0});
+        from = next;
+    }
+
+    lexer.startStyling(start);
+    for (size_t i = 0; i < styles.size();) {
+        size_t j = i + 1;
+        while (j < styles.size() && styles[j] == styles[i]) ++j;
+        lexer.setStyling(static_cast<int>(j - i), styles[i]);
+        i = j;
+    }
+}
 
 CListingLexer::CListingLexer(QObject* parent) : QsciLexerCustom(parent) {}
 
@@ -90,31 +115,8 @@ void CListingLexer::StyleLine(std::string_view line, bool header, std::vector<ch
 }
 
 void CListingLexer::styleText(int start, int end) {
-    QsciScintilla* edit = editor();
-    if (!edit || end <= start) return;
-    const QByteArray bytes = edit->bytes(start, end);
-    const std::string_view text(bytes.constData(), std::min<size_t>(bytes.size(), static_cast<size_t>(end - start)));
-    int line = static_cast<int>(edit->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
-
-    std::vector<char> styles;
-    styles.reserve(text.size());
-    for (size_t from = 0; from < text.size(); ++line) {
-        size_t eol = text.find('\n', from);
-        const size_t next = eol == std::string_view::npos ? text.size() : eol + 1;
-        size_t length = (eol == std::string_view::npos ? text.size() : eol) - from;
-        if (length > 0 && text[from + length - 1] == '\r') --length;
-        StyleLine(text.substr(from, length), std::binary_search(m_headerLines.begin(), m_headerLines.end(), line), styles);
-        styles.insert(styles.end(), next - from - length, Default);
-        from = next;
-    }
-
-    startStyling(start);
-    for (size_t i = 0; i < styles.size();) {
-        size_t j = i + 1;
-        while (j < styles.size() && styles[j] == styles[i]) ++j;
-        setStyling(static_cast<int>(j - i), styles[i]);
-        i = j;
-    }
+    StyleLines(*this, start, end, m_headerLines,
+               [this](std::string_view line, bool header, std::vector<char>& styles) { StyleLine(line, header, styles); });
 }
 
 }  // namespace qm

@@ -5,12 +5,22 @@
 
 #include <Qsci/qscilexercustom.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 namespace qm {
+
+// What the code view's lexers share.
+// A byte of a word (name, keyword or number): an ASCII letter, digit or '_'.
+bool IsWordByte(char c);
+// Styles the text from start to end of lexer's editor line by line: styleLine gives each
+// line (without its line end; header: a procedure header's line, from headerLines,
+// ascending) one style per byte; line ends take style 0.
+void StyleLines(QsciLexerCustom& lexer, int start, int end, const std::vector<int>& headerLines,
+                const std::function<void(std::string_view line, bool header, std::vector<char>& styles)>& styleLine);
 
 class CListingLexer : public QsciLexerCustom {
     Q_OBJECT

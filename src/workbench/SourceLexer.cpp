@@ -1,21 +1,16 @@
 #include "workbench/SourceLexer.h"
 
-#include <Qsci/qsciscintilla.h>
-
 #include <QColor>
 #include <algorithm>
 #include <string>
 #include <unordered_set>
 
 #include "decompile/VbNames.h"
+#include "workbench/ListingLexer.h"
 
 namespace qm {
 
 namespace {
-
-bool IsWordByte(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 bool IsKeyword(std::string_view word) {
     static const std::unordered_set<std::string_view> keywords(VbKeywords().begin(), VbKeywords().end());
@@ -83,32 +78,6 @@ void CSourceLexer::StyleLine(std::string_view line, bool header, std::vector<cha
     }
 }
 
-void CSourceLexer::styleText(int start, int end) {
-    QsciScintilla* edit = editor();
-    if (!edit || end <= start) return;
-    const QByteArray bytes = edit->bytes(start, end);
-    const std::string_view text(bytes.constData(), std::min<size_t>(bytes.size(), static_cast<size_t>(end - start)));
-    int line = static_cast<int>(edit->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
-
-    std::vector<char> styles;
-    styles.reserve(text.size());
-    for (size_t from = 0; from < text.size(); ++line) {
-        size_t eol = text.find('\n', from);
-        const size_t next = eol == std::string_view::npos ? text.size() : eol + 1;
-        size_t length = (eol == std::string_view::npos ? text.size() : eol) - from;
-        if (length > 0 && text[from + length - 1] == '\r') --length;
-        StyleLine(text.substr(from, length), std::binary_search(m_headerLines.begin(), m_headerLines.end(), line), styles);
-        styles.insert(styles.end(), next - from - length, Default);
-        from = next;
-    }
-
-    startStyling(start);
-    for (size_t i = 0; i < styles.size();) {
-        size_t j = i + 1;
-        while (j < styles.size() && styles[j] == styles[i]) ++j;
-        setStyling(static_cast<int>(j - i), styles[i]);
-        i = j;
-    }
-}
+void CSourceLexer::styleText(int start, int end) { StyleLines(*this, start, end, m_headerLines, &CSourceLexer::StyleLine); }
 
 }  // namespace qm
