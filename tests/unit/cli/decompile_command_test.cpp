@@ -13,12 +13,12 @@ constexpr uint32_t kFormType = 0x18083;
 const std::string kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
 
 // Form1's Command1_Click stores 7 in a local and calls a procedure that stores 8.
-Bytes Program(bool pcode) {
+Bytes Program(bool pcode, const std::string& formName = "Form1", const std::string& buttonName = "Command1") {
     SyntheticOptions options;
     options.pcode = pcode;
     SyntheticVb vb(options);
-    const uint32_t form = vb.AddObject("Form1", kFormType);
-    const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
+    const uint32_t form = vb.AddObject(formName, kFormType);
+    const uint32_t button = vb.AddControl(form, {buttonName, kButtonGuid, 0xFFFF, 18});
     if (pcode) {
         const uint32_t callee = vb.AddPCodeProc(form, {0xF5, 8, 0, 0, 0, 0x71, 0xF8, 0xFF, 0x14});
         vb.SetConstants(form, {vb.AddProcRefStub(callee)});
@@ -50,6 +50,18 @@ TEST(CliDecompile, WritesEachObjectsProceduresAsSource) {
     const CliResult missing = RunTool({"decompile", path, "--object", "Form2"});
     EXPECT_NE(missing.status, 0);
     EXPECT_NE(missing.err.find("no object with controls is named Form2"), std::string::npos) << missing.err;
+}
+
+// Names from the program reach the terminal only escaped.
+TEST(CliDecompile, PlainOutputEscapesControlCharactersOfTheProgramsNames) {
+    TempDir dir;
+    const auto path = dir.Write("e.exe", Program(true, "Fo\x1B[2Jrm", "Cmd\x1B]0;x\x07")).string();
+    const CliResult text = RunTool({"decompile", path});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.find('\x1B'), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find('\x07'), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Fo\\x1B[2Jrm"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Cmd\\x1B]0;x\\x07_Click()"), std::string::npos) << text.out;
 }
 
 TEST(CliDecompile, RefusesNativeCodeAndBadArguments) {
