@@ -83,7 +83,7 @@ public:
         if (!HoldsCountedString(m_program, m_image, m_imageBase, m_imageSize, m_fileSize, va, count, &m_readBudget))
             return false;
         const uint32_t rva = va - m_imageBase;
-        // Step 4: one bucket walk.
+        // Step 4: one lookup.
         if (m_program.m_strings.Find(rva)) return false;
         if (m_program.m_strings.size() >= kMaxStringConstants) return false;
         // Step 5. The string (count, characters, zero unit) must lie in the working copy
