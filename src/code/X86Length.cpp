@@ -254,12 +254,6 @@ X86Instruction DecodeX86(ByteSpan code, size_t offset, uint32_t va) {
         if (!in.Value(form.imm == Imm::Full && !opsize ? 4 : 2, v)) return {};
         out.immediates[out.immediateCount++] = v;
         break;
-    case Imm::WordByte:
-        if (!in.Value(2, v)) return {};
-        out.immediates[out.immediateCount++] = v;
-        if (!in.Value(1, v)) return {};
-        out.immediates[out.immediateCount++] = v;
-        break;
     case Imm::Rel8:
     case Imm::Rel32: {
         const bool wide = form.imm == Imm::Rel32;
@@ -268,12 +262,16 @@ X86Instruction DecodeX86(ByteSpan code, size_t offset, uint32_t va) {
         out.target = va + static_cast<uint32_t>(in.Used()) + (wide ? v : SignExtend8(v));
         break;
     }
-    case Imm::Far:
-        if (!in.Value(4, v)) return {};
-        out.immediates[out.immediateCount++] = v;
-        if (!in.Value(2, v)) return {};
-        out.immediates[out.immediateCount++] = v;
+    case Imm::WordByte:
+    case Imm::Far: {
+        // Two immediates: enter's frame size and level; a far pointer's offset and selector.
+        const bool far = form.imm == Imm::Far;
+        for (const size_t size : {far ? 4u : 2u, far ? 2u : 1u}) {
+            if (!in.Value(size, v)) return {};
+            out.immediates[out.immediateCount++] = v;
+        }
         break;
+    }
     case Imm::Offset:
         if (!in.Value(4, v)) return {};
         out.hasAbsolute = true;

@@ -27,9 +27,9 @@ inline constexpr uint32_t kMaxImportedDlls = 1024;
 // imports each at most once. A hostile thunk array over a large mapped block ran to
 // 63 million slots.
 inline constexpr uint32_t kMaxRuntimeImports = 4096;
-// String constants the model lists. The string map's lookups grow with its size, and
-// the search of a native program tests every byte of the image; the largest programs
-// seen hold a few tens of thousands.
+// String constants the model lists: the search of a native program tests every byte of
+// the image, and each entry costs memory; the largest programs seen hold a few tens of
+// thousands.
 inline constexpr uint32_t kMaxStringConstants = 1u << 17;
 // Names of an export table looked at for DllGetClassObject: a VB-built DLL exports four.
 inline constexpr uint32_t kMaxExportNames = 65536;

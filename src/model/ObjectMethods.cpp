@@ -4,6 +4,7 @@
 
 #include "model/Limits.h"
 #include "model/VBProgram.h"
+#include "platform/Bytes.h"
 
 namespace qm {
 
@@ -14,8 +15,7 @@ uint32_t EntryAt(const CVBProgram& program, uint32_t va, uint32_t k) {
     const uint64_t at = uint64_t{va} + 4 * uint64_t{k};
     if (at > UINT32_MAX) return 0;
     const uint8_t* p = program.VaToImage(static_cast<uint32_t>(at), 4);
-    if (!p) return 0;
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    return p ? LoadU32(p) : 0;
 }
 
 // How many 4-byte entries of an array at va the image can hold.
@@ -34,7 +34,7 @@ uint32_t Clamp(const CVBProgram& program, uint32_t va, uint64_t count) {
 // procedures: the bytes there may be left over from its memory (one corpus program has
 // environment strings there), and they name nothing.
 bool IsProcedureName(std::string_view name, unsigned codePage) {
-    if (name.empty() || name.size() > kMaxProcedureName) return false;
+    if (name.empty()) return false;
     const bool dbcs = codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
     for (size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
@@ -73,8 +73,11 @@ std::vector<ObjectMethod> ObjectMethods(const CVBProgram& program, uint32_t obje
             if (proc && proc->lpObjectInfo == descriptor->lpObjectInfo) method.descriptorVa = va;
         }
         if (k < names) {
-            const std::string_view name = program.TextAtVa(EntryAt(program, descriptor->lpMethodNames, k), kMaxIdentifierText);
-            if (IsProcedureName(name, program.CodePage())) method.name = name;
+            // A text longer than VB's longest identifier is no name.
+            bool cut = false;
+            const std::string_view name =
+                program.TextAtVa(EntryAt(program, descriptor->lpMethodNames, k), kMaxIdentifierText, &cut);
+            if (!cut && IsProcedureName(name, program.CodePage())) method.name = name;
         }
         if (method.descriptorVa || !method.name.empty()) methods.push_back(method);
     }

@@ -8,7 +8,6 @@
 // identifier.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -16,9 +15,6 @@
 namespace qm {
 
 class CVBProgram;
-
-// VB's longest identifier; a longer text in a name slot is no name.
-inline constexpr size_t kMaxProcedureName = 255;
 
 struct ObjectMethod {
     uint32_t slot = 0;          // position in the object's method tables

@@ -1,23 +1,17 @@
 #include "model/PeSections.h"
 
+#include <cstddef>
+
+#include "model/VbStructures.h"
+
 namespace qm {
 
-namespace {
-
-constexpr size_t kSignatureSize = 4;
-constexpr size_t kFileHeaderSize = 20;
-constexpr size_t kSectionCountField = 2;
-constexpr size_t kOptionalSizeField = 16;
-
-}  // namespace
-
 bool LocateSectionTable(ByteSpan file, uint32_t peOffset, PeSectionTable& table) {
-    const size_t fileHeader = size_t{peOffset} + kSignatureSize;
     uint16_t count = 0, optionalSize = 0;
-    if (!file.ReadU16(fileHeader + kSectionCountField, count) ||
-        !file.ReadU16(fileHeader + kOptionalSizeField, optionalSize))
+    if (!file.ReadU16(size_t{peOffset} + offsetof(PeHeaders, NumberOfSections), count) ||
+        !file.ReadU16(size_t{peOffset} + offsetof(PeHeaders, SizeOfOptionalHeader), optionalSize))
         return false;
-    table.optionalOffset = fileHeader + kFileHeaderSize;
+    table.optionalOffset = size_t{peOffset} + offsetof(PeHeaders, Magic);
     table.offset = table.optionalOffset + optionalSize;
     table.count = count;
     return true;

@@ -1,10 +1,14 @@
 // The program's string constants, keyed by RVA. A fixed table of 257 buckets whose
 // iteration order (bucket by bucket, newest first within a bucket) is the order in
-// which the string view first lists the strings, so it is part of the behaviour.
+// which the string view first lists the strings, so it is part of the behaviour. Lookups
+// go through a hash index beside the buckets: a bucket holds hundreds of entries in a
+// large program, and the search of a native image looks a key up each time the image
+// points at a string, which a hostile file can make tens of millions of times.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -23,7 +27,7 @@ public:
 
     // Adds the entry unless its key is known; returns whether it was added.
     bool Insert(const StringEntry& entry) {
-        if (Find(entry.key)) return false;
+        if (!m_positions.emplace(entry.key, m_entries.size()).second) return false;
         uint32_t b = Bucket(entry.key);
         m_next.push_back(m_heads[b]);
         m_heads[b] = static_cast<int32_t>(m_entries.size());
@@ -32,9 +36,8 @@ public:
     }
 
     const StringEntry* Find(uint32_t key) const {
-        for (int32_t i = m_heads[Bucket(key)]; i >= 0; i = m_next[static_cast<size_t>(i)])
-            if (m_entries[static_cast<size_t>(i)].key == key) return &m_entries[static_cast<size_t>(i)];
-        return nullptr;
+        const auto at = m_positions.find(key);
+        return at == m_positions.end() ? nullptr : &m_entries[at->second];
     }
 
     size_t size() const { return m_entries.size(); }
@@ -50,12 +53,14 @@ public:
         m_heads.fill(-1);
         m_next.clear();
         m_entries.clear();
+        m_positions.clear();
     }
 
 private:
     std::array<int32_t, kBuckets> m_heads{};
     std::vector<int32_t> m_next;
     std::vector<StringEntry> m_entries;
+    std::unordered_map<uint32_t, size_t> m_positions;  // key -> index in m_entries
 };
 
 }  // namespace qm

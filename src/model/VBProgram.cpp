@@ -14,8 +14,6 @@ namespace qm {
 namespace {
 
 constexpr uint32_t kPeOffsetField = 0x3C;
-constexpr uint32_t kSectionTableOffset = 248;  // after the signature, file and PE32 optional header
-static_assert(kSectionTableOffset == sizeof(PeHeaders));
 constexpr std::string_view kRuntimePrefix = "MSVBVM";
 
 bool IsRuntimeDll(std::string_view name) {
@@ -102,7 +100,7 @@ bool CVBProgram::ReadHeaders(IMessageSink& sink, PeHeaders& headers) {
     // with none, is not a valid PE file.
     PeSectionTable location;
     const bool located = LocateSectionTable(file, peOffset, location) &&
-                         location.offset >= size_t{peOffset} + kSectionTableOffset;
+                         location.offset >= size_t{peOffset} + sizeof(PeHeaders);
     const uint8_t* table = located ? file.At(location.offset, location.count * sizeof(SectionHeader)) : nullptr;
     if (location.count == 0 || location.count > kMaxSections || !table) {
         sink.ShowMessage(IDS_NOT_PE, MessageIcon::Error);

@@ -83,7 +83,7 @@ public:
         if (!HoldsCountedString(m_program, m_image, m_imageBase, m_imageSize, m_fileSize, va, count, &m_readBudget))
             return false;
         const uint32_t rva = va - m_imageBase;
-        // Step 4: one bucket walk.
+        // Step 4: one lookup.
         if (m_program.m_strings.Find(rva)) return false;
         if (m_program.m_strings.size() >= kMaxStringConstants) return false;
         // Step 5. The string (count, characters, zero unit) must lie in the working copy
@@ -115,7 +115,10 @@ private:
 void ScanConstantPools(CVBProgram& program, CandidateTest& test) {
     const ByteSpan file = program.FileCopy();
     const uint32_t objects = program.ObjectCount();
-    for (uint32_t i = 0; i < objects; ++i) {
+    // Objects may share one pool (a hostile file can give 65535 objects one pool of 65535
+    // entries); no real program's pools hold more entries together than the image has room for.
+    uint64_t entriesLeft = program.WalkBudget(4);
+    for (uint32_t i = 0; i < objects && entriesLeft > 0; ++i) {
         const ObjectInfo* info = program.GetObjectInfo(program.GetObjectDescriptor(i));
         if (!info || info->wConstantCount == 0) continue;
         const uint8_t* poolInImage = program.VaToImage(info->lpConstants);
@@ -123,7 +126,8 @@ void ScanConstantPools(CVBProgram& program, CandidateTest& test) {
         if (!pool) continue;  // the pool lies outside the image or the file
         // The entries are read from the working copy, as many as it holds.
         const size_t offset = file.OffsetOf(pool);
-        const size_t entries = std::min<size_t>(info->wConstantCount, (file.size - offset) / 4);
+        const size_t entries = std::min<uint64_t>({info->wConstantCount, (file.size - offset) / 4, entriesLeft});
+        entriesLeft -= entries;
         for (size_t j = 0; j < entries; ++j) test.Add(LoadU32(pool + 4 * j));
     }
 }

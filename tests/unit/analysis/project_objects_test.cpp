@@ -38,8 +38,8 @@ Sample::Sample() {
     letValue = vb.AddPCodeProc(cls, {0x14});
     // A declared function's slot holds no VA; a slot may name another object's procedure.
     vb.SetMethods(module, {0x3F003E, first, getValue, 0, second}, {});
-    // Bytes left over in a name slot name nothing.
-    vb.SetMethods(cls, {getValue, letValue}, {"Value", "Value", "Clear", "LANG=C:\\"});
+    // Bytes left over in a name slot name nothing, nor does a text longer than an identifier.
+    vb.SetMethods(cls, {getValue, letValue}, {"Value", "Value", "Clear", "LANG=C:\\", std::string(256, 'A')});
     path = dir.Write("program.exe", vb.Build()).string();
 }
 
