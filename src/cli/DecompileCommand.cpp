@@ -2,6 +2,7 @@
 
 #include "cli/Cli.h"
 #include "cli/Json.h"
+#include "cli/Output.h"
 #include "decompile/Decompiler.h"
 
 namespace qm::cli {
@@ -19,8 +20,9 @@ struct ObjectSource {
 
 void WriteText(const std::vector<ObjectSource>& objects, std::ostream& out) {
     for (const ObjectSource& o : objects) {
-        out << "Attribute VB_Name = \"" << o.name << "\"\n";
-        for (const DecompiledProcedure& p : o.procedures) out << '\n' << p.source << '\n';
+        out << "Attribute VB_Name = \"" << PlainText(o.name) << "\"\n";
+        // The source quotes the program's own texts: they reach the terminal escaped.
+        for (const DecompiledProcedure& p : o.procedures) out << '\n' << PlainLines(p.source) << '\n';
         out << '\n';
     }
 }
