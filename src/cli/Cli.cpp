@@ -6,13 +6,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <optional>
 #include <ostream>
 
 #include "cli/Json.h"
+#include "export/SafeName.h"
 #include "strings/StringEdit.h"
 
 namespace qm::cli {
@@ -83,12 +82,10 @@ std::unique_ptr<CVBProgram> OpenProgram(const std::string& path, const Args& arg
 
 int WriteEditedProgram(std::string_view command, const Args& args, const std::string& file, const EditStep& edit,
                        std::ostream& err) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
     int code = kExitOk;
     if (args.Has("-o")) {
         const std::string target = args.Value("-o");
-        if (!(fs::exists(target, ec) && fs::equivalent(file, target, ec))) {
+        if (!IsSameFile(target, file)) {
             // FILE is only read: its private working copy, edited, is the new program.
             auto program = edit(MappedFile::Mode::ReadOnly, code);
             if (!program) return code;

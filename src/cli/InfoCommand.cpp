@@ -11,7 +11,6 @@ namespace qm::cli {
 
 namespace {
 
-// The start-up object as the summary gives it: the program names no start-up form.
 // The start-up object as a project file names it: Sub Main, a form, or (None).
 std::string_view StartupText(const ProjectSummary& s) {
     return s.subMain ? "Sub Main" : !s.startupForm.empty() ? std::string_view(s.startupForm) : "(None)";
@@ -69,7 +68,7 @@ void WriteText(const CVBProgram& p, std::ostream& out) {
         << "Title:         " << PlainText(s.title) << '\n'
         << "Help file:     " << PlainText(s.helpFile) << '\n'
         << "Description:   " << PlainText(s.description) << '\n'
-        << "Starts from:   " << StartupText(s) << '\n'
+        << "Starts from:   " << PlainText(StartupText(s)) << '\n'
         << "Language:      " << Hex8(s.languageId) << "  code page " << s.codePage << '\n'
         << "Forms:         " << p.GetVbHeader()->wFormCount << '\n';
     out << "\nRuntime imports (" << s.imports.size() << "):\n";

@@ -12,6 +12,7 @@
 
 #include "cli/Cli.h"
 #include "cli/Json.h"
+#include "cli/Output.h"
 #include "cli/ProgramJson.h"
 
 namespace qm::cli {
@@ -29,7 +30,7 @@ public:
     };
     void ShowMessage(unsigned id, MessageIcon) override { entries.push_back({id, std::string(MessageText(id))}); }
     void ShowSystemText(const std::string& text, std::string_view caption) override {
-        entries.push_back({0, std::string(caption) + ": " + text});
+        entries.push_back({0, std::string(LocalText(caption)) + ": " + text});
     }
     std::vector<Entry> entries;
 };
@@ -46,7 +47,7 @@ std::string FileReport(const std::string& path, const Args& args, bool& clean) {
         clean = program && sink.entries.empty();
         JsonWriter j(text);
         j.BeginObject();
-        j.Key("file").String(path);
+        j.Key("file").Path(path);
         j.Key("status").String(!program ? "rejected" : clean ? "ok" : "damaged");
         j.Key("messages").BeginArray();
         for (const RecordingSink::Entry& e : sink.entries) {
@@ -77,7 +78,7 @@ std::string FileReport(const std::string& path, const Args& args, bool& clean) {
         text.str({});
         JsonWriter j(text);
         j.BeginObject();
-        j.Key("file").String(path);
+        j.Key("file").Path(path);
         j.Key("status").String("rejected");
         j.Key("messages").BeginArray().BeginObject();
         j.Key("id").Number(IDS_OUT_OF_MEMORY);
@@ -123,7 +124,8 @@ int RunReport(const std::vector<std::string>& argv, std::ostream& out, std::ostr
     bool allClean = true;
     if (!lines) out << "[\n";
     for (size_t i = 0; i < files.size(); ++i) {
-        if (progress) err << "\r\033[Kquillmarsh report: " << (i + 1) << '/' << files.size() << ' ' << files[i] << std::flush;
+        if (progress) err << "\r\033[Kquillmarsh report: " << (i + 1) << '/' << files.size() << ' ' << PlainText(files[i])
+                         << std::flush;
         bool clean = false;
         std::string line = FileReport(files[i], args, clean);
         if (!lines && i + 1 < files.size()) line += ',';

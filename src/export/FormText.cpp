@@ -238,7 +238,8 @@ bool WritePropertyText(std::FILE* target, const ControlRecord& record, size_t in
     return Put(target, text, context);
 }
 
-int WriteFormText(const std::string& targetPath, const ControlList& list, const FormTextContext& context) {
+int WriteFormText(const std::string& targetPath, const ControlList& list, const FormTextContext& context,
+                  std::string_view trailer) {
     std::FILE* f = OpenExportFile(targetPath, ExportOpen::Truncate, context.sink, true);
     if (!f) return 0;
     // Buffered writes may fail only when the file is closed.
@@ -299,7 +300,7 @@ int WriteFormText(const std::string& targetPath, const ControlList& list, const 
         for (size_t i = 1; i < record.size(); ++i) WritePropertyText(f, record, i, d + 1, frxPath, context);
         previous = d;
     }
-    if (!closeBlocks(previous + 1)) return finish(false);
+    if (!closeBlocks(previous + 1) || !Put(f, trailer, context)) return finish(false);
     return finish(true);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "export/TypeLib.h"
 #include "model/FormRecords.h"
@@ -32,9 +33,12 @@ FormTextContext ContextOf(const CVBProgram& program, const TypeLibLoader* typeLi
 std::string FrxPath(const std::string& targetPath);
 
 // Writes the form text of list to targetPath (truncating it) and appends its binary
-// values to the companion file. 1 when done; 0 when the target could not be created
-// (nothing shown) or a line outside the properties could not be written (shown).
-int WriteFormText(const std::string& targetPath, const ControlList& list, const FormTextContext& context);
+// values to the companion file; trailer (text already in the file's code page and line
+// ends, such as a code section) follows the controls. 1 when done; 0 when the target
+// could not be created (nothing shown) or a line outside the properties could not be
+// written (shown).
+int WriteFormText(const std::string& targetPath, const ControlList& list, const FormTextContext& context,
+                  std::string_view trailer = {});
 
 // Writes the lines of the record's property index at depth (three spaces a level) to
 // target; the record is there for what a value alone does not say (a user scale's size

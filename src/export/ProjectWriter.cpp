@@ -20,10 +20,9 @@ namespace qm {
 
 namespace {
 
-// Appends a form's code section to its form text: in the program's code page, with the
-// file's CR LF line ends. A file error is shown.
-void AppendCode(const std::string& target, const std::string& code, unsigned codePage, IMessageSink& sink) {
-    if (code.empty()) return;
+// A form's code section as its form text file ends: in the program's code page, with the
+// file's CR LF line ends.
+std::string CodeSection(const std::string& code, unsigned codePage) {
     std::string text;
     if (!Utf8ToCodePage(code, codePage, text)) text = code;
     std::string lines;
@@ -31,10 +30,17 @@ void AppendCode(const std::string& target, const std::string& code, unsigned cod
         if (c == '\n') lines += '\r';
         lines += c;
     }
-    std::FILE* f = std::fopen(target.c_str(), "ab");
-    bool written = f && std::fwrite(lines.data(), 1, lines.size(), f) == lines.size();
-    if (f && std::fclose(f) != 0) written = false;
-    if (!written) sink.ShowSystemText(SystemErrorText(errno), kSystemErrorCaption);
+    return lines;
+}
+
+// The object's name made safe and, should an earlier file of this export have it
+// already, made unique by a suffix.
+SafeProgramName UniqueName(ExportNames& names, std::string_view programName, unsigned codePage) {
+    SafeProgramName name = MakeSafeName(programName, codePage);
+    const std::string suffix = names.Claim(name.fileName, "");
+    name.fileName += suffix;
+    name.text += suffix;
+    return name;
 }
 
 struct ObjectKindRow {
@@ -130,33 +136,31 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
         const ControlList& list = program.m_forms[i];
         const ObjectKindRow* kind = KindOf(list);
         if (kind && exported.insert(list.front().front().value).second) {
-            SafeProgramName name = MakeSafeName(ControlRecordName(program.FileCopy(), list.front()), cp);
-            const std::string suffix = names.Claim(name.fileName, "");
-            name.fileName += suffix;
-            name.text += suffix;
+            const SafeProgramName name = UniqueName(names, ControlRecordName(program.FileCopy(), list.front()), cp);
             const std::string target = (dir / (name.fileName + "." + kind->extension)).string();
             // The project lists what was written, and the summary counts it.
-            if (!IsSameFile(target, path) && !IsSameFile(FrxPath(target), path) && WriteFormText(target, list, context)) {
+            if (!IsSameFile(target, path) && !IsSameFile(FrxPath(target), path) &&
+                WriteFormText(target, list, context, codeOf ? CodeSection(codeOf(i), cp) : std::string())) {
                 put(std::string(kind->key) + "=" + OneLineText(name.text) + "." + kind->extension + "\r\n");
                 ++counters[kind->counter];
-                if (codeOf) AppendCode(target, codeOf(i), cp, sink);
             }
         }
         if (shown) progress.SetPos(++formsDone);
     };
     // "Module=Name; File.bas", as VB names a code file whose name may differ from the object's.
     auto writeCode = [&](const ProjectObject& object, const CodeKindRow& kind) {
-        SafeProgramName name = MakeSafeName(object.name, cp);
-        const std::string suffix = names.Claim(name.fileName, "");
-        name.fileName += suffix;
-        name.text += suffix;
+        const SafeProgramName name = UniqueName(names, object.name, cp);
         const std::string target = (dir / (name.fileName + "." + kind.extension)).string();
         if (IsSameFile(target, path)) return;
         std::FILE* code = OpenExportFile(target, ExportOpen::Truncate, &sink, true);
         if (!code) return;
         const std::string text = CodeFileText(program, object, name.text);
         const bool written = std::fwrite(text.data(), 1, text.size(), code) == text.size();
-        if (std::fclose(code) != 0 || !written) return;
+        const int writeError = errno;
+        if (std::fclose(code) != 0 || !written) {
+            sink.ShowSystemText(SystemErrorText(written ? errno : writeError), kSystemErrorCaption);
+            return;
+        }
         // The project lists what was written, and the summary counts it.
         put(std::string(kind.key) + "=" + OneLineText(name.text) + "; " + OneLineText(name.text) + "." +
             kind.extension + "\r\n");

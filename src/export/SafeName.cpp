@@ -1,5 +1,6 @@
 #include "export/SafeName.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -52,10 +53,17 @@ std::string ExportNames::Claim(std::string_view stem, std::string_view extension
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         return text;
     };
-    std::string suffix;
-    for (unsigned n = 2; !m_taken.insert(folded(std::string(stem) + suffix + std::string(extension))).second; ++n)
-        suffix = "_" + std::to_string(n);
-    return suffix;
+    if (m_taken.insert(folded(std::string(stem) + std::string(extension))).second) return {};
+    // Suffixes are tried on from where this stem's last one was found: a file that lists
+    // one name many times costs one try per name, not one per name before it.
+    unsigned& next = m_nextSuffix[folded(std::string(stem)) + '\0' + folded(std::string(extension))];
+    for (unsigned n = std::max(next, 2u);; ++n) {
+        std::string suffix = "_" + std::to_string(n);
+        if (m_taken.insert(folded(std::string(stem) + suffix + std::string(extension))).second) {
+            next = n + 1;
+            return suffix;
+        }
+    }
 }
 
 }  // namespace qm

@@ -3,6 +3,7 @@
 // refuses.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -52,6 +53,8 @@ public:
 
 private:
     std::set<std::string> m_taken;  // folded to lower case
+    // The next suffix to try for a stem and extension (folded, NUL between them).
+    std::map<std::string, unsigned> m_nextSuffix;
 };
 
 }  // namespace qm

@@ -66,11 +66,9 @@ private:
     // An empty file still has to reach the signature checks: a non-null, zero-length view.
     static constexpr uint8_t kEmpty[1] = {0};
 
-
     std::vector<uint8_t> m_contents;
     std::string m_strPath;
     Identity m_identity;
-    unsigned m_permissions = 0;  // the file's mode bits, which a saved file keeps
     int m_fd = -1;               // kept open while held: it carries the lock
     Mode m_mode = Mode::ReadOnly;
 };

@@ -120,6 +120,11 @@ TEST(CliReport, OneObjectPerFileAndTheRunGoesOnPastBadFiles) {
     EXPECT_EQ(rows[3], "]");
     EXPECT_EQ(RunTool({"report", sound.string()}).status, 0);
     EXPECT_EQ(RunTool({"report", "--jsonl"}).status, 1);
+
+    // A file name that is not UTF-8 comes back byte for byte; the caption is in the message language.
+    const CliResult named = RunTool({"report", "--jsonl", "--lang", "en", (dir.path() / "bad\xFF.exe").string()});
+    EXPECT_TRUE(Contains(named.out, R"(bad\udcff.exe","status":"rejected","messages":[{"id":null,"text":"Error: )"))
+        << named.out;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "ExportFixtures.h"
 #include "export/ProjectWriter.h"
+#include "export/SafeName.h"
 
 namespace qm::test {
 namespace {
@@ -145,6 +146,21 @@ TEST(ProjectWriter, NamesFromTheProgramCannotLeaveTheFolder) {
     EXPECT_EQ(FilesIn(e.d->dir.path()).count("evil.vbp"), 0u);
     const std::string vbp = ReadText(e.out / "______evil.vbp");
     EXPECT_NE(vbp.find("Form=__.frm\r\nForm=a____b_c.frm\r\nForm=_.frm\r\n"), std::string::npos);
+}
+
+// A suffix is the lowest one free, whatever names were given out before it, and an
+// extension keeps its own sequence.
+TEST(ExportNames, EachNameIsGivenOutOnceWithoutRegardToCase) {
+    ExportNames names;
+    const struct {
+        const char* stem;
+        const char* extension;
+        const char* suffix;
+    } claims[] = {
+        {"a", "", ""},      {"a_3", "", ""},      {"A", "", "_2"},      {"a", "", "_4"},
+        {"a_2", "", "_2"},  {"a", ".gif", ""},    {"a", ".GIF", "_2"},  {"a", "", "_5"},
+    };
+    for (const auto& c : claims) EXPECT_EQ(names.Claim(c.stem, c.extension), c.suffix) << c.stem << c.extension;
 }
 
 TEST(ProjectWriter, ProjectFileThatCannotBeCreatedWritesNothing) {
