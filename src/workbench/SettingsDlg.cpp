@@ -80,7 +80,7 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     m_pStrings->setChecked(m_bStrings);
     m_strRunner = WorkbenchSettings::TargetRunner();
     m_pRunner->setText(m_strRunner);
-    m_strTypeLibPath = WorkbenchSettings::Value("TypeLib/SearchPath").toString();
+    m_strTypeLibPath = WorkbenchSettings::Value(kTypeLibSearchPathKey).toString();
     m_pTypeLibPath->setText(m_strTypeLibPath);
     m_strLanguage = LanguageName(LanguageFromName(WorkbenchSettings::Value(kLanguageKey).toString()));
     m_pLanguage->setCurrentIndex(m_pLanguage->findData(m_strLanguage));
@@ -102,7 +102,7 @@ void CSettingsDlg::OnOk() {
     m_settings.m_bParseStrings = m_bStrings;
     // Stored only when changed, so that an unset runner keeps following the PATH.
     if (m_strRunner.trimmed() != WorkbenchSettings::TargetRunner()) WorkbenchSettings::SetTargetRunner(m_strRunner);
-    WorkbenchSettings::SetValue("TypeLib/SearchPath", m_strTypeLibPath);
+    WorkbenchSettings::SetValue(kTypeLibSearchPathKey, m_strTypeLibPath);
     // Applies at the next start: windows already built keep their texts.
     WorkbenchSettings::SetValue(kLanguageKey, m_strLanguage);
     accept();
