@@ -84,7 +84,7 @@ void ExportProjectCommand(QWidget* owner, const CVBProgram& program, IMessageSin
     if (folder.isEmpty()) return;
     const QString projectFile = QString::fromStdString(ProjectFileName(program));
     if (!MayOverwrite(owner, folder, [&](const QFileInfo& file) { return file.fileName() == projectFile; })) return;
-    const std::string searchPath = WorkbenchSettings::Value("TypeLib/SearchPath").toString().toStdString();
+    const std::string searchPath = WorkbenchSettings::Value(kTypeLibSearchPathKey).toString().toStdString();
     const TypeLibLoader typeLibs = TypeLibLoader::ForProgram(program.Path(), searchPath);
     CStatusBarProgress progress;
     std::string summary;

@@ -13,7 +13,6 @@ namespace {
 // Wide enough for a word or two; the toolbar keeps the rest of its room.
 constexpr int kFindBoxWidth = 200;
 
-
 }  // namespace
 
 CFindComboButton::CFindComboButton(QWidget* parent) : QComboBox(parent) {

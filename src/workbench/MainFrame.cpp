@@ -202,7 +202,7 @@ void CMainFrame::CreateActions() {
     auto make = [&](int id, std::string_view text) {
         QAction*& action = m_actions[id];
         if (action) return;
-        action = new QAction(text.empty() ? QString() : CommandText(text), this);
+        action = new QAction(CommandText(text), this);
         action->setStatusTip(StatusText(id));
         if (!ToolTipText(id).isEmpty()) action->setToolTip(ToolTipText(id));
         if (auto it = handlers.find(id); it != handlers.end()) connect(action, &QAction::triggered, this, it->second);

@@ -106,7 +106,6 @@ const ControlRecord* OwnerRecord(const CVBProgram& program, uint32_t owner, cons
     return &list[controlAt];
 }
 
-
 }  // namespace
 
 PictureFileHooks SetPictureFileHooks(PictureFileHooks hooks) { return std::exchange(FileHooks(), std::move(hooks)); }
@@ -380,12 +379,6 @@ CVBEditorView::CVBEditorView(CVBEditorApp& app, CPictureGallery& gallery, QWidge
     viewport()->setAutoFillBackground(false);
 }
 
-void CChildFrame::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    AddPrintCommands(menu, *this, this);
-    menu.exec(event->globalPos());
-}
-
 void CVBEditorView::OnPictureSelected(CPicturePreview* thumbnail) {
     const CVBProgram* program = m_app.Program();
     if (!thumbnail || !program || thumbnail->PictureIndex() >= program->m_pictures.size()) return;
@@ -561,6 +554,12 @@ void CChildFrame::SelectPicture(int objectIndex, int controlIndex, const QString
                                        property.toStdString());
     for (CPicturePreview* t : Gallery()->Thumbnails())
         if (t->PictureIndex() == at) Gallery()->SelectThumbnail(t, false);
+}
+
+void CChildFrame::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    AddPrintCommands(menu, *this, this);
+    menu.exec(event->globalPos());
 }
 
 // ---- CSelectFileDlg ----

@@ -170,8 +170,6 @@ protected:
     // Print, direct print and print preview of the shown picture.
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-public:
-
 public slots:
     // Selects the thumbnail of a control's picture property, with scrolling, as the
     // property window asks when one of its picture values is selected.

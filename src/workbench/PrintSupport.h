@@ -6,7 +6,6 @@
 #include <memory>
 
 class QMenu;
-
 class QWidget;
 
 namespace qm {

@@ -37,7 +37,6 @@ constexpr ToolbarButton kToolbarButtons[] = {
     {ID_PROPERTY_MODE_EVENTS, IconId::EventsMode},
 };
 
-
 // The position of the first group of the procedure list with a handler of the control number.
 int32_t FindGroup(const ProcList& procedures, uint32_t number) {
     for (size_t g = 0; g < procedures.groups.size(); ++g)

@@ -38,7 +38,6 @@ constexpr int kNameColumnMaxShare = 50;
 // The pixel height of a font item is taken at the classic 96 dots per inch.
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 
-
 QColor ToQColor(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 uint32_t ToBgr(const QColor& color) {

@@ -13,8 +13,9 @@ inline QString FromView(std::string_view text) {
 }
 
 // A text kept in a table as data, marked there with QT_TRANSLATE_NOOP(context, ...), in the
-// interface language.
+// interface language. An empty text stays empty (a translator gives its file's header for it).
 inline QString Translated(const char* context, std::string_view text) {
+    if (text.empty()) return {};
     return QCoreApplication::translate(context, std::string(text).c_str());
 }
 

@@ -4,7 +4,7 @@
 // icon theme's sizes (NxN/apps/quillmarsh.png), which is installed with the programs.
 // Usage: quillmarsh-screenshots <program> <output folder> [<icon folder>].
 // Runs with a settings file of its own so that the user's layout and recent files
-// neither shape the pictures nor change.
+// neither shape the pictures nor change; QUILLMARSH_LANG chooses their language as it does the workbench's.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +23,7 @@
 #include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
 #include "workbench/Icons.h"
+#include "workbench/Languages.h"
 #include "workbench/MainFrame.h"
 #include "workbench/PictureView.h"
 #include "workbench/ProjectTreeBar.h"
@@ -160,6 +161,8 @@ int main(int argc, char* argv[]) {
     }
     QTemporaryDir settingsDir;
     qm::WorkbenchSettings::UseFile(settingsDir.filePath("settings.ini"));
+    // The language the workbench would start in: Chinese, or what QUILLMARSH_LANG names.
+    qm::InstallTranslations(application, qm::StartupLanguage());
     // Any message box would stop an unattended run: answer it and say what it was.
     qm::SetUiHooks({[](const qm::MessageRequest& request) {
                         std::fprintf(stderr, "message: %s\n", qPrintable(request.text));

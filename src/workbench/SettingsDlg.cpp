@@ -21,52 +21,51 @@ QCheckBox* CheckBox(QWidget* parent, const DialogUnits& du, int id, int x, int y
     return box;
 }
 
+// A row of a label and its field, the field's top at y. The label column is wide enough
+// for the longest English label ("Type libraries").
+template <typename Field>
+Field* LabelledRow(QWidget* parent, const DialogUnits& du, int y, const QString& label, Field* field) {
+    auto* text = new QLabel(label, parent);
+    text->setGeometry(du.Rect(16, y + 2, 56, 11));
+    field->setGeometry(du.Rect(72, y, 77, 13));
+    text->setBuddy(field);
+    return field;
+}
+
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialog(parent), m_settings(settings) {
     setWindowTitle(tr("设置"));
     setFont(DialogFont());
     DialogUnits du(font());
-    setFixedSize(du.X(151), du.Y(146));
+    setFixedSize(du.X(165), du.Y(146));
 
     m_pProperties = CheckBox(this, du, 1049, 25, 10, tr("解析属性"), 10);
     m_pEvents = CheckBox(this, du, 1050, 25, 31, tr("解析事件"), 31);
     m_pStrings = CheckBox(this, du, 1052, 25, 50, tr("解析字符串"), 50);
 
-    auto* runnerLabel = new QLabel(tr("运行命令"), this);
-    runnerLabel->setGeometry(du.Rect(16, 70, 42, 11));
-    m_pRunner = new QLineEdit(this);
+    m_pRunner = LabelledRow(this, du, 68, tr("运行命令"), new QLineEdit(this));
     m_pRunner->setObjectName("runner");
     m_pRunner->setPlaceholderText(tr("例如 wine"));
     m_pRunner->setToolTip(tr("启动被修改的程序的命令；程序的路径作为最后一个参数传给它"));
-    m_pRunner->setGeometry(du.Rect(58, 68, 77, 13));
-    runnerLabel->setBuddy(m_pRunner);
 
-    auto* typeLibLabel = new QLabel(tr("类型库路径"), this);
-    typeLibLabel->setGeometry(du.Rect(16, 88, 42, 11));
-    m_pTypeLibPath = new QLineEdit(this);
+    m_pTypeLibPath = LabelledRow(this, du, 86, tr("类型库路径"), new QLineEdit(this));
     m_pTypeLibPath->setObjectName("typeLibPath");
     m_pTypeLibPath->setPlaceholderText(tr("例如 /opt/typelibs:/srv/wine/system32"));
     m_pTypeLibPath->setToolTip(tr("导出工程时在程序所在的文件夹之后查找部件类型库的文件夹, 多个文件夹以冒号分隔"));
-    m_pTypeLibPath->setGeometry(du.Rect(58, 86, 77, 13));
-    typeLibLabel->setBuddy(m_pTypeLibPath);
 
     // Each language is named in itself, so that a user who cannot read the other finds it.
-    auto* languageLabel = new QLabel(tr("语言"), this);
-    languageLabel->setGeometry(du.Rect(16, 106, 42, 11));
-    m_pLanguage = new QComboBox(this);
+    m_pLanguage = LabelledRow(this, du, 104, tr("语言"), new QComboBox(this));
     m_pLanguage->setObjectName("language");
     m_pLanguage->addItem(QStringLiteral("中文"), LanguageName(Language::Chinese));
     m_pLanguage->addItem(QStringLiteral("English"), LanguageName(Language::English));
     m_pLanguage->setToolTip(tr("下次启动时生效"));
-    m_pLanguage->setGeometry(du.Rect(58, 104, 77, 13));
-    languageLabel->setBuddy(m_pLanguage);
 
     m_pCancel = new QPushButton(tr("取消"), this);
     m_pCancel->setGeometry(du.Rect(16, 126, 43, 13));
     m_pOk = new QPushButton(tr("确定"), this);
     m_pOk->setObjectName("1055");
-    m_pOk->setGeometry(du.Rect(86, 126, 43, 13));
+    m_pOk->setGeometry(du.Rect(106, 126, 43, 13));
     // Enter is handled below, not by a default button: only "确定" applies the settings.
     for (QPushButton* button : {m_pCancel, m_pOk}) button->setAutoDefault(false);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -80,7 +79,7 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     m_pStrings->setChecked(m_bStrings);
     m_strRunner = WorkbenchSettings::TargetRunner();
     m_pRunner->setText(m_strRunner);
-    m_strTypeLibPath = WorkbenchSettings::Value("TypeLib/SearchPath").toString();
+    m_strTypeLibPath = WorkbenchSettings::Value(kTypeLibSearchPathKey).toString();
     m_pTypeLibPath->setText(m_strTypeLibPath);
     m_strLanguage = LanguageName(LanguageFromName(WorkbenchSettings::Value(kLanguageKey).toString()));
     m_pLanguage->setCurrentIndex(m_pLanguage->findData(m_strLanguage));
@@ -102,7 +101,7 @@ void CSettingsDlg::OnOk() {
     m_settings.m_bParseStrings = m_bStrings;
     // Stored only when changed, so that an unset runner keeps following the PATH.
     if (m_strRunner.trimmed() != WorkbenchSettings::TargetRunner()) WorkbenchSettings::SetTargetRunner(m_strRunner);
-    WorkbenchSettings::SetValue("TypeLib/SearchPath", m_strTypeLibPath);
+    WorkbenchSettings::SetValue(kTypeLibSearchPathKey, m_strTypeLibPath);
     // Applies at the next start: windows already built keep their texts.
     WorkbenchSettings::SetValue(kLanguageKey, m_strLanguage);
     accept();

@@ -26,7 +26,6 @@ ChooserHooks& Choosers() {
     return hooks;
 }
 
-
 // "Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||" names each filter twice; Qt wants
 // "Exe Files (*.exe);;All Files (*.*)".
 QString ToQtFilter(const QString& filter) {

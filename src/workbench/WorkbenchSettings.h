@@ -14,6 +14,10 @@ namespace qm {
 
 inline constexpr int kRecentFileCount = 4;
 
+// The keys read in more than one place.
+inline constexpr const char* kTypeLibSearchPathKey = "TypeLib/SearchPath";
+inline constexpr const char* kLanguageKey = "Interface/Language";
+
 struct SettingDefault {
     const char* key;
     const char* value;
@@ -26,15 +30,13 @@ inline constexpr SettingDefault kSettingDefaults[] = {
     {"MainWindow/Geometry", ""},
     {"About/ContactAddress", "quillmarsh@torvanel.org"},
     // Colon-separated folders searched for the components' type libraries after the program's own.
-    {"TypeLib/SearchPath", ""},
+    {kTypeLibSearchPathKey, ""},
     // The command that starts the examined (Windows) program, given the program's path as
     // its last argument. The default counts only where it is found on the PATH.
     {"Run/Runner", "wine"},
     // The interface language from the next start: "zh" or "en".
-    {"Interface/Language", "zh"},
+    {kLanguageKey, "zh"},
 };
-
-inline constexpr const char* kLanguageKey = "Interface/Language";
 
 class WorkbenchSettings {
 public:
