@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include "workbench/PropertyGrid.h"
 #include "workbench/QtText.h"
 
 namespace qm {
@@ -34,6 +35,7 @@ QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 QTreeWidgetItem* Line(QTreeWidgetItem* parent, const QString& label, const QString& value) {
     auto* item = new QTreeWidgetItem(parent, {label, value});
+    item->setToolTip(0, label);
     item->setToolTip(1, value);
     return item;
 }
@@ -44,11 +46,16 @@ CProjectSummaryView::CProjectSummaryView(QWidget* parent) : QTreeWidget(parent) 
     setObjectName("ProjectSummary");
     setColumnCount(2);
     setHeaderLabels({tr("项目"), tr("值")});
-    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Shown in the property grid's place, and laid out as it is: long component names
+    // must not push the values out of a narrow window.
+    header()->setStretchLastSection(false);
+    header()->setMinimumSectionSize(fontMetrics().height());
     setRootIsDecorated(true);
     setFrameShape(QFrame::NoFrame);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Unfolding a list can bring longer labels into view.
+    connect(this, &QTreeWidget::itemExpanded, this, [this] { FitNameColumn(*this); });
 }
 
 void CProjectSummaryView::ShowSummary(const ProjectSummary& s) {
@@ -79,6 +86,12 @@ void CProjectSummaryView::ShowSummary(const ProjectSummary& s) {
 
     objects->setExpanded(true);
     components->setExpanded(true);
+    FitNameColumn(*this);
+}
+
+void CProjectSummaryView::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    FitNameColumn(*this);
 }
 
 QString CProjectSummaryView::ValueOf(const QString& label) const {

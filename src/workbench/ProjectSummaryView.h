@@ -18,6 +18,9 @@ public:
     void ShowSummary(const ProjectSummary& summary);
     // The value on the line whose label is label ("" when there is none), for tests and tools.
     QString ValueOf(const QString& label) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 }  // namespace qm

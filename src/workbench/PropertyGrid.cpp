@@ -492,7 +492,7 @@ void CPropertyGrid::AfterReset() {
     m_pView->expandAll();
     for (int row = 0; row < m_pModel->rowCount(); ++row)
         m_pView->setFirstColumnSpanned(row, QModelIndex(), m_pModel->IsGroup(m_pModel->index(row, 0)));
-    FitNameColumn();
+    FitNameColumn(*m_pView);
     UpdateDescription();
 }
 
@@ -619,7 +619,7 @@ void CPropertyGrid::UpdateDescription() {
 
 bool CPropertyGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_pView->viewport()) return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::Resize) FitNameColumn();
+    if (event->type() == QEvent::Resize) FitNameColumn(*m_pView);
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint at = mouse->position().toPoint();
@@ -645,12 +645,13 @@ void CPropertyGrid::resizeEvent(QResizeEvent* event) {
     HideListEdit();
 }
 
-void CPropertyGrid::FitNameColumn() {
-    const int names = m_pView->sizeHintForColumn(0) + m_pView->indentation();
-    const int w = m_pView->viewport()->width();
+void FitNameColumn(QTreeView& view) {
+    view.resizeColumnToContents(0);
+    const int names = view.columnWidth(0);
+    const int w = view.viewport()->width();
     const int name = std::clamp(names, w * kNameColumnMinShare / 100, w * kNameColumnMaxShare / 100);
-    m_pView->header()->resizeSection(0, name);
-    m_pView->header()->resizeSection(1, w - name);
+    view.header()->resizeSection(0, name);
+    view.header()->resizeSection(1, w - name);
 }
 
 }  // namespace qm

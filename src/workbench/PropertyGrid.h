@@ -25,6 +25,10 @@ class CInPlaceEdit;
 // interface language; the engine holds the translations of its own texts.
 QString CatalogText(std::string_view text);
 
+// Fits a list of names and values to its width: the names as wide as they need, within a
+// share of the width that always leaves the values room; the values take the rest.
+void FitNameColumn(QTreeView& view);
+
 // An event handler as the events mode lists it.
 struct HandlerRow {
     std::string controlName;
@@ -155,7 +159,6 @@ protected:
 
 private:
     void AfterReset();
-    void FitNameColumn();
     void ToggleListEdit(const QModelIndex& index);
     void CommitListEdit();
     void HideListEdit();
