@@ -371,6 +371,9 @@ void CEventFrame::BuildLists() {
     m_pSourceAction->setCheckable(true);
     m_pSourceAction->setToolTip(tr("在反汇编列表与反编译的源代码之间切换"));
     m_pSourceAction->setStatusTip(m_pSourceAction->toolTip());
+    // Only P-code is decompiled: a native program has its listing alone.
+    const CVBProgram* program = m_app.Program();
+    m_pSourceAction->setEnabled(program && program->m_bPCode);
     connect(m_pSourceAction, &QAction::toggled, this, &CEventFrame::OnSourceToggled);
     m_pFindBox = new CFindComboButton(bar);
     bar->addWidget(m_pFindBox);
