@@ -218,10 +218,24 @@ void CPicturePreview::paintEvent(QPaintEvent*) {
     p.setPen(m_bSelected ? Qt::white : Qt::black);
     if (m_nDisplayFlags & kSizeLine) {
         const QString line = SizeLine(m_picture.Width(), m_picture.Height(), m_nByteCount);
+        // A large picture's line is wider than the thumbnail: a smaller font shows it whole.
+        const int room = w - 4;
+        const int needed = p.fontMetrics().horizontalAdvance(line);
+        p.save();
+        if (needed > room) {
+            QFont small = p.font();
+            if (small.pointSizeF() > 0) small.setPointSizeF(std::max(5.0, small.pointSizeF() * room / needed));
+            else small.setPixelSize(std::max(7, small.pixelSize() * room / needed));
+            p.setFont(small);
+        }
         const int lineHeight = p.fontMetrics().height();
-        p.drawText(QRect(0, w - 2 - lineHeight, w, lineHeight), Qt::AlignHCenter | Qt::AlignBottom, line);
+        p.drawText(QRect(0, w - 2 - lineHeight, w, lineHeight), Qt::AlignHCenter | Qt::AlignBottom,
+                   p.fontMetrics().elidedText(line, Qt::ElideRight, room));
+        p.restore();
     }
-    if (m_nDisplayFlags & kCaption) p.drawText(strip, Qt::AlignCenter | Qt::TextSingleLine, m_strCaption);
+    if (m_nDisplayFlags & kCaption)
+        p.drawText(strip, Qt::AlignCenter | Qt::TextSingleLine,
+                   p.fontMetrics().elidedText(m_strCaption, Qt::ElideMiddle, strip.width() - 4));
 }
 
 // ---- CPictureGallery ----
