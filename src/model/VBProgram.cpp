@@ -238,7 +238,7 @@ uint8_t* CVBProgram::RvaToImage(uint32_t rva, size_t length) const {
     return m_image.get() + rva;
 }
 
-const ZeroUnitIndex& CVBProgram::ImageZeroUnits() const {
+ZeroUnitIndex& CVBProgram::ImageZeroUnits() const {
     if (!m_imageZeroUnits) m_imageZeroUnits = std::make_unique<ZeroUnitIndex>(Image().data, Image().size);
     return *m_imageZeroUnits;
 }

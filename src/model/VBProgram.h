@@ -78,9 +78,9 @@ public:
     // The virtual image, m_dwImageSize bytes once built (empty before).
     ByteSpan Image() const { return {m_image.get(), m_image ? m_dwImageSize : 0}; }
     const uint8_t* m_pImage() const { return m_image.get(); }
-    // Where the image's zero UTF-16 units are; built the first time it is asked for (the
-    // image does not change once loaded).
-    const ZeroUnitIndex& ImageZeroUnits() const;
+    // Where the image's zero UTF-16 units are; made the first time it is asked for (the
+    // image does not change once loaded). It keeps its own reading budget, hence not const.
+    ZeroUnitIndex& ImageZeroUnits() const;
     // The working copy of the file, m_dwFileSize bytes once mapped (empty before).
     ByteSpan FileCopy() const { return {m_fileCopy.get(), m_fileCopy ? m_dwFileSize : 0}; }
     const uint8_t* m_pFileCopy() const { return m_fileCopy.get(); }

@@ -16,14 +16,15 @@ constexpr uint64_t Mask(size_t from, size_t to) {
 
 }  // namespace
 
-ZeroUnitIndex::ZeroUnitIndex(const uint8_t* bytes, size_t size) {
+void ZeroUnitIndex::Build() {
+    m_built = true;
     for (size_t alignment = 0; alignment < 2; ++alignment) {
         // Units at alignment, alignment + 2, ... that lie in the bytes whole.
-        const size_t units = size >= alignment + 2 ? (size - alignment) / 2 : 0;
+        const size_t units = m_size >= alignment + 2 ? (m_size - alignment) / 2 : 0;
         Level bits((units + kWordBits - 1) / kWordBits, 0);
         for (size_t k = 0; k < units; ++k) {
             const size_t at = alignment + 2 * k;
-            if (bytes[at] == 0 && bytes[at + 1] == 0) bits[k / kWordBits] |= uint64_t{1} << (k % kWordBits);
+            if (m_bytes[at] == 0 && m_bytes[at + 1] == 0) bits[k / kWordBits] |= uint64_t{1} << (k % kWordBits);
         }
         m_levels[alignment].push_back(std::move(bits));
         while (m_levels[alignment].back().size() > 1) {
@@ -36,8 +37,20 @@ ZeroUnitIndex::ZeroUnitIndex(const uint8_t* bytes, size_t size) {
     }
 }
 
-bool ZeroUnitIndex::AnyZeroUnit(size_t first, size_t end) const {
+bool ZeroUnitIndex::AnyZeroUnit(size_t first, size_t end) {
+    end = std::min(end, m_size);
     if (first >= end) return false;
+    if (!m_built) {
+        // A walk is charged what it reads (most stop at a zero unit soon after first); one
+        // that runs out of budget before it has an answer leaves the rest to the index.
+        const size_t stop = first + std::min(end - first, m_directBytes);
+        size_t at = first;
+        while (at < stop && at + 1 < m_size && (m_bytes[at] != 0 || m_bytes[at + 1] != 0)) at += 2;
+        m_directBytes -= std::min(at, stop) - first;
+        if (at < stop) return at + 1 < m_size;
+        if (stop == end) return false;
+        Build();
+    }
     const size_t alignment = first & 1;
     const size_t firstUnit = (first - alignment) / 2;
     const size_t endUnit = (end - alignment + 1) / 2;  // units starting below end

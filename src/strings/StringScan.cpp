@@ -15,27 +15,21 @@ constexpr uint32_t kCountSize = 4;
 // Bytes of the zero unit that ends a string.
 constexpr uint32_t kTerminatorSize = 2;
 
-// Strings up to this many bytes have their characters read; longer ones too while the
-// scan's read budget lasts (a real program's strings are read about once), and after
-// that they are looked up in the image's zero-unit index, so that no pointer costs more
-// than a few word reads however often the file points at a long string. The index costs
-// a pass over the image: a scan that never needs it does not build it.
+// Strings up to this many bytes have their characters read; longer ones go to the image's
+// zero-unit index, so that no pointer costs more than a few word reads however often the
+// file points at a long string (the index walks a real program's few long strings itself).
 constexpr uint32_t kCharactersReadUpTo = 256;
 
 // IsCountedWideString on an image offset the caller has checked to lie in the image.
 // The first zero unit must lie exactly count bytes on: the terminator is tested
 // before the characters, since almost every false candidate fails there.
 inline bool IsCountedWideStringAt(const CVBProgram& program, const uint8_t* image, uint32_t imageSize,
-                                  uint32_t offset, uint32_t count, uint64_t* readBudget = nullptr) {
+                                  uint32_t offset, uint32_t count) {
     if (count & 1) return false;
     if (uint64_t{offset} + count + kTerminatorSize > imageSize) return false;
     const uint8_t* p = image + offset;
     if (p[count] != 0 || p[count + 1] != 0) return false;
-    if (count > kCharactersReadUpTo) {
-        if (!readBudget || *readBudget < count)
-            return !program.ImageZeroUnits().AnyZeroUnit(offset, size_t{offset} + count);
-        *readBudget -= count;
-    }
+    if (count > kCharactersReadUpTo) return !program.ImageZeroUnits().AnyZeroUnit(offset, size_t{offset} + count);
     for (uint32_t i = 0; i < count; i += 2)
         if (p[i] == 0 && p[i + 1] == 0) return false;
     return true;
@@ -44,8 +38,7 @@ inline bool IsCountedWideStringAt(const CVBProgram& program, const uint8_t* imag
 // Steps 1 to 3 of a candidate: the image holds a counted string whose first character
 // is at va; count receives its byte count.
 inline bool HoldsCountedString(const CVBProgram& program, const uint8_t* image, uint32_t imageBase,
-                               uint32_t imageSize, uint32_t fileSize, uint32_t va, uint32_t& count,
-                               uint64_t* readBudget = nullptr) {
+                               uint32_t imageSize, uint32_t fileSize, uint32_t va, uint32_t& count) {
     // Step 1: inside the image, with room for the count before it. A va below the
     // image base wraps around to a huge rva and fails the same comparison.
     const uint32_t rva = va - imageBase;
@@ -54,7 +47,7 @@ inline bool HoldsCountedString(const CVBProgram& program, const uint8_t* image, 
     count = LoadU32(image + rva - kCountSize);
     if (count == 0 || count >= fileSize) return false;
     // Step 3.
-    return IsCountedWideStringAt(program, image, imageSize, rva, count, readBudget);
+    return IsCountedWideStringAt(program, image, imageSize, rva, count);
 }
 
 // Bytes step 5 may compare in one scan, per byte of the image. A real program's strings
@@ -75,12 +68,11 @@ public:
           m_imageBase(program.m_dwImageBase),
           m_imageSize(static_cast<uint32_t>(program.Image().size)),
           m_fileSize(program.m_dwFileSize),
-          m_compareBudget(kComparedBytesPerImageByte * uint64_t{m_imageSize} + kMinComparedBytes),
-          m_readBudget(m_compareBudget) {}
+          m_compareBudget(kComparedBytesPerImageByte * uint64_t{m_imageSize} + kMinComparedBytes) {}
 
     bool Add(uint32_t va) {
         uint32_t count = 0;
-        if (!HoldsCountedString(m_program, m_image, m_imageBase, m_imageSize, m_fileSize, va, count, &m_readBudget))
+        if (!HoldsCountedString(m_program, m_image, m_imageBase, m_imageSize, m_fileSize, va, count))
             return false;
         const uint32_t rva = va - m_imageBase;
         // Step 4: one lookup.
@@ -109,7 +101,6 @@ private:
     const uint32_t m_imageSize;
     const uint32_t m_fileSize;
     uint64_t m_compareBudget;  // bytes step 5 may still compare
-    uint64_t m_readBudget;     // characters of long strings step 3 may still read
 };
 
 void ScanConstantPools(CVBProgram& program, CandidateTest& test) {

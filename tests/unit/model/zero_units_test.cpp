@@ -2,6 +2,7 @@
 // and span words at every level of the index.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -27,15 +28,21 @@ TEST(ZeroUnitIndex, AnswersAsAWalkOverTheUnitsWould) {
         bytes[at] = bytes[at + 1] = 0;
     }
     bytes[bytes.size() - 1] = 0;  // a lone zero byte at the end is no unit
-    const ZeroUnitIndex index(bytes.data(), bytes.size());
-    std::uniform_int_distribution<size_t> offset(0, bytes.size());
-    std::uniform_int_distribution<size_t> shortLength(0, 300);
-    for (int i = 0; i < 20000; ++i) {
-        const size_t first = offset(random);
-        const size_t end = i % 2 ? std::min(bytes.size(), first + shortLength(random)) : offset(random);
-        ASSERT_EQ(index.AnyZeroUnit(first, end), WalkFindsZeroUnit(bytes, first, end)) << first << ' ' << end;
+    // Answered by the index from the start, by walks until they have read as much as the
+    // index costs to build, and by walks alone.
+    for (const size_t directBytes : {size_t{0}, bytes.size(), SIZE_MAX}) {
+        ZeroUnitIndex index(bytes.data(), bytes.size(), directBytes);
+        std::mt19937 queries(23);
+        std::uniform_int_distribution<size_t> offset(0, bytes.size());
+        std::uniform_int_distribution<size_t> shortLength(0, 300);
+        for (int i = 0; i < 20000; ++i) {
+            const size_t first = offset(queries);
+            const size_t end = i % 2 ? std::min(bytes.size(), first + shortLength(queries)) : offset(queries);
+            ASSERT_EQ(index.AnyZeroUnit(first, end), WalkFindsZeroUnit(bytes, first, end))
+                << first << ' ' << end << " walks " << directBytes;
+        }
+        EXPECT_FALSE(index.AnyZeroUnit(bytes.size() - 1, bytes.size()));
     }
-    EXPECT_FALSE(index.AnyZeroUnit(bytes.size() - 1, bytes.size()));
 }
 
 TEST(ZeroUnitIndex, EmptyAndTinyInputsHoldNoUnits) {
