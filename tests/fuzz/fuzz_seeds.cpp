@@ -20,9 +20,6 @@
 namespace {
 
 using namespace qm::test;
-constexpr uint32_t kFormType = 0x18083;
-constexpr uint32_t kModuleType = 0x18001;
-const char* const kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
 constexpr uint8_t kMenu = 19, kExternal = 0xFF;
 
 bool g_failed = false;

@@ -33,8 +33,9 @@ using namespace qm;
 
 namespace {
 
-constexpr uint32_t kFormType = 0x18083;
-const std::string kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
+using test::kButtonGuid;
+using test::kFormType;
+
 const test::Bytes kExitProc = {0x14};
 test::Bytes CallP1(uint16_t poolIndex) { return {0x0A, uint8_t(poolIndex), uint8_t(poolIndex >> 8), 0x00, 0x00}; }
 test::Bytes operator+(test::Bytes a, const test::Bytes& b) {

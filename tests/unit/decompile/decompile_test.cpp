@@ -17,9 +17,6 @@
 namespace qm::test {
 namespace {
 
-constexpr uint32_t kFormType = 0x18083;
-const std::string kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
-
 // P-code instructions. Frame slots: var_8 at -8 (F8 FF), var_C at -12 (F4 FF), var_10 at -16.
 Bytes LitI4(int32_t v) {
     const auto u = static_cast<uint32_t>(v);
