@@ -63,13 +63,6 @@ std::string Trim(std::string_view s, std::string_view blanks) {
     return std::string(s.substr(b, s.find_last_not_of(blanks) - b + 1));
 }
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::filesystem::path FindSourceFile(const std::filesystem::path& folder, const std::string& relative) {
     std::filesystem::path at = folder;
     std::stringstream parts(relative);

@@ -1,12 +1,10 @@
-// Shared by the export tests: synthetic programs decoded from form bodies, type
-// libraries to find, and reading back what an export wrote.
+// Shared by the export tests: synthetic programs decoded from form bodies and type
+// libraries to find.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,13 +89,6 @@ inline std::unique_ptr<Decoded> Decode(const std::vector<W>& forms, const std::v
     ParseForms(*d->program, true, d->sink);
     EXPECT_TRUE(d->sink.messages.empty());
     return d;
-}
-
-inline std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // The external header of form B with an extent block: the class text, no optional
