@@ -63,6 +63,14 @@ std::string Trim(std::string_view s, std::string_view blanks) {
     return std::string(s.substr(b, s.find_last_not_of(blanks) - b + 1));
 }
 
+std::filesystem::path ProjectFile(const CorpusSample& sample) {
+    std::filesystem::path vbp;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(sample.sourceDir, ec))
+        if (Upper(e.path().extension().string()) == ".VBP") vbp = e.path();
+    return vbp;
+}
+
 std::filesystem::path FindSourceFile(const std::filesystem::path& folder, const std::string& relative) {
     std::filesystem::path at = folder;
     std::stringstream parts(relative);

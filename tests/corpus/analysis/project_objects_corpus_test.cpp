@@ -101,9 +101,7 @@ TEST(ProjectObjectsCorpus, ObjectsProceduresAndStartupAgreeWithTheSources) {
     for (const CorpusSample& s : samples) {
         if (!s.hasSource) continue;
         SCOPED_TRACE(s.name);
-        std::filesystem::path vbp;
-        for (const auto& e : std::filesystem::directory_iterator(s.sourceDir))
-            if (Upper(e.path().extension().string()) == ".VBP") vbp = e.path();
+        const std::filesystem::path vbp = ProjectFile(s);
         ASSERT_FALSE(vbp.empty());
         const SourceProject source = ReadProject(vbp);
 

@@ -323,9 +323,7 @@ TEST(ExportRoundTrip, ExportedProjectsAgreeWithTheOriginalSources) {
     for (const CorpusSample& s : samples) {
         if (!s.hasSource) continue;
         SCOPED_TRACE(s.name);
-        std::filesystem::path originalVbp;
-        for (const auto& e : std::filesystem::directory_iterator(s.sourceDir))
-            if (Upper(e.path().extension().string()) == ".VBP") originalVbp = e.path();
+        const std::filesystem::path originalVbp = ProjectFile(s);
         ASSERT_FALSE(originalVbp.empty());
 
         RecordingSink sink;
