@@ -91,22 +91,28 @@ TEST(BoundsFault, ImportThunksOverAMappedBlock) {
     }
 }
 
-// Each of the 65535 records and listing headers holds the name cut to an identifier's longest.
-TEST(BoundsFault, HugeControlNameInEveryHandlerRecord) {
-    HostileFile hostile(HugeControlName());
-    const ChildRun run = hostile.Run({"code"});
-    ASSERT_TRUE(run.exited && run.status == 0) << run.Describe() << run.err;
-    EXPECT_NE(run.out.find("[" + std::string(kMaxIdentifierText, 'A') + ".Click]"), std::string::npos);
-    EXPECT_EQ(LongestRun(run.out, 'A'), kMaxIdentifierText);
-}
-
-// Each annotation holds the library name cut and marked.
-TEST(BoundsFault, HugeDeclaredLibraryNameInEveryAnnotation) {
-    HostileFile hostile(HugeDeclaredLibraryName());
-    const ChildRun run = hostile.Run({"code"});
-    ASSERT_TRUE(run.exited && run.status == 0) << run.Describe() << run.err;
-    EXPECT_NE(run.out.find("Reference To:" + std::string(kMaxFileNameText, 'A') + "....Sleep"), std::string::npos);
-    EXPECT_EQ(LongestRun(run.out, 'A'), kMaxFileNameText);
+// Each of the 65535 handler records and listing headers holds the control name cut to an
+// identifier's longest; each annotation holds the declared library name cut and marked.
+TEST(BoundsFault, HugeNamesInEveryListingLineAreCut) {
+    const struct {
+        const char* name;
+        test::Bytes (*build)();
+        std::string expected;
+        size_t longest;
+    } cases[] = {
+        {"control name in every handler record", HugeControlName,
+         "[" + std::string(kMaxIdentifierText, 'A') + ".Click]", kMaxIdentifierText},
+        {"declared library name in every annotation", HugeDeclaredLibraryName,
+         "Reference To:" + std::string(kMaxFileNameText, 'A') + "....Sleep", kMaxFileNameText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostileFile hostile(c.build());
+        const ChildRun run = hostile.Run({"code"});
+        EXPECT_TRUE(run.exited && run.status == 0) << run.Describe() << run.err;
+        EXPECT_NE(run.out.find(c.expected), std::string::npos);
+        EXPECT_EQ(LongestRun(run.out, 'A'), c.longest);
+    }
 }
 
 // The search, which tries every word of a native image, finds the string once and does

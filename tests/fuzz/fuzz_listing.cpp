@@ -16,9 +16,6 @@ namespace {
 
 using namespace qm::test;
 
-constexpr uint32_t kFormType = 0x18083;
-const char* const kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
-
 Bytes PCodeProgram(const uint8_t* data, size_t size) {
     SyntheticVb vb;
     uint32_t form = vb.AddObject("Form1", kFormType);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EditFixture.h"
+#include "EmbeddedFiles.h"
 #include "SyntheticVb.h"
 #include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
@@ -20,9 +21,6 @@
 namespace {
 
 using namespace qm::test;
-constexpr uint32_t kFormType = 0x18083;
-constexpr uint32_t kModuleType = 0x18001;
-const char* const kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
 constexpr uint8_t kMenu = 19, kExternal = 0xFF;
 
 bool g_failed = false;
@@ -126,30 +124,7 @@ std::vector<std::pair<std::string, Bytes>> Procedures() {
     };
 }
 
-// ---- picture blocks (i32 size, u32, u32 byte count, image) ----
-
-Bytes Block(const Bytes& image) {
-    Bytes b(12);
-    qm::StoreU32(&b[0], static_cast<uint32_t>(image.size() + 8));
-    qm::StoreU32(&b[4], 0x0000746C);
-    qm::StoreU32(&b[8], static_cast<uint32_t>(image.size()));
-    b.insert(b.end(), image.begin(), image.end());
-    return b;
-}
-
-Bytes Bmp() {
-    Bytes b(14 + 40 + 4, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    qm::StoreU32(&b[2], static_cast<uint32_t>(b.size()));
-    qm::StoreU32(&b[10], 54);
-    qm::StoreU32(&b[14], 40);
-    qm::StoreU32(&b[18], 1);
-    qm::StoreU32(&b[22], 1);
-    qm::StoreU16(&b[26], 1);
-    qm::StoreU16(&b[28], 24);
-    return b;
-}
+// ---- images for picture blocks (W::Picture) and the metafile reader ----
 
 Bytes Icon(uint16_t kind) {
     Bytes b(6 + 16 + 40 + 8, 0);
@@ -177,41 +152,10 @@ Bytes Jpeg() {
             0,    0,    0xFF, 0xC0, 0, 11, 8,   0,   1,   0,   1, 1, 1, 0x11, 0, 0xFF, 0xD9};
 }
 
-// A placeable metafile: key, bounds, then the header and one end record.
-Bytes Wmf() {
-    Bytes b(22 + 18 + 6, 0);
-    qm::StoreU32(&b[0], 0x9AC6CDD7);
-    qm::StoreU16(&b[10], 100);
-    qm::StoreU16(&b[12], 100);
-    qm::StoreU16(&b[14], 1440);
-    qm::StoreU16(&b[22], 1);
-    qm::StoreU16(&b[24], 9);
-    qm::StoreU16(&b[26], 0x300);
-    qm::StoreU32(&b[28], 23);
-    qm::StoreU32(&b[40], 3);
-    return b;
-}
-
-// ---- type libraries: bare, in MSFT layout ----
-
-Bytes Msft(uint32_t typeInfos, bool helpDll) {
-    Bytes b;
-    auto put32 = [&](size_t at, uint32_t v) {
-        if (b.size() < at + 4) b.resize(at + 4);
-        qm::StoreU32(&b[at], v);
-    };
-    put32(0, 0x5446534D);
-    put32(4, 0x00010002);
-    put32(8, 24);
-    put32(12, 0x409);
-    put32(20, helpDll ? 0x100 : 0);
-    put32(24, 1u << 16 | 2);
-    put32(32, typeInfos);
-    const size_t segments = 0x54 + (helpDll ? 4 : 0) + 4 * typeInfos;
-    const size_t guidTable = segments + 15 * 16;
-    put32(segments + 5 * 16, static_cast<uint32_t>(guidTable));
-    put32(segments + 5 * 16 + 4, 48);
-    b.resize(guidTable + 48, 0xEE);
+// A placeable metafile: its header and one end record.
+Bytes PlaceableWmf() {
+    Bytes b = WmfHeader(true, 0);
+    Wmf(b, 0, {});
     return b;
 }
 
@@ -250,14 +194,14 @@ int main(int argc, char** argv) {
         Write(dir / target, "external", ExternalBody());
     }
     for (const auto& [name, code] : Procedures()) Write(dir / "fuzz_listing", name, code);
-    Write(dir / "fuzz_picture", "bitmap", Block(Bmp()));
-    Write(dir / "fuzz_picture", "icon", Block(Icon(1)));
-    Write(dir / "fuzz_picture", "cursor", Block(Icon(2)));
-    Write(dir / "fuzz_picture", "gif", Block(Gif()));
-    Write(dir / "fuzz_picture", "jpeg", Block(Jpeg()));
-    Write(dir / "fuzz_picture", "metafile", Block(Wmf()));
-    Write(dir / "fuzz_metafile", "placeable.wmf", Wmf());
-    Write(dir / "fuzz_typelib", "plain.tlb", Msft(0, false));
-    Write(dir / "fuzz_typelib", "helpdll.tlb", Msft(3, true));
+    Write(dir / "fuzz_picture", "bitmap", W::Picture(Bitmap(1, 1)));
+    Write(dir / "fuzz_picture", "icon", W::Picture(Icon(1)));
+    Write(dir / "fuzz_picture", "cursor", W::Picture(Icon(2)));
+    Write(dir / "fuzz_picture", "gif", W::Picture(Gif()));
+    Write(dir / "fuzz_picture", "jpeg", W::Picture(Jpeg()));
+    Write(dir / "fuzz_picture", "metafile", W::Picture(PlaceableWmf()));
+    Write(dir / "fuzz_metafile", "placeable.wmf", PlaceableWmf());
+    Write(dir / "fuzz_typelib", "plain.tlb", Msft(0, false, 2, 1));
+    Write(dir / "fuzz_typelib", "helpdll.tlb", Msft(3, true, 2, 1));
     return g_failed ? 1 : 0;
 }

@@ -33,8 +33,9 @@ using namespace qm;
 
 namespace {
 
-constexpr uint32_t kFormType = 0x18083;
-const std::string kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
+using test::kButtonGuid;
+using test::kFormType;
+
 const test::Bytes kExitProc = {0x14};
 test::Bytes CallP1(uint16_t poolIndex) { return {0x0A, uint8_t(poolIndex), uint8_t(poolIndex >> 8), 0x00, 0x00}; }
 test::Bytes operator+(test::Bytes a, const test::Bytes& b) {
@@ -311,12 +312,10 @@ private slots:
 
     void jumpsAndNavigationMoveTheCurrentLine() {
         uint32_t form = 0;
-        QVERIFY(OpenSynthetic(FormProgram(true, form)));
-        m_frame->show();
-        CEventFrame* frame = m_frame->OpenCodeView(form);
+        CEventFrame* frame = ShowFormCodeView(form);
+        QVERIFY(frame);
         CEventView* view = frame->View();
         CEditCtrl* edit = view->Edit();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
         // The first item of the lists is chosen at once: "通用" and the called procedure.
         QCOMPARE(frame->ObjectCombo()->currentText(), QStringLiteral("通用"));
         const int callee = HeaderLine(view, frame->ProcCombo()->currentText());
@@ -380,12 +379,10 @@ private slots:
                     },
                     {}, {}, {}});
         uint32_t form = 0;
-        QVERIFY(OpenSynthetic(FormProgram(true, form)));
-        m_frame->show();
-        CEventFrame* frame = m_frame->OpenCodeView(form);
+        CEventFrame* frame = ShowFormCodeView(form);
+        QVERIFY(frame);
         CEventView* view = frame->View();
         CEditCtrl* edit = view->Edit();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
         m_app->OnIdle();
         QVERIFY(m_frame->Action(ID_FIND_NEXT)->isEnabled());
         const int first = HeaderLine(view, "Command1.Click"), last = HeaderLine(view, "Command2.Click");
@@ -607,6 +604,14 @@ private:
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
         file.close();
         return m_app->OpenProgram(path) == 1;
+    }
+
+    // The synthetic form program opened, with its form's code view in the shown main window.
+    CEventFrame* ShowFormCodeView(uint32_t& form) {
+        if (!OpenSynthetic(FormProgram(true, form))) return nullptr;
+        m_frame->show();
+        CEventFrame* frame = m_frame->OpenCodeView(form);
+        return frame && QTest::qWaitForWindowExposed(m_frame) ? frame : nullptr;
     }
 
     QString Copy(const test::CorpusSample& sample) {

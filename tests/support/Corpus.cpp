@@ -1,5 +1,6 @@
 #include "Corpus.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -49,6 +50,44 @@ const std::vector<CorpusSample>& CorpusSamples() {
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Trim(std::string_view s, std::string_view blanks) {
+    const size_t b = s.find_first_not_of(blanks);
+    if (b == std::string_view::npos) return {};
+    return std::string(s.substr(b, s.find_last_not_of(blanks) - b + 1));
+}
+
+std::filesystem::path ProjectFile(const CorpusSample& sample) {
+    std::filesystem::path vbp;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(sample.sourceDir, ec))
+        if (Upper(e.path().extension().string()) == ".VBP") vbp = e.path();
+    return vbp;
+}
+
+std::filesystem::path FindSourceFile(const std::filesystem::path& folder, const std::string& relative) {
+    std::filesystem::path at = folder;
+    std::stringstream parts(relative);
+    for (std::string part; std::getline(parts, part, '\\');) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            at = at.parent_path();
+            continue;
+        }
+        std::error_code ec;
+        std::filesystem::path next = at / part;
+        if (!std::filesystem::exists(next, ec))
+            for (const auto& e : std::filesystem::directory_iterator(at, ec))
+                if (Upper(e.path().filename().string()) == Upper(part)) next = e.path();
+        at = next;
+    }
+    return at;
 }
 
 }  // namespace qm::test

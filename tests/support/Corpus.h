@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm::test {
@@ -29,5 +30,17 @@ const std::vector<CorpusSample>& CorpusSamples();
 
 // Reads a whole file; empty when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
+
+// ---- reading the original sources ----
+
+// ASCII upper case: VB names and the file names a project lists ignore letter case.
+std::string Upper(std::string s);
+// s without the leading and trailing characters of blanks.
+std::string Trim(std::string_view s, std::string_view blanks = " \t\r\n");
+// The sample's original project file (.vbp, any letter case); empty when it has none.
+std::filesystem::path ProjectFile(const CorpusSample& sample);
+// A path named by a project written on Windows (backslashes, any letter case) under
+// folder; a component that matches no entry is kept as written.
+std::filesystem::path FindSourceFile(const std::filesystem::path& folder, const std::string& relative);
 
 }  // namespace qm::test

@@ -7,8 +7,6 @@ namespace qm::test::hostile {
 
 namespace {
 
-constexpr uint32_t kFormType = 0x18083;
-const std::string kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
 constexpr uint8_t kFormClass = 13, kMenuClass = 19, kMenuCaption = 3, kMenuSubMenu = 7;
 
 uint32_t Rva(uint32_t va) { return va - SyntheticVb::kImageBase; }

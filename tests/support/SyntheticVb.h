@@ -21,6 +21,19 @@ Bytes GuidBytes(const std::string& text);
 // UTF-16LE code units of an ASCII or UTF-8 text.
 std::u16string U16(const std::string& utf8);
 
+// Object types (ObjectInfo's fObjectType) the tests build objects with; bit 7 says the
+// object has controls.
+inline constexpr uint32_t kFormType = 0x18083;
+inline constexpr uint32_t kModuleType = 0x18001;
+inline constexpr uint32_t kClassType = 0x118003;
+
+// Class identifiers of intrinsic controls, in the text form ControlSpec takes.
+inline constexpr const char* kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
+inline constexpr const char* kMenuGuid = "{33AD4F6A-6699-11CF-B70C-00AA0060D393}";
+inline constexpr const char* kLabelGuid = "{33AD4EDA-6699-11CF-B70C-00AA0060D393}";
+inline constexpr const char* kFrameGuid = "{33AD4EEA-6699-11CF-B70C-00AA0060D393}";
+inline constexpr const char* kGlobalGuid = "{FCFB3D22-A0FA-1068-A738-08002B3371B5}";
+
 struct SyntheticImport {
     std::string name;          // by name when not empty
     uint32_t ordinal = 0;      // by ordinal otherwise

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -38,6 +39,13 @@ std::unique_ptr<CVBProgram> LoadBytes(const TempDir& dir, const std::vector<uint
     auto program = std::make_unique<CVBProgram>(dir.Write(name, bytes).string());
     if (!program->Load(sink, mode)) return nullptr;
     return program;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace qm::test

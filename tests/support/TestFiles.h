@@ -54,6 +54,9 @@ private:
 // The names of the entries of a folder.
 std::set<std::string> FilesIn(const std::filesystem::path& folder);
 
+// Reads a whole file as text; empty when it cannot be read.
+std::string ReadText(const std::filesystem::path& path);
+
 // Writes bytes to a temporary file and loads them; the file is kept by dir.
 std::unique_ptr<CVBProgram> LoadBytes(const TempDir& dir, const std::vector<uint8_t>& bytes, RecordingSink& sink,
                                       MappedFile::Mode mode = MappedFile::Mode::ReadOnly,

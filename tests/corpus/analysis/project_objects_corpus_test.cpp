@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -21,43 +20,8 @@
 namespace qm::test {
 namespace {
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Trim(std::string s) {
-    const size_t b = s.find_first_not_of(" \t\r\n\"");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n\"") - b + 1);
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A project file's path (backslashes, any letter case) in the sources' folder.
-std::filesystem::path FindSource(const std::filesystem::path& folder, const std::string& relative) {
-    std::filesystem::path at = folder;
-    std::stringstream parts(relative);
-    for (std::string part; std::getline(parts, part, '\\');) {
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            at = at.parent_path();
-            continue;
-        }
-        std::error_code ec;
-        std::filesystem::path next = at / part;
-        if (!std::filesystem::exists(next, ec))
-            for (const auto& e : std::filesystem::directory_iterator(at, ec))
-                if (Upper(e.path().filename().string()) == Upper(part)) next = e.path();
-        at = next;
-    }
-    return at;
-}
+// A project file's values may stand in quotes.
+constexpr std::string_view kBlanksAndQuotes = " \t\r\n\"";
 
 // One object entry of a project file, and what its source says.
 struct SourceObject {
@@ -106,14 +70,14 @@ SourceProject ReadProject(const std::filesystem::path& vbp) {
         const size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         const std::string key = line.substr(0, eq);
-        std::string value = Trim(line.substr(eq + 1));
+        std::string value = Trim(line.substr(eq + 1), kBlanksAndQuotes);
         if (key == "Startup") p.startup = value;
         if (key != "Form" && key != "Module" && key != "Class" && key != "UserControl" && key != "PropertyPage" &&
             key != "Designer")
             continue;
         const size_t semi = value.find(';');
-        if (semi != std::string::npos) value = Trim(value.substr(semi + 1));
-        p.objects.push_back(ReadSource(key, FindSource(vbp.parent_path(), value)));
+        if (semi != std::string::npos) value = Trim(value.substr(semi + 1), kBlanksAndQuotes);
+        p.objects.push_back(ReadSource(key, FindSourceFile(vbp.parent_path(), value)));
     }
     return p;
 }
@@ -137,9 +101,7 @@ TEST(ProjectObjectsCorpus, ObjectsProceduresAndStartupAgreeWithTheSources) {
     for (const CorpusSample& s : samples) {
         if (!s.hasSource) continue;
         SCOPED_TRACE(s.name);
-        std::filesystem::path vbp;
-        for (const auto& e : std::filesystem::directory_iterator(s.sourceDir))
-            if (Upper(e.path().extension().string()) == ".VBP") vbp = e.path();
+        const std::filesystem::path vbp = ProjectFile(s);
         ASSERT_FALSE(vbp.empty());
         const SourceProject source = ReadProject(vbp);
 

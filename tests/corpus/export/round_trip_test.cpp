@@ -19,17 +19,6 @@
 namespace qm::test {
 namespace {
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Trim(std::string_view s) {
-    const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1));
-}
-
 std::vector<std::string> Lines(const std::filesystem::path& path) {
     std::vector<std::string> lines;
     std::ifstream in(path, std::ios::binary);
@@ -39,34 +28,6 @@ std::vector<std::string> Lines(const std::filesystem::path& path) {
         lines.push_back(line);
     }
     return lines;
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// A path named by a project written on Windows: backslashes, any letter case.
-std::filesystem::path Resolve(const std::filesystem::path& folder, const std::string& relative) {
-    std::filesystem::path at = folder;
-    std::stringstream parts(relative);
-    std::string part;
-    while (std::getline(parts, part, '\\')) {
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            at = at.parent_path();
-            continue;
-        }
-        std::filesystem::path next = at / part;
-        std::error_code ec;
-        if (!std::filesystem::exists(next, ec))
-            for (const auto& e : std::filesystem::directory_iterator(at, ec))
-                if (Upper(e.path().filename().string()) == Upper(part)) next = e.path();
-        at = next;
-    }
-    return at;
 }
 
 // ---- form text files, as both sides write them ----
@@ -131,7 +92,7 @@ bool FrxReference(const std::string& value, const std::filesystem::path& folder,
                   size_t& offset) {
     const size_t colon = value.rfind("\":");
     if (value.size() < 4 || (value[0] != '"' && value[0] != '$') || colon == std::string::npos) return false;
-    file = Resolve(folder, value.substr(value[0] == '$' ? 2 : 1, colon - (value[0] == '$' ? 2 : 1)));
+    file = FindSourceFile(folder, value.substr(value[0] == '$' ? 2 : 1, colon - (value[0] == '$' ? 2 : 1)));
     offset = std::stoul(value.substr(colon + 2), nullptr, 16);
     return true;
 }
@@ -211,16 +172,16 @@ void CompareProperty(const std::string& where, const std::string& name, const st
     const bool ourRef = FrxReference(ours, exported.folder, ourFrx, ourOffset);
     const bool theirRef = FrxReference(theirs, original.folder, theirFrx, theirOffset);
     if (ourRef && theirRef) {
-        const auto a = PictureAt(ReadAll(ourFrx), ourOffset);
-        const auto b = PictureAt(ReadAll(theirFrx), theirOffset);
+        const auto a = PictureAt(ReadText(ourFrx), ourOffset);
+        const auto b = PictureAt(ReadText(theirFrx), theirOffset);
         if (a && b) {
             ++t.pictures;
             if (*a == *b) ++t.agreed;
             else t.differences.push_back(where + " " + name + ": picture bytes differ");
             return;
         }
-        const auto x = ListAt(ReadAll(ourFrx), ourOffset);
-        const auto y = ListAt(ReadAll(theirFrx), theirOffset);
+        const auto x = ListAt(ReadText(ourFrx), ourOffset);
+        const auto y = ListAt(ReadText(theirFrx), theirOffset);
         if (x && y && *x == *y) ++t.agreed;
         else t.differences.push_back(where + " " + name + ": list items differ");
         return;
@@ -313,7 +274,7 @@ Project ParseProject(const std::filesystem::path& vbp) {
         const std::string key = line.substr(0, eq);
         std::string value = Trim(line.substr(eq + 1));
         if (key == "Form" || key == "UserControl" || key == "PropertyPage" || key == "Designer") {
-            const std::filesystem::path file = Resolve(vbp.parent_path(), value);
+            const std::filesystem::path file = FindSourceFile(vbp.parent_path(), value);
             const std::vector<std::string> text = Lines(file);
             std::string name;
             for (const std::string& l : text) {
@@ -328,7 +289,7 @@ Project ParseProject(const std::filesystem::path& vbp) {
         } else if (key == "Module" || key == "Class") {
             const size_t semi = value.find(';');
             const std::string name = Trim(value.substr(0, semi));
-            const std::string text = ReadAll(Resolve(vbp.parent_path(), Trim(value.substr(semi + 1))));
+            const std::string text = ReadText(FindSourceFile(vbp.parent_path(), Trim(value.substr(semi + 1))));
             const std::string attribute = "Attribute VB_Name = \"" + name + "\"";
             EXPECT_NE(Upper(text).find(Upper(attribute)), std::string::npos) << value;
             p.order.push_back(Upper(key + " " + name));
@@ -362,9 +323,7 @@ TEST(ExportRoundTrip, ExportedProjectsAgreeWithTheOriginalSources) {
     for (const CorpusSample& s : samples) {
         if (!s.hasSource) continue;
         SCOPED_TRACE(s.name);
-        std::filesystem::path originalVbp;
-        for (const auto& e : std::filesystem::directory_iterator(s.sourceDir))
-            if (Upper(e.path().extension().string()) == ".VBP") originalVbp = e.path();
+        const std::filesystem::path originalVbp = ProjectFile(s);
         ASSERT_FALSE(originalVbp.empty());
 
         RecordingSink sink;

@@ -12,11 +12,6 @@
 namespace qm::test {
 namespace {
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // "{GUID}#major.minor" by upper-case base file name, from every original project file.
 std::multimap<std::string, std::string> ReferencedLibraries() {
     std::multimap<std::string, std::string> refs;

@@ -11,7 +11,6 @@ namespace qm::test {
 namespace {
 
 constexpr uint8_t kFormClass = 13;
-constexpr const char* kCommandButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
 
 // A form with a handled button, a string constant, form data and a component.
 struct Sample {
@@ -25,7 +24,7 @@ Sample::Sample() {
     Sample& s = *this;
     SyntheticVb vb;
     uint32_t form = vb.AddObject("Form1", 0x18083);
-    uint32_t button = vb.AddControl(form, {"Command1", kCommandButtonGuid, 0xFFFF, 2});
+    uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 2});
     vb.SetHandler(form, button, 0, vb.AddPCodeStub(vb.AddPCodeProc(form, {0x14})));
     s.stringRva = vb.AddBstr(U16("hello")) - SyntheticVb::kImageBase;
     vb.SetConstants(form, {s.stringRva + SyntheticVb::kImageBase});

@@ -16,10 +16,6 @@
 namespace qm::test {
 namespace {
 
-constexpr uint32_t kModuleType = 0x18001;
-constexpr uint32_t kClassType = 0x118003;
-constexpr uint32_t kFormType = 0x18083;
-
 struct Sample {
     TempDir dir;
     std::string path;

@@ -9,9 +9,6 @@
 namespace qm::test {
 namespace {
 
-constexpr uint32_t kFormType = 0x18083;
-const std::string kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
-
 // Form1's Command1_Click stores 7 in a local and calls a procedure that stores 8.
 Bytes Program(bool pcode, const std::string& formName = "Form1", const std::string& buttonName = "Command1") {
     SyntheticOptions options;

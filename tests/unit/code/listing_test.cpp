@@ -20,13 +20,6 @@
 namespace qm::test {
 namespace {
 
-constexpr uint32_t kFormType = 0x18083;
-constexpr uint32_t kModuleType = 0x18001;
-const std::string kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
-const std::string kMenuGuid = "{33AD4F6A-6699-11CF-B70C-00AA0060D393}";
-const std::string kLabelGuid = "{33AD4EDA-6699-11CF-B70C-00AA0060D393}";
-const std::string kFrameGuid = "{33AD4EEA-6699-11CF-B70C-00AA0060D393}";
-const std::string kGlobalGuid = "{FCFB3D22-A0FA-1068-A738-08002B3371B5}";
 const std::string kUnknownGuid = "{12345678-1234-1234-1234-123456789ABC}";
 
 const std::string kArrowTail = "\r\n                               |\r\n";  // 31 blanks

@@ -17,9 +17,6 @@
 namespace qm::test {
 namespace {
 
-constexpr uint32_t kFormType = 0x18083;
-const std::string kButtonGuid = "{33AD4EF2-6699-11CF-B70C-00AA0060D393}";
-
 // P-code instructions. Frame slots: var_8 at -8 (F8 FF), var_C at -12 (F4 FF), var_10 at -16.
 Bytes LitI4(int32_t v) {
     const auto u = static_cast<uint32_t>(v);
@@ -125,61 +122,58 @@ TEST(Decompile, StoresNameTheirTypesInDimLines) {
     EXPECT_NE(d.source.find("  Dim var_C As String\n"), std::string::npos) << d.source;
 }
 
-// Branch and loop shapes. Offsets count from the procedure's first byte.
-TEST(Decompile, IfElseAndElseIf) {
-    // 0: If var_C Then var_8 = 1 ElseIf var_10 Then var_8 = 2 Else var_8 = 3
-    const Bytes code = Cat({
-        LdRf(-12), Jump(0x1C, 17),             // 0, 3: BranchF 17
-        LitI4(1), StR4(-8), Jump(0x1E, 42),    // 6, 11, 14: Branch end
-        LdRf(-16), Jump(0x1C, 34),             // 17, 20: BranchF 34
-        LitI4(2), StR4(-8), Jump(0x1E, 42),    // 23, 28, 31
-        LitI4(3), StR4(-8),                    // 34, 39
-        kExit,                                 // 42
-    });
-    Decompiled d;
-    d.Run(code);
-    EXPECT_EQ(d.body, (std::vector<std::string>{"  If var_C Then", "    var_8 = 1", "  ElseIf var_10 Then",
-                                                "    var_8 = 2", "  Else", "    var_8 = 3", "  End If"}))
-        << d.source;
+// A procedure's code and the statements it decompiles to, by the shape they take.
+struct ShapeCase {
+    const char* shape;
+    Bytes code;
+    std::vector<std::string> body;
+};
+
+void ExpectBodies(const std::vector<ShapeCase>& cases) {
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.shape);
+        Decompiled d;
+        d.Run(c.code);
+        EXPECT_EQ(d.body, c.body) << d.source;
+    }
 }
 
-TEST(Decompile, LoopShapes) {
-    {
-        // Do While var_8 < 10: var_8 = var_8 + 1: Loop
-        const Bytes code = Cat({
-            LdRf(-8), LitI4(10), kLt, Jump(0x1C, 27),  // 0, 3, 8, 9
-            LdRf(-8), LitI4(1), kAdd, StR4(-8),        // 12, 15, 20, 21
-            Jump(0x1E, 0),                             // 24
-            kExit,                                     // 27
-        });
-        Decompiled d;
-        d.Run(code);
-        EXPECT_EQ(d.body, (std::vector<std::string>{"  Do While var_8 < 10", "    var_8 = var_8 + 1", "  Loop"}))
-            << d.source;
-    }
-    {
-        // Do: var_8 = var_8 + 1: Loop Until var_8 > 10 (BranchF back: loops while false)
-        const Bytes code = Cat({LdRf(-8), LitI4(1), kAdd, StR4(-8), LdRf(-8), LitI4(10), kGt, Jump(0x1C, 0), kExit});
-        Decompiled d;
-        d.Run(code);
-        EXPECT_EQ(d.body, (std::vector<std::string>{"  Do", "    var_8 = var_8 + 1", "  Loop Until var_8 > 10"}))
-            << d.source;
-    }
-    {
-        // For var_8 = 1 To 10 Step 2: var_C = var_8: Next
-        const Bytes code = Cat({
-            LitI4(1), RefOf(-8), LitI4(10), LitI4(2),        // 0, 5, 8, 13
-            {0xFE, 0x6C, 0xE0, 0xFF, 42, 0},                 // 18: ForStepI4 state, exit 42
-            LdRf(-8), StR4(-12),                             // 24, 27
-            RefOf(-8), {0x67, 0xE0, 0xFF, 24, 0},            // 30, 33: NextStepI4 back to 24
-            {0x00, 0x00}, {0x00, 0x00},                      // 38, 40: line markers
-            kExit,                                           // 42
-        });
-        Decompiled d;
-        d.Run(code);
-        EXPECT_EQ(d.body, (std::vector<std::string>{"  For var_8 = 1 To 10 Step 2", "    var_C = var_8", "  Next"}))
-            << d.source;
-    }
+// Branch and loop shapes. Offsets count from the procedure's first byte.
+TEST(Decompile, BranchAndLoopShapes) {
+    ExpectBodies({
+        {"If ElseIf Else",  // If var_C Then var_8 = 1 ElseIf var_10 Then var_8 = 2 Else var_8 = 3
+         Cat({
+             LdRf(-12), Jump(0x1C, 17),             // 0, 3: BranchF 17
+             LitI4(1), StR4(-8), Jump(0x1E, 42),    // 6, 11, 14: Branch end
+             LdRf(-16), Jump(0x1C, 34),             // 17, 20: BranchF 34
+             LitI4(2), StR4(-8), Jump(0x1E, 42),    // 23, 28, 31
+             LitI4(3), StR4(-8),                    // 34, 39
+             kExit,                                 // 42
+         }),
+         {"  If var_C Then", "    var_8 = 1", "  ElseIf var_10 Then", "    var_8 = 2", "  Else", "    var_8 = 3",
+          "  End If"}},
+        {"Do While",  // Do While var_8 < 10: var_8 = var_8 + 1: Loop
+         Cat({
+             LdRf(-8), LitI4(10), kLt, Jump(0x1C, 27),  // 0, 3, 8, 9
+             LdRf(-8), LitI4(1), kAdd, StR4(-8),        // 12, 15, 20, 21
+             Jump(0x1E, 0),                             // 24
+             kExit,                                     // 27
+         }),
+         {"  Do While var_8 < 10", "    var_8 = var_8 + 1", "  Loop"}},
+        {"Loop Until",  // Do: var_8 = var_8 + 1: Loop Until var_8 > 10 (BranchF back: loops while false)
+         Cat({LdRf(-8), LitI4(1), kAdd, StR4(-8), LdRf(-8), LitI4(10), kGt, Jump(0x1C, 0), kExit}),
+         {"  Do", "    var_8 = var_8 + 1", "  Loop Until var_8 > 10"}},
+        {"For Step",  // For var_8 = 1 To 10 Step 2: var_C = var_8: Next
+         Cat({
+             LitI4(1), RefOf(-8), LitI4(10), LitI4(2),        // 0, 5, 8, 13
+             {0xFE, 0x6C, 0xE0, 0xFF, 42, 0},                 // 18: ForStepI4 state, exit 42
+             LdRf(-8), StR4(-12),                             // 24, 27
+             RefOf(-8), {0x67, 0xE0, 0xFF, 24, 0},            // 30, 33: NextStepI4 back to 24
+             {0x00, 0x00}, {0x00, 0x00},                      // 38, 40: line markers
+             kExit,                                           // 42
+         }),
+         {"  For var_8 = 1 To 10 Step 2", "    var_C = var_8", "  Next"}},
+    });
 }
 
 // The compiler's Select Case: the selector copied to a temporary, then an If/ElseIf chain
@@ -228,28 +222,23 @@ TEST(Decompile, WithBlockFromItsKeptObject) {
     EXPECT_NE(entered.source.find("Set var_88 = Nothing"), std::string::npos) << entered.source;
 }
 
-TEST(Decompile, JumpsNoStructureFitsBecomeGoToWithALabel) {
-    const Bytes code = Cat({
-        LdRf(-12), Jump(0x1C, 20),  // 0, 3: If var_C Then
-        LdRf(-16), Jump(0x1D, 28),  // 6, 9: a jump out of the If, past its end
-        LitI4(1), StR4(-8),         // 12, 17
-        LitI4(2), StR4(-8),         // 20, 25
-        LitI4(3), StR4(-12),        // 28, 33
-        kExit,                      // 36
+// Jumps that no structure fits become GoTo with a label; a jump to the end is Exit Sub.
+TEST(Decompile, JumpsNoStructureFits) {
+    ExpectBodies({
+        {"GoTo",
+         Cat({
+             LdRf(-12), Jump(0x1C, 20),  // 0, 3: If var_C Then
+             LdRf(-16), Jump(0x1D, 28),  // 6, 9: a jump out of the If, past its end
+             LitI4(1), StR4(-8),         // 12, 17
+             LitI4(2), StR4(-8),         // 20, 25
+             LitI4(3), StR4(-12),        // 28, 33
+             kExit,                      // 36
+         }),
+         {"  If var_C Then", "    If var_10 Then GoTo L_001C", "    var_8 = 1", "  End If", "  var_8 = 2", "L_001C:",
+          "  var_C = 3"}},
+        {"Exit Sub", Cat({LdRf(-12), Jump(0x1C, 7), kExit, LitI4(1), StR4(-8), kExit}),
+         {"  If var_C Then", "    Exit Sub", "  End If", "  var_8 = 1"}},
     });
-    Decompiled d;
-    d.Run(code);
-    EXPECT_EQ(d.body, (std::vector<std::string>{"  If var_C Then", "    If var_10 Then GoTo L_001C", "    var_8 = 1",
-                                                "  End If", "  var_8 = 2", "L_001C:", "  var_C = 3"}))
-        << d.source;
-}
-
-TEST(Decompile, AJumpToTheEndIsExitSub) {
-    const Bytes code = Cat({LdRf(-12), Jump(0x1C, 7), kExit, LitI4(1), StR4(-8), kExit});
-    Decompiled d;
-    d.Run(code);
-    EXPECT_EQ(d.body, (std::vector<std::string>{"  If var_C Then", "    Exit Sub", "  End If", "  var_8 = 1"}))
-        << d.source;
 }
 
 TEST(Decompile, WhatItCannotFollowStaysAComment) {

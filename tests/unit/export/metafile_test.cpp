@@ -6,43 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "EmbeddedFiles.h"
 #include "export/Metafile.h"
 
 namespace qm::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void Add16(Bytes& b, int v) {
-    b.push_back(static_cast<uint8_t>(v & 0xFF));
-    b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
-void Add32(Bytes& b, int64_t v) {
-    Add16(b, static_cast<int>(v & 0xFFFF));
-    Add16(b, static_cast<int>((v >> 16) & 0xFFFF));
-}
-
-// A WMF record: size in words, function, 16-bit parameters.
-void Wmf(Bytes& b, int function, const std::vector<int>& words, const Bytes& tail = {}) {
-    Add32(b, 3 + static_cast<int64_t>(words.size()) + static_cast<int64_t>(tail.size() + 1) / 2);
-    Add16(b, function);
-    for (int w : words) Add16(b, w);
-    b.insert(b.end(), tail.begin(), tail.end());
-    if (tail.size() % 2) b.push_back(0);
-}
-
-Bytes WmfHeader(bool placeable, int objects) {
-    Bytes b;
-    if (placeable) {
-        Add32(b, 0x9AC6CDD7);
-        Add16(b, 0);
-        for (int v : {0, 0, 200, 100, 1440}) Add16(b, v);  // box 0,0 .. 200,100
-        Add32(b, 0);
-        Add16(b, 0);
-    }
-    for (int v : {1, 9, 0x300, 0, 0, objects, 0, 0, 0}) Add16(b, v);
-    return b;
-}
 
 // A 2 × 1 DIB of 24 bits.
 Bytes Dib() {

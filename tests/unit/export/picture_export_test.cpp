@@ -19,14 +19,7 @@ W::Bytes Le(std::initializer_list<uint32_t> words) {
     return b;
 }
 
-// Small but well-formed headers of each format the forms hold.
-W::Bytes Bitmap(int32_t width, int32_t height) {
-    W::Bytes b = {'B', 'M'};
-    const W::Bytes rest = Le({62, 0, 62, 40, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0x00010001});
-    b.insert(b.end(), rest.begin(), rest.end());
-    b.resize(62, 0);
-    return b;
-}
+// Small but well-formed headers of each format the forms hold (bitmaps: Bitmap()).
 const W::Bytes kGif = {'G', 'I', 'F', '8', '9', 'a', 5, 0, 7, 0, 0, 0, 0, ';'};
 const W::Bytes kJpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'J', 'F', 0xFF, 0xC0, 0x00, 0x0B,
                         0x08, 0x00, 0x09, 0x00, 0x0A, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9};

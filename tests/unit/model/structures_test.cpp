@@ -10,9 +10,6 @@
 namespace qm::test {
 namespace {
 
-constexpr uint32_t kFormType = 0x18083;      // bit 7: has controls
-constexpr uint32_t kModuleType = 0x18001;
-
 struct Fixture : LoadedProgram {
     void Load(SyntheticVb& vb) { Load(vb.Build()); }
     void Load(const Bytes& file) {

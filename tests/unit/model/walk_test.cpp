@@ -12,9 +12,6 @@
 namespace qm::test {
 namespace {
 
-constexpr uint32_t kFormType = 0x18083;
-constexpr uint32_t kModuleType = 0x18001;
-
 // Writes each visit as one line; controls named in skipControls are not entered.
 struct TraceVisitor : CObjectWalkVisitor {
     const CVBProgram& program;

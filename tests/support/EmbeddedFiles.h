@@ -1,0 +1,94 @@
+// Small well-formed files of the kinds a program embeds or names, shared by the tests
+// and the fuzz seeds: a bitmap, metafiles written record by record, a type library.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Bytes.h"
+
+namespace qm::test {
+
+// Little-endian values written at an offset, growing the bytes as needed.
+inline void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    if (b.size() < at + 4) b.resize(at + 4);
+    StoreU32(b.data() + at, v);
+}
+inline void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    if (b.size() < at + 2) b.resize(at + 2);
+    StoreU16(b.data() + at, v);
+}
+
+// Little-endian values appended.
+inline void Add16(std::vector<uint8_t>& b, int v) {
+    b.push_back(static_cast<uint8_t>(v & 0xFF));
+    b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+inline void Add32(std::vector<uint8_t>& b, int64_t v) {
+    Add16(b, static_cast<int>(v & 0xFFFF));
+    Add16(b, static_cast<int>((v >> 16) & 0xFFFF));
+}
+
+// A bitmap file of one bit a pixel: file and info headers and the two palette entries.
+inline std::vector<uint8_t> Bitmap(int32_t width, int32_t height) {
+    std::vector<uint8_t> b = {'B', 'M'};
+    for (int64_t v : {62, 0, 62, 40}) Add32(b, v);
+    Add32(b, static_cast<uint32_t>(width));
+    Add32(b, static_cast<uint32_t>(height));
+    Add32(b, 0x00010001);  // one plane, one bit a pixel
+    b.resize(62, 0);
+    return b;
+}
+
+// A WMF record: size in words, function, 16-bit parameters.
+inline void Wmf(std::vector<uint8_t>& b, int function, const std::vector<int>& words,
+                const std::vector<uint8_t>& tail = {}) {
+    Add32(b, 3 + static_cast<int64_t>(words.size()) + static_cast<int64_t>(tail.size() + 1) / 2);
+    Add16(b, function);
+    for (int w : words) Add16(b, w);
+    b.insert(b.end(), tail.begin(), tail.end());
+    if (tail.size() % 2) b.push_back(0);
+}
+
+// A WMF header, after a placeable one (box 0,0 .. 200,100 at 1440 units an inch) when asked.
+inline std::vector<uint8_t> WmfHeader(bool placeable, int objects) {
+    std::vector<uint8_t> b;
+    if (placeable) {
+        Add32(b, 0x9AC6CDD7);
+        Add16(b, 0);
+        for (int v : {0, 0, 200, 100, 1440}) Add16(b, v);  // box 0,0 .. 200,100
+        Add32(b, 0);
+        Add16(b, 0);
+    }
+    for (int v : {1, 9, 0x300, 0, 0, objects, 0, 0, 0}) Add16(b, v);
+    return b;
+}
+
+// The identifier of the library that Msft() builds, as a reference line writes it.
+inline constexpr const char* kMsftGuidText = "831FDD16-0C5C-11d2-A9FC-0000F8754DA1";
+
+// A minimal type library in MSFT layout: header, type-info offsets, segment directory,
+// and a GUID table whose second entry is the library identifier.
+inline std::vector<uint8_t> Msft(uint32_t typeInfos, bool helpDll, uint16_t major, uint16_t minor) {
+    static const uint8_t kGuid[16] = {0x16, 0xDD, 0x1F, 0x83, 0x5C, 0x0C, 0xD2, 0x11,
+                                      0xA9, 0xFC, 0x00, 0x00, 0xF8, 0x75, 0x4D, 0xA1};
+    std::vector<uint8_t> b;
+    Put32(b, 0, 0x5446534D);
+    Put32(b, 4, 0x00010002);
+    Put32(b, 8, 24);
+    Put32(b, 12, 0x409);
+    Put32(b, 20, helpDll ? 0x100 : 0);
+    Put32(b, 24, static_cast<uint32_t>(minor) << 16 | major);
+    Put32(b, 32, typeInfos);
+    const size_t segments = 0x54 + (helpDll ? 4 : 0) + 4 * typeInfos;
+    const size_t guidTable = segments + 15 * 16;
+    Put32(b, segments + 5 * 16, static_cast<uint32_t>(guidTable));
+    Put32(b, segments + 5 * 16 + 4, 48);
+    b.resize(guidTable + 48, 0xEE);
+    std::copy(kGuid, kGuid + 16, b.begin() + static_cast<ptrdiff_t>(guidTable + 24));
+    return b;
+}
+
+}  // namespace qm::test
