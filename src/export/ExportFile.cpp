@@ -42,7 +42,8 @@ std::FILE* OpenExportFile(const std::string& path, ExportOpen how, IMessageSink*
         ::close(fd);
         return Fail(path, std::string(kRefusedText), sink);
     }
-    if ((how == ExportOpen::Truncate && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    // Cut only now, once the file is known to be the export's own; a new file has nothing to cut.
+    if ((how == ExportOpen::Truncate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int err = errno;
         ::close(fd);
         return Fail(path, SystemErrorText(err), sink);

@@ -1,8 +1,7 @@
 #include "export/SafeName.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
 
 #include "platform/CodePage.h"
 
@@ -39,8 +38,10 @@ SafeProgramName MakeSafeName(std::string_view programText, unsigned codePage) {
 namespace qm {
 
 bool IsSameFile(const std::string& target, const std::string& protectedPath) {
-    std::error_code ec;
-    return std::filesystem::equivalent(target, protectedPath, ec) && !ec;
+    // An export's targets mostly do not exist yet: one look settles those.
+    struct stat t {}, p {};
+    return ::stat(target.c_str(), &t) == 0 && ::stat(protectedPath.c_str(), &p) == 0 && t.st_dev == p.st_dev &&
+           t.st_ino == p.st_ino;
 }
 
 }  // namespace qm
