@@ -11,10 +11,13 @@
 #include <deque>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Corpus.h"
 #include "FormDataWriter.h"
+#include "HostileVb.h"
 #include "MessageAnswers.h"
 #include "strings/StringEdit.h"
 #include "workbench/CommandIds.h"
@@ -275,6 +278,38 @@ private slots:
         QCOMPARE(m_app->OpenProgram(path), 1);
         QVERIFY(m_app->Program());
         QVERIFY(m_frame->MdiArea()->subWindowList().isEmpty());
+    }
+
+    // A file that needs more memory than the process may have is refused with 61449 under
+    // its name, and the open program stays.
+    void outOfMemoryKeepsTheOpenProgram() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        CVBProgram* program = m_app->Program();
+        const QString big = m_dir.filePath("big-image.exe");
+        const test::Bytes bytes = test::hostile::ImportThunksOverMappedBlock();  // a 240 MiB image
+        std::ofstream(big.toStdString(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                 static_cast<std::streamsize>(bytes.size()));
+
+        // Room for the file and its working copy, not for the image.
+        std::ifstream statm("/proc/self/statm");
+        unsigned long long pages = 0;
+        QVERIFY(statm >> pages);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
+        rlimit low = old;
+        low.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (96ull << 20);
+        if (old.rlim_cur != RLIM_INFINITY) low.rlim_cur = std::min<rlim_t>(low.rlim_cur, old.rlim_cur);
+        QCOMPARE(setrlimit(RLIMIT_AS, &low), 0);
+        const int opened = m_app->OpenProgram(big);
+        QCOMPARE(setrlimit(RLIMIT_AS, &old), 0);
+
+        QCOMPARE(opened, 0);
+        QCOMPARE(m_messages.size(), size_t{1});
+        QCOMPARE(m_messages[0].text, big + QStringLiteral("\n\n") + QString::fromUtf8(MessageText(IDS_OUT_OF_MEMORY)));
+        QCOMPARE(m_app->Program(), program);
+        QCOMPARE(m_frame->ProjectTree()->Tree()->topLevelItemCount(), 1);
     }
 
     void exportsWriteIntoTheChosenFolder() {
