@@ -111,24 +111,47 @@ bool CVBProgram::ReadHeaders(IMessageSink& sink, PeHeaders& headers) {
     return true;
 }
 
+// Where a section's raw data lands in the image: its RVA and how many bytes. Raw data
+// beyond the file or beyond the image is clipped.
+std::pair<uint32_t, uint32_t> CVBProgram::SectionDataInImage(const SectionHeader& s) const {
+    if (s.PointerToRawData >= m_dwFileSize || s.VirtualAddress >= m_dwImageSize) return {0, 0};
+    return {s.VirtualAddress, std::min<uint32_t>({s.SizeOfRawData, m_dwFileSize - s.PointerToRawData,
+                                                  m_dwImageSize - s.VirtualAddress})};
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> CVBProgram::ImageDataRanges() const {
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    if (!m_image) return ranges;
+    for (const SectionHeader& s : m_sections) {
+        const auto [rva, n] = SectionDataInImage(s);
+        if (n) ranges.emplace_back(rva, rva + n);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<uint32_t, uint32_t>> merged;
+    for (const auto& r : ranges) {
+        if (!merged.empty() && r.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    return merged;
+}
+
 bool CVBProgram::BuildImage(IMessageSink& sink, const PeHeaders&) {
     if (m_dwImageSize == 0 || m_dwImageSize > kMaxImageSize) {
         sink.ShowMessage(IDS_OUT_OF_MEMORY, MessageIcon::Error);
         return false;
     }
-    try {
-        m_image = std::make_unique<uint8_t[]>(m_dwImageSize);
-    } catch (const std::bad_alloc&) {
+    m_image.reset(static_cast<uint8_t*>(std::calloc(m_dwImageSize, 1)));
+    if (!m_image) {
         sink.ShowMessage(IDS_OUT_OF_MEMORY, MessageIcon::Error);
         return false;
     }
     // Each section's raw data goes to its RVA, in table order (a later section wins
-    // where two overlap). Raw data beyond the file or beyond the image is clipped.
+    // where two overlap).
     for (const SectionHeader& s : m_sections) {
-        if (s.PointerToRawData >= m_dwFileSize || s.VirtualAddress >= m_dwImageSize) continue;
-        size_t n = std::min<size_t>({s.SizeOfRawData, m_dwFileSize - s.PointerToRawData,
-                                     m_dwImageSize - s.VirtualAddress});
-        std::memcpy(m_image.get() + s.VirtualAddress, m_fileCopy.get() + s.PointerToRawData, n);
+        const auto [rva, n] = SectionDataInImage(s);
+        if (n) std::memcpy(m_image.get() + rva, m_fileCopy.get() + s.PointerToRawData, n);
     }
     return true;
 }

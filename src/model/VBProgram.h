@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/ProcRecord.h"
@@ -78,6 +80,9 @@ public:
     // The virtual image, m_dwImageSize bytes once built (empty before).
     ByteSpan Image() const { return {m_image.get(), m_image ? m_dwImageSize : 0}; }
     const uint8_t* m_pImage() const { return m_image.get(); }
+    // The parts of the image that hold the file's section data, sorted and merged, as
+    // [begin, end) offsets; everything else in the image is zero.
+    std::vector<std::pair<uint32_t, uint32_t>> ImageDataRanges() const;
     // Where the image's zero UTF-16 units are; made the first time it is asked for (the
     // image does not change once loaded). It keeps its own reading budget, hence not const.
     ZeroUnitIndex& ImageZeroUnits() const;
@@ -197,6 +202,7 @@ public:
 private:
     bool ReadHeaders(IMessageSink& sink, PeHeaders& headers);
     bool BuildImage(IMessageSink& sink, const PeHeaders& headers);
+    std::pair<uint32_t, uint32_t> SectionDataInImage(const SectionHeader& section) const;
     bool CheckRuntimeImport(IMessageSink& sink, const PeHeaders& headers);
     void ListImports(const PeHeaders& headers);
     uint32_t FindVbHeaderVa(const PeHeaders& headers) const;
@@ -209,7 +215,12 @@ private:
     // Sized by m_dwFileSize and m_dwImageSize. VaToImage and ImageToFile hand out
     // writable pointers into them: the form and string records keep such pointers.
     std::unique_ptr<uint8_t[]> m_fileCopy;
-    std::unique_ptr<uint8_t[]> m_image;
+    // Most of a hostile image can be zeros the file never wrote (virtual sizes far beyond
+    // the data): calloc leaves those pages untouched until something reads them.
+    struct FreeBytes {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], FreeBytes> m_image;
     mutable std::unique_ptr<ZeroUnitIndex> m_imageZeroUnits;
     const VbHeader* m_pVbHeader = nullptr;
     bool m_bDll = false;

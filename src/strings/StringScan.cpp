@@ -128,8 +128,25 @@ void ScanImage(CVBProgram& program, CandidateTest& test) {
     if (image.size < 4) return;
     // Every byte offset whose 32-bit value lies in the image whole; the reads overlap,
     // so a reference is found whatever its alignment.
-    const uint32_t size = static_cast<uint32_t>(image.size);
-    for (uint32_t offset = 0; offset <= size - 4; ++offset) test.Add(LoadU32(image.data + offset));
+    const uint32_t offsets = static_cast<uint32_t>(image.size) - 3;
+    auto scan = [&](uint32_t from, uint32_t to) {
+        for (uint32_t offset = from; offset < to; ++offset) test.Add(LoadU32(image.data + offset));
+    };
+    // A value of four zero bytes is va 0, which lies in the image only where the image
+    // wraps around the address space; otherwise only values with a byte of the file's
+    // section data can be candidates, and the rest of the image (zeros) is skipped.
+    const uint32_t zeroRva = 0u - program.m_dwImageBase;
+    if (zeroRva >= kCountSize && zeroRva < image.size) {
+        scan(0, offsets);
+        return;
+    }
+    uint32_t next = 0;  // ascending, as the full walk would add them
+    for (const auto& [begin, end] : program.ImageDataRanges()) {
+        const uint32_t from = std::max(next, begin >= 3 ? begin - 3 : 0u);
+        const uint32_t to = std::min(end, offsets);
+        if (from < to) scan(from, to);
+        next = std::max(next, to);
+    }
 }
 
 }  // namespace

@@ -231,17 +231,30 @@ TEST(ScanStrings, NativeFindsReferencesWhateverTheirAlignment) {
 TEST(ScanStrings, NativeReferenceInTheImagesLastFourBytesCounts) {
     SyntheticOptions o;
     o.pcode = false;
-    o.extraImageSize = 0x1000;
     SyntheticVb vb(o);
-    uint32_t s = vb.AddBstr(u"tail");
+    const uint32_t s = vb.AddBstr(u"tail");
     Bytes file = vb.Build();
+    // The section whose raw data reaches furthest is made to end the image, and holds the
+    // reference in its last four bytes (its zero padding): the scan's last read.
+    const uint32_t pe = vb.PeOffset();
+    const uint32_t table = pe + 24 + LoadU16(&file[pe + 20]);
+    uint32_t end = 0, last = 0;
+    for (uint32_t i = 0; i < LoadU16(&file[pe + 6]); ++i) {
+        const uint8_t* h = &file[table + 40 * i];
+        if (LoadU32(h + 12) + LoadU32(h + 16) > end) {
+            end = LoadU32(h + 12) + LoadU32(h + 16);
+            last = LoadU32(h + 20) + LoadU32(h + 16);
+        }
+    }
+    ASSERT_LE(last, file.size());
+    ASSERT_EQ(LoadU32(&file[last - 4]), 0u);
+    StoreU32(&file[pe + 24 + 56], end);
+    StoreU32(&file[last - 4], s);
     auto l = Load(file);
     ASSERT_NE(l->program, nullptr);
-    CVBProgram& p = *l->program;
-    // The image beyond the content is zero; the scan's last read is its last 4 bytes.
-    StoreU32(p.RvaToImage(p.m_dwImageSize - 4, 4), s);
-    ScanStrings(p);
-    EXPECT_EQ(Texts(p), std::vector<std::string>{"tail"});
+    ASSERT_EQ(l->program->m_dwImageSize, end);
+    ScanStrings(*l->program);
+    EXPECT_EQ(Texts(*l->program), std::vector<std::string>{"tail"});
 }
 
 TEST(AddStringCandidate, ImageStringsMustBeTheWorkingCopysToo) {
