@@ -1334,6 +1334,27 @@ void FoldSelectCase(std::vector<std::string>& lines) {
     }
 }
 
+// A block If around a lone Exit or GoTo becomes the one-line If: the two compile alike,
+// and the corpus's sources write such a jump on the If's line thirteen times as often
+// (an assignment or a call as often either way).
+void FoldOneLineIf(std::vector<std::string>& lines) {
+    static constexpr std::string_view kJumps[] = {"Exit Sub", "Exit Do", "Exit For", "GoTo "};
+    for (size_t i = 0; i + 2 < lines.size(); ++i) {
+        const size_t d = lines[i].find_first_not_of(' ');
+        if (d == std::string::npos || !lines[i].ends_with(" Then")) continue;
+        const std::string pad = lines[i].substr(0, d);
+        if (lines[i].compare(d, 3, "If ") != 0 || lines[i + 2] != pad + "End If") continue;
+        const std::string inner = pad + std::string(kIndent);
+        const std::string& body = lines[i + 1];
+        if (!body.starts_with(inner)) continue;
+        const std::string_view statement = std::string_view(body).substr(inner.size());
+        if (std::none_of(std::begin(kJumps), std::end(kJumps), [&](std::string_view k) { return statement.starts_with(k); }))
+            continue;
+        lines[i] += " " + std::string(statement);
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i + 1), lines.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    }
+}
+
 // The lines inside a With block, which the structure writes at the block's own depth,
 // one level deeper.
 void IndentWith(std::vector<std::string>& lines) {
@@ -1446,6 +1467,7 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
         lines = Structurer(stmts, limits).Write();
         FoldSelectCase(lines);
         IndentWith(lines);
+        FoldOneLineIf(lines);
         types = replay.LocalTypes();
         highestArg = replay.HighestArgument();
     }

@@ -244,12 +244,16 @@ TEST(Decompile, JumpsNoStructureFitsBecomeGoToWithALabel) {
         << d.source;
 }
 
-TEST(Decompile, AJumpToTheEndIsExitSub) {
-    const Bytes code = Cat({LdRf(-12), Jump(0x1C, 7), kExit, LitI4(1), StR4(-8), kExit});
-    Decompiled d;
-    d.Run(code);
-    EXPECT_EQ(d.body, (std::vector<std::string>{"  If var_C Then", "    Exit Sub", "  End If", "  var_8 = 1"}))
-        << d.source;
+// A lone jump out of an If is written on the If's line; a lone assignment keeps its block.
+TEST(Decompile, AJumpToTheEndIsExitSubOnTheIfsLine) {
+    Decompiled exits;
+    exits.Run(Cat({LdRf(-12), Jump(0x1C, 7), kExit, LitI4(1), StR4(-8), kExit}));
+    EXPECT_EQ(exits.body, (std::vector<std::string>{"  If var_C Then Exit Sub", "  var_8 = 1"})) << exits.source;
+
+    Decompiled assigns;
+    assigns.Run(Cat({LdRf(-12), Jump(0x1C, 14), LitI4(1), StR4(-8), LitI4(2), StR4(-12), kExit}));
+    EXPECT_EQ(assigns.body, (std::vector<std::string>{"  If var_C Then", "    var_8 = 1", "  End If", "  var_C = 2"}))
+        << assigns.source;
 }
 
 TEST(Decompile, WhatItCannotFollowStaysAComment) {
