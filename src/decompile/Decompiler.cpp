@@ -35,6 +35,8 @@ constexpr uint8_t kVariantBytes = 16;
 // hostile code cannot make each step copy an ever longer text.
 constexpr size_t kMaxExpressionText = 4096;
 constexpr std::string_view kIndent = "  ";
+// The runtime function that returns the Err object, whose members the register then reaches.
+constexpr std::string_view kErrObject = "Err";
 // Lines or statements the With and Select Case folds may look through in one procedure:
 // each fold looks through the procedure once, and hostile code could hold thousands.
 constexpr size_t kMaxFoldWork = size_t{1} << 22;
@@ -257,6 +259,36 @@ private:
         Comment(std::move(text));
     }
 
+    // MsgBox's Buttons argument (at `at` of args) by its constants; 0, the default, omitted.
+    static void NameMsgBoxStyle(const std::string& name, std::vector<Expr>& args, size_t at) {
+        int64_t value = 0;
+        if (name != "MsgBox" || at + 1 >= args.size() || !IntegerLiteral(args[at + 1], value) || value > UINT32_MAX)
+            return;
+        Expr& buttons = args[at + 1];
+        if (value == 0) {
+            buttons.missing = true;
+            return;
+        }
+        const std::string text = MsgBoxStyleText(static_cast<uint32_t>(value));
+        if (text.empty()) return;
+        buttons.text = text;
+        buttons.prec = text.find(" + ") == std::string::npos ? kPrecAtom : kPrecAdd;
+    }
+    // A number compared with MsgBox's result, by its constant (vbYes).
+    static void NameMsgBoxResult(const Expr& call, Expr& number) {
+        int64_t value = 0;
+        if (call.prec != kPrecAtom || !call.text.starts_with("MsgBox(") || !IntegerLiteral(number, value)) return;
+        const std::string_view name = MsgBoxResultName(value);
+        if (!name.empty()) number.text = name;
+    }
+    static bool IntegerLiteral(const Expr& e, int64_t& value) {
+        if (e.text.empty() || e.text.size() > 10 || e.isRef || e.unknown ||
+            !std::all_of(e.text.begin(), e.text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        value = std::stoll(e.text);
+        return true;
+    }
+
     bool CloseWith(int32_t slot);
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
     void Execute(const Ins& ins, const OpSemantics& sem);
@@ -424,6 +456,13 @@ void Replay::MemberCall(const Ins& ins) {
     // does not hold: they are the members of the object's class.
     const bool ownMember = d.kind == ReferenceDetail::Kind::None && m_sr == "Me" && m_object.hasOwnClass &&
                            DescribeMember(m_object.ownClass, U16(Operands(ins), 0), d);
+    // The Err object's interface is the runtime's own, not a control class of the catalog.
+    std::string_view errMember;
+    if (d.kind == ReferenceDetail::Kind::None && m_sr == kErrObject &&
+        ErrObjectMember(U16(Operands(ins), 0), errMember, d.accessor)) {
+        d.kind = ReferenceDetail::Kind::Member;
+        d.name = errMember;
+    }
     if (d.kind != ReferenceDetail::Kind::Member && d.kind != ReferenceDetail::Kind::Event) {
         Unknown(ins);
         return;
@@ -680,8 +719,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::Binary: {
-        const Expr right = Pop();
-        const Expr left = Pop();
+        Expr right = Pop();
+        Expr left = Pop();
+        if (sem.prec == kPrecCompare) {
+            NameMsgBoxResult(left, right);
+            NameMsgBoxResult(right, left);
+        }
         Push(qm::Binary(left, sem.text, sem.prec, right, sem.type));
         return;
     }
@@ -827,10 +870,13 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             taken += m_stack.back().bytes;
             args.push_back(Pop());
         }
+        NameMsgBoxStyle(name, args, resultThroughFirst ? 1 : 0);
         if (resultThroughFirst) {
             CallWithResultRef(name, std::move(args), false, type);
         } else if (sem.text == "push") {
-            Push(CallExpr(name, args, 0, args.size(), type));
+            // A function without arguments is written as its name (Err, Now, Timer).
+            Push(args.empty() ? Atom(name, d.kind == ReferenceDetail::Kind::Import && name == kErrObject ? VT::Object : type)
+                              : CallExpr(name, args, 0, args.size(), type));
         } else {
             const std::string list = ArgList(args);
             Statement(list.empty() ? name : name + " " + list, AnyUnknown(args));

@@ -2,6 +2,7 @@
 // loop shape, what it cannot follow kept as comments, headers, and its budgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,18 +59,31 @@ struct Decompiled : LoadedProgram {
     std::string source;
     std::vector<std::string> body;  // the lines between header and End Sub, indentation kept
 
+    // The pool holds `strings`, then one import thunk per name of `imports` (runtime exports).
     void Run(const Bytes& code, const std::vector<std::string>& strings = {}, std::string_view event = "Click",
-             const DecompileLimits& limits = {}, bool controlArray = false) {
-        SyntheticVb vb;
+             const DecompileLimits& limits = {}, bool controlArray = false,
+             const std::vector<std::string>& imports = {}) {
+        SyntheticVb::Options options;
+        for (const std::string& name : imports) options.imports.push_back({name, 0});
+        SyntheticVb vb(options);
         const uint32_t form = vb.AddObject("Form1", kFormType);
-        std::vector<uint32_t> pool;
+        std::vector<uint32_t> pool, thunks;
         for (const std::string& s : strings) pool.push_back(vb.AddBstr(U16(s)));
+        for (size_t i = 0; i < imports.size(); ++i) thunks.push_back(vb.AddBytes({0xFF, 0x25, 0, 0, 0, 0}));
+        pool.insert(pool.end(), thunks.begin(), thunks.end());
         pool.push_back(0);
         vb.SetConstants(form, pool);
         const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
         vb.SetHandler(form, button, ButtonEvent(event), vb.AddPCodeStub(vb.AddPCodeProc(form, code)));
         Load(vb.Build());
         ASSERT_NE(program, nullptr);
+        // Each thunk jumps through its import's slot, which only the loaded program knows.
+        for (size_t i = 0; i < imports.size(); ++i) {
+            const auto import = std::find_if(program->m_imports.begin(), program->m_imports.end(),
+                                             [&](const RuntimeImport& r) { return r.name == imports[i]; });
+            ASSERT_NE(import, program->m_imports.end()) << imports[i];
+            StoreU32(program->VaToImage(thunks[i] + 2, 4), import->iatSlotVa);
+        }
         BuildCode(*program);
         ASSERT_EQ(program->m_codeLists.size(), 1u);
         const ProcList& list = program->m_codeLists[0];
@@ -113,6 +127,41 @@ TEST(Decompile, ExpressionsTakeOnlyTheParenthesesVbNeeds) {
     for (const Case& c : cases) {
         Decompiled d;
         d.Run(Cat({c.code, kExit}), {"say \"hi\"", "\r\n"});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+}
+
+// Calls of the runtime: MsgBox's buttons and result by their constants, the Err object's
+// members by their slots in its interface.
+TEST(Decompile, RuntimeCallsNameTheirConstantsAndTheErrObject) {
+    // Pool: 0 "x", 1 rtcMsgBox, 2 rtcErrObj. ImpAdCallFPR4 (0A) leaves the result as a
+    // statement's; ImpAdCallI2 (0B) pushes it. Its operands: pool index, bytes of arguments.
+    const Bytes missing = {0x27, 0xF4, 0xFE};                          // LitVar: an omitted argument
+    const auto msgBox = [&](const Bytes& buttons, uint8_t call) {
+        return Cat({missing, missing, missing, buttons, {0x3A, 0x64, 0xFF, 0, 0}, {0x4E, 0x54, 0xFF},
+                    RefOf(-0xAC), {call, 1, 0, 0x14, 0}});               // LitVarStr "x"; FStVarCopyObj; FLdRfVar
+    };
+    const Bytes errObj = Cat({{0x0B, 2, 0, 0, 0}, Slot(0x19, -0x88), Slot(0x08, -0x88)});  // Err; FStAdFunc; FLdPr
+    const auto errCall = [](uint8_t slot) { return Bytes{0x0D, slot, 0, 0, 0}; };          // VCallHresult
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {msgBox(LitI4(16), 0x0A), "MsgBox \"x\", vbCritical"},
+        {msgBox(LitI4(0x124), 0x0A), "MsgBox \"x\", vbYesNo + vbQuestion + vbDefaultButton2"},
+        {msgBox(LitI4(0), 0x0A), "MsgBox \"x\""},
+        {msgBox(LitI4(0x99), 0x0A), "MsgBox \"x\", 153"},  // no buttons group 9: the number stays
+        {Cat({msgBox(LitI4(4), 0x0B), LitI4(6), kEq, StR4(-8)}), "var_8 = MsgBox(\"x\", vbYesNo) = vbYes"},
+        {Cat({missing, missing, missing, missing, LitI4(40), errObj, errCall(0x44)}), "Err.Raise 40"},
+        {Cat({RefOf(-0x8C), errObj, errCall(0x2C), Slot(0x6C, -0x8C), Slot(0x31, -8)}), "var_8 = Err.Description"},
+        {Cat({errObj, errCall(0x48)}), "Err.Clear"},
+        {Cat({LitI4(5), errObj, errCall(0x20)}), "Err.Number = 5"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}), {"x"}, "Click", {}, false, {"rtcMsgBox", "rtcErrObj"});
         ASSERT_EQ(d.body.size(), 1u) << d.source;
         EXPECT_EQ(d.body[0], "  " + c.expected);
     }
