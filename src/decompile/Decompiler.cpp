@@ -481,7 +481,10 @@ void Replay::MemberCall(const Ins& ins) {
             return;
         }
         // Index arguments first, the value last: the value was pushed first.
-        const Expr value = args.back();
+        Expr value = args.back();
+        // A Boolean property takes its literal as the constant the source writes.
+        if (d.valueKind == vkBoolean && (value.text == "0" || value.text == "-1"))
+            value.text = value.text == "0" ? "False" : "True";
         const std::string list = ArgList(args, 0, args.size() - 1);
         const bool set = value.type == VT::Object;
         Statement(std::string(set ? "Set " : "") + member + (list.empty() ? "" : "(" + list + ")") + " = " +

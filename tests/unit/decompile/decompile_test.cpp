@@ -59,7 +59,8 @@ struct Decompiled : LoadedProgram {
     std::string source;
     std::vector<std::string> body;  // the lines between header and End Sub, indentation kept
 
-    // The pool holds `strings`, then one import thunk per name of `imports` (runtime exports).
+    // The pool holds `strings`, then one import thunk per name of `imports` (runtime exports),
+    // then the CommandButton's class identifier.
     void Run(const Bytes& code, const std::vector<std::string>& strings = {}, std::string_view event = "Click",
              const DecompileLimits& limits = {}, bool controlArray = false,
              const std::vector<std::string>& imports = {}) {
@@ -71,6 +72,7 @@ struct Decompiled : LoadedProgram {
         for (const std::string& s : strings) pool.push_back(vb.AddBstr(U16(s)));
         for (size_t i = 0; i < imports.size(); ++i) thunks.push_back(vb.AddBytes({0xFF, 0x25, 0, 0, 0, 0}));
         pool.insert(pool.end(), thunks.begin(), thunks.end());
+        pool.push_back(vb.AddBytes(GuidBytes(kButtonGuid)));
         pool.push_back(0);
         vb.SetConstants(form, pool);
         const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
@@ -162,6 +164,41 @@ TEST(Decompile, RuntimeCallsNameTheirConstantsAndTheErrObject) {
     for (const Case& c : cases) {
         Decompiled d;
         d.Run(Cat({c.code, kExit}), {"x"}, "Click", {}, false, {"rtcMsgBox", "rtcErrObj"});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+}
+
+// A Boolean property of a control takes True and False; another property keeps the number.
+TEST(Decompile, BooleanPropertiesTakeTrueAndFalse) {
+    uint32_t buttonClass = 0;
+    for (const ControlTypeInfo& type : kControlTypes)
+        if (type.name == "CommandButton") buttonClass = type.classIndex;
+    const auto putSlot = [&](std::string_view name) {
+        for (int64_t slot = 0; slot < 256; ++slot) {
+            const PropertyInfo* member = MemberBySlot(buttonClass, slot);
+            if (member && member->name == name && member->accessor == kAccessorWrite) return static_cast<uint16_t>(72 + 4 * slot);
+        }
+        ADD_FAILURE() << name;
+        return uint16_t{0};
+    };
+    // A button held in var_8 (FLdPr), then VCallHresult with the button's class at pool 0.
+    const auto put = [](uint16_t member, const Bytes& value) {
+        return Cat({value, Slot(0x08, -8), {0x0D, uint8_t(member), uint8_t(member >> 8), 0, 0}});
+    };
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {put(putSlot("Enabled"), {0xF4, 0x00}), "var_8.Enabled = False"},
+        {put(putSlot("Visible"), {0xF4, 0xFF}), "var_8.Visible = True"},
+        {put(putSlot("Visible"), LdRf(-12)), "var_8.Visible = var_C"},
+        {put(putSlot("TabIndex"), {0xF4, 0x00}), "var_8.TabIndex = 0"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}));
         ASSERT_EQ(d.body.size(), 1u) << d.source;
         EXPECT_EQ(d.body[0], "  " + c.expected);
     }
