@@ -289,6 +289,21 @@ private:
         return true;
     }
 
+    // The default member of a TextBox, ComboBox or Label, which sources mostly leave out
+    // after the control's name (Text1 = "" rather than Text1.Text = ""): written so for a
+    // control of the object.
+    bool IsDefaultMemberOfControl(const std::string& object, const ReferenceDetail& d) const {
+        static constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
+            {"TextBox", "Text"}, {"ComboBox", "Text"}, {"Label", "Caption"}};
+        if (d.kind != ReferenceDetail::Kind::Member ||
+            std::find(std::begin(kDefaults), std::end(kDefaults), std::pair<std::string_view, std::string_view>(
+                                                                      d.library, d.name)) == std::end(kDefaults))
+            return false;
+        const std::string base = object.substr(0, object.find('('));
+        return base != "Me" && std::find(m_object.controlNames.begin(), m_object.controlNames.end(), base) !=
+                                   m_object.controlNames.end();
+    }
+
     bool CloseWith(int32_t slot);
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
     void Execute(const Ins& ins, const OpSemantics& sem);
@@ -472,7 +487,8 @@ void Replay::MemberCall(const Ins& ins) {
     std::string object = ObjectText();
     if (m_srGlobal) object = d.library == "Global" ? std::string() : d.library;
     if (ownMember) object = m_object.ownName;
-    const std::string member = object.empty() ? d.name : object + "." + d.name;
+    std::string member = object.empty() ? d.name : object + "." + d.name;
+    if (IsDefaultMemberOfControl(object, d)) member = object;
     std::vector<Expr> args = PopAll();
     const VT type = VT::Variant;
     if (d.kind == ReferenceDetail::Kind::Member && d.accessor == kAccessorWrite) {

@@ -42,9 +42,9 @@ constexpr std::string_view kPlaceholder = "#";
 // figure sits just below the one measured, so that a regression fails.
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.77},   // 31 of 40
-    {"pc-floppyforensics", 0.35}, // 101 of 287
-    {"pc-myauttoexe", 0.33},      // 218 of 642
-    {"pc-simpleftp", 0.42},       // 141 of 335
+    {"pc-floppyforensics", 0.36}, // 104 of 287
+    {"pc-myauttoexe", 0.35},      // 228 of 642
+    {"pc-simpleftp", 0.43},       // 147 of 335
 };
 
 std::string Lower(std::string s) {

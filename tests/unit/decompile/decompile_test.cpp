@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "FormDataWriter.h"
 #include "SyntheticVb.h"
 #include "TestFiles.h"
 #include "code/CodeListing.h"
 #include "decompile/Decompiler.h"
 #include "forms/ControlCatalog.h"
+#include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
 #include "platform/Bytes.h"
 
@@ -43,6 +45,13 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+const ControlTypeInfo& ClassOf(std::string_view name) {
+    for (const ControlTypeInfo& type : kControlTypes)
+        if (type.name == name) return type;
+    ADD_FAILURE() << name;
+    return kControlTypes[0];
+}
+
 // The event index of a CommandButton event.
 uint32_t ButtonEvent(std::string_view name) {
     uint32_t classIndex = 0;
@@ -58,9 +67,12 @@ uint32_t ButtonEvent(std::string_view name) {
 struct Decompiled : LoadedProgram {
     std::string source;
     std::vector<std::string> body;  // the lines between header and End Sub, indentation kept
+    // Controls (name, catalog class) the form data holds before Command1; Me's controls
+    // are then Me, these, Command1.
+    std::vector<std::pair<std::string, std::string>> controls;
 
     // The pool holds `strings`, then one import thunk per name of `imports` (runtime exports),
-    // then the CommandButton's class identifier.
+    // then the class identifiers of `controls` and of the CommandButton.
     void Run(const Bytes& code, const std::vector<std::string>& strings = {}, std::string_view event = "Click",
              const DecompileLimits& limits = {}, bool controlArray = false,
              const std::vector<std::string>& imports = {}) {
@@ -72,13 +84,27 @@ struct Decompiled : LoadedProgram {
         for (const std::string& s : strings) pool.push_back(vb.AddBstr(U16(s)));
         for (size_t i = 0; i < imports.size(); ++i) thunks.push_back(vb.AddBytes({0xFF, 0x25, 0, 0, 0, 0}));
         pool.insert(pool.end(), thunks.begin(), thunks.end());
+        for (const auto& control : controls)
+            pool.push_back(vb.AddBytes(GuidBytes("{" + std::string(ClassOf(control.second).guidText) + "}")));
         pool.push_back(vb.AddBytes(GuidBytes(kButtonGuid)));
         pool.push_back(0);
         vb.SetConstants(form, pool);
         const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
+        if (!controls.empty()) {
+            FormDataWriter data;
+            data.Begin("Form1", ClassOf("Form").classIndex).End().Raw({0x01});
+            for (const auto& [name, type] : controls) {
+                const ControlTypeInfo& info = ClassOf(type);
+                data.Begin(name, static_cast<uint8_t>(info.classIndex)).End();
+                vb.AddControl(form, {name, "{" + std::string(info.guidText) + "}", 0xFFFF, 18});
+            }
+            data.Begin("Command1", ClassOf("CommandButton").classIndex).End().Raw({0x02, 0x04});
+            vb.AddForm(data.Body());
+        }
         vb.SetHandler(form, button, ButtonEvent(event), vb.AddPCodeStub(vb.AddPCodeProc(form, code)));
         Load(vb.Build());
         ASSERT_NE(program, nullptr);
+        if (!controls.empty()) ParseForms(*program, false, sink);
         // Each thunk jumps through its import's slot, which only the loaded program knows.
         for (size_t i = 0; i < imports.size(); ++i) {
             const auto import = std::find_if(program->m_imports.begin(), program->m_imports.end(),
@@ -201,6 +227,48 @@ TEST(Decompile, BooleanPropertiesTakeTrueAndFalse) {
         d.Run(Cat({c.code, kExit}));
         ASSERT_EQ(d.body.size(), 1u) << d.source;
         EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+}
+
+// The default member of a TextBox, ComboBox or Label is left out after a control's name, as
+// sources write it; another member, or the member of an object that is no control, keeps it.
+TEST(Decompile, DefaultMembersOfControlsAreLeftOut) {
+    const auto memberSlot = [](std::string_view type, std::string_view name, int32_t accessor) {
+        for (int64_t slot = 0; slot < 256; ++slot) {
+            const PropertyInfo* member = MemberBySlot(ClassOf(type).classIndex, slot);
+            if (member && member->name == name && member->accessor == accessor) return static_cast<uint16_t>(72 + 4 * slot);
+        }
+        ADD_FAILURE() << type << "." << name;
+        return uint16_t{0};
+    };
+    // Control k of Me (VCallAd) kept in var_88 for one VCallHresult of the class at pool `pool`.
+    const auto call = [](uint8_t control, uint16_t member, uint8_t pool) {
+        const uint16_t index = static_cast<uint16_t>(760 + 4 * control);
+        return Cat({{0x21}, {0x0F, uint8_t(index), uint8_t(index >> 8)}, Slot(0x19, -0x88), Slot(0x08, -0x88),
+                    {0x0D, uint8_t(member), uint8_t(member >> 8), pool, 0}, Slot(0x1A, -0x88)});
+    };
+    // Pool: 0 "x", 1 TextBox, 2 Label, 3 CommandButton.
+    const uint16_t textPut = memberSlot("TextBox", "Text", kAccessorWrite);
+    const Bytes text = Cat({RefOf(-0x8C), call(1, memberSlot("TextBox", "Text", kAccessorRead), 1),
+                            Slot(0x6C, -0x8C), Slot(0x31, -8)});
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {Cat({LitStr(0), call(1, textPut, 1)}), "Text1 = \"x\""},
+        {text, "var_8 = Text1"},
+        {Cat({LitStr(0), call(2, memberSlot("Label", "Caption", kAccessorWrite), 2)}), "Label1 = \"x\""},
+        {Cat({LitStr(0), call(1, memberSlot("TextBox", "Tag", kAccessorWrite), 1)}), "Text1.Tag = \"x\""},
+        {Cat({LitStr(0), Slot(0x08, -12), {0x0D, uint8_t(textPut), uint8_t(textPut >> 8), 1, 0}}),
+         "var_C.Text = \"x\""},  // a TextBox held in a variable
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Decompiled d;
+        d.controls = {{"Text1", "TextBox"}, {"Label1", "Label"}};
+        d.Run(Cat({cases[i].code, kExit}), {"x"});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + cases[i].expected);
     }
 }
 
