@@ -190,9 +190,12 @@ private:
         }
         m_withFallback.clear();
     }
-    // Keeps a value for reading back from a frame slot.
+    // Keeps a value for reading back from a frame slot. An unread value the slot held
+    // before is a statement first.
     void Keep(int32_t slot, Pending p) {
-        if (!p.fallback.empty()) m_withFallback.insert(slot);
+        const auto old = m_pending.find(slot);
+        if (old != m_pending.end() && !old->second.fallback.empty()) Add({Stmt::Kind::Text, old->second.fallback});
+        if (!p.fallback.empty()) m_withFallback.push_back(slot);
         m_pending[slot] = std::move(p);
     }
     void Add(Stmt s) {
@@ -240,7 +243,6 @@ private:
             p.value = to > from ? CallExpr(name, args, from, to, type) : Atom(name, type);
             p.value.unknown = AnyUnknown(args);
             p.fallback = (p.value.unknown ? "' " : "") + args[refAt].text + " = " + p.value.text;
-            FlushPending();
             Keep(args[refAt].frameRef, std::move(p));
             return;
         }
@@ -322,7 +324,8 @@ private:
 
     std::vector<Expr> m_stack;
     std::map<int32_t, Pending> m_pending;
-    std::set<int32_t> m_withFallback;  // slots of m_pending whose value is a statement if unread
+    // Slots of m_pending whose value is a statement if unread, in the order of the values.
+    std::vector<int32_t> m_withFallback;
     std::string m_sr;           // the object register, as source text
     bool m_srGlobal = false;    // it holds a global object
     std::vector<Stmt> m_out;
@@ -633,7 +636,6 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Pending p;
         p.value = Pop();
         p.keep = true;
-        FlushPending();
         Keep(offset, std::move(p));
         m_withStart[offset] = m_out.size();
         return;
@@ -644,7 +646,6 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         p.value = Pop();
         p.fallback = (p.value.unknown ? "' " : "") + FrameName(offset) + " = " + p.value.text;
         NoteType(offset, sem.type);
-        FlushPending();
         Keep(offset, std::move(p));
         return;
     }

@@ -43,8 +43,8 @@ constexpr std::string_view kPlaceholder = "#";
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.77},   // 31 of 40
     {"pc-floppyforensics", 0.36}, // 104 of 287
-    {"pc-myauttoexe", 0.35},      // 228 of 642
-    {"pc-simpleftp", 0.43},       // 147 of 335
+    {"pc-myauttoexe", 0.36},      // 233 of 642
+    {"pc-simpleftp", 0.47},       // 160 of 335
 };
 
 std::string Lower(std::string s) {

@@ -185,6 +185,10 @@ TEST(Decompile, RuntimeCallsNameTheirConstantsAndTheErrObject) {
         {Cat({missing, missing, missing, missing, LitI4(40), errObj, errCall(0x44)}), "Err.Raise 40"},
         {Cat({RefOf(-0x8C), errObj, errCall(0x2C), Slot(0x6C, -0x8C), Slot(0x31, -8)}), "var_8 = Err.Description"},
         {Cat({errObj, errCall(0x48)}), "Err.Clear"},
+        // A result read back after the next call has kept its own: both stay in the expression.
+        {Cat({RefOf(-0xB0), errObj, errCall(0x2C), RefOf(-0xB4), errObj, errCall(0x1C), Slot(0x6C, -0xB0),
+              Slot(0x6C, -0xB4), kConcat, Slot(0x31, -8)}),
+         "var_8 = Err.Description & Err.Number"},
         {Cat({LitI4(5), errObj, errCall(0x20)}), "Err.Number = 5"},
     };
     for (const Case& c : cases) {
