@@ -491,7 +491,8 @@ void Replay::MemberCall(const Ins& ins) {
     if (m_srGlobal) object = d.library == "Global" ? std::string() : d.library;
     if (ownMember) object = m_object.ownName;
     std::string member = object.empty() ? d.name : object + "." + d.name;
-    if (IsDefaultMemberOfControl(object, d)) member = object;
+    // Number is Err's default member, which sources read as Err alone.
+    if (IsDefaultMemberOfControl(object, d) || (errMember == "Number" && d.accessor == kAccessorRead)) member = object;
     std::vector<Expr> args = PopAll();
     const VT type = VT::Variant;
     if (d.kind == ReferenceDetail::Kind::Member && d.accessor == kAccessorWrite) {

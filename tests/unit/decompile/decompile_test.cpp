@@ -188,7 +188,7 @@ TEST(Decompile, RuntimeCallsNameTheirConstantsAndTheErrObject) {
         // A result read back after the next call has kept its own: both stay in the expression.
         {Cat({RefOf(-0xB0), errObj, errCall(0x2C), RefOf(-0xB4), errObj, errCall(0x1C), Slot(0x6C, -0xB0),
               Slot(0x6C, -0xB4), kConcat, Slot(0x31, -8)}),
-         "var_8 = Err.Description & Err.Number"},
+         "var_8 = Err.Description & Err"},
         {Cat({LitI4(5), errObj, errCall(0x20)}), "Err.Number = 5"},
     };
     for (const Case& c : cases) {
