@@ -1481,8 +1481,11 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
         break;
     }
     object.controlNames.emplace_back("Me");
+    // A control array takes one index, however many elements the form holds.
     for (const std::string& n : formNames)
-        if (intrinsic.count(n)) object.controlNames.push_back(n);
+        if (intrinsic.count(n) && std::find(object.controlNames.begin(), object.controlNames.end(), n) ==
+                                      object.controlNames.end())
+            object.controlNames.push_back(n);
     // The elements of a control array share their name in the form.
     for (const std::string& n : controlInfoNames)
         object.controlArray.push_back(!n.empty() && std::count(formNames.begin(), formNames.end(), n) > 1);

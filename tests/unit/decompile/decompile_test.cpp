@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,8 +94,14 @@ struct Decompiled : LoadedProgram {
         if (!controls.empty()) {
             FormDataWriter data;
             data.Begin("Form1", ClassOf("Form").classIndex).End().Raw({0x01});
+            std::map<std::string, uint16_t> elements;  // a repeated name: the elements of a control array
             for (const auto& [name, type] : controls) {
                 const ControlTypeInfo& info = ClassOf(type);
+                const auto [element, first] = elements.try_emplace(name, 0);
+                if (!first) {
+                    data.Begin(name, static_cast<uint8_t>(info.classIndex), 1, ++element->second).End();
+                    continue;
+                }
                 data.Begin(name, static_cast<uint8_t>(info.classIndex)).End();
                 vb.AddControl(form, {name, "{" + std::string(info.guidText) + "}", 0xFFFF, 18});
             }
@@ -274,6 +281,23 @@ TEST(Decompile, DefaultMembersOfControlsAreLeftOut) {
         ASSERT_EQ(d.body.size(), 1u) << d.source;
         EXPECT_EQ(d.body[0], "  " + cases[i].expected);
     }
+}
+
+// The elements of a control array share one control index: the controls after the array
+// keep their own names.
+TEST(Decompile, AControlArrayTakesOneControlIndex) {
+    uint16_t textPut = 0;
+    for (int64_t slot = 0; slot < 256 && !textPut; ++slot) {
+        const PropertyInfo* member = MemberBySlot(ClassOf("TextBox").classIndex, slot);
+        if (member && member->name == "Text" && member->accessor == kAccessorWrite) textPut = static_cast<uint16_t>(72 + 4 * slot);
+    }
+    // "x" to the Text of control 2 of Me (pool 0 "x", 1 TextBox).
+    const Bytes code = Cat({LitStr(0), {0x21}, {0x0F, 0x00, 0x03}, Slot(0x19, -0x88), Slot(0x08, -0x88),
+                            {0x0D, uint8_t(textPut), uint8_t(textPut >> 8), 1, 0}, Slot(0x1A, -0x88), kExit});
+    Decompiled d;
+    d.controls = {{"Text1", "TextBox"}, {"Text1", "TextBox"}, {"Text1", "TextBox"}, {"Text2", "TextBox"}};
+    d.Run(code, {"x"});
+    EXPECT_EQ(d.body, (std::vector<std::string>{"  Text2 = \"x\""})) << d.source;
 }
 
 TEST(Decompile, StoresNameTheirTypesInDimLines) {
