@@ -28,6 +28,7 @@ using VT = ValueType;
 constexpr int32_t kMeOffset = 8;          // an object's procedures find Me here
 constexpr int32_t kParamSlot = 4;         // each parameter takes one 32-bit slot
 constexpr int64_t kControlIndexBase = 760;  // "%i": the first control's method offset
+constexpr uint16_t kControlArrayItem = 0x40;  // a control array's method that gives an element by its index
 constexpr uint16_t kResumeNext = 0xFFFF;  // OnErrorGoto's operand for On Error Resume Next
 constexpr size_t kNone = SIZE_MAX;
 constexpr uint8_t kVariantBytes = 16;
@@ -310,6 +311,7 @@ private:
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
     void Execute(const Ins& ins, const OpSemantics& sem);
     void MemberCall(const Ins& ins);
+    void ControlArrayItem();
     std::string ObjectText() const { return m_sr.empty() ? "?" : m_sr; }
 
     const CVBProgram& m_program;
@@ -481,6 +483,11 @@ void Replay::MemberCall(const Ins& ins) {
         d.kind = ReferenceDetail::Kind::Member;
         d.name = errMember;
     }
+    if (d.kind == ReferenceDetail::Kind::None && U16(Operands(ins), 0) == kControlArrayItem &&
+        std::find(m_object.arrayNames.begin(), m_object.arrayNames.end(), m_sr) != m_object.arrayNames.end()) {
+        ControlArrayItem();
+        return;
+    }
     if (d.kind != ReferenceDetail::Kind::Member && d.kind != ReferenceDetail::Kind::Event) {
         Unknown(ins);
         return;
@@ -530,6 +537,23 @@ void Replay::MemberCall(const Ins& ins) {
         args.resize(1);
     }
     CallWithResultRef(member, std::move(args), true, type);
+}
+
+// A control array's element: its index above the reference the element is written
+// through; the values below the reference belong to the enclosing expression.
+void Replay::ControlArrayItem() {
+    std::vector<Expr> args = PopAll();
+    size_t ref = 0;
+    while (ref < args.size() && !args[ref].isRef) ++ref;
+    if (ref != 1) {  // one index, then the reference
+        for (auto it = args.rbegin(); it != args.rend(); ++it) m_stack.push_back(*it);
+        Comment("' (control array " + m_sr + ": its element is not found)");
+        Spill();
+        return;
+    }
+    for (size_t k = args.size(); k-- > ref + 1;) m_stack.push_back(args[k]);
+    args.resize(ref + 1);
+    CallWithResultRef(m_sr, std::move(args), true, VT::Object);
 }
 
 void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
@@ -1487,8 +1511,11 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
                                       object.controlNames.end())
             object.controlNames.push_back(n);
     // The elements of a control array share their name in the form.
-    for (const std::string& n : controlInfoNames)
-        object.controlArray.push_back(!n.empty() && std::count(formNames.begin(), formNames.end(), n) > 1);
+    for (const std::string& n : controlInfoNames) {
+        const bool array = !n.empty() && std::count(formNames.begin(), formNames.end(), n) > 1;
+        object.controlArray.push_back(array);
+        if (array) object.arrayNames.push_back(n);
+    }
     return object;
 }
 

@@ -40,6 +40,8 @@ struct DecompileObject {
     // Per procedure group (the object's control array): the control belongs to a
     // control array, whose handlers take Index As Integer first.
     std::vector<bool> controlArray;
+    // The names of the object's control arrays.
+    std::vector<std::string> arrayNames;
 };
 
 // Built from the decoded forms (m_forms) and the object's controls.

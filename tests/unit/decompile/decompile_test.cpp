@@ -284,7 +284,7 @@ TEST(Decompile, DefaultMembersOfControlsAreLeftOut) {
 }
 
 // The elements of a control array share one control index: the controls after the array
-// keep their own names.
+// keep their own names, and an element is the array's name with its index.
 TEST(Decompile, AControlArrayTakesOneControlIndex) {
     uint16_t textPut = 0;
     for (int64_t slot = 0; slot < 256 && !textPut; ++slot) {
@@ -294,10 +294,21 @@ TEST(Decompile, AControlArrayTakesOneControlIndex) {
     // "x" to the Text of control 2 of Me (pool 0 "x", 1 TextBox).
     const Bytes code = Cat({LitStr(0), {0x21}, {0x0F, 0x00, 0x03}, Slot(0x19, -0x88), Slot(0x08, -0x88),
                             {0x0D, uint8_t(textPut), uint8_t(textPut >> 8), 1, 0}, Slot(0x1A, -0x88), kExit});
+    // "x" to the Text of element 1 of control 1: the array's method 40 (its class at pool 6,
+    // none of the catalog) gives the element through var_8C.
+    const Bytes element = Cat({LitStr(0), RefOf(-0x8C), {0xF4, 0x01}, {0x21}, {0x0F, 0xFC, 0x02}, Slot(0x19, -0x88),
+                               Slot(0x08, -0x88), {0x0D, 0x40, 0x00, 6, 0}, Slot(0x08, -0x8C),
+                               {0x0D, uint8_t(textPut), uint8_t(textPut >> 8), 1, 0}, kExit});
+    const std::vector<std::pair<std::string, std::string>> controls = {
+        {"Text1", "TextBox"}, {"Text1", "TextBox"}, {"Text1", "TextBox"}, {"Text2", "TextBox"}};
     Decompiled d;
-    d.controls = {{"Text1", "TextBox"}, {"Text1", "TextBox"}, {"Text1", "TextBox"}, {"Text2", "TextBox"}};
+    d.controls = controls;
     d.Run(code, {"x"});
     EXPECT_EQ(d.body, (std::vector<std::string>{"  Text2 = \"x\""})) << d.source;
+    Decompiled e;
+    e.controls = controls;
+    e.Run(element, {"x"});
+    EXPECT_EQ(e.body, (std::vector<std::string>{"  Text1(1) = \"x\""})) << e.source;
 }
 
 TEST(Decompile, StoresNameTheirTypesInDimLines) {
