@@ -28,6 +28,12 @@ using VT = ValueType;
 constexpr int32_t kMeOffset = 8;          // an object's procedures find Me here
 constexpr int32_t kParamSlot = 4;         // each parameter takes one 32-bit slot
 constexpr int64_t kControlIndexBase = 760;  // "%i": the first control's method offset
+// A UserControl's interface holds 43 methods more than a form's before its controls'
+// (three compiled controls show their first control at 2C), and Me keeps the UserControl
+// object at +10.
+constexpr int64_t kUserControlIndexBase = kControlIndexBase + 43 * 4;
+constexpr uint16_t kUserControlMember = 0x10;
+constexpr std::string_view kUserControl = "UserControl";
 constexpr uint16_t kControlArrayItem = 0x40;  // a control array's method that gives an element by its index
 constexpr uint16_t kResumeNext = 0xFFFF;  // OnErrorGoto's operand for On Error Resume Next
 constexpr size_t kNone = SIZE_MAX;
@@ -474,7 +480,8 @@ void Replay::MemberCall(const Ins& ins) {
     ReferenceDetail d = DescribeReference(m_program, Operands(ins), m_record, ins.d.resolvedIndex, m_context);
     // Me's members go through the object's own interface, whose identifier the catalog
     // does not hold: they are the members of the object's class.
-    const bool ownMember = d.kind == ReferenceDetail::Kind::None && m_sr == "Me" && m_object.hasOwnClass &&
+    const bool ownMember = d.kind == ReferenceDetail::Kind::None && (m_sr == "Me" || m_sr == m_object.ownName) &&
+                           m_object.hasOwnClass &&
                            DescribeMember(m_object.ownClass, U16(Operands(ins), 0), d);
     // The Err object's interface is the runtime's own, not a control class of the catalog.
     std::string_view errMember;
@@ -709,7 +716,13 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         m_sr = "Me";
         m_srGlobal = false;
         return;
-    case Op::SetSrMember: m_sr = ObjectText() + ".field_" + Hex(U16(ops, 0)); return;
+    case Op::SetSrMember:
+        // A UserControl reaches its own object's members through the member Me holds there.
+        if (m_sr == "Me" && m_object.ownName == kUserControl && U16(ops, 0) == kUserControlMember)
+            m_sr = kUserControl;
+        else
+            m_sr = ObjectText() + ".field_" + Hex(U16(ops, 0));
+        return;
     case Op::SetSrFrameMember: {
         const std::string frame = ReadFrame(S16(ops, 0), VT::Object).text;
         m_sr = (frame == "Me" ? "mvar_" : frame + ".field_") + Hex(U16(ops, 2));
@@ -920,8 +933,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             CallWithResultRef(name, std::move(args), false, type);
         } else if (sem.text == "push") {
             // A function without arguments is written as its name (Err, Now, Timer).
-            Push(args.empty() ? Atom(name, d.kind == ReferenceDetail::Kind::Import && name == kErrObject ? VT::Object : type)
-                              : CallExpr(name, args, 0, args.size(), type));
+            const bool errObject = d.kind == ReferenceDetail::Kind::Import && name == kErrObject;
+            Push(args.empty() ? Atom(name, errObject ? VT::Object : type) : CallExpr(name, args, 0, args.size(), type));
         } else {
             const std::string list = ArgList(args);
             Statement(list.empty() ? name : name + " " + list, AnyUnknown(args));
@@ -929,7 +942,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::VCallAd: {
-        const int64_t index = (int64_t{U16(ops, 0)} - kControlIndexBase) / 4;
+        const int64_t base = m_object.ownName == kUserControl ? kUserControlIndexBase : kControlIndexBase;
+        const int64_t index = (int64_t{U16(ops, 0)} - base) / 4;
         // The index counts the controls of the object in the register: only Me's are known.
         if (index < 0 || static_cast<size_t>(index) >= m_object.controlNames.size() || m_sr != "Me") {
             Unknown(ins);
@@ -1439,10 +1453,12 @@ void FoldOneLineIf(std::vector<std::string>& lines) {
         const std::string& body = lines[i + 1];
         if (!body.starts_with(inner)) continue;
         const std::string_view statement = std::string_view(body).substr(inner.size());
-        if (std::none_of(std::begin(kJumps), std::end(kJumps), [&](std::string_view k) { return statement.starts_with(k); }))
+        if (std::none_of(std::begin(kJumps), std::end(kJumps),
+                         [&](std::string_view k) { return statement.starts_with(k); }))
             continue;
         lines[i] += " " + std::string(statement);
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i + 1), lines.begin() + static_cast<std::ptrdiff_t>(i + 3));
+        const auto next = lines.begin() + static_cast<std::ptrdiff_t>(i + 1);
+        lines.erase(next, next + 2);
     }
 }
 

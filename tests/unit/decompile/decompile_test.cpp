@@ -53,6 +53,16 @@ const ControlTypeInfo& ClassOf(std::string_view name) {
     return kControlTypes[0];
 }
 
+// The method offset VCallHresult names a member of a catalog class by.
+uint16_t MemberOffset(std::string_view type, std::string_view name, int32_t accessor) {
+    for (int64_t slot = 0; slot < 256; ++slot) {
+        const PropertyInfo* member = MemberBySlot(ClassOf(type).classIndex, slot);
+        if (member && member->name == name && member->accessor == accessor) return static_cast<uint16_t>(72 + 4 * slot);
+    }
+    ADD_FAILURE() << type << "." << name;
+    return 0;
+}
+
 // The event index of a CommandButton event.
 uint32_t ButtonEvent(std::string_view name) {
     uint32_t classIndex = 0;
@@ -71,6 +81,7 @@ struct Decompiled : LoadedProgram {
     // Controls (name, catalog class) the form data holds before Command1; Me's controls
     // are then Me, these, Command1.
     std::vector<std::pair<std::string, std::string>> controls;
+    std::string ownClass = "Form";  // the catalog class of the object itself, in its form data
 
     // The pool holds `strings`, then one import thunk per name of `imports` (runtime exports),
     // then the class identifiers of `controls` and of the CommandButton.
@@ -93,7 +104,9 @@ struct Decompiled : LoadedProgram {
         const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
         if (!controls.empty()) {
             FormDataWriter data;
-            data.Begin("Form1", ClassOf("Form").classIndex).End().Raw({0x01});
+            data.Begin("Form1", ClassOf(ownClass).classIndex).End().Raw({0x01});
+            if (ownClass != "Form")
+                vb.AddControl(form, {"Form1", "{" + std::string(ClassOf(ownClass).guidText) + "}", 0xFFFF, 18});
             std::map<std::string, uint16_t> elements;  // a repeated name: the elements of a control array
             for (const auto& [name, type] : controls) {
                 const ControlTypeInfo& info = ClassOf(type);
@@ -208,17 +221,7 @@ TEST(Decompile, RuntimeCallsNameTheirConstantsAndTheErrObject) {
 
 // A Boolean property of a control takes True and False; another property keeps the number.
 TEST(Decompile, BooleanPropertiesTakeTrueAndFalse) {
-    uint32_t buttonClass = 0;
-    for (const ControlTypeInfo& type : kControlTypes)
-        if (type.name == "CommandButton") buttonClass = type.classIndex;
-    const auto putSlot = [&](std::string_view name) {
-        for (int64_t slot = 0; slot < 256; ++slot) {
-            const PropertyInfo* member = MemberBySlot(buttonClass, slot);
-            if (member && member->name == name && member->accessor == kAccessorWrite) return static_cast<uint16_t>(72 + 4 * slot);
-        }
-        ADD_FAILURE() << name;
-        return uint16_t{0};
-    };
+    const auto putSlot = [](std::string_view name) { return MemberOffset("CommandButton", name, kAccessorWrite); };
     // A button held in var_8 (FLdPr), then VCallHresult with the button's class at pool 0.
     const auto put = [](uint16_t member, const Bytes& value) {
         return Cat({value, Slot(0x08, -8), {0x0D, uint8_t(member), uint8_t(member >> 8), 0, 0}});
@@ -244,14 +247,6 @@ TEST(Decompile, BooleanPropertiesTakeTrueAndFalse) {
 // The default member of a TextBox, ComboBox or Label is left out after a control's name, as
 // sources write it; another member, or the member of an object that is no control, keeps it.
 TEST(Decompile, DefaultMembersOfControlsAreLeftOut) {
-    const auto memberSlot = [](std::string_view type, std::string_view name, int32_t accessor) {
-        for (int64_t slot = 0; slot < 256; ++slot) {
-            const PropertyInfo* member = MemberBySlot(ClassOf(type).classIndex, slot);
-            if (member && member->name == name && member->accessor == accessor) return static_cast<uint16_t>(72 + 4 * slot);
-        }
-        ADD_FAILURE() << type << "." << name;
-        return uint16_t{0};
-    };
     // Control k of Me (VCallAd) kept in var_88 for one VCallHresult of the class at pool `pool`.
     const auto call = [](uint8_t control, uint16_t member, uint8_t pool) {
         const uint16_t index = static_cast<uint16_t>(760 + 4 * control);
@@ -259,8 +254,8 @@ TEST(Decompile, DefaultMembersOfControlsAreLeftOut) {
                     {0x0D, uint8_t(member), uint8_t(member >> 8), pool, 0}, Slot(0x1A, -0x88)});
     };
     // Pool: 0 "x", 1 TextBox, 2 Label, 3 CommandButton.
-    const uint16_t textPut = memberSlot("TextBox", "Text", kAccessorWrite);
-    const Bytes text = Cat({RefOf(-0x8C), call(1, memberSlot("TextBox", "Text", kAccessorRead), 1),
+    const uint16_t textPut = MemberOffset("TextBox", "Text", kAccessorWrite);
+    const Bytes text = Cat({RefOf(-0x8C), call(1, MemberOffset("TextBox", "Text", kAccessorRead), 1),
                             Slot(0x6C, -0x8C), Slot(0x31, -8)});
     struct Case {
         Bytes code;
@@ -269,8 +264,8 @@ TEST(Decompile, DefaultMembersOfControlsAreLeftOut) {
     const std::vector<Case> cases = {
         {Cat({LitStr(0), call(1, textPut, 1)}), "Text1 = \"x\""},
         {text, "var_8 = Text1"},
-        {Cat({LitStr(0), call(2, memberSlot("Label", "Caption", kAccessorWrite), 2)}), "Label1 = \"x\""},
-        {Cat({LitStr(0), call(1, memberSlot("TextBox", "Tag", kAccessorWrite), 1)}), "Text1.Tag = \"x\""},
+        {Cat({LitStr(0), call(2, MemberOffset("Label", "Caption", kAccessorWrite), 2)}), "Label1 = \"x\""},
+        {Cat({LitStr(0), call(1, MemberOffset("TextBox", "Tag", kAccessorWrite), 1)}), "Text1.Tag = \"x\""},
         {Cat({LitStr(0), Slot(0x08, -12), {0x0D, uint8_t(textPut), uint8_t(textPut >> 8), 1, 0}}),
          "var_C.Text = \"x\""},  // a TextBox held in a variable
     };
@@ -286,11 +281,7 @@ TEST(Decompile, DefaultMembersOfControlsAreLeftOut) {
 // The elements of a control array share one control index: the controls after the array
 // keep their own names, and an element is the array's name with its index.
 TEST(Decompile, AControlArrayTakesOneControlIndex) {
-    uint16_t textPut = 0;
-    for (int64_t slot = 0; slot < 256 && !textPut; ++slot) {
-        const PropertyInfo* member = MemberBySlot(ClassOf("TextBox").classIndex, slot);
-        if (member && member->name == "Text" && member->accessor == kAccessorWrite) textPut = static_cast<uint16_t>(72 + 4 * slot);
-    }
+    const uint16_t textPut = MemberOffset("TextBox", "Text", kAccessorWrite);
     // "x" to the Text of control 2 of Me (pool 0 "x", 1 TextBox).
     const Bytes code = Cat({LitStr(0), {0x21}, {0x0F, 0x00, 0x03}, Slot(0x19, -0x88), Slot(0x08, -0x88),
                             {0x0D, uint8_t(textPut), uint8_t(textPut >> 8), 1, 0}, Slot(0x1A, -0x88), kExit});
@@ -309,6 +300,23 @@ TEST(Decompile, AControlArrayTakesOneControlIndex) {
     e.controls = controls;
     e.Run(element, {"x"});
     EXPECT_EQ(e.body, (std::vector<std::string>{"  Text1(1) = \"x\""})) << e.source;
+}
+
+// A UserControl's controls stand 43 slots further in its interface than a form's, and its
+// own members are reached through the object Me holds at +10.
+TEST(Decompile, UserControlsReachTheirControlsAndOwnMembers) {
+    const uint16_t widthGet = MemberOffset("UserControl", "Width", kAccessorRead);
+    const uint16_t widthPut = MemberOffset("PictureBox", "Width", kAccessorWrite);
+    // Picture1.Width = UserControl.Width (pool 0: PictureBox; 2 nothing the catalog knows).
+    const Bytes code = Cat({RefOf(-0x8C), Slot(0x08, 8), Slot(0x58, 0x10),
+                            {0x0D, uint8_t(widthGet), uint8_t(widthGet >> 8), 2, 0}, Slot(0x6E, -0x8C), {0x21},
+                            {0x0F, 0xA8, 0x03}, Slot(0x19, -0x88), Slot(0x08, -0x88),
+                            {0x0D, uint8_t(widthPut), uint8_t(widthPut >> 8), 0, 0}, Slot(0x1A, -0x88), kExit});
+    Decompiled d;
+    d.ownClass = "UserControl";
+    d.controls = {{"Picture1", "PictureBox"}};
+    d.Run(code);
+    EXPECT_EQ(d.body, (std::vector<std::string>{"  Picture1.Width = UserControl.Width"})) << d.source;
 }
 
 TEST(Decompile, StoresNameTheirTypesInDimLines) {
