@@ -80,6 +80,11 @@ struct Pending {
     bool keep = false;     // read many times (an object) rather than once
 };
 
+// Whether the statement jumps to a code offset (its Label's).
+bool JumpsTo(const Stmt& s) {
+    return s.kind != Stmt::Kind::Text && s.kind != Stmt::Kind::Label && s.kind != Stmt::Kind::Exit;
+}
+
 // Replays one procedure's instructions into statements.
 class Replay {
 public:
@@ -313,6 +318,7 @@ private:
                                    m_object.controlNames.end();
     }
 
+    void JoinCaseLists();
     bool CloseWith(int32_t slot);
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
     void Execute(const Ins& ins, const OpSemantics& sem);
@@ -343,6 +349,45 @@ private:
     size_t m_foldWork = kMaxFoldWork;
     size_t m_textSize = 0;  // of the statements so far
 };
+
+// A Case with several values compiles to one test per value: each but the last jumps to
+// the Case's statements when it holds, the last jumps past them when it fails. Such a run
+// becomes one test of the values joined with Or (the form a Case list folds from).
+void Replay::JoinCaseLists() {
+    std::map<uint32_t, size_t> jumpsTo;  // code offset: how many statements jump there
+    for (const Stmt& st : m_out)
+        if (JumpsTo(st)) ++jumpsTo[st.offset];
+    std::vector<Stmt> out;
+    out.reserve(m_out.size());
+    for (size_t i = 0; i < m_out.size();) {
+        size_t k = i;
+        while (k < m_out.size() && m_out[k].kind == Stmt::Kind::CondJump && m_out[k].whenTrue &&
+               m_out[k].offset == m_out[i].offset)
+            ++k;
+        const size_t last = k;  // the test that jumps past the statements
+        const bool joins = k > i && last + 1 < m_out.size() && m_out[last].kind == Stmt::Kind::CondJump &&
+                           !m_out[last].whenTrue && m_out[last + 1].kind == Stmt::Kind::Label &&
+                           m_out[last + 1].offset == m_out[i].offset && jumpsTo[m_out[i].offset] == last - i &&
+                           std::none_of(m_out.begin() + static_cast<std::ptrdiff_t>(i),
+                                        m_out.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                                        [](const Stmt& st) { return st.text == "?"; });
+        if (!joins) {
+            out.push_back(std::move(m_out[i]));
+            ++i;
+            continue;
+        }
+        Stmt joined = m_out[last];
+        joined.text.clear();
+        for (size_t j = i; j <= last; ++j) {
+            const Stmt& test = m_out[j];
+            joined.text += (j > i ? " Or " : "") + (test.prec <= kPrecOr ? "(" + test.text + ")" : test.text);
+        }
+        joined.prec = kPrecOr;
+        out.push_back(std::move(joined));
+        i = last + 2;  // the Label only these tests jumped to goes
+    }
+    m_out = std::move(out);
+}
 
 // Writes `object.` as `.` outside string literals.
 std::string WithoutObject(const std::string& text, const std::string& object) {
@@ -579,8 +624,10 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         for (int32_t slot : slots) {
             const auto it = m_pending.find(slot);
             if (it == m_pending.end()) continue;
-            if (!it->second.fallback.empty()) Statement(it->second.fallback);
-            m_pending.erase(slot);
+            // Taken out first: the statement writes the other unread values, not this one again.
+            const std::string fallback = std::move(it->second.fallback);
+            m_pending.erase(it);
+            if (!fallback.empty()) Statement(fallback);
         }
         return;
     }
@@ -1062,6 +1109,7 @@ std::vector<Stmt> Replay::Run() {
     Spill();
     if (budgetHit) Comment("' (instruction budget reached: the rest is not decompiled)");
     if (textCut) Comment(SourceCutNote(m_limits));
+    JoinCaseLists();
     // Jumps to their labels.
     std::unordered_map<uint32_t, size_t> labelAt;
     for (size_t i = 0; i < m_out.size(); ++i)

@@ -43,8 +43,8 @@ constexpr std::string_view kPlaceholder = "#";
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.77},   // 31 of 40
     {"pc-floppyforensics", 0.45}, // 131 of 287
-    {"pc-myauttoexe", 0.36},      // 237 of 642
-    {"pc-simpleftp", 0.55},       // 186 of 335
+    {"pc-myauttoexe", 0.37},      // 239 of 642
+    {"pc-simpleftp", 0.59},       // 200 of 335
 };
 
 std::string Lower(std::string s) {

@@ -205,6 +205,8 @@ TEST(Decompile, RuntimeCallsNameTheirConstantsAndTheErrObject) {
         {Cat({missing, missing, missing, missing, LitI4(40), errObj, errCall(0x44)}), "Err.Raise 40"},
         {Cat({RefOf(-0x8C), errObj, errCall(0x2C), Slot(0x6C, -0x8C), Slot(0x31, -8)}), "var_8 = Err.Description"},
         {Cat({errObj, errCall(0x48)}), "Err.Clear"},
+        // A result nobody reads is a statement once, when its slot is freed.
+        {Cat({RefOf(-0x8C), errObj, errCall(0x2C), Slot(0x35, -0x8C)}), "var_8C = Err.Description"},
         // A result read back after the next call has kept its own: both stay in the expression.
         {Cat({RefOf(-0xB0), errObj, errCall(0x2C), RefOf(-0xB4), errObj, errCall(0x1C), Slot(0x6C, -0xB0),
               Slot(0x6C, -0xB4), kConcat, Slot(0x31, -8)}),
@@ -412,6 +414,24 @@ TEST(Decompile, SelectCaseFromItsTemporaryAndChain) {
     EXPECT_EQ(kept.body[0], "  var_8 = var_C");
     EXPECT_EQ(kept.body[1], "  If var_8 = 1 Then");
     EXPECT_EQ(kept.body.back(), "  var_C = var_8");
+}
+
+// A Case of several values compiles to one test per value, all but the last jumping to its
+// statements: they are joined again.
+TEST(Decompile, SelectCaseWithAListOfValues) {
+    const Bytes code = Cat({
+        LdRf(-12), StR4(-8),                            // 0, 3: var_8 = var_C
+        LdRf(-8), LitI4(1), kEq, Jump(0x1D, 30),        // 6, 9, 14, 15: BranchT to the statements
+        LdRf(-8), LitI4(2), kEq, Jump(0x1C, 41),        // 18, 21, 26, 27: BranchF past them
+        LitI4(5), StR4(-16), Jump(0x1E, 49),            // 30, 35, 38
+        LitI4(7), StR4(-16),                            // 41, 46
+        kExit,                                          // 49
+    });
+    Decompiled d;
+    d.Run(code);
+    EXPECT_EQ(d.body, (std::vector<std::string>{"  Select Case var_C", "    Case 1, 2", "      var_10 = 5",
+                                                "    Case Else", "      var_10 = 7", "  End Select"}))
+        << d.source;
 }
 
 // With: the object kept in a slot, the slot set to Nothing at the block's end.
