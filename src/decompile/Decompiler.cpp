@@ -548,7 +548,8 @@ void Replay::MemberCall(const Ins& ins) {
     // others under their class (App.Path, Screen.Width).
     std::string object = ObjectText();
     if (m_srGlobal) object = d.library == "Global" ? std::string() : d.library;
-    if (ownMember) object = m_object.ownName;
+    // A form's own PopupMenu is written alone, as sources call it; its other members after Me.
+    if (ownMember) object = d.name == "PopupMenu" && m_object.ownName == "Me" ? std::string() : m_object.ownName;
     std::string member = object.empty() ? d.name : object + "." + d.name;
     // Number is Err's default member, which sources read as Err alone.
     if (IsDefaultMemberOfControl(object, d) || (errMember == "Number" && d.accessor == kAccessorRead)) member = object;

@@ -42,9 +42,9 @@ constexpr std::string_view kPlaceholder = "#";
 // figure sits just below the one measured, so that a regression fails.
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.77},   // 31 of 40
-    {"pc-floppyforensics", 0.45}, // 131 of 287
+    {"pc-floppyforensics", 0.45}, // 132 of 287
     {"pc-myauttoexe", 0.37},      // 239 of 642
-    {"pc-simpleftp", 0.59},       // 200 of 335
+    {"pc-simpleftp", 0.60},       // 202 of 335
 };
 
 std::string Lower(std::string s) {

@@ -81,7 +81,8 @@ struct Decompiled : LoadedProgram {
     // Controls (name, catalog class) the form data holds before Command1; Me's controls
     // are then Me, these, Command1.
     std::vector<std::pair<std::string, std::string>> controls;
-    std::string ownClass = "Form";  // the catalog class of the object itself, in its form data
+    // The catalog class of the object itself, given a ControlInfo when set (Form when not).
+    std::string ownClass;
 
     // The pool holds `strings`, then one import thunk per name of `imports` (runtime exports),
     // then the class identifiers of `controls` and of the CommandButton.
@@ -102,11 +103,11 @@ struct Decompiled : LoadedProgram {
         pool.push_back(0);
         vb.SetConstants(form, pool);
         const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
+        if (!ownClass.empty())
+            vb.AddControl(form, {"Form1", "{" + std::string(ClassOf(ownClass).guidText) + "}", 0xFFFF, 18});
         if (!controls.empty()) {
             FormDataWriter data;
-            data.Begin("Form1", ClassOf(ownClass).classIndex).End().Raw({0x01});
-            if (ownClass != "Form")
-                vb.AddControl(form, {"Form1", "{" + std::string(ClassOf(ownClass).guidText) + "}", 0xFFFF, 18});
+            data.Begin("Form1", ClassOf(ownClass.empty() ? "Form" : ownClass).classIndex).End().Raw({0x01});
             std::map<std::string, uint16_t> elements;  // a repeated name: the elements of a control array
             for (const auto& [name, type] : controls) {
                 const ControlTypeInfo& info = ClassOf(type);
@@ -319,6 +320,21 @@ TEST(Decompile, UserControlsReachTheirControlsAndOwnMembers) {
     d.controls = {{"Picture1", "PictureBox"}};
     d.Run(code);
     EXPECT_EQ(d.body, (std::vector<std::string>{"  Picture1.Width = UserControl.Width"})) << d.source;
+}
+
+// The form's own members go through its own interface: written after Me, but PopupMenu,
+// which sources call alone.
+TEST(Decompile, OwnMembersOfAForm) {
+    const auto call = [](std::string_view member, const Bytes& args) {
+        const uint16_t at = MemberOffset("Form", member, kAccessorMethod);
+        return Cat({args, {0x21}, {0x0D, uint8_t(at), uint8_t(at >> 8), 1, 0}, kExit});  // pool 1: nothing known
+    };
+    Decompiled hide, popup;
+    hide.ownClass = popup.ownClass = "Form";
+    hide.Run(call("Hide", {}));
+    EXPECT_EQ(hide.body, (std::vector<std::string>{"  Me.Hide"})) << hide.source;
+    popup.Run(call("PopupMenu", LdRf(-12)));
+    EXPECT_EQ(popup.body, (std::vector<std::string>{"  PopupMenu var_C"})) << popup.source;
 }
 
 TEST(Decompile, StoresNameTheirTypesInDimLines) {
