@@ -1570,11 +1570,14 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
         break;
     }
     object.controlNames.emplace_back("Me");
-    // A control array takes one index, however many elements the form holds.
-    for (const std::string& n : formNames)
-        if (intrinsic.count(n) && std::find(object.controlNames.begin(), object.controlNames.end(), n) ==
-                                      object.controlNames.end())
-            object.controlNames.push_back(n);
+    // A control array takes one index, however many elements the form holds; the controls of
+    // other components follow the intrinsic ones (a compiled MDI form reaches its one
+    // UserControl after its six menus).
+    for (const bool intrinsicFirst : {true, false})
+        for (const std::string& n : formNames)
+            if (intrinsic.count(n) == intrinsicFirst &&
+                std::find(object.controlNames.begin(), object.controlNames.end(), n) == object.controlNames.end())
+                object.controlNames.push_back(n);
     // The elements of a control array share their name in the form.
     for (const std::string& n : controlInfoNames) {
         const bool array = !n.empty() && std::count(formNames.begin(), formNames.end(), n) > 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +82,9 @@ struct Decompiled : LoadedProgram {
     // Controls (name, catalog class) the form data holds before Command1; Me's controls
     // are then Me, these, Command1.
     std::vector<std::pair<std::string, std::string>> controls;
+    // Controls of `controls` that have no ControlInfo, as a control of another component
+    // whose events the code does not handle.
+    std::set<std::string> withoutInfo;
     // The catalog class of the object itself, given a ControlInfo when set (Form when not).
     std::string ownClass;
 
@@ -117,7 +121,8 @@ struct Decompiled : LoadedProgram {
                     continue;
                 }
                 data.Begin(name, static_cast<uint8_t>(info.classIndex)).End();
-                vb.AddControl(form, {name, "{" + std::string(info.guidText) + "}", 0xFFFF, 18});
+                if (!withoutInfo.count(name))
+                    vb.AddControl(form, {name, "{" + std::string(info.guidText) + "}", 0xFFFF, 18});
             }
             data.Begin("Command1", ClassOf("CommandButton").classIndex).End().Raw({0x02, 0x04});
             vb.AddForm(data.Body());
@@ -303,6 +308,23 @@ TEST(Decompile, AControlArrayTakesOneControlIndex) {
     e.controls = controls;
     e.Run(element, {"x"});
     EXPECT_EQ(e.body, (std::vector<std::string>{"  Text1(1) = \"x\""})) << e.source;
+}
+
+// The controls of other components (here: one without a ControlInfo) take their indexes
+// after the intrinsic controls, in form order.
+TEST(Decompile, ControlsOfOtherComponentsFollowTheIntrinsicOnes) {
+    const auto setTo = [](uint8_t control) {
+        const uint16_t index = static_cast<uint16_t>(760 + 4 * control);
+        return Cat({{0x21}, {0x0F, uint8_t(index), uint8_t(index >> 8)}, Slot(0x19, -0x88), Slot(0x6C, -0x88),
+                    {0xFC, 0xF8, 0xF8, 0xFF}, kExit});  // Set var_8 = control
+    };
+    for (const auto& [control, name] : std::vector<std::pair<uint8_t, std::string>>{{1, "Text1"}, {3, "Ext1"}}) {
+        Decompiled d;
+        d.controls = {{"Ext1", "PictureBox"}, {"Text1", "TextBox"}};
+        d.withoutInfo = {"Ext1"};
+        d.Run(setTo(control));
+        EXPECT_EQ(d.body, (std::vector<std::string>{"  Set var_8 = " + name})) << d.source;
+    }
 }
 
 // A UserControl's controls stand 43 slots further in its interface than a form's, and its
