@@ -34,7 +34,8 @@ constexpr int64_t kControlIndexBase = 760;  // "%i": the first control's method 
 constexpr int64_t kUserControlIndexBase = kControlIndexBase + 43 * 4;
 constexpr uint16_t kUserControlMember = 0x10;
 constexpr std::string_view kUserControl = "UserControl";
-constexpr uint16_t kControlArrayItem = 0x40;  // a control array's method that gives an element by its index
+constexpr uint16_t kControlArrayItem = 0x40;
+constexpr uint32_t kLastIntrinsicClass = 42;  // form data's class indexes above are external controls  // a control array's method that gives an element by its index
 constexpr uint16_t kResumeNext = 0xFFFF;  // OnErrorGoto's operand for On Error Resume Next
 constexpr size_t kNone = SIZE_MAX;
 constexpr uint8_t kVariantBytes = 16;
@@ -1541,10 +1542,9 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
     DecompileObject object;
     const ObjectDescriptor* descriptor = program.GetObjectDescriptor(list.objectIndex);
     const OptionalObjectInfo* optional = program.GetOptionalObjectInfo(program.GetObjectInfo(descriptor));
-    // The ControlInfo records tell which names are intrinsic controls, and the first is
-    // the form-like object itself.
+    // The ControlInfo records name the procedure groups; the one of a form-like class is the
+    // object itself.
     std::vector<std::string> controlInfoNames;
-    std::set<std::string> intrinsic;
     for (size_t g = 0; g < list.groups.size(); ++g) {
         const ControlInfo* control = program.GetControlInfo(optional, static_cast<uint32_t>(g));
         std::string name = control ? program.ToUtf8(program.ControlName(control)) : std::string();
@@ -1557,30 +1557,45 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
                 object.ownClass = classIndex;
                 if (type->name == "UserControl" || type->name == "PropertyPage") object.ownName = type->name;
             }
-            intrinsic.insert(name);
         }
         controlInfoNames.push_back(std::move(name));
     }
     const std::string_view name = program.ObjectName(descriptor);
-    std::vector<std::string> formNames;
+    struct FormControl {
+        std::string name;
+        bool arrayMember = false;
+        bool external = false;  // a control of another component, which has no ControlInfo
+    };
+    std::vector<FormControl> formControls;
+    std::set<std::string> arrays;
     for (const ControlList& form : program.m_forms) {
         if (form.empty() || name.empty() || ControlRecordName(program.FileCopy(), form.front()) != name) continue;
-        for (size_t i = 1; i < form.size(); ++i)
-            formNames.push_back(program.ToUtf8(ControlRecordName(program.FileCopy(), form[i])));
+        for (size_t i = 1; i < form.size(); ++i) {
+            ControlHeader header;
+            if (!ReadControlHeader(program, form[i], header)) continue;
+            formControls.push_back({program.ToUtf8(header.name), header.arrayMember,
+                                    header.classIndex > kLastIntrinsicClass});
+            if (header.arrayMember) arrays.insert(formControls.back().name);
+        }
         break;
     }
     object.controlNames.emplace_back("Me");
-    // A control array takes one index, however many elements the form holds; the controls of
-    // other components follow the intrinsic ones (a compiled MDI form reaches its one
-    // UserControl after its six menus).
-    for (const bool intrinsicFirst : {true, false})
-        for (const std::string& n : formNames)
-            if (intrinsic.count(n) == intrinsicFirst &&
-                std::find(object.controlNames.begin(), object.controlNames.end(), n) == object.controlNames.end())
-                object.controlNames.push_back(n);
+    // Every intrinsic control takes an index in form order, with a ControlInfo or without
+    // (a Line); a control array one, however many elements the form holds. The controls of
+    // other components follow (a compiled MDI form reaches its one UserControl after its
+    // six menus).
+    for (const bool externalPass : {false, true}) {
+        for (const FormControl& c : formControls) {
+            if (c.external != externalPass) continue;
+            if (c.arrayMember && std::find(object.controlNames.begin(), object.controlNames.end(), c.name) !=
+                                     object.controlNames.end())
+                continue;
+            object.controlNames.push_back(c.name);
+        }
+    }
     // The elements of a control array share their name in the form.
     for (const std::string& n : controlInfoNames) {
-        const bool array = !n.empty() && std::count(formNames.begin(), formNames.end(), n) > 1;
+        const bool array = !n.empty() && arrays.count(n);
         object.controlArray.push_back(array);
         if (array) object.arrayNames.push_back(n);
     }

@@ -47,11 +47,15 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-const ControlTypeInfo& ClassOf(std::string_view name) {
+const ControlTypeInfo* FindClass(std::string_view name) {
     for (const ControlTypeInfo& type : kControlTypes)
-        if (type.name == name) return type;
-    ADD_FAILURE() << name;
-    return kControlTypes[0];
+        if (type.name == name) return &type;
+    return nullptr;
+}
+const ControlTypeInfo& ClassOf(std::string_view name) {
+    const ControlTypeInfo* type = FindClass(name);
+    if (!type) ADD_FAILURE() << name;
+    return type ? *type : kControlTypes[0];
 }
 
 // The method offset VCallHresult names a member of a catalog class by.
@@ -82,8 +86,8 @@ struct Decompiled : LoadedProgram {
     // Controls (name, catalog class) the form data holds before Command1; Me's controls
     // are then Me, these, Command1.
     std::vector<std::pair<std::string, std::string>> controls;
-    // Controls of `controls` that have no ControlInfo, as a control of another component
-    // whose events the code does not handle.
+    // Controls of `controls` that have no ControlInfo (a Line, or a control whose events the
+    // code does not handle); a class the catalog does not know is another component's.
     std::set<std::string> withoutInfo;
     // The catalog class of the object itself, given a ControlInfo when set (Form when not).
     std::string ownClass;
@@ -102,7 +106,8 @@ struct Decompiled : LoadedProgram {
         for (size_t i = 0; i < imports.size(); ++i) thunks.push_back(vb.AddBytes({0xFF, 0x25, 0, 0, 0, 0}));
         pool.insert(pool.end(), thunks.begin(), thunks.end());
         for (const auto& control : controls)
-            pool.push_back(vb.AddBytes(GuidBytes("{" + std::string(ClassOf(control.second).guidText) + "}")));
+            if (FindClass(control.second))
+                pool.push_back(vb.AddBytes(GuidBytes("{" + std::string(ClassOf(control.second).guidText) + "}")));
         pool.push_back(vb.AddBytes(GuidBytes(kButtonGuid)));
         pool.push_back(0);
         vb.SetConstants(form, pool);
@@ -114,6 +119,12 @@ struct Decompiled : LoadedProgram {
             data.Begin("Form1", ClassOf(ownClass.empty() ? "Form" : ownClass).classIndex).End().Raw({0x01});
             std::map<std::string, uint16_t> elements;  // a repeated name: the elements of a control array
             for (const auto& [name, type] : controls) {
+                if (!FindClass(type)) {  // another component's: an external record, no ControlInfo
+                    Bytes body = FormDataWriter::ExternalClass("Library." + type);
+                    body.insert(body.end(), 9 + 16, 0);
+                    data.Begin(name, 255).Raw(body).Close();
+                    continue;
+                }
                 const ControlTypeInfo& info = ClassOf(type);
                 const auto [element, first] = elements.try_emplace(name, 0);
                 if (!first) {
@@ -310,18 +321,19 @@ TEST(Decompile, AControlArrayTakesOneControlIndex) {
     EXPECT_EQ(e.body, (std::vector<std::string>{"  Text1(1) = \"x\""})) << e.source;
 }
 
-// The controls of other components (here: one without a ControlInfo) take their indexes
-// after the intrinsic controls, in form order.
+// Every intrinsic control takes an index in form order, with a ControlInfo or without;
+// the controls of other components take theirs after them.
 TEST(Decompile, ControlsOfOtherComponentsFollowTheIntrinsicOnes) {
     const auto setTo = [](uint8_t control) {
         const uint16_t index = static_cast<uint16_t>(760 + 4 * control);
         return Cat({{0x21}, {0x0F, uint8_t(index), uint8_t(index >> 8)}, Slot(0x19, -0x88), Slot(0x6C, -0x88),
                     {0xFC, 0xF8, 0xF8, 0xFF}, kExit});  // Set var_8 = control
     };
-    for (const auto& [control, name] : std::vector<std::pair<uint8_t, std::string>>{{1, "Text1"}, {3, "Ext1"}}) {
+    for (const auto& [control, name] :
+         std::vector<std::pair<uint8_t, std::string>>{{1, "Line1"}, {2, "Text1"}, {4, "Ext1"}}) {
         Decompiled d;
-        d.controls = {{"Ext1", "PictureBox"}, {"Text1", "TextBox"}};
-        d.withoutInfo = {"Ext1"};
+        d.controls = {{"Ext1", "Grid"}, {"Line1", "Line"}, {"Text1", "TextBox"}};
+        d.withoutInfo = {"Line1"};
         d.Run(setTo(control));
         EXPECT_EQ(d.body, (std::vector<std::string>{"  Set var_8 = " + name})) << d.source;
     }
