@@ -188,6 +188,7 @@ TEST(Decompile, ExpressionsTakeOnlyTheParenthesesVbNeeds) {
         {Cat({{0xF4, 0xFF}, Slot(0x70, -8)}), "var_8 = -1"},  // LitI2_Byte is signed: True is FF
         {Cat({LdRf(-12), Two(0xFD, 0x3D)}), "Close #var_C"},
         {Two(0xFD, 0x3E), "Close"},
+        {Cat({RefOf(-12), {0x56, 0, 0}, {0xFC, 0xF8, 0xF8, 0xFF}}), "Set var_8 = var_C"},  // NewIfNullAd: As New
     };
     for (const Case& c : cases) {
         Decompiled d;
