@@ -28,14 +28,14 @@ using VT = ValueType;
 constexpr int32_t kMeOffset = 8;          // an object's procedures find Me here
 constexpr int32_t kParamSlot = 4;         // each parameter takes one 32-bit slot
 constexpr int64_t kControlIndexBase = 760;  // "%i": the first control's method offset
-// A UserControl's interface holds 43 methods more than a form's before its controls'
+// A UserControl's interface holds 43 methods more than a form's before its controls
 // (three compiled controls show their first control at 2C), and Me keeps the UserControl
 // object at +10.
 constexpr int64_t kUserControlIndexBase = kControlIndexBase + 43 * 4;
 constexpr uint16_t kUserControlMember = 0x10;
 constexpr std::string_view kUserControl = "UserControl";
-constexpr uint16_t kControlArrayItem = 0x40;
-constexpr uint32_t kLastIntrinsicClass = 42;  // form data's class indexes above are external controls  // a control array's method that gives an element by its index
+constexpr uint16_t kControlArrayItem = 0x40;  // a control array's method that gives an element by its index
+constexpr uint32_t kLastIntrinsicClass = 42;  // form data's class indexes above are external controls
 constexpr uint16_t kResumeNext = 0xFFFF;  // OnErrorGoto's operand for On Error Resume Next
 constexpr size_t kNone = SIZE_MAX;
 constexpr uint8_t kVariantBytes = 16;
@@ -324,7 +324,7 @@ private:
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
     void Execute(const Ins& ins, const OpSemantics& sem);
     void MemberCall(const Ins& ins);
-    void ControlArrayItem();
+    void ControlArrayItem(const Ins& ins);
     std::string ObjectText() const { return m_sr.empty() ? "?" : m_sr; }
 
     const CVBProgram& m_program;
@@ -538,7 +538,7 @@ void Replay::MemberCall(const Ins& ins) {
     }
     if (d.kind == ReferenceDetail::Kind::None && U16(Operands(ins), 0) == kControlArrayItem &&
         std::find(m_object.arrayNames.begin(), m_object.arrayNames.end(), m_sr) != m_object.arrayNames.end()) {
-        ControlArrayItem();
+        ControlArrayItem(ins);
         return;
     }
     if (d.kind != ReferenceDetail::Kind::Member && d.kind != ReferenceDetail::Kind::Event) {
@@ -595,14 +595,13 @@ void Replay::MemberCall(const Ins& ins) {
 
 // A control array's element: its index above the reference the element is written
 // through; the values below the reference belong to the enclosing expression.
-void Replay::ControlArrayItem() {
+void Replay::ControlArrayItem(const Ins& ins) {
     std::vector<Expr> args = PopAll();
     size_t ref = 0;
     while (ref < args.size() && !args[ref].isRef) ++ref;
-    if (ref != 1) {  // one index, then the reference
+    if (ref != 1) {  // not one index, then the reference: the call stays visible
         for (auto it = args.rbegin(); it != args.rend(); ++it) m_stack.push_back(*it);
-        Comment("' (control array " + m_sr + ": its element is not found)");
-        Spill();
+        Unknown(ins);
         return;
     }
     for (size_t k = args.size(); k-- > ref + 1;) m_stack.push_back(args[k]);
