@@ -426,6 +426,7 @@ bool DescribeMember(uint32_t classIndex, uint16_t methodOffset, ReferenceDetail&
     d.library = type->name;
     d.name = StripTrailingUnderscores(member->name);
     d.accessor = member->accessor;
+    d.valueKind = member->kind;
     return true;
 }
 

@@ -28,6 +28,14 @@ using VT = ValueType;
 constexpr int32_t kMeOffset = 8;          // an object's procedures find Me here
 constexpr int32_t kParamSlot = 4;         // each parameter takes one 32-bit slot
 constexpr int64_t kControlIndexBase = 760;  // "%i": the first control's method offset
+// A UserControl's interface holds 43 methods more than a form's before its controls
+// (three compiled controls show their first control at 2C), and Me keeps the UserControl
+// object at +10.
+constexpr int64_t kUserControlIndexBase = kControlIndexBase + 43 * 4;
+constexpr uint16_t kUserControlMember = 0x10;
+constexpr std::string_view kUserControl = "UserControl";
+constexpr uint16_t kControlArrayItem = 0x40;  // a control array's method that gives an element by its index
+constexpr uint32_t kLastIntrinsicClass = 42;  // form data's class indexes above are external controls
 constexpr uint16_t kResumeNext = 0xFFFF;  // OnErrorGoto's operand for On Error Resume Next
 constexpr size_t kNone = SIZE_MAX;
 constexpr uint8_t kVariantBytes = 16;
@@ -35,6 +43,8 @@ constexpr uint8_t kVariantBytes = 16;
 // hostile code cannot make each step copy an ever longer text.
 constexpr size_t kMaxExpressionText = 4096;
 constexpr std::string_view kIndent = "  ";
+// The runtime function that returns the Err object, whose members the register then reaches.
+constexpr std::string_view kErrObject = "Err";
 // Lines or statements the With and Select Case folds may look through in one procedure:
 // each fold looks through the procedure once, and hostile code could hold thousands.
 constexpr size_t kMaxFoldWork = size_t{1} << 22;
@@ -70,6 +80,11 @@ struct Pending {
     std::string fallback;  // the statement to write if nothing reads the value
     bool keep = false;     // read many times (an object) rather than once
 };
+
+// Whether the statement jumps to a code offset (its Label's).
+bool JumpsTo(const Stmt& s) {
+    return s.kind != Stmt::Kind::Text && s.kind != Stmt::Kind::Label && s.kind != Stmt::Kind::Exit;
+}
 
 // Replays one procedure's instructions into statements.
 class Replay {
@@ -188,9 +203,12 @@ private:
         }
         m_withFallback.clear();
     }
-    // Keeps a value for reading back from a frame slot.
+    // Keeps a value for reading back from a frame slot. An unread value the slot held
+    // before is a statement first.
     void Keep(int32_t slot, Pending p) {
-        if (!p.fallback.empty()) m_withFallback.insert(slot);
+        const auto old = m_pending.find(slot);
+        if (old != m_pending.end() && !old->second.fallback.empty()) Add({Stmt::Kind::Text, old->second.fallback});
+        if (!p.fallback.empty()) m_withFallback.push_back(slot);
         m_pending[slot] = std::move(p);
     }
     void Add(Stmt s) {
@@ -238,7 +256,6 @@ private:
             p.value = to > from ? CallExpr(name, args, from, to, type) : Atom(name, type);
             p.value.unknown = AnyUnknown(args);
             p.fallback = (p.value.unknown ? "' " : "") + args[refAt].text + " = " + p.value.text;
-            FlushPending();
             Keep(args[refAt].frameRef, std::move(p));
             return;
         }
@@ -257,10 +274,57 @@ private:
         Comment(std::move(text));
     }
 
+    // MsgBox's Buttons argument (at `at` of args) by its constants; 0, the default, omitted.
+    static void NameMsgBoxStyle(const std::string& name, std::vector<Expr>& args, size_t at) {
+        int64_t value = 0;
+        if (name != "MsgBox" || at + 1 >= args.size() || !IntegerLiteral(args[at + 1], value) || value > UINT32_MAX)
+            return;
+        Expr& buttons = args[at + 1];
+        if (value == 0) {
+            buttons.missing = true;
+            return;
+        }
+        const std::string text = MsgBoxStyleText(static_cast<uint32_t>(value));
+        if (text.empty()) return;
+        buttons.text = text;
+        buttons.prec = text.find(" + ") == std::string::npos ? kPrecAtom : kPrecAdd;
+    }
+    // A number compared with MsgBox's result, by its constant (vbYes).
+    static void NameMsgBoxResult(const Expr& call, Expr& number) {
+        int64_t value = 0;
+        if (call.prec != kPrecAtom || !call.text.starts_with("MsgBox(") || !IntegerLiteral(number, value)) return;
+        const std::string_view name = MsgBoxResultName(value);
+        if (!name.empty()) number.text = name;
+    }
+    static bool IntegerLiteral(const Expr& e, int64_t& value) {
+        if (e.text.empty() || e.text.size() > 10 || e.isRef || e.unknown ||
+            !std::all_of(e.text.begin(), e.text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        value = std::stoll(e.text);
+        return true;
+    }
+
+    // The default member of a TextBox, ComboBox or Label, which sources mostly leave out
+    // after the control's name (Text1 = "" rather than Text1.Text = ""): written so for a
+    // control of the object.
+    bool IsDefaultMemberOfControl(const std::string& object, const ReferenceDetail& d) const {
+        static constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
+            {"TextBox", "Text"}, {"ComboBox", "Text"}, {"Label", "Caption"}};
+        if (d.kind != ReferenceDetail::Kind::Member ||
+            std::find(std::begin(kDefaults), std::end(kDefaults), std::pair<std::string_view, std::string_view>(
+                                                                      d.library, d.name)) == std::end(kDefaults))
+            return false;
+        const std::string base = object.substr(0, object.find('('));
+        return base != "Me" && std::find(m_object.controlNames.begin(), m_object.controlNames.end(), base) !=
+                                   m_object.controlNames.end();
+    }
+
+    void JoinCaseLists();
     bool CloseWith(int32_t slot);
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
     void Execute(const Ins& ins, const OpSemantics& sem);
     void MemberCall(const Ins& ins);
+    void ControlArrayItem(const Ins& ins);
     std::string ObjectText() const { return m_sr.empty() ? "?" : m_sr; }
 
     const CVBProgram& m_program;
@@ -275,7 +339,8 @@ private:
 
     std::vector<Expr> m_stack;
     std::map<int32_t, Pending> m_pending;
-    std::set<int32_t> m_withFallback;  // slots of m_pending whose value is a statement if unread
+    // Slots of m_pending whose value is a statement if unread, in the order of the values.
+    std::vector<int32_t> m_withFallback;
     std::string m_sr;           // the object register, as source text
     bool m_srGlobal = false;    // it holds a global object
     std::vector<Stmt> m_out;
@@ -285,6 +350,45 @@ private:
     size_t m_foldWork = kMaxFoldWork;
     size_t m_textSize = 0;  // of the statements so far
 };
+
+// A Case with several values compiles to one test per value: each but the last jumps to
+// the Case's statements when it holds, the last jumps past them when it fails. Such a run
+// becomes one test of the values joined with Or (the form a Case list folds from).
+void Replay::JoinCaseLists() {
+    std::map<uint32_t, size_t> jumpsTo;  // code offset: how many statements jump there
+    for (const Stmt& st : m_out)
+        if (JumpsTo(st)) ++jumpsTo[st.offset];
+    std::vector<Stmt> out;
+    out.reserve(m_out.size());
+    for (size_t i = 0; i < m_out.size();) {
+        size_t k = i;
+        while (k < m_out.size() && m_out[k].kind == Stmt::Kind::CondJump && m_out[k].whenTrue &&
+               m_out[k].offset == m_out[i].offset)
+            ++k;
+        const size_t last = k;  // the test that jumps past the statements
+        const bool joins = k > i && last + 1 < m_out.size() && m_out[last].kind == Stmt::Kind::CondJump &&
+                           !m_out[last].whenTrue && m_out[last + 1].kind == Stmt::Kind::Label &&
+                           m_out[last + 1].offset == m_out[i].offset && jumpsTo[m_out[i].offset] == last - i &&
+                           std::none_of(m_out.begin() + static_cast<std::ptrdiff_t>(i),
+                                        m_out.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                                        [](const Stmt& st) { return st.text == "?"; });
+        if (!joins) {
+            out.push_back(std::move(m_out[i]));
+            ++i;
+            continue;
+        }
+        Stmt joined = m_out[last];
+        joined.text.clear();
+        for (size_t j = i; j <= last; ++j) {
+            const Stmt& test = m_out[j];
+            joined.text += (j > i ? " Or " : "") + (test.prec <= kPrecOr ? "(" + test.text + ")" : test.text);
+        }
+        joined.prec = kPrecOr;
+        out.push_back(std::move(joined));
+        i = last + 2;  // the Label only these tests jumped to goes
+    }
+    m_out = std::move(out);
+}
 
 // Writes `object.` as `.` outside string literals.
 std::string WithoutObject(const std::string& text, const std::string& object) {
@@ -422,8 +526,21 @@ void Replay::MemberCall(const Ins& ins) {
     ReferenceDetail d = DescribeReference(m_program, Operands(ins), m_record, ins.d.resolvedIndex, m_context);
     // Me's members go through the object's own interface, whose identifier the catalog
     // does not hold: they are the members of the object's class.
-    const bool ownMember = d.kind == ReferenceDetail::Kind::None && m_sr == "Me" && m_object.hasOwnClass &&
+    const bool ownMember = d.kind == ReferenceDetail::Kind::None && (m_sr == "Me" || m_sr == m_object.ownName) &&
+                           m_object.hasOwnClass &&
                            DescribeMember(m_object.ownClass, U16(Operands(ins), 0), d);
+    // The Err object's interface is the runtime's own, not a control class of the catalog.
+    std::string_view errMember;
+    if (d.kind == ReferenceDetail::Kind::None && m_sr == kErrObject &&
+        ErrObjectMember(U16(Operands(ins), 0), errMember, d.accessor)) {
+        d.kind = ReferenceDetail::Kind::Member;
+        d.name = errMember;
+    }
+    if (d.kind == ReferenceDetail::Kind::None && U16(Operands(ins), 0) == kControlArrayItem &&
+        std::find(m_object.arrayNames.begin(), m_object.arrayNames.end(), m_sr) != m_object.arrayNames.end()) {
+        ControlArrayItem(ins);
+        return;
+    }
     if (d.kind != ReferenceDetail::Kind::Member && d.kind != ReferenceDetail::Kind::Event) {
         Unknown(ins);
         return;
@@ -432,8 +549,11 @@ void Replay::MemberCall(const Ins& ins) {
     // others under their class (App.Path, Screen.Width).
     std::string object = ObjectText();
     if (m_srGlobal) object = d.library == "Global" ? std::string() : d.library;
-    if (ownMember) object = m_object.ownName;
-    const std::string member = object.empty() ? d.name : object + "." + d.name;
+    // A form's own PopupMenu is written alone, as sources call it; its other members after Me.
+    if (ownMember) object = d.name == "PopupMenu" && m_object.ownName == "Me" ? std::string() : m_object.ownName;
+    std::string member = object.empty() ? d.name : object + "." + d.name;
+    // Number is Err's default member, which sources read as Err alone.
+    if (IsDefaultMemberOfControl(object, d) || (errMember == "Number" && d.accessor == kAccessorRead)) member = object;
     std::vector<Expr> args = PopAll();
     const VT type = VT::Variant;
     if (d.kind == ReferenceDetail::Kind::Member && d.accessor == kAccessorWrite) {
@@ -442,7 +562,10 @@ void Replay::MemberCall(const Ins& ins) {
             return;
         }
         // Index arguments first, the value last: the value was pushed first.
-        const Expr value = args.back();
+        Expr value = args.back();
+        // A Boolean property takes its literal as the constant the source writes.
+        if (d.valueKind == vkBoolean && (value.text == "0" || value.text == "-1"))
+            value.text = value.text == "0" ? "False" : "True";
         const std::string list = ArgList(args, 0, args.size() - 1);
         const bool set = value.type == VT::Object;
         Statement(std::string(set ? "Set " : "") + member + (list.empty() ? "" : "(" + list + ")") + " = " +
@@ -470,6 +593,22 @@ void Replay::MemberCall(const Ins& ins) {
     CallWithResultRef(member, std::move(args), true, type);
 }
 
+// A control array's element: its index above the reference the element is written
+// through; the values below the reference belong to the enclosing expression.
+void Replay::ControlArrayItem(const Ins& ins) {
+    std::vector<Expr> args = PopAll();
+    size_t ref = 0;
+    while (ref < args.size() && !args[ref].isRef) ++ref;
+    if (ref != 1) {  // not one index, then the reference: the call stays visible
+        for (auto it = args.rbegin(); it != args.rend(); ++it) m_stack.push_back(*it);
+        Unknown(ins);
+        return;
+    }
+    for (size_t k = args.size(); k-- > ref + 1;) m_stack.push_back(args[k]);
+    args.resize(ref + 1);
+    CallWithResultRef(m_sr, std::move(args), true, VT::Object);
+}
+
 void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     const ByteSpan ops = Operands(ins);
     switch (sem.op) {
@@ -486,8 +625,10 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         for (int32_t slot : slots) {
             const auto it = m_pending.find(slot);
             if (it == m_pending.end()) continue;
-            if (!it->second.fallback.empty()) Statement(it->second.fallback);
-            m_pending.erase(slot);
+            // Taken out first: the statement writes the other unread values, not this one again.
+            const std::string fallback = std::move(it->second.fallback);
+            m_pending.erase(it);
+            if (!fallback.empty()) Statement(fallback);
         }
         return;
     }
@@ -575,7 +716,6 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Pending p;
         p.value = Pop();
         p.keep = true;
-        FlushPending();
         Keep(offset, std::move(p));
         m_withStart[offset] = m_out.size();
         return;
@@ -586,7 +726,6 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         p.value = Pop();
         p.fallback = (p.value.unknown ? "' " : "") + FrameName(offset) + " = " + p.value.text;
         NoteType(offset, sem.type);
-        FlushPending();
         Keep(offset, std::move(p));
         return;
     }
@@ -625,7 +764,13 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         m_sr = "Me";
         m_srGlobal = false;
         return;
-    case Op::SetSrMember: m_sr = ObjectText() + ".field_" + Hex(U16(ops, 0)); return;
+    case Op::SetSrMember:
+        // A UserControl reaches its own object's members through the member Me holds there.
+        if (m_sr == "Me" && m_object.ownName == kUserControl && U16(ops, 0) == kUserControlMember)
+            m_sr = kUserControl;
+        else
+            m_sr = ObjectText() + ".field_" + Hex(U16(ops, 0));
+        return;
     case Op::SetSrFrameMember: {
         const std::string frame = ReadFrame(S16(ops, 0), VT::Object).text;
         m_sr = (frame == "Me" ? "mvar_" : frame + ".field_") + Hex(U16(ops, 2));
@@ -680,8 +825,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::Binary: {
-        const Expr right = Pop();
-        const Expr left = Pop();
+        Expr right = Pop();
+        Expr left = Pop();
+        if (sem.prec == kPrecCompare) {
+            NameMsgBoxResult(left, right);
+            NameMsgBoxResult(right, left);
+        }
         Push(qm::Binary(left, sem.text, sem.prec, right, sem.type));
         return;
     }
@@ -827,10 +976,13 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             taken += m_stack.back().bytes;
             args.push_back(Pop());
         }
+        NameMsgBoxStyle(name, args, resultThroughFirst ? 1 : 0);
         if (resultThroughFirst) {
             CallWithResultRef(name, std::move(args), false, type);
         } else if (sem.text == "push") {
-            Push(CallExpr(name, args, 0, args.size(), type));
+            // A function without arguments is written as its name (Err, Now, Timer).
+            const bool errObject = d.kind == ReferenceDetail::Kind::Import && name == kErrObject;
+            Push(args.empty() ? Atom(name, errObject ? VT::Object : type) : CallExpr(name, args, 0, args.size(), type));
         } else {
             const std::string list = ArgList(args);
             Statement(list.empty() ? name : name + " " + list, AnyUnknown(args));
@@ -838,7 +990,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::VCallAd: {
-        const int64_t index = (int64_t{U16(ops, 0)} - kControlIndexBase) / 4;
+        const int64_t base = m_object.ownName == kUserControl ? kUserControlIndexBase : kControlIndexBase;
+        const int64_t index = (int64_t{U16(ops, 0)} - base) / 4;
         // The index counts the controls of the object in the register: only Me's are known.
         if (index < 0 || static_cast<size_t>(index) >= m_object.controlNames.size() || m_sr != "Me") {
             Unknown(ins);
@@ -957,6 +1110,7 @@ std::vector<Stmt> Replay::Run() {
     Spill();
     if (budgetHit) Comment("' (instruction budget reached: the rest is not decompiled)");
     if (textCut) Comment(SourceCutNote(m_limits));
+    JoinCaseLists();
     // Jumps to their labels.
     std::unordered_map<uint32_t, size_t> labelAt;
     for (size_t i = 0; i < m_out.size(); ++i)
@@ -1334,6 +1488,29 @@ void FoldSelectCase(std::vector<std::string>& lines) {
     }
 }
 
+// A block If around a lone Exit or GoTo becomes the one-line If: the two compile alike,
+// and the corpus's sources write such a jump on the If's line thirteen times as often
+// (an assignment or a call as often either way).
+void FoldOneLineIf(std::vector<std::string>& lines) {
+    static constexpr std::string_view kJumps[] = {"Exit Sub", "Exit Do", "Exit For", "GoTo "};
+    for (size_t i = 0; i + 2 < lines.size(); ++i) {
+        const size_t d = lines[i].find_first_not_of(' ');
+        if (d == std::string::npos || !lines[i].ends_with(" Then")) continue;
+        const std::string pad = lines[i].substr(0, d);
+        if (lines[i].compare(d, 3, "If ") != 0 || lines[i + 2] != pad + "End If") continue;
+        const std::string inner = pad + std::string(kIndent);
+        const std::string& body = lines[i + 1];
+        if (!body.starts_with(inner)) continue;
+        const std::string_view statement = std::string_view(body).substr(inner.size());
+        if (std::none_of(std::begin(kJumps), std::end(kJumps),
+                         [&](std::string_view k) { return statement.starts_with(k); }))
+            continue;
+        lines[i] += " " + std::string(statement);
+        const auto next = lines.begin() + static_cast<std::ptrdiff_t>(i + 1);
+        lines.erase(next, next + 2);
+    }
+}
+
 // The lines inside a With block, which the structure writes at the block's own depth,
 // one level deeper.
 void IndentWith(std::vector<std::string>& lines) {
@@ -1364,10 +1541,9 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
     DecompileObject object;
     const ObjectDescriptor* descriptor = program.GetObjectDescriptor(list.objectIndex);
     const OptionalObjectInfo* optional = program.GetOptionalObjectInfo(program.GetObjectInfo(descriptor));
-    // The ControlInfo records tell which names are intrinsic controls, and the first is
-    // the form-like object itself.
+    // The ControlInfo records name the procedure groups; the one of a form-like class is the
+    // object itself.
     std::vector<std::string> controlInfoNames;
-    std::set<std::string> intrinsic;
     for (size_t g = 0; g < list.groups.size(); ++g) {
         const ControlInfo* control = program.GetControlInfo(optional, static_cast<uint32_t>(g));
         std::string name = control ? program.ToUtf8(program.ControlName(control)) : std::string();
@@ -1380,24 +1556,48 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
                 object.ownClass = classIndex;
                 if (type->name == "UserControl" || type->name == "PropertyPage") object.ownName = type->name;
             }
-            intrinsic.insert(name);
         }
         controlInfoNames.push_back(std::move(name));
     }
     const std::string_view name = program.ObjectName(descriptor);
-    std::vector<std::string> formNames;
+    struct FormControl {
+        std::string name;
+        bool arrayMember = false;
+        bool external = false;  // a control of another component, which has no ControlInfo
+    };
+    std::vector<FormControl> formControls;
+    std::set<std::string> arrays;
     for (const ControlList& form : program.m_forms) {
         if (form.empty() || name.empty() || ControlRecordName(program.FileCopy(), form.front()) != name) continue;
-        for (size_t i = 1; i < form.size(); ++i)
-            formNames.push_back(program.ToUtf8(ControlRecordName(program.FileCopy(), form[i])));
+        for (size_t i = 1; i < form.size(); ++i) {
+            ControlHeader header;
+            if (!ReadControlHeader(program, form[i], header)) continue;
+            formControls.push_back({program.ToUtf8(header.name), header.arrayMember,
+                                    header.classIndex > kLastIntrinsicClass});
+            if (header.arrayMember) arrays.insert(formControls.back().name);
+        }
         break;
     }
     object.controlNames.emplace_back("Me");
-    for (const std::string& n : formNames)
-        if (intrinsic.count(n)) object.controlNames.push_back(n);
+    // Every intrinsic control takes an index in form order, with a ControlInfo or without
+    // (a Line); a control array one, however many elements the form holds. The controls of
+    // other components follow (a compiled MDI form reaches its one UserControl after its
+    // six menus).
+    for (const bool externalPass : {false, true}) {
+        for (const FormControl& c : formControls) {
+            if (c.external != externalPass) continue;
+            if (c.arrayMember && std::find(object.controlNames.begin(), object.controlNames.end(), c.name) !=
+                                     object.controlNames.end())
+                continue;
+            object.controlNames.push_back(c.name);
+        }
+    }
     // The elements of a control array share their name in the form.
-    for (const std::string& n : controlInfoNames)
-        object.controlArray.push_back(!n.empty() && std::count(formNames.begin(), formNames.end(), n) > 1);
+    for (const std::string& n : controlInfoNames) {
+        const bool array = !n.empty() && arrays.count(n);
+        object.controlArray.push_back(array);
+        if (array) object.arrayNames.push_back(n);
+    }
     return object;
 }
 
@@ -1446,6 +1646,7 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
         lines = Structurer(stmts, limits).Write();
         FoldSelectCase(lines);
         IndentWith(lines);
+        FoldOneLineIf(lines);
         types = replay.LocalTypes();
         highestArg = replay.HighestArgument();
     }

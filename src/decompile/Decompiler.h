@@ -27,8 +27,8 @@ struct DecompileLimits {
 // What decompiling needs from a procedure's object beyond the record.
 struct DecompileObject {
     // The names a control reference's index selects: the form-like object itself ("Me")
-    // first, then the intrinsic controls in form-data order (a control of another
-    // component is reached another way and takes no index).
+    // first, then the intrinsic controls in form-data order, then the controls of other
+    // components in form-data order; a control array once.
     std::vector<std::string> controlNames;
     // The catalog class of the form-like object itself: its own members, which the code
     // reaches through the object's own interface, are that class's.
@@ -40,6 +40,8 @@ struct DecompileObject {
     // Per procedure group (the object's control array): the control belongs to a
     // control array, whose handlers take Index As Integer first.
     std::vector<bool> controlArray;
+    // The names of the object's control arrays.
+    std::vector<std::string> arrayNames;
 };
 
 // Built from the decoded forms (m_forms) and the object's controls.

@@ -105,6 +105,8 @@ constexpr Row kRows[] = {
     {"CastAd", S(Op::Transparent, {}, kPrecAtom, VT::Object)},
     {"CastAdVar", S(Op::Transparent, {}, kPrecAtom, VT::Object)},
     {"CAdVar", S(Op::Transparent, {}, kPrecAtom, VT::Object)},
+    // An object variable declared As New, made on its first use: the source names the variable.
+    {"NewIfNullAd", S(Op::Transparent, {}, kPrecAtom, VT::Object)},
     // Conversions the source wrote, and the functions the engine implements itself.
     {"FnCLngVar", S(Op::Function1, "CLng", kPrecAtom, VT::Long)},
     {"FnCIntVar", S(Op::Function1, "CInt", kPrecAtom, VT::Integer)},

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <string>
 #include <utility>
+
+#include "forms/ControlCatalog.h"
 
 namespace qm {
 
@@ -188,6 +191,28 @@ constexpr std::pair<std::string_view, std::span<const EventParameter>> kEvents[]
     {"AmbientChanged", kAmbientParams},
 };
 
+// The ErrObject interface after IDispatch's seven methods, one slot of 4 bytes each: its
+// properties' get and let pairs, then Raise, Clear and LastDllError.
+constexpr uint16_t kErrObjectFirstSlot = 0x1C;
+constexpr std::pair<std::string_view, int32_t> kErrObjectSlots[] = {
+    {"Number", kAccessorRead},       {"Number", kAccessorWrite},      {"Source", kAccessorRead},
+    {"Source", kAccessorWrite},      {"Description", kAccessorRead},  {"Description", kAccessorWrite},
+    {"HelpFile", kAccessorRead},     {"HelpFile", kAccessorWrite},    {"HelpContext", kAccessorRead},
+    {"HelpContext", kAccessorWrite}, {"Raise", kAccessorMethod},      {"Clear", kAccessorMethod},
+    {"LastDllError", kAccessorRead},
+};
+
+// MsgBox's Buttons: one choice of each group, in the order the language's help writes them.
+constexpr std::string_view kMsgBoxButtons[] = {"vbOKOnly", "vbOKCancel", "vbAbortRetryIgnore", "vbYesNoCancel",
+                                               "vbYesNo", "vbRetryCancel"};
+constexpr std::string_view kMsgBoxIcons[] = {{}, "vbCritical", "vbQuestion", "vbExclamation", "vbInformation"};
+constexpr std::string_view kMsgBoxDefaults[] = {{}, "vbDefaultButton2", "vbDefaultButton3", "vbDefaultButton4"};
+constexpr std::pair<uint32_t, std::string_view> kMsgBoxFlags[] = {
+    {0x1000, "vbSystemModal"},        {0x4000, "vbMsgBoxHelpButton"}, {0x10000, "vbMsgBoxSetForeground"},
+    {0x80000, "vbMsgBoxRight"},       {0x100000, "vbMsgBoxRtlReading"},
+};
+constexpr std::string_view kMsgBoxResults[] = {"vbOK", "vbCancel", "vbAbort", "vbRetry", "vbIgnore", "vbYes", "vbNo"};
+
 constexpr std::string_view kKeywords[] = {
     "And",     "As",      "Boolean", "ByRef",   "Byte",     "ByVal",    "Call",   "Case",    "Currency", "Date",
     "Debug",   "Dim",     "Do",      "Double",  "Each",     "Else",     "ElseIf", "End",     "Eqv",      "Error",
@@ -216,6 +241,42 @@ RuntimeFunction RuntimeFunctionOf(std::string_view exportName) {
     }
     f.name = exportName;
     return f;
+}
+
+bool ErrObjectMember(uint16_t methodOffset, std::string_view& name, int32_t& accessor) {
+    if (methodOffset < kErrObjectFirstSlot || (methodOffset - kErrObjectFirstSlot) % 4 != 0) return false;
+    const size_t slot = (methodOffset - kErrObjectFirstSlot) / 4u;
+    if (slot >= std::size(kErrObjectSlots)) return false;
+    name = kErrObjectSlots[slot].first;
+    accessor = kErrObjectSlots[slot].second;
+    return true;
+}
+
+std::string MsgBoxStyleText(uint32_t value) {
+    const uint32_t buttons = value & 0xF, icon = (value >> 4) & 0xF, defaultButton = (value >> 8) & 0xF;
+    if (buttons >= std::size(kMsgBoxButtons) || icon >= std::size(kMsgBoxIcons) ||
+        defaultButton >= std::size(kMsgBoxDefaults))
+        return {};
+    std::string text;
+    const auto add = [&text](std::string_view name) {
+        if (!name.empty()) text += (text.empty() ? "" : " + ") + std::string(name);
+    };
+    if (buttons != 0) add(kMsgBoxButtons[buttons]);
+    add(kMsgBoxIcons[icon]);
+    add(kMsgBoxDefaults[defaultButton]);
+    uint32_t rest = value & ~0xFFFu;
+    for (const auto& [bit, name] : kMsgBoxFlags) {
+        if (!(rest & bit)) continue;
+        add(name);
+        rest &= ~bit;
+    }
+    if (rest != 0) return {};
+    return text.empty() ? std::string(kMsgBoxButtons[0]) : text;
+}
+
+std::string_view MsgBoxResultName(int64_t value) {
+    return value >= 1 && value <= static_cast<int64_t>(std::size(kMsgBoxResults)) ? kMsgBoxResults[value - 1]
+                                                                                  : std::string_view();
 }
 
 std::span<const EventParameter> EventParameters(std::string_view eventName) {

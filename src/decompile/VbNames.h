@@ -2,6 +2,7 @@
 // the parameters of the events of intrinsic controls and forms.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,17 @@ struct RuntimeFunction {
     bool resultThroughFirst = false;
 };
 RuntimeFunction RuntimeFunctionOf(std::string_view exportName);
+
+// A member of the Err object (the runtime's ErrObject interface) by its method offset in
+// the interface, as VCallHresult calls it: its name and whether it reads, writes or is a
+// method (the catalog's accessor values). False for an offset the interface does not have.
+bool ErrObjectMember(uint16_t methodOffset, std::string_view& name, int32_t& accessor);
+
+// MsgBox's Buttons value as the sum of its named constants ("vbYesNo + vbExclamation"),
+// empty when a bit has no name; "vbOKOnly" for 0. And its result's name ("vbYes" for 6),
+// empty for a value it never returns.
+std::string MsgBoxStyleText(uint32_t value);
+std::string_view MsgBoxResultName(int64_t value);
 
 // One parameter of an event handler: its name and type as the handler's header writes them.
 struct EventParameter {

@@ -42,9 +42,9 @@ constexpr std::string_view kPlaceholder = "#";
 // figure sits just below the one measured, so that a regression fails.
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.77},   // 31 of 40
-    {"pc-floppyforensics", 0.30}, // 89 of 287
-    {"pc-myauttoexe", 0.32},      // 207 of 642
-    {"pc-simpleftp", 0.35},       // 119 of 335
+    {"pc-floppyforensics", 0.45}, // 132 of 287
+    {"pc-myauttoexe", 0.37},      // 240 of 642
+    {"pc-simpleftp", 0.60},       // 202 of 335
 };
 
 std::string Lower(std::string s) {
@@ -188,7 +188,7 @@ SourceModule ReadModule(const fs::path& path) {
     static const std::regex kPublic(R"(^\s*(?:Public|Global)\s+(?!Sub\b|Function\b|Declare\b|Const\b|Type\b|Enum\b|Property\b|Event\b)(.*))",
                                     std::regex::icase);
     static const std::regex kControl(R"(^\s*Begin\s+\S+\s+(\w+))", std::regex::icase);
-    static const std::regex kAssigned(R"(^\s*(?:Set\s+)?(\w+)\s*=)", std::regex::icase);
+    static const std::regex kAssigned(R"(^\s*(?:Set\s+|For\s+(?:Each\s+)?)?(\w+)\s*(?:=|\sIn\s))", std::regex::icase);
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     std::istringstream text(CodePageToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 1252));
     SourceModule module;

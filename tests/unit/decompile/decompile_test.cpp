@@ -2,15 +2,20 @@
 // loop shape, what it cannot follow kept as comments, headers, and its budgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FormDataWriter.h"
 #include "SyntheticVb.h"
 #include "TestFiles.h"
 #include "code/CodeListing.h"
 #include "decompile/Decompiler.h"
 #include "forms/ControlCatalog.h"
+#include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
 #include "platform/Bytes.h"
 
@@ -39,6 +44,27 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+const ControlTypeInfo* FindClass(std::string_view name) {
+    for (const ControlTypeInfo& type : kControlTypes)
+        if (type.name == name) return &type;
+    return nullptr;
+}
+const ControlTypeInfo& ClassOf(std::string_view name) {
+    const ControlTypeInfo* type = FindClass(name);
+    if (!type) ADD_FAILURE() << name;
+    return type ? *type : kControlTypes[0];
+}
+
+// The method offset VCallHresult names a member of a catalog class by.
+uint16_t MemberOffset(std::string_view type, std::string_view name, int32_t accessor) {
+    for (int64_t slot = 0; slot < 256; ++slot) {
+        const PropertyInfo* member = MemberBySlot(ClassOf(type).classIndex, slot);
+        if (member && member->name == name && member->accessor == accessor) return static_cast<uint16_t>(72 + 4 * slot);
+    }
+    ADD_FAILURE() << type << "." << name;
+    return 0;
+}
+
 // The event index of a CommandButton event.
 uint32_t ButtonEvent(std::string_view name) {
     uint32_t classIndex = 0;
@@ -54,19 +80,72 @@ uint32_t ButtonEvent(std::string_view name) {
 struct Decompiled : LoadedProgram {
     std::string source;
     std::vector<std::string> body;  // the lines between header and End Sub, indentation kept
+    // Controls (name, catalog class) the form data holds before Command1; Me's controls
+    // are then Me, these, Command1.
+    std::vector<std::pair<std::string, std::string>> controls;
+    // Controls of `controls` that have no ControlInfo (a Line, or a control whose events the
+    // code does not handle); a class the catalog does not know is another component's.
+    std::set<std::string> withoutInfo;
+    // The catalog class of the object itself, given a ControlInfo when set (Form when not).
+    std::string ownClass;
 
+    // The pool holds `strings`, then one import thunk per name of `imports` (runtime exports),
+    // then the class identifiers of `controls` and of the CommandButton.
     void Run(const Bytes& code, const std::vector<std::string>& strings = {}, std::string_view event = "Click",
-             const DecompileLimits& limits = {}, bool controlArray = false) {
-        SyntheticVb vb;
+             const DecompileLimits& limits = {}, bool controlArray = false,
+             const std::vector<std::string>& imports = {}) {
+        SyntheticVb::Options options;
+        for (const std::string& name : imports) options.imports.push_back({name, 0});
+        SyntheticVb vb(options);
         const uint32_t form = vb.AddObject("Form1", kFormType);
-        std::vector<uint32_t> pool;
+        std::vector<uint32_t> pool, thunks;
         for (const std::string& s : strings) pool.push_back(vb.AddBstr(U16(s)));
+        for (size_t i = 0; i < imports.size(); ++i) thunks.push_back(vb.AddBytes({0xFF, 0x25, 0, 0, 0, 0}));
+        pool.insert(pool.end(), thunks.begin(), thunks.end());
+        for (const auto& control : controls)
+            if (FindClass(control.second))
+                pool.push_back(vb.AddBytes(GuidBytes("{" + std::string(ClassOf(control.second).guidText) + "}")));
+        pool.push_back(vb.AddBytes(GuidBytes(kButtonGuid)));
         pool.push_back(0);
         vb.SetConstants(form, pool);
         const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
+        if (!ownClass.empty())
+            vb.AddControl(form, {"Form1", "{" + std::string(ClassOf(ownClass).guidText) + "}", 0xFFFF, 18});
+        if (!controls.empty()) {
+            FormDataWriter data;
+            data.Begin("Form1", ClassOf(ownClass.empty() ? "Form" : ownClass).classIndex).End().Raw({0x01});
+            std::map<std::string, uint16_t> elements;  // a repeated name: the elements of a control array
+            for (const auto& [name, type] : controls) {
+                if (!FindClass(type)) {  // another component's: an external record, no ControlInfo
+                    Bytes body = FormDataWriter::ExternalClass("Library." + type);
+                    body.insert(body.end(), 9 + 16, 0);
+                    data.Begin(name, 255).Raw(body).Close();
+                    continue;
+                }
+                const ControlTypeInfo& info = ClassOf(type);
+                const auto [element, first] = elements.try_emplace(name, 0);
+                if (!first) {
+                    data.Begin(name, static_cast<uint8_t>(info.classIndex), 1, ++element->second).End();
+                    continue;
+                }
+                data.Begin(name, static_cast<uint8_t>(info.classIndex)).End();
+                if (!withoutInfo.count(name))
+                    vb.AddControl(form, {name, "{" + std::string(info.guidText) + "}", 0xFFFF, 18});
+            }
+            data.Begin("Command1", ClassOf("CommandButton").classIndex).End().Raw({0x02, 0x04});
+            vb.AddForm(data.Body());
+        }
         vb.SetHandler(form, button, ButtonEvent(event), vb.AddPCodeStub(vb.AddPCodeProc(form, code)));
         Load(vb.Build());
         ASSERT_NE(program, nullptr);
+        if (!controls.empty()) ParseForms(*program, false, sink);
+        // Each thunk jumps through its import's slot, which only the loaded program knows.
+        for (size_t i = 0; i < imports.size(); ++i) {
+            const auto import = std::find_if(program->m_imports.begin(), program->m_imports.end(),
+                                             [&](const RuntimeImport& r) { return r.name == imports[i]; });
+            ASSERT_NE(import, program->m_imports.end()) << imports[i];
+            StoreU32(program->VaToImage(thunks[i] + 2, 4), import->iatSlotVa);
+        }
         BuildCode(*program);
         ASSERT_EQ(program->m_codeLists.size(), 1u);
         const ProcList& list = program->m_codeLists[0];
@@ -106,6 +185,7 @@ TEST(Decompile, ExpressionsTakeOnlyTheParenthesesVbNeeds) {
         {Cat({{0xF4, 0xFF}, Slot(0x70, -8)}), "var_8 = -1"},  // LitI2_Byte is signed: True is FF
         {Cat({LdRf(-12), Two(0xFD, 0x3D)}), "Close #var_C"},
         {Two(0xFD, 0x3E), "Close"},
+        {Cat({RefOf(-12), {0x56, 0, 0}, {0xFC, 0xF8, 0xF8, 0xFF}}), "Set var_8 = var_C"},  // NewIfNullAd: As New
     };
     for (const Case& c : cases) {
         Decompiled d;
@@ -113,6 +193,180 @@ TEST(Decompile, ExpressionsTakeOnlyTheParenthesesVbNeeds) {
         ASSERT_EQ(d.body.size(), 1u) << d.source;
         EXPECT_EQ(d.body[0], "  " + c.expected);
     }
+}
+
+// Calls of the runtime: MsgBox's buttons and result by their constants, the Err object's
+// members by their slots in its interface.
+TEST(Decompile, RuntimeCallsNameTheirConstantsAndTheErrObject) {
+    // Pool: 0 "x", 1 rtcMsgBox, 2 rtcErrObj. ImpAdCallFPR4 (0A) leaves the result as a
+    // statement's; ImpAdCallI2 (0B) pushes it. Its operands: pool index, bytes of arguments.
+    const Bytes missing = {0x27, 0xF4, 0xFE};                          // LitVar: an omitted argument
+    const auto msgBox = [&](const Bytes& buttons, uint8_t call) {
+        return Cat({missing, missing, missing, buttons, {0x3A, 0x64, 0xFF, 0, 0}, {0x4E, 0x54, 0xFF},
+                    RefOf(-0xAC), {call, 1, 0, 0x14, 0}});               // LitVarStr "x"; FStVarCopyObj; FLdRfVar
+    };
+    const Bytes errObj = Cat({{0x0B, 2, 0, 0, 0}, Slot(0x19, -0x88), Slot(0x08, -0x88)});  // Err; FStAdFunc; FLdPr
+    const auto errCall = [](uint8_t slot) { return Bytes{0x0D, slot, 0, 0, 0}; };          // VCallHresult
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {msgBox(LitI4(16), 0x0A), "MsgBox \"x\", vbCritical"},
+        {msgBox(LitI4(0x124), 0x0A), "MsgBox \"x\", vbYesNo + vbQuestion + vbDefaultButton2"},
+        {msgBox(LitI4(0), 0x0A), "MsgBox \"x\""},
+        {msgBox(LitI4(0x99), 0x0A), "MsgBox \"x\", 153"},  // no buttons group 9: the number stays
+        {Cat({msgBox(LitI4(4), 0x0B), LitI4(6), kEq, StR4(-8)}), "var_8 = MsgBox(\"x\", vbYesNo) = vbYes"},
+        {Cat({missing, missing, missing, missing, LitI4(40), errObj, errCall(0x44)}), "Err.Raise 40"},
+        {Cat({RefOf(-0x8C), errObj, errCall(0x2C), Slot(0x6C, -0x8C), Slot(0x31, -8)}), "var_8 = Err.Description"},
+        {Cat({errObj, errCall(0x48)}), "Err.Clear"},
+        // A result nobody reads is a statement once, when its slot is freed.
+        {Cat({RefOf(-0x8C), errObj, errCall(0x2C), Slot(0x35, -0x8C)}), "var_8C = Err.Description"},
+        // A result read back after the next call has kept its own: both stay in the expression.
+        {Cat({RefOf(-0xB0), errObj, errCall(0x2C), RefOf(-0xB4), errObj, errCall(0x1C), Slot(0x6C, -0xB0),
+              Slot(0x6C, -0xB4), kConcat, Slot(0x31, -8)}),
+         "var_8 = Err.Description & Err"},
+        {Cat({LitI4(5), errObj, errCall(0x20)}), "Err.Number = 5"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}), {"x"}, "Click", {}, false, {"rtcMsgBox", "rtcErrObj"});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+}
+
+// A Boolean property of a control takes True and False; another property keeps the number.
+TEST(Decompile, BooleanPropertiesTakeTrueAndFalse) {
+    const auto putSlot = [](std::string_view name) { return MemberOffset("CommandButton", name, kAccessorWrite); };
+    // A button held in var_8 (FLdPr), then VCallHresult with the button's class at pool 0.
+    const auto put = [](uint16_t member, const Bytes& value) {
+        return Cat({value, Slot(0x08, -8), {0x0D, uint8_t(member), uint8_t(member >> 8), 0, 0}});
+    };
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {put(putSlot("Enabled"), {0xF4, 0x00}), "var_8.Enabled = False"},
+        {put(putSlot("Visible"), {0xF4, 0xFF}), "var_8.Visible = True"},
+        {put(putSlot("Visible"), LdRf(-12)), "var_8.Visible = var_C"},
+        {put(putSlot("TabIndex"), {0xF4, 0x00}), "var_8.TabIndex = 0"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}));
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+}
+
+// The default member of a TextBox, ComboBox or Label is left out after a control's name, as
+// sources write it; another member, or the member of an object that is no control, keeps it.
+TEST(Decompile, DefaultMembersOfControlsAreLeftOut) {
+    // Control k of Me (VCallAd) kept in var_88 for one VCallHresult of the class at pool `pool`.
+    const auto call = [](uint8_t control, uint16_t member, uint8_t pool) {
+        const uint16_t index = static_cast<uint16_t>(760 + 4 * control);
+        return Cat({{0x21}, {0x0F, uint8_t(index), uint8_t(index >> 8)}, Slot(0x19, -0x88), Slot(0x08, -0x88),
+                    {0x0D, uint8_t(member), uint8_t(member >> 8), pool, 0}, Slot(0x1A, -0x88)});
+    };
+    // Pool: 0 "x", 1 TextBox, 2 Label, 3 CommandButton.
+    const uint16_t textPut = MemberOffset("TextBox", "Text", kAccessorWrite);
+    const Bytes text = Cat({RefOf(-0x8C), call(1, MemberOffset("TextBox", "Text", kAccessorRead), 1),
+                            Slot(0x6C, -0x8C), Slot(0x31, -8)});
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {Cat({LitStr(0), call(1, textPut, 1)}), "Text1 = \"x\""},
+        {text, "var_8 = Text1"},
+        {Cat({LitStr(0), call(2, MemberOffset("Label", "Caption", kAccessorWrite), 2)}), "Label1 = \"x\""},
+        {Cat({LitStr(0), call(1, MemberOffset("TextBox", "Tag", kAccessorWrite), 1)}), "Text1.Tag = \"x\""},
+        {Cat({LitStr(0), Slot(0x08, -12), {0x0D, uint8_t(textPut), uint8_t(textPut >> 8), 1, 0}}),
+         "var_C.Text = \"x\""},  // a TextBox held in a variable
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Decompiled d;
+        d.controls = {{"Text1", "TextBox"}, {"Label1", "Label"}};
+        d.Run(Cat({cases[i].code, kExit}), {"x"});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + cases[i].expected);
+    }
+}
+
+// The elements of a control array share one control index: the controls after the array
+// keep their own names, and an element is the array's name with its index.
+TEST(Decompile, AControlArrayTakesOneControlIndex) {
+    const uint16_t textPut = MemberOffset("TextBox", "Text", kAccessorWrite);
+    // "x" to the Text of control 2 of Me (pool 0 "x", 1 TextBox).
+    const Bytes code = Cat({LitStr(0), {0x21}, {0x0F, 0x00, 0x03}, Slot(0x19, -0x88), Slot(0x08, -0x88),
+                            {0x0D, uint8_t(textPut), uint8_t(textPut >> 8), 1, 0}, Slot(0x1A, -0x88), kExit});
+    // "x" to the Text of element 1 of control 1: the array's method 40 (its class at pool 6,
+    // none of the catalog) gives the element through var_8C.
+    const Bytes element = Cat({LitStr(0), RefOf(-0x8C), {0xF4, 0x01}, {0x21}, {0x0F, 0xFC, 0x02}, Slot(0x19, -0x88),
+                               Slot(0x08, -0x88), {0x0D, 0x40, 0x00, 6, 0}, Slot(0x08, -0x8C),
+                               {0x0D, uint8_t(textPut), uint8_t(textPut >> 8), 1, 0}, kExit});
+    const std::vector<std::pair<std::string, std::string>> controls = {
+        {"Text1", "TextBox"}, {"Text1", "TextBox"}, {"Text1", "TextBox"}, {"Text2", "TextBox"}};
+    Decompiled d;
+    d.controls = controls;
+    d.Run(code, {"x"});
+    EXPECT_EQ(d.body, (std::vector<std::string>{"  Text2 = \"x\""})) << d.source;
+    Decompiled e;
+    e.controls = controls;
+    e.Run(element, {"x"});
+    EXPECT_EQ(e.body, (std::vector<std::string>{"  Text1(1) = \"x\""})) << e.source;
+}
+
+// Every intrinsic control takes an index in form order, with a ControlInfo or without;
+// the controls of other components take theirs after them.
+TEST(Decompile, ControlsOfOtherComponentsFollowTheIntrinsicOnes) {
+    const auto setTo = [](uint8_t control) {
+        const uint16_t index = static_cast<uint16_t>(760 + 4 * control);
+        return Cat({{0x21}, {0x0F, uint8_t(index), uint8_t(index >> 8)}, Slot(0x19, -0x88), Slot(0x6C, -0x88),
+                    {0xFC, 0xF8, 0xF8, 0xFF}, kExit});  // Set var_8 = control
+    };
+    for (const auto& [control, name] :
+         std::vector<std::pair<uint8_t, std::string>>{{1, "Line1"}, {2, "Text1"}, {4, "Ext1"}}) {
+        Decompiled d;
+        d.controls = {{"Ext1", "Grid"}, {"Line1", "Line"}, {"Text1", "TextBox"}};
+        d.withoutInfo = {"Line1"};
+        d.Run(setTo(control));
+        EXPECT_EQ(d.body, (std::vector<std::string>{"  Set var_8 = " + name})) << d.source;
+    }
+}
+
+// A UserControl's controls stand 43 slots further in its interface than a form's, and its
+// own members are reached through the object Me holds at +10.
+TEST(Decompile, UserControlsReachTheirControlsAndOwnMembers) {
+    const uint16_t widthGet = MemberOffset("UserControl", "Width", kAccessorRead);
+    const uint16_t widthPut = MemberOffset("PictureBox", "Width", kAccessorWrite);
+    // Picture1.Width = UserControl.Width (pool 0: PictureBox; 2 nothing the catalog knows).
+    const Bytes code = Cat({RefOf(-0x8C), Slot(0x08, 8), Slot(0x58, 0x10),
+                            {0x0D, uint8_t(widthGet), uint8_t(widthGet >> 8), 2, 0}, Slot(0x6E, -0x8C), {0x21},
+                            {0x0F, 0xA8, 0x03}, Slot(0x19, -0x88), Slot(0x08, -0x88),
+                            {0x0D, uint8_t(widthPut), uint8_t(widthPut >> 8), 0, 0}, Slot(0x1A, -0x88), kExit});
+    Decompiled d;
+    d.ownClass = "UserControl";
+    d.controls = {{"Picture1", "PictureBox"}};
+    d.Run(code);
+    EXPECT_EQ(d.body, (std::vector<std::string>{"  Picture1.Width = UserControl.Width"})) << d.source;
+}
+
+// The form's own members go through its own interface: written after Me, but PopupMenu,
+// which sources call alone.
+TEST(Decompile, OwnMembersOfAForm) {
+    const auto call = [](std::string_view member, const Bytes& args) {
+        const uint16_t at = MemberOffset("Form", member, kAccessorMethod);
+        return Cat({args, {0x21}, {0x0D, uint8_t(at), uint8_t(at >> 8), 1, 0}, kExit});  // pool 1: nothing known
+    };
+    Decompiled hide, popup;
+    hide.ownClass = popup.ownClass = "Form";
+    hide.Run(call("Hide", {}));
+    EXPECT_EQ(hide.body, (std::vector<std::string>{"  Me.Hide"})) << hide.source;
+    popup.Run(call("PopupMenu", LdRf(-12)));
+    EXPECT_EQ(popup.body, (std::vector<std::string>{"  PopupMenu var_C"})) << popup.source;
 }
 
 TEST(Decompile, StoresNameTheirTypesInDimLines) {
@@ -207,6 +461,24 @@ TEST(Decompile, SelectCaseFromItsTemporaryAndChain) {
     EXPECT_EQ(kept.body.back(), "  var_C = var_8");
 }
 
+// A Case of several values compiles to one test per value, all but the last jumping to its
+// statements: they are joined again.
+TEST(Decompile, SelectCaseWithAListOfValues) {
+    const Bytes code = Cat({
+        LdRf(-12), StR4(-8),                            // 0, 3: var_8 = var_C
+        LdRf(-8), LitI4(1), kEq, Jump(0x1D, 30),        // 6, 9, 14, 15: BranchT to the statements
+        LdRf(-8), LitI4(2), kEq, Jump(0x1C, 41),        // 18, 21, 26, 27: BranchF past them
+        LitI4(5), StR4(-16), Jump(0x1E, 49),            // 30, 35, 38
+        LitI4(7), StR4(-16),                            // 41, 46
+        kExit,                                          // 49
+    });
+    Decompiled d;
+    d.Run(code);
+    EXPECT_EQ(d.body, (std::vector<std::string>{"  Select Case var_C", "    Case 1, 2", "      var_10 = 5",
+                                                "    Case Else", "      var_10 = 7", "  End Select"}))
+        << d.source;
+}
+
 // With: the object kept in a slot, the slot set to Nothing at the block's end.
 TEST(Decompile, WithBlockFromItsKeptObject) {
     const Bytes keepObject = Cat({LdRf(-0x8C), Slot(0x19, -0x88)});  // FStAdFunc var_88
@@ -223,6 +495,7 @@ TEST(Decompile, WithBlockFromItsKeptObject) {
 }
 
 // Jumps that no structure fits become GoTo with a label; a jump to the end is Exit Sub.
+// A lone jump out of an If is written on the If's line; a lone assignment keeps its block.
 TEST(Decompile, JumpsNoStructureFits) {
     ExpectBodies({
         {"GoTo",
@@ -237,7 +510,9 @@ TEST(Decompile, JumpsNoStructureFits) {
          {"  If var_C Then", "    If var_10 Then GoTo L_001C", "    var_8 = 1", "  End If", "  var_8 = 2", "L_001C:",
           "  var_C = 3"}},
         {"Exit Sub", Cat({LdRf(-12), Jump(0x1C, 7), kExit, LitI4(1), StR4(-8), kExit}),
-         {"  If var_C Then", "    Exit Sub", "  End If", "  var_8 = 1"}},
+         {"  If var_C Then Exit Sub", "  var_8 = 1"}},
+        {"assignment", Cat({LdRf(-12), Jump(0x1C, 14), LitI4(1), StR4(-8), LitI4(2), StR4(-12), kExit}),
+         {"  If var_C Then", "    var_8 = 1", "  End If", "  var_C = 2"}},
     });
 }
 
