@@ -1,6 +1,10 @@
 #include "FuzzSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,9 +12,28 @@
 
 namespace qm::fuzz {
 
+namespace {
+
+// The scratch files and folders of this run, removed when it ends, so that runs do not
+// fill the shared-memory folder.
+std::vector<std::string>& ScratchPaths() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+void RemoveScratchPaths() {
+    std::error_code ec;
+    for (const std::string& path : ScratchPaths()) std::filesystem::remove_all(path, ec);
+}
+
+}  // namespace
+
 std::string ScratchPath(const std::string& name) {
     const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(dir) + "/quillmarsh-fuzz-" + std::to_string(getpid()) + "-" + name;
+    std::string path = std::string(dir) + "/quillmarsh-fuzz-" + std::to_string(getpid()) + "-" + name;
+    if (ScratchPaths().empty()) std::atexit(RemoveScratchPaths);
+    ScratchPaths().push_back(path);
+    return path;
 }
 
 std::string WriteInput(const uint8_t* data, size_t size) {
