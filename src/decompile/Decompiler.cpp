@@ -1037,6 +1037,22 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Push(std::move(e));
         return;
     }
+    case Op::Redim: {
+        // Only one dimension's push order is known; more stay visible as the instruction.
+        if (U16(ops, 0) != 1) {
+            Unknown(ins);
+            return;
+        }
+        const Expr array = Pop();
+        const Expr upper = Pop();
+        const Expr lower = Pop();
+        // A lower bound of 0 is the default of a module without Option Base, which the
+        // decompiled module is.
+        const std::string bounds = lower.text == "0" ? upper.text : lower.text + " To " + upper.text;
+        Statement("ReDim " + (sem.text.empty() ? "" : std::string(sem.text) + " ") + array.text + "(" + bounds + ")",
+                  array.unknown || upper.unknown || lower.unknown);
+        return;
+    }
     }
 }
 

@@ -458,6 +458,10 @@ constexpr Row kRows[] = {
     {"Ary1StStr", S(Op::AryStore)},
     {"Ary1StStrCopy", S(Op::AryStore)},
     {"Ary1StAd", S(Op::AryStore, "Set")},
+    {"Redim", S(Op::Redim)},
+    {"RedimVar", S(Op::Redim)},
+    {"RedimPreserve", S(Op::Redim, "Preserve")},
+    {"RedimPreserveVar", S(Op::Redim, "Preserve")},
 };
 
 }  // namespace

@@ -606,5 +606,33 @@ TEST(Decompile, BudgetsCutHostileCodeVisibly) {
     }
 }
 
+// Statements of the runtime that take their operands from the stack, in VB's own form.
+TEST(Decompile, ArrayAndFileStatements) {
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const Bytes redimByte = {0xFE, 0x8E, 1, 0, 0x11, 0, 1, 0, 0, 0};  // one dimension of Byte
+    const Bytes preserveVariant = {0xFE, 0x8F, 1, 0, 0x0C, 0, 0x10, 0, 0, 0};
+    const Bytes redimVar = {0xFE, 0x90, 1, 0, 0x0C, 0x20};        // a Variant holding the array
+    const std::vector<Case> cases = {
+        {Cat({LitI4(0), LdRf(-12), LitI4(1), kSub, RefOf(-8), redimByte}), "ReDim var_8(var_C - 1)"},
+        {Cat({LitI4(1), LdRf(-12), RefOf(-8), preserveVariant}), "ReDim Preserve var_8(1 To var_C)"},
+        {Cat({LitI4(0), LitI4(0), RefOf(-8), redimVar}), "ReDim var_8(0)"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}));
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+
+    // Two dimensions: the order of their bounds is not known, so the instruction stays.
+    Decompiled two;
+    two.Run(Cat({LitI4(0), LitI4(3), LitI4(0), LitI4(4), RefOf(-8), {0xFE, 0x8E, 2, 0, 0x11, 0, 1, 0, 0, 0}, kExit}));
+    EXPECT_NE(std::find(two.body.begin(), two.body.end(), "  ' Redim"), two.body.end()) << two.source;
+    EXPECT_EQ(two.source.find("ReDim"), std::string::npos) << two.source;
+}
+
 }  // namespace
 }  // namespace qm::test
