@@ -63,10 +63,11 @@ std::string SourceCutNote(const DecompileLimits& limits) {
 
 // One statement of the procedure in code order, before its structure is found.
 struct Stmt {
-    enum class Kind { Text, Label, CondJump, Jump, ForHead, ForNext, EachHead, EachNext, Exit, OnErrorGoTo };
+    enum class Kind { Text, Label, CondJump, Jump, ForHead, ForNext, EachHead, EachNext, Exit, ToLabel };
     Stmt(Kind k = Kind::Text, std::string t = {}, int p = kPrecAtom) : kind(k), text(std::move(t)), prec(p) {}
     Kind kind = Kind::Text;
-    std::string text;       // Text: the line; CondJump: the condition; ForHead, EachHead: after "For "
+    std::string text;       // Text: the line; CondJump: the condition; ForHead, EachHead: after "For ";
+                            // ToLabel: the keywords before the label
     int prec = kPrecAtom;   // CondJump: the condition's precedence
     uint32_t offset = 0;    // Label: its code offset; jumps: the target's
     bool whenTrue = false;  // CondJump: jumps when the condition holds
@@ -426,7 +427,7 @@ bool Replay::CloseWith(int32_t slot) {
         if (m_out[i].kind == Stmt::Kind::Label) inside.insert(m_out[i].offset);
     const auto jumps = [](const Stmt& st) {
         return st.kind != Stmt::Kind::Text && st.kind != Stmt::Kind::Label && st.kind != Stmt::Kind::Exit &&
-               st.kind != Stmt::Kind::OnErrorGoTo;
+               st.kind != Stmt::Kind::ToLabel;
     };
     for (size_t i = 0; i < e; ++i) {
         if (!jumps(m_out[i])) continue;
@@ -946,10 +947,26 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             Statement("On Error GoTo 0");
         } else {
             FlushPending();
-            Stmt s{Stmt::Kind::OnErrorGoTo};
+            Stmt s{Stmt::Kind::ToLabel, "On Error GoTo"};
             s.offset = target;
             Add(std::move(s));
         }
+        return;
+    }
+    case Op::Resume: {
+        // Its operand is the code offset of the statement it resumes at. 0 and FFFF stay the
+        // instruction: a label at the first statement and plain Resume or Resume Next are
+        // not told apart.
+        const uint16_t target = U16(ops, 0);
+        if (target == kResumeNext || target == 0) {
+            Unknown(ins);
+            return;
+        }
+        FlushPending();
+        Spill();
+        Stmt s{Stmt::Kind::ToLabel, "Resume"};
+        s.offset = target;
+        Add(std::move(s));
         return;
     }
     case Op::ImpCall: {
@@ -1086,6 +1103,7 @@ std::vector<Stmt> Replay::Run() {
         case Op::Next:
         case Op::NextEach: targets.insert(LastU16(ops)); break;
         case Op::OnError:
+        case Op::Resume:
             if (U16(ops, 0) != kResumeNext && U16(ops, 0) != 0) targets.insert(U16(ops, 0));
             break;
         default: break;
@@ -1305,9 +1323,9 @@ private:
         case Stmt::Kind::Exit:
             if (i != m_end) Line(depth, "Exit Sub");
             return i + 1;
-        case Stmt::Kind::OnErrorGoTo:
+        case Stmt::Kind::ToLabel:
             if (s.target != kNone) m_labels.insert(s.target);
-            Line(depth, "On Error GoTo " + LabelName(s.offset) +
+            Line(depth, s.text + " " + LabelName(s.offset) +
                             (s.target == kNone ? " ' (no statement begins there)" : ""));
             return i + 1;
         case Stmt::Kind::Text: Line(depth, s.text); return i + 1;

@@ -426,6 +426,7 @@ constexpr Row kRows[] = {
     {"Close", S(Op::CloseFile)},
     {"CloseAll", S(Op::CloseAll)},
     {"OnErrorGoto", S(Op::OnError)},
+    {"Resume", S(Op::Resume)},
     // Calls.
     {"ImpAdCallHresult", S(Op::ImpCall)},
     {"ImpAdCallFPR4", S(Op::ImpCall)},

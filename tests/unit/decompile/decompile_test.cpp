@@ -634,5 +634,25 @@ TEST(Decompile, ArrayAndFileStatements) {
     EXPECT_EQ(two.source.find("ReDim"), std::string::npos) << two.source;
 }
 
+// Resume to a label is written with the label the handler's On Error GoTo also uses.
+TEST(Decompile, ResumeAtALabel) {
+    const Bytes resumeAt3 = {0xFD, 0x0C, 3, 0};
+    ExpectBodies({
+        {"Resume label",
+         Cat({
+             Jump(0x4B, 12),       // 0: On Error GoTo
+             LitI4(1), StR4(-8),   // 3
+             kExit,                // 11
+             LitI4(2), StR4(-12),  // 12: the handler
+             resumeAt3,            // 20
+             kExit,                // 24
+         }),
+         {"  On Error GoTo L_000C", "L_0003:", "  var_8 = 1", "  Exit Sub", "L_000C:", "  var_C = 2",
+          "  Resume L_0003"}},
+        {"plain Resume stays the instruction", Cat({LitI4(1), StR4(-8), {0xFD, 0x0C, 0, 0}, kExit}),
+         {"  var_8 = 1", "  ' Resume"}},
+    });
+}
+
 }  // namespace
 }  // namespace qm::test
