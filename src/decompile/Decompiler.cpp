@@ -36,6 +36,7 @@ constexpr uint16_t kUserControlMember = 0x10;
 constexpr std::string_view kUserControl = "UserControl";
 constexpr uint16_t kControlArrayItem = 0x40;  // a control array's method that gives an element by its index
 constexpr uint32_t kLastIntrinsicClass = 42;  // form data's class indexes above are external controls
+constexpr int64_t kMidWholeRest = 0x3FFFFFFF;  // the Mid statement's length when the source gives none
 constexpr uint16_t kResumeNext = 0xFFFF;  // OnErrorGoto's operand for On Error Resume Next
 constexpr size_t kNone = SIZE_MAX;
 constexpr uint8_t kVariantBytes = 16;
@@ -1052,6 +1053,19 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Expr e = CallExpr(array.text, indices, 0, indices.size(), VT::Variant);
         e.unknown = e.unknown || array.unknown || indices.size() != count;
         Push(std::move(e));
+        return;
+    }
+    case Op::MidStmt: {
+        const Expr replacement = Pop();
+        const Expr length = Pop();
+        const Expr start = Pop();
+        const Expr target = Pop();
+        std::string text = std::string(sem.text) + "(" + target.text + ", " + start.text;
+        // The length the statement is given when the source leaves it out.
+        int64_t n = 0;
+        if (!IntegerLiteral(length, n) || n != kMidWholeRest) text += ", " + length.text;
+        Statement(text + ") = " + replacement.text,
+                  replacement.unknown || length.unknown || start.unknown || target.unknown);
         return;
     }
     case Op::Redim: {

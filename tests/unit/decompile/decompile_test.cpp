@@ -619,10 +619,13 @@ TEST(Decompile, ArrayAndFileStatements) {
         {Cat({LitI4(0), LdRf(-12), LitI4(1), kSub, RefOf(-8), redimByte}), "ReDim var_8(var_C - 1)"},
         {Cat({LitI4(1), LdRf(-12), RefOf(-8), preserveVariant}), "ReDim Preserve var_8(1 To var_C)"},
         {Cat({LitI4(0), LitI4(0), RefOf(-8), redimVar}), "ReDim var_8(0)"},
+        // Mid statements: the length the source left out is the runtime's 3FFFFFFF.
+        {Cat({RefOf(-8), LdRf(-12), LitI4(0x3FFFFFFF), LitStr(0), {0x4F, 0, 0}}), "Mid$(var_8, var_C) = \"ab\""},
+        {Cat({RefOf(-8), LitI4(2), LitI4(3), LdRf(-16), Two(0xFC, 0xBB)}), "Mid(var_8, 2, 3) = var_10"},
     };
     for (const Case& c : cases) {
         Decompiled d;
-        d.Run(Cat({c.code, kExit}));
+        d.Run(Cat({c.code, kExit}), {"ab"});
         ASSERT_EQ(d.body.size(), 1u) << d.source;
         EXPECT_EQ(d.body[0], "  " + c.expected);
     }
