@@ -40,6 +40,19 @@ constexpr int64_t kMidWholeRest = 0x3FFFFFFF;  // the Mid statement's length whe
 constexpr uint16_t kResumeNext = 0xFFFF;  // OnErrorGoto's operand for On Error Resume Next
 constexpr size_t kNone = SIZE_MAX;
 constexpr uint8_t kVariantBytes = 16;
+
+// The Open statement's mode by its number.
+std::string_view FileModeName(unsigned mode) {
+    switch (mode) {
+    case 1: return "Input";
+    case 2: return "Output";
+    case 4: return "Random";
+    case 8: return "Append";
+    case 32: return "Binary";
+    default: return {};
+    }
+}
+
 // An expression longer than this is no real program's: it is shown as unknown, so that
 // hostile code cannot make each step copy an ever longer text.
 constexpr size_t kMaxExpressionText = 4096;
@@ -1053,6 +1066,26 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Expr e = CallExpr(array.text, indices, 0, indices.size(), VT::Variant);
         e.unknown = e.unknown || array.unknown || indices.size() != count;
         Push(std::move(e));
+        return;
+    }
+    case Op::OpenFile: {
+        // The low byte is the mode as FileAttr numbers it, the high byte the access; a lock
+        // or any other bit is not known, and the instruction stays.
+        const uint16_t flags = U16(ops, 0);
+        const std::string_view mode = FileModeName(flags & 0xFF);
+        const unsigned access = flags >> 8;
+        if (mode.empty() || access > 3) {
+            Unknown(ins);
+            return;
+        }
+        const Expr length = Pop();
+        const Expr number = Pop();
+        const Expr path = Pop();
+        std::string text = "Open " + path.text + " For " + std::string(mode);
+        static constexpr std::string_view kAccess[] = {"", " Access Read", " Access Write", " Access Read Write"};
+        text += std::string(kAccess[access]) + " As #" + number.text;
+        if (length.text != "-1") text += " Len = " + length.text;  // -1: no record length
+        Statement(text, length.unknown || number.unknown || path.unknown);
         return;
     }
     case Op::MidStmt: {

@@ -459,6 +459,7 @@ constexpr Row kRows[] = {
     {"Ary1StStr", S(Op::AryStore)},
     {"Ary1StStrCopy", S(Op::AryStore)},
     {"Ary1StAd", S(Op::AryStore, "Set")},
+    {"OpenFile", S(Op::OpenFile)},
     {"MidStr", S(Op::MidStmt, "Mid$")},
     {"MidVar", S(Op::MidStmt, "Mid")},
     {"MidBStrB", S(Op::MidStmt, "MidB$")},

@@ -79,6 +79,7 @@ enum class Op : uint8_t {
     VarIndexLd,    // push array(indices): pops the array, then the count at +2 of indices
     AryLoad,       // push array(index): pops the array, then the index
     AryStore,      // array(index) := value: pops the array, the index, the value (text "Set" for objects)
+    OpenFile,      // Open: pops the record length, the file number, the path; +0 the mode and access
     MidStmt,       // text(target, start[, length]) = replacement: pops the replacement, length, start, target
     Redim,         // ReDim (text "Preserve"): pops the array, then upper and lower bound of the dimension count at +0
 };

@@ -619,6 +619,10 @@ TEST(Decompile, ArrayAndFileStatements) {
         {Cat({LitI4(0), LdRf(-12), LitI4(1), kSub, RefOf(-8), redimByte}), "ReDim var_8(var_C - 1)"},
         {Cat({LitI4(1), LdRf(-12), RefOf(-8), preserveVariant}), "ReDim Preserve var_8(1 To var_C)"},
         {Cat({LitI4(0), LitI4(0), RefOf(-8), redimVar}), "ReDim var_8(0)"},
+        // Open: the mode in the low byte, the access in the high one; a record length of -1 is none.
+        {Cat({LitStr(0), LdRf(-12), LitI4(-1), {0xFE, 0x5D, 0x20, 0x01}}), "Open \"ab\" For Binary Access Read As #var_C"},
+        {Cat({LdRf(-8), LdRf(-12), LitI4(64), {0xFE, 0x5D, 0x04, 0x00}}), "Open var_8 For Random As #var_C Len = 64"},
+        {Cat({LdRf(-8), LdRf(-12), LitI4(-1), {0xFE, 0x5D, 0x08, 0x03}}), "Open var_8 For Append Access Read Write As #var_C"},
         // Mid statements: the length the source left out is the runtime's 3FFFFFFF.
         {Cat({RefOf(-8), LdRf(-12), LitI4(0x3FFFFFFF), LitStr(0), {0x4F, 0, 0}}), "Mid$(var_8, var_C) = \"ab\""},
         {Cat({RefOf(-8), LitI4(2), LitI4(3), LdRf(-16), Two(0xFC, 0xBB)}), "Mid(var_8, 2, 3) = var_10"},
@@ -635,6 +639,13 @@ TEST(Decompile, ArrayAndFileStatements) {
     two.Run(Cat({LitI4(0), LitI4(3), LitI4(0), LitI4(4), RefOf(-8), {0xFE, 0x8E, 2, 0, 0x11, 0, 1, 0, 0, 0}, kExit}));
     EXPECT_NE(std::find(two.body.begin(), two.body.end(), "  ' Redim"), two.body.end()) << two.source;
     EXPECT_EQ(two.source.find("ReDim"), std::string::npos) << two.source;
+
+    // An Open with a bit beyond mode and access (a lock) stays the instruction.
+    Decompiled locked;
+    locked.Run(Cat({LdRf(-8), LdRf(-12), LitI4(-1), {0xFE, 0x5D, 0x20, 0x10}, kExit}));
+    EXPECT_NE(std::find(locked.body.begin(), locked.body.end(), "  ' OpenFile vbaFileOpen"), locked.body.end())
+        << locked.source;
+    EXPECT_EQ(locked.source.find("Open var_8"), std::string::npos) << locked.source;
 }
 
 // Resume to a label is written with the label the handler's On Error GoTo also uses.
