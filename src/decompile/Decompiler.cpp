@@ -1088,6 +1088,17 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Statement(text, length.unknown || number.unknown || path.unknown);
         return;
     }
+    case Op::FileRecord:
+    case Op::FileRecordAt: {
+        // The byte size is the compiler's, from the data's type: the source does not write it.
+        const Expr size = Pop();
+        const Expr data = Pop();
+        const Expr position = sem.op == Op::FileRecordAt ? Pop() : Expr{};
+        const Expr number = Pop();
+        Statement(std::string(sem.text) + " #" + number.text + ", " + position.text + ", " + data.text,
+                  size.unknown || data.unknown || position.unknown || number.unknown);
+        return;
+    }
     case Op::MidStmt: {
         const Expr replacement = Pop();
         const Expr length = Pop();

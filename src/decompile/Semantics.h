@@ -80,6 +80,8 @@ enum class Op : uint8_t {
     AryLoad,       // push array(index): pops the array, then the index
     AryStore,      // array(index) := value: pops the array, the index, the value (text "Set" for objects)
     OpenFile,      // Open: pops the record length, the file number, the path; +0 the mode and access
+    FileRecord,    // Get/Put (text) #number, , data: pops the data's byte size, the data, the number
+    FileRecordAt,  // Get/Put (text) #number, position, data: pops size, data, position, number
     MidStmt,       // text(target, start[, length]) = replacement: pops the replacement, length, start, target
     Redim,         // ReDim (text "Preserve"): pops the array, then upper and lower bound of the dimension count at +0
 };

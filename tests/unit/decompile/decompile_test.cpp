@@ -623,6 +623,9 @@ TEST(Decompile, ArrayAndFileStatements) {
         {Cat({LitStr(0), LdRf(-12), LitI4(-1), {0xFE, 0x5D, 0x20, 0x01}}), "Open \"ab\" For Binary Access Read As #var_C"},
         {Cat({LdRf(-8), LdRf(-12), LitI4(64), {0xFE, 0x5D, 0x04, 0x00}}), "Open var_8 For Random As #var_C Len = 64"},
         {Cat({LdRf(-8), LdRf(-12), LitI4(-1), {0xFE, 0x5D, 0x08, 0x03}}), "Open var_8 For Append Access Read Write As #var_C"},
+        // Get and Put, with and without a position; the data's byte size is not written.
+        {Cat({LdRf(-12), RefOf(-8), LitI4(0), Two(0xFC, 0x77)}), "Put #var_C, , var_8"},
+        {Cat({LdRf(-12), LdRf(-16), RefOf(-8), LitI4(16), Two(0xFC, 0x76)}), "Get #var_C, var_10, var_8"},
         // Mid statements: the length the source left out is the runtime's 3FFFFFFF.
         {Cat({RefOf(-8), LdRf(-12), LitI4(0x3FFFFFFF), LitStr(0), {0x4F, 0, 0}}), "Mid$(var_8, var_C) = \"ab\""},
         {Cat({RefOf(-8), LitI4(2), LitI4(3), LdRf(-16), Two(0xFC, 0xBB)}), "Mid(var_8, 2, 3) = var_10"},
