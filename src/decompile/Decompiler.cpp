@@ -36,9 +36,23 @@ constexpr uint16_t kUserControlMember = 0x10;
 constexpr std::string_view kUserControl = "UserControl";
 constexpr uint16_t kControlArrayItem = 0x40;  // a control array's method that gives an element by its index
 constexpr uint32_t kLastIntrinsicClass = 42;  // form data's class indexes above are external controls
+constexpr int64_t kMidWholeRest = 0x3FFFFFFF;  // the Mid statement's length when the source gives none
 constexpr uint16_t kResumeNext = 0xFFFF;  // OnErrorGoto's operand for On Error Resume Next
 constexpr size_t kNone = SIZE_MAX;
 constexpr uint8_t kVariantBytes = 16;
+
+// The Open statement's mode by its number.
+std::string_view FileModeName(unsigned mode) {
+    switch (mode) {
+    case 1: return "Input";
+    case 2: return "Output";
+    case 4: return "Random";
+    case 8: return "Append";
+    case 32: return "Binary";
+    default: return {};
+    }
+}
+
 // An expression longer than this is no real program's: it is shown as unknown, so that
 // hostile code cannot make each step copy an ever longer text.
 constexpr size_t kMaxExpressionText = 4096;
@@ -63,10 +77,11 @@ std::string SourceCutNote(const DecompileLimits& limits) {
 
 // One statement of the procedure in code order, before its structure is found.
 struct Stmt {
-    enum class Kind { Text, Label, CondJump, Jump, ForHead, ForNext, EachHead, EachNext, Exit, OnErrorGoTo };
+    enum class Kind { Text, Label, CondJump, Jump, ForHead, ForNext, EachHead, EachNext, Exit, ToLabel };
     Stmt(Kind k = Kind::Text, std::string t = {}, int p = kPrecAtom) : kind(k), text(std::move(t)), prec(p) {}
     Kind kind = Kind::Text;
-    std::string text;       // Text: the line; CondJump: the condition; ForHead, EachHead: after "For "
+    std::string text;       // Text: the line; CondJump: the condition; ForHead, EachHead: after "For ";
+                            // ToLabel: the keywords before the label
     int prec = kPrecAtom;   // CondJump: the condition's precedence
     uint32_t offset = 0;    // Label: its code offset; jumps: the target's
     bool whenTrue = false;  // CondJump: jumps when the condition holds
@@ -426,7 +441,7 @@ bool Replay::CloseWith(int32_t slot) {
         if (m_out[i].kind == Stmt::Kind::Label) inside.insert(m_out[i].offset);
     const auto jumps = [](const Stmt& st) {
         return st.kind != Stmt::Kind::Text && st.kind != Stmt::Kind::Label && st.kind != Stmt::Kind::Exit &&
-               st.kind != Stmt::Kind::OnErrorGoTo;
+               st.kind != Stmt::Kind::ToLabel;
     };
     for (size_t i = 0; i < e; ++i) {
         if (!jumps(m_out[i])) continue;
@@ -946,10 +961,26 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             Statement("On Error GoTo 0");
         } else {
             FlushPending();
-            Stmt s{Stmt::Kind::OnErrorGoTo};
+            Stmt s{Stmt::Kind::ToLabel, "On Error GoTo"};
             s.offset = target;
             Add(std::move(s));
         }
+        return;
+    }
+    case Op::Resume: {
+        // Its operand is the code offset of the statement it resumes at. 0 and FFFF stay the
+        // instruction: a label at the first statement and plain Resume or Resume Next are
+        // not told apart.
+        const uint16_t target = U16(ops, 0);
+        if (target == kResumeNext || target == 0) {
+            Unknown(ins);
+            return;
+        }
+        FlushPending();
+        Spill();
+        Stmt s{Stmt::Kind::ToLabel, "Resume"};
+        s.offset = target;
+        Add(std::move(s));
         return;
     }
     case Op::ImpCall: {
@@ -1037,6 +1068,66 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Push(std::move(e));
         return;
     }
+    case Op::OpenFile: {
+        // The low byte is the mode as FileAttr numbers it, the high byte the access; a lock
+        // or any other bit is not known, and the instruction stays.
+        const uint16_t flags = U16(ops, 0);
+        const std::string_view mode = FileModeName(flags & 0xFF);
+        const unsigned access = flags >> 8;
+        if (mode.empty() || access > 3) {
+            Unknown(ins);
+            return;
+        }
+        const Expr length = Pop();
+        const Expr number = Pop();
+        const Expr path = Pop();
+        std::string text = "Open " + path.text + " For " + std::string(mode);
+        static constexpr std::string_view kAccess[] = {"", " Access Read", " Access Write", " Access Read Write"};
+        text += std::string(kAccess[access]) + " As #" + number.text;
+        if (length.text != "-1") text += " Len = " + length.text;  // -1: no record length
+        Statement(text, length.unknown || number.unknown || path.unknown);
+        return;
+    }
+    case Op::FileRecord:
+    case Op::FileRecordAt: {
+        // The byte size is the compiler's, from the data's type: the source does not write it.
+        const Expr size = Pop();
+        const Expr data = Pop();
+        const Expr position = sem.op == Op::FileRecordAt ? Pop() : Expr{};
+        const Expr number = Pop();
+        Statement(std::string(sem.text) + " #" + number.text + ", " + position.text + ", " + data.text,
+                  size.unknown || data.unknown || position.unknown || number.unknown);
+        return;
+    }
+    case Op::MidStmt: {
+        const Expr replacement = Pop();
+        const Expr length = Pop();
+        const Expr start = Pop();
+        const Expr target = Pop();
+        std::string text = std::string(sem.text) + "(" + target.text + ", " + start.text;
+        // The length the statement is given when the source leaves it out.
+        int64_t n = 0;
+        if (!IntegerLiteral(length, n) || n != kMidWholeRest) text += ", " + length.text;
+        Statement(text + ") = " + replacement.text,
+                  replacement.unknown || length.unknown || start.unknown || target.unknown);
+        return;
+    }
+    case Op::Redim: {
+        // Only one dimension's push order is known; more stay visible as the instruction.
+        if (U16(ops, 0) != 1) {
+            Unknown(ins);
+            return;
+        }
+        const Expr array = Pop();
+        const Expr upper = Pop();
+        const Expr lower = Pop();
+        // A lower bound of 0 is the default of a module without Option Base, which the
+        // decompiled module is.
+        const std::string bounds = lower.text == "0" ? upper.text : lower.text + " To " + upper.text;
+        Statement("ReDim " + (sem.text.empty() ? "" : std::string(sem.text) + " ") + array.text + "(" + bounds + ")",
+                  array.unknown || upper.unknown || lower.unknown);
+        return;
+    }
     }
 }
 
@@ -1070,6 +1161,7 @@ std::vector<Stmt> Replay::Run() {
         case Op::Next:
         case Op::NextEach: targets.insert(LastU16(ops)); break;
         case Op::OnError:
+        case Op::Resume:
             if (U16(ops, 0) != kResumeNext && U16(ops, 0) != 0) targets.insert(U16(ops, 0));
             break;
         default: break;
@@ -1289,9 +1381,9 @@ private:
         case Stmt::Kind::Exit:
             if (i != m_end) Line(depth, "Exit Sub");
             return i + 1;
-        case Stmt::Kind::OnErrorGoTo:
+        case Stmt::Kind::ToLabel:
             if (s.target != kNone) m_labels.insert(s.target);
-            Line(depth, "On Error GoTo " + LabelName(s.offset) +
+            Line(depth, s.text + " " + LabelName(s.offset) +
                             (s.target == kNone ? " ' (no statement begins there)" : ""));
             return i + 1;
         case Stmt::Kind::Text: Line(depth, s.text); return i + 1;

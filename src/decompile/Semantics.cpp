@@ -426,6 +426,7 @@ constexpr Row kRows[] = {
     {"Close", S(Op::CloseFile)},
     {"CloseAll", S(Op::CloseAll)},
     {"OnErrorGoto", S(Op::OnError)},
+    {"Resume", S(Op::Resume)},
     // Calls.
     {"ImpAdCallHresult", S(Op::ImpCall)},
     {"ImpAdCallFPR4", S(Op::ImpCall)},
@@ -458,6 +459,19 @@ constexpr Row kRows[] = {
     {"Ary1StStr", S(Op::AryStore)},
     {"Ary1StStrCopy", S(Op::AryStore)},
     {"Ary1StAd", S(Op::AryStore, "Set")},
+    {"OpenFile", S(Op::OpenFile)},
+    {"GetRec3", S(Op::FileRecord, "Get")},
+    {"PutRec3", S(Op::FileRecord, "Put")},
+    {"GetRec4", S(Op::FileRecordAt, "Get")},
+    {"PutRec4", S(Op::FileRecordAt, "Put")},
+    {"MidStr", S(Op::MidStmt, "Mid$")},
+    {"MidVar", S(Op::MidStmt, "Mid")},
+    {"MidBStrB", S(Op::MidStmt, "MidB$")},
+    {"MidBVar", S(Op::MidStmt, "MidB")},
+    {"Redim", S(Op::Redim)},
+    {"RedimVar", S(Op::Redim)},
+    {"RedimPreserve", S(Op::Redim, "Preserve")},
+    {"RedimPreserveVar", S(Op::Redim, "Preserve")},
 };
 
 }  // namespace

@@ -71,6 +71,7 @@ enum class Op : uint8_t {
     CloseFile,     // Close #pop
     CloseAll,      // Close
     OnError,       // +0: FFFF Resume Next, 0 GoTo 0, else a handler offset
+    Resume,        // +0: the offset of the statement to resume at
     ImpCall,       // call through the constant pool ("%p1"); text "push": the result is pushed
     VCallAd,       // push the control of index "%i"
     VCall,         // call a member ("%p3") of the object register
@@ -78,6 +79,11 @@ enum class Op : uint8_t {
     VarIndexLd,    // push array(indices): pops the array, then the count at +2 of indices
     AryLoad,       // push array(index): pops the array, then the index
     AryStore,      // array(index) := value: pops the array, the index, the value (text "Set" for objects)
+    OpenFile,      // Open: pops the record length, the file number, the path; +0 the mode and access
+    FileRecord,    // Get/Put (text) #number, , data: pops the data's byte size, the data, the number
+    FileRecordAt,  // Get/Put (text) #number, position, data: pops size, data, position, number
+    MidStmt,       // text(target, start[, length]) = replacement: pops the replacement, length, start, target
+    Redim,         // ReDim (text "Preserve"): pops the array, then upper and lower bound of the dimension count at +0
 };
 
 struct OpSemantics {

@@ -606,5 +606,70 @@ TEST(Decompile, BudgetsCutHostileCodeVisibly) {
     }
 }
 
+// Statements of the runtime that take their operands from the stack, in VB's own form.
+TEST(Decompile, ArrayAndFileStatements) {
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const Bytes redimByte = {0xFE, 0x8E, 1, 0, 0x11, 0, 1, 0, 0, 0};  // one dimension of Byte
+    const Bytes preserveVariant = {0xFE, 0x8F, 1, 0, 0x0C, 0, 0x10, 0, 0, 0};
+    const Bytes redimVar = {0xFE, 0x90, 1, 0, 0x0C, 0x20};        // a Variant holding the array
+    const std::vector<Case> cases = {
+        {Cat({LitI4(0), LdRf(-12), LitI4(1), kSub, RefOf(-8), redimByte}), "ReDim var_8(var_C - 1)"},
+        {Cat({LitI4(1), LdRf(-12), RefOf(-8), preserveVariant}), "ReDim Preserve var_8(1 To var_C)"},
+        {Cat({LitI4(0), LitI4(0), RefOf(-8), redimVar}), "ReDim var_8(0)"},
+        // Open: the mode in the low byte, the access in the high one; a record length of -1 is none.
+        {Cat({LitStr(0), LdRf(-12), LitI4(-1), {0xFE, 0x5D, 0x20, 0x01}}), "Open \"ab\" For Binary Access Read As #var_C"},
+        {Cat({LdRf(-8), LdRf(-12), LitI4(64), {0xFE, 0x5D, 0x04, 0x00}}), "Open var_8 For Random As #var_C Len = 64"},
+        {Cat({LdRf(-8), LdRf(-12), LitI4(-1), {0xFE, 0x5D, 0x08, 0x03}}), "Open var_8 For Append Access Read Write As #var_C"},
+        // Get and Put, with and without a position; the data's byte size is not written.
+        {Cat({LdRf(-12), RefOf(-8), LitI4(0), Two(0xFC, 0x77)}), "Put #var_C, , var_8"},
+        {Cat({LdRf(-12), LdRf(-16), RefOf(-8), LitI4(16), Two(0xFC, 0x76)}), "Get #var_C, var_10, var_8"},
+        // Mid statements: the length the source left out is the runtime's 3FFFFFFF.
+        {Cat({RefOf(-8), LdRf(-12), LitI4(0x3FFFFFFF), LitStr(0), {0x4F, 0, 0}}), "Mid$(var_8, var_C) = \"ab\""},
+        {Cat({RefOf(-8), LitI4(2), LitI4(3), LdRf(-16), Two(0xFC, 0xBB)}), "Mid(var_8, 2, 3) = var_10"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}), {"ab"});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+
+    // Two dimensions: the order of their bounds is not known, so the instruction stays.
+    Decompiled two;
+    two.Run(Cat({LitI4(0), LitI4(3), LitI4(0), LitI4(4), RefOf(-8), {0xFE, 0x8E, 2, 0, 0x11, 0, 1, 0, 0, 0}, kExit}));
+    EXPECT_NE(std::find(two.body.begin(), two.body.end(), "  ' Redim"), two.body.end()) << two.source;
+    EXPECT_EQ(two.source.find("ReDim"), std::string::npos) << two.source;
+
+    // An Open with a bit beyond mode and access (a lock) stays the instruction.
+    Decompiled locked;
+    locked.Run(Cat({LdRf(-8), LdRf(-12), LitI4(-1), {0xFE, 0x5D, 0x20, 0x10}, kExit}));
+    EXPECT_NE(std::find(locked.body.begin(), locked.body.end(), "  ' OpenFile vbaFileOpen"), locked.body.end())
+        << locked.source;
+    EXPECT_EQ(locked.source.find("Open var_8"), std::string::npos) << locked.source;
+}
+
+// Resume to a label is written with the label the handler's On Error GoTo also uses.
+TEST(Decompile, ResumeAtALabel) {
+    const Bytes resumeAt3 = {0xFD, 0x0C, 3, 0};
+    ExpectBodies({
+        {"Resume label",
+         Cat({
+             Jump(0x4B, 12),       // 0: On Error GoTo
+             LitI4(1), StR4(-8),   // 3
+             kExit,                // 11
+             LitI4(2), StR4(-12),  // 12: the handler
+             resumeAt3,            // 20
+             kExit,                // 24
+         }),
+         {"  On Error GoTo L_000C", "L_0003:", "  var_8 = 1", "  Exit Sub", "L_000C:", "  var_C = 2",
+          "  Resume L_0003"}},
+        {"plain Resume stays the instruction", Cat({LitI4(1), StR4(-8), {0xFD, 0x0C, 0, 0}, kExit}),
+         {"  var_8 = 1", "  ' Resume"}},
+    });
+}
+
 }  // namespace
 }  // namespace qm::test
