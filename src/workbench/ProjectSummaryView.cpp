@@ -51,6 +51,7 @@ CProjectSummaryView::CProjectSummaryView(QWidget* parent) : QTreeWidget(parent) 
     header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(fontMetrics().height());
     setRootIsDecorated(true);
+    setIndentation(12);  // as the property grid's, whose place the summary takes
     setFrameShape(QFrame::NoFrame);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
