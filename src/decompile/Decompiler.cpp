@@ -330,8 +330,7 @@ private:
                                                                       d.library, d.name)) == std::end(kDefaults))
             return false;
         const std::string base = object.substr(0, object.find('('));
-        return base != "Me" && std::find(m_object.controlNames.begin(), m_object.controlNames.end(), base) !=
-                                   m_object.controlNames.end();
+        return base != "Me" && m_object.controlNameSet.count(base);
     }
 
     void JoinCaseLists();
@@ -552,7 +551,7 @@ void Replay::MemberCall(const Ins& ins) {
         d.name = errMember;
     }
     if (d.kind == ReferenceDetail::Kind::None && U16(Operands(ins), 0) == kControlArrayItem &&
-        std::find(m_object.arrayNames.begin(), m_object.arrayNames.end(), m_sr) != m_object.arrayNames.end()) {
+        m_object.arrayNames.count(m_sr)) {
         ControlArrayItem(ins);
         return;
     }
@@ -1671,6 +1670,7 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
         break;
     }
     object.controlNames.emplace_back("Me");
+    object.controlNameSet.insert("Me");
     // Every intrinsic control takes an index in form order, with a ControlInfo or without
     // (a Line); a control array one, however many elements the form holds. The controls of
     // other components follow (a compiled MDI form reaches its one UserControl after its
@@ -1678,9 +1678,7 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
     for (const bool externalPass : {false, true}) {
         for (const FormControl& c : formControls) {
             if (c.external != externalPass) continue;
-            if (c.arrayMember && std::find(object.controlNames.begin(), object.controlNames.end(), c.name) !=
-                                     object.controlNames.end())
-                continue;
+            if (!object.controlNameSet.insert(c.name).second && c.arrayMember) continue;
             object.controlNames.push_back(c.name);
         }
     }
@@ -1688,7 +1686,7 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
     for (const std::string& n : controlInfoNames) {
         const bool array = !n.empty() && arrays.count(n);
         object.controlArray.push_back(array);
-        if (array) object.arrayNames.push_back(n);
+        if (array) object.arrayNames.insert(n);
     }
     return object;
 }

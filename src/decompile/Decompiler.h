@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct DecompileObject {
     // first, then the intrinsic controls in form-data order, then the controls of other
     // components in form-data order; a control array once.
     std::vector<std::string> controlNames;
+    // The same names, for finding one (a form may list thousands).
+    std::set<std::string, std::less<>> controlNameSet;
     // The catalog class of the form-like object itself: its own members, which the code
     // reaches through the object's own interface, are that class's.
     bool hasOwnClass = false;
@@ -41,7 +44,7 @@ struct DecompileObject {
     // control array, whose handlers take Index As Integer first.
     std::vector<bool> controlArray;
     // The names of the object's control arrays.
-    std::vector<std::string> arrayNames;
+    std::set<std::string, std::less<>> arrayNames;
 };
 
 // Built from the decoded forms (m_forms) and the object's controls.
