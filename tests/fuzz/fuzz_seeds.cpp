@@ -203,5 +203,6 @@ int main(int argc, char** argv) {
     Write(dir / "fuzz_metafile", "placeable.wmf", PlaceableWmf());
     Write(dir / "fuzz_typelib", "plain.tlb", Msft(0, false, 2, 1));
     Write(dir / "fuzz_typelib", "helpdll.tlb", Msft(3, true, 2, 1));
+    Write(dir / "fuzz_typelib", "component.ocx", PeWithTypeLib(Msft(1, false, 1, 0)));
     return g_failed ? 1 : 0;
 }

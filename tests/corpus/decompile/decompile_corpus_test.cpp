@@ -12,6 +12,11 @@
 // module without Option Explicit, the names a procedure assigns that are not controls nor
 // module variables are its undeclared locals.
 // Declarations (Dim, Static, Const) are not statements.
+//
+// Beside the share found, the check reports how many statements name a procedure, label or
+// constant that the program does not keep at all (private procedures and labels are
+// compiled to addresses, constants to values), which bounds the share any decompiler can
+// reach, and fails when a found statement names one (it can only have been invented).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -243,8 +248,78 @@ SourceModule ReadModule(const fs::path& path) {
 struct Figure {
     size_t found = 0;
     size_t total = 0;
+    size_t unkept = 0;  // statements naming something the program does not keep
+    size_t inventedNames = 0;  // found statements naming such a thing (the decompiler made it up)
     double Share() const { return total ? static_cast<double>(found) / static_cast<double>(total) : 0; }
+    // The share reachable at best: every statement but those naming what is not kept.
+    double Reachable() const { return total ? static_cast<double>(total - unkept) / static_cast<double>(total) : 0; }
 };
+
+// The names the sources define that the program keeps nowhere: procedures, labels,
+// constants, enumeration members and declared functions whose name is not a string of the
+// file (a kept name is a zero-terminated string: a method name, a Declare's entry point,
+// a control's name) and that are not event procedures (named from their control and
+// event). No decompiler can give such a name back; a name that appears by chance counts as
+// kept, so the reachable share is an upper bound.
+std::set<std::string> UnkeptNames(const fs::path& sourceDir, const std::vector<uint8_t>& program,
+                                  const std::set<std::string>& handlers) {
+    static const std::regex kDefinition(
+        R"(^\s*(?:(?:Private|Public|Friend|Global)\s+)?(?:Static\s+)?(?:Declare\s+)?(?:Sub|Function|Property\s+(?:Get|Let|Set))\s+(\w+))",
+        std::regex::icase);
+    static const std::regex kConst(R"(^\s*(?:(?:Private|Public|Global)\s+)?Const\s+(.*))", std::regex::icase);
+    static const std::regex kEnum(R"(^\s*(?:(?:Private|Public)\s+)?Enum\s+\w+)", std::regex::icase);
+    static const std::regex kEnumEnd(R"(^\s*End\s+Enum\b)", std::regex::icase);
+    static const std::regex kMember(R"(^\s*(\w+))");
+    static const std::regex kLabel(R"(^(\w+):\s*$)");
+    std::string text(program.begin(), program.end());
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::set<std::string> defined;
+    for (const auto& entry : fs::recursive_directory_iterator(sourceDir)) {
+        const std::string ext = Lower(entry.path().extension().string());
+        if (ext != ".frm" && ext != ".ctl" && ext != ".pag" && ext != ".bas" && ext != ".cls") continue;
+        const std::vector<uint8_t> bytes = ReadFileBytes(entry.path());
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        bool inEnum = false;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const std::string code = StripComment(line);
+            std::smatch m;
+            if (inEnum) {
+                if (std::regex_search(code, kEnumEnd)) inEnum = false;
+                else if (std::regex_search(code, m, kMember)) defined.insert(Lower(m[1]));
+            } else if (std::regex_search(code, kEnum)) {
+                inEnum = true;
+            } else if (std::regex_search(code, m, kDefinition) || std::regex_search(code, m, kLabel)) {
+                defined.insert(Lower(m[1]));
+            } else if (std::regex_search(code, m, kConst)) {
+                DeclaredNames(m[1], defined);
+            }
+        }
+    }
+    std::set<std::string> unkept;
+    for (const std::string& name : defined)
+        if (!handlers.count(name) && text.find(std::string(1, '\0') + name + std::string(1, '\0')) == std::string::npos)
+            unkept.insert(name);
+    return unkept;
+}
+
+// Whether a normalised statement names one of names (outside string literals; a member
+// after a dot is another object's).
+bool Names(const std::string& statement, const std::set<std::string>& names) {
+    bool inString = false;
+    for (size_t i = 0; i < statement.size();) {
+        if (statement[i] == '"') inString = !inString;
+        if (inString || !(std::isalpha(static_cast<unsigned char>(statement[i])) || statement[i] == '_')) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < statement.size() && IsIdent(statement[j])) ++j;
+        if ((i == 0 || statement[i - 1] != '.') && names.count(statement.substr(i, j - i))) return true;
+        i = j;
+    }
+    return false;
+}
 
 Figure Measure(const CorpusSample& sample) {
     NullMessageSink sink;
@@ -268,6 +343,9 @@ Figure Measure(const CorpusSample& sample) {
     Figure figure;
     std::set<std::string> objectsWithCode;
     for (const auto& [key, source] : decompiled) objectsWithCode.insert(key.first);
+    std::set<std::string> handlers;
+    for (const auto& [key, source] : decompiled) handlers.insert(key.second);
+    const std::set<std::string> unkept = UnkeptNames(sample.sourceDir, ReadFileBytes(sample.file), handlers);
     std::vector<SourceModule> modules;
     std::set<std::string> publicNames;  // the module variables every module sees
     for (const auto& entry : fs::recursive_directory_iterator(sample.sourceDir)) {
@@ -296,9 +374,12 @@ Figure Measure(const CorpusSample& sample) {
             for (std::string& s : Statements(lines, DecompiledNames(source))) have.insert(std::move(s));
             for (const std::string& s : wanted) {
                 ++figure.total;
+                const bool namesUnkept = Names(s, unkept);
+                figure.unkept += namesUnkept;
                 const auto found = have.find(s);
                 if (found == have.end()) continue;
                 ++figure.found;
+                figure.inventedNames += namesUnkept;
                 have.erase(found);
             }
         }
@@ -313,11 +394,15 @@ TEST(DecompileCorpus, GivesBackTheStatementsOfTheSources) {
         ++samples;
         const Figure figure = Measure(sample);
         std::cout << sample.name << ": " << figure.found << " of " << figure.total << " statements ("
-                  << static_cast<int>(figure.Share() * 1000) / 10.0 << "%)\n";
+                  << static_cast<int>(figure.Share() * 1000) / 10.0 << "%); " << figure.unkept
+                  << " name what the program does not keep (at most "
+                  << static_cast<int>(figure.Reachable() * 1000) / 10.0 << "% reachable)\n";
         const auto floor = kFloors.find(sample.name);
         ASSERT_NE(floor, kFloors.end()) << sample.name << " has no floor";
         EXPECT_GT(figure.total, 0u) << sample.name;
         EXPECT_GE(figure.Share(), floor->second) << sample.name;
+        // A name the program does not keep can only come back invented.
+        EXPECT_EQ(figure.inventedNames, 0u) << sample.name;
     }
     if (samples == 0) GTEST_SKIP() << "no corpus";
 }

@@ -14,53 +14,9 @@ namespace qm {
 namespace {
 
 using test::Msft;
+using test::PeWithTypeLib;
 using test::Put16;
 using test::Put32;
-
-// A PE32 file with one section at RVA 0x1000 (file offset 0x200) holding a resource
-// tree TYPELIB / 1 / 1033 whose data is payload.
-std::vector<uint8_t> PeWithTypeLib(const std::vector<uint8_t>& payload) {
-    std::vector<uint8_t> b(0x200, 0);
-    Put16(b, 0, 0x5A4D);
-    Put32(b, 0x3C, 0x80);
-    Put32(b, 0x80, 0x00004550);
-    Put16(b, 0x84 + 2, 1);       // one section
-    Put16(b, 0x84 + 16, 0xE0);   // optional header size
-    const size_t opt = 0x98;
-    Put16(b, opt, 0x10B);
-    Put32(b, opt + 92, 16);      // data directory count
-    Put32(b, opt + 96 + 16, 0x1000);
-    Put32(b, opt + 96 + 20, 0x100);
-    const size_t sec = opt + 0xE0;
-    std::vector<uint8_t> rsrc(0x80, 0);
-    // Root: one named entry -> directory at 0x18.
-    Put16(rsrc, 12, 1);
-    Put32(rsrc, 16, 0x80000000u | 0x60);
-    Put32(rsrc, 20, 0x80000000u | 0x18);
-    // Name level: one id entry -> directory at 0x30.
-    Put16(rsrc, 0x18 + 14, 1);
-    Put32(rsrc, 0x18 + 16, 1);
-    Put32(rsrc, 0x18 + 20, 0x80000000u | 0x30);
-    // Language level: one id entry -> data entry at 0x48.
-    Put16(rsrc, 0x30 + 14, 1);
-    Put32(rsrc, 0x30 + 16, 1033);
-    Put32(rsrc, 0x30 + 20, 0x48);
-    Put32(rsrc, 0x48, 0x1080);
-    Put32(rsrc, 0x48 + 4, static_cast<uint32_t>(payload.size()));
-    const std::u16string name = u"typelib";  // resource names compare without case
-    Put16(rsrc, 0x60, static_cast<uint16_t>(name.size()));
-    for (size_t i = 0; i < name.size(); ++i) Put16(rsrc, 0x62 + 2 * i, name[i]);
-    rsrc.resize(0x80);
-    rsrc.insert(rsrc.end(), payload.begin(), payload.end());
-    const uint32_t raw = static_cast<uint32_t>(rsrc.size());
-    std::memcpy(b.data() + sec, ".rsrc", 5);
-    Put32(b, sec + 8, raw);
-    Put32(b, sec + 12, 0x1000);
-    Put32(b, sec + 16, raw);
-    Put32(b, sec + 20, 0x200);
-    b.insert(b.end(), rsrc.begin(), rsrc.end());
-    return b;
-}
 
 std::string Text(const TypeLibAttr& a) { return ObjectLine(a, "X.OCX"); }
 
