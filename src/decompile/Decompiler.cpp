@@ -78,6 +78,9 @@ std::string Hex(uint32_t value, int digits = 0) {
 
 std::string LabelName(uint32_t offset) { return "L_" + Hex(offset, 4); }
 
+// Bytes after the last return that no jump reaches, kept as a comment.
+constexpr std::string_view kNotReached = "' (not reached) ";
+
 std::string SourceCutNote(const DecompileLimits& limits) {
     return "' (source cut at " + std::to_string(limits.maxTextSize) + " bytes)";
 }
@@ -1215,7 +1218,7 @@ std::vector<Stmt> Replay::Run() {
         const OpSemantics* sem = SemanticsOf(ins.d.row->mnemonic);
         if (!reachable) {
             // Bytes after the last exit that no jump reaches: padding, or code kept visible.
-            if (!sem || sem->op != Op::Nop) Comment("' (not reached) " + std::string(ins.d.row->mnemonic));
+            if (!sem || sem->op != Op::Nop) Comment(std::string(kNotReached) + std::string(ins.d.row->mnemonic));
             continue;
         }
         if (!sem) {
@@ -1247,9 +1250,14 @@ class Structurer {
 public:
     Structurer(const std::vector<Stmt>& stmts, const DecompileLimits& limits, std::string_view exit)
         : m_s(stmts), m_limits(limits), m_exit(exit), m_jumpsTo(stmts.size()), m_exitAt(stmts.size() + 1) {
-        // The last exit, with nothing after it but labels, is the procedure's end.
+        // The last exit, with nothing after it but labels and bytes no jump reaches (a
+        // Function's return is often followed by a stray ExitProcHresult), is the
+        // procedure's end.
+        const auto passes = [](const Stmt& s) {
+            return s.kind == Stmt::Kind::Label || (s.kind == Stmt::Kind::Text && s.text.starts_with(kNotReached));
+        };
         for (size_t i = m_s.size(); i-- > 0;) {
-            if (m_s[i].kind == Stmt::Kind::Label) continue;
+            if (passes(m_s[i])) continue;
             if (m_s[i].kind == Stmt::Kind::Exit) m_end = i;
             break;
         }
@@ -1259,7 +1267,7 @@ public:
                 m_jumpsTo[m_s[i].target].push_back(i);
         m_exitAt[m_s.size()] = true;
         for (size_t i = m_s.size(); i-- > 0;)
-            m_exitAt[i] = m_s[i].kind == Stmt::Kind::Label ? m_exitAt[i + 1] : m_s[i].kind == Stmt::Kind::Exit;
+            m_exitAt[i] = passes(m_s[i]) ? m_exitAt[i + 1] : m_s[i].kind == Stmt::Kind::Exit;
     }
 
     std::vector<std::string> Write() {
@@ -1793,7 +1801,9 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
     if (!handler) {
         // The caller's buffer for an object's returned value follows the parameters, which
         // are then all known, used or not.
-        const int32_t last = kind.resultArgument != 0 ? kind.resultArgument - kParamSlot : highestArg;
+        int32_t last = kind.resultArgument != 0 ? kind.resultArgument - kParamSlot : highestArg;
+        // A Property Let takes its value last, whether its code reads it or not.
+        if (kind.kind == ProcedureKind::Kind::PropertyLet) last = std::max(last, firstParam);
         for (int32_t off = firstParam; off <= last; off += kParamSlot)
             paramDecls.push_back("arg_" + Hex(static_cast<uint32_t>(off)));
     }

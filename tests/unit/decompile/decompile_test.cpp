@@ -761,6 +761,8 @@ TEST(Decompile, FunctionsByTheirReturn) {
         {"a module's slot freed for another type", true, Cat({kExit}), -0x88, 0x21, "Function %s() As Variant", {}},
         {"a module's Integer", true, Cat({{0xF3, 5, 0}, Slot(0x70, -0x86), {0x15}}), 0, 0, "Function %s() As Integer",
          {"  %s = 5"}},
+        {"a stray return after the last", true, Cat({{0xF3, 5, 0}, Slot(0x70, -0x86), {0x15}, {0x13}}), 0, 0,
+         "Function %s() As Integer", {"  %s = 5", "  ' (not reached) ExitProcHresult"}},
         {"a module's Currency", true, Cat({{0x18}}), 0, 0, "Function %s() As Currency", {}},
         {"a module's Variant", true, Cat({{0xFD, 0x95, 16, 0}}), 0, 0, "Function %s() As Variant", {}},
         {"a buffer no parameter list reaches", false, Cat({LitI4(7), StR4(-0x88), {0xFF, 0x2F, 0xFC, 0xFF, 4, 0}}),
@@ -832,12 +834,15 @@ TEST(Decompile, PropertiesByTheirSharedName) {
     const uint32_t get = m.Add(cls, Cat({LitI4(5), StR4(-0x88), {0xFF, 0x2F, 0x0C, 0, 4, 0}}));
     const uint32_t let = m.Add(cls, Cat({LdRf(0x0C), Jump(0x1C, 7), {0x13}, LitI4(1), StR4(-0x8C), {0x13}}));
     const uint32_t alone = m.Add(cls, Cat({LitI4(5), StR4(-0x88), {0xFF, 0x2F, 0x0C, 0, 4, 0}}));
-    m.vb.SetMethods(cls, {get, let, alone}, {"Value", "Value", "Other"});
+    const uint32_t ignoring = m.Add(cls, {0x13});  // a Let that does not read its value
+    const uint32_t reading = m.Add(cls, {0xFF, 0x2F, 0x0C, 0, 4, 0});
+    m.vb.SetMethods(cls, {get, let, alone, reading, ignoring}, {"Value", "Value", "Other", "Size", "Size"});
     m.Run();
     EXPECT_EQ(m.Source(get), "Private Property Get " + ProcName(get) + "() As Long\n  " + ProcName(get) +
                                  " = 5\nEnd Property");
     EXPECT_EQ(m.Source(let), "Private Property Let " + ProcName(let) + "(arg_C)\n  Dim var_8C As Long\n" +
                                  "  If arg_C Then Exit Property\n  var_8C = 1\nEnd Property");
+    EXPECT_EQ(m.Source(ignoring), "Private Property Let " + ProcName(ignoring) + "(arg_C)\nEnd Property");
     // A name of its own may be a Function's or a read-only property's: the Function stays.
     EXPECT_TRUE(m.Source(alone).starts_with("Private Function " + ProcName(alone) + "() As Long\n")) << m.Source(alone);
 }
