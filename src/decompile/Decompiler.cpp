@@ -353,6 +353,20 @@ private:
         return base != "Me" && m_object.controlNameSet.count(base);
     }
 
+    // Whether a procedure of the object's own method table returns a value; true when its
+    // kind is not known within the budget, as the call was read before kinds were.
+    bool CalleeReturnsValue(uint32_t descriptorVa) {
+        const auto known = m_calleeReturns.find(descriptorVa);
+        if (known != m_calleeReturns.end()) return known->second;
+        bool returns = true;
+        const ByteSpan code = m_program.ProcCode(descriptorVa);
+        if (m_kindWork > code.size) {  // room to decode every instruction
+            m_kindWork -= code.size + 1;
+            returns = FindProcedureKind(m_program, kNoObject, descriptorVa, code, code.size + 1).ReturnsValue();
+        }
+        m_calleeReturns.emplace(descriptorVa, returns);
+        return returns;
+    }
     void NoteReturnStore(const Expr& value, ValueType type) {
         ++m_returnStores;
         m_returnTruth = m_returnTruth && (value.type == VT::Boolean || value.text == "0" || value.text == "-1");
@@ -390,6 +404,8 @@ private:
     size_t m_textSize = 0;  // of the statements so far
     int32_t m_returnSlot = 0;
     std::string m_returnName;
+    std::map<uint32_t, bool> m_calleeReturns;  // by ProcDescriptor VA
+    size_t m_kindWork = m_limits.maxKindWork;   // the callees' kinds share one budget
     size_t m_returnStores = 0;
     bool m_returnTruth = true;
     ValueType m_returnStoreType = ValueType::Unknown;
@@ -1068,7 +1084,14 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             Unknown(ins);
             return;
         }
-        CallWithResultRef(DecompiledProcName(d.va), PopAll(), true, VT::Variant);
+        // A Sub's last parameter passed by reference is no buffer for a result.
+        std::vector<Expr> args = PopAll();
+        if (!CalleeReturnsValue(d.va)) {
+            const std::string list = ArgList(args);
+            Statement(DecompiledProcName(d.va) + (list.empty() ? "" : " " + list), AnyUnknown(args));
+            return;
+        }
+        CallWithResultRef(DecompiledProcName(d.va), std::move(args), true, VT::Variant);
         return;
     }
     case Op::AryLoad: {

@@ -847,5 +847,34 @@ TEST(Decompile, PropertiesByTheirSharedName) {
     EXPECT_TRUE(m.Source(alone).starts_with("Private Function " + ProcName(alone) + "() As Long\n")) << m.Source(alone);
 }
 
+// A call through the object's own method table: a Function's deepest argument is the
+// buffer its result comes back through, a Sub's is its last parameter passed by reference.
+TEST(Decompile, OwnMethodCallsByTheCalleesReturn) {
+    SyntheticVb vb;
+    const uint32_t form = vb.AddObject("Form1", kFormType);
+    const uint32_t sub = vb.AddPCodeProc(form, {0x13});
+    const uint32_t function = vb.AddPCodeProc(form, Cat({LitI4(7), StR4(-0x88), {0xFF, 0x2F, 0x0C, 0, 4, 0}}));
+    std::vector<uint32_t> stubs;
+    for (const uint32_t method : {sub, function}) {
+        stubs.push_back(vb.AddBytes({0x33, 0xC0, 0xBA, 0, 0, 0, 0, 0xFF, 0xE2}));
+        vb.Put32(stubs.back() + 3, method);
+    }
+    vb.SetMethodTable(form, 0, stubs);
+    const Bytes callSub = {0x10, 28, 0, 8, 0}, callFunction = {0x10, 32, 0, 4, 0};  // ThisVCallHresult
+    const uint32_t click = vb.AddPCodeProc(
+        form, Cat({RefOf(-0x8C), LitI4(1), callSub, RefOf(-0x90), callFunction, LdRf(-0x90), StR4(-0x94), kExit}));
+    vb.SetHandler(form, vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18}), 0, vb.AddPCodeStub(click));
+    LoadedProgram loaded;
+    loaded.Load(vb.Build());
+    ASSERT_NE(loaded.program, nullptr);
+    BuildCode(*loaded.program);
+    ASSERT_EQ(loaded.program->m_codeLists.size(), 1u);
+    const std::vector<DecompiledProcedure> sources = DecompileList(*loaded.program, loaded.program->m_codeLists[0]);
+    ASSERT_FALSE(sources.empty());
+    const std::string& source = sources[0].source;
+    EXPECT_NE(source.find("\n  " + ProcName(sub) + " 1, var_8C\n"), std::string::npos) << source;
+    EXPECT_NE(source.find("\n  var_94 = " + ProcName(function) + "\n"), std::string::npos) << source;
+}
+
 }  // namespace
 }  // namespace qm::test
