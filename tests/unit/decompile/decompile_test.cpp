@@ -14,6 +14,8 @@
 #include "TestFiles.h"
 #include "code/CodeListing.h"
 #include "decompile/Decompiler.h"
+#include "decompile/ProcedureKind.h"
+#include "decompile/VbNames.h"
 #include "forms/ControlCatalog.h"
 #include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
@@ -874,6 +876,17 @@ TEST(Decompile, OwnMethodCallsByTheCalleesReturn) {
     const std::string& source = sources[0].source;
     EXPECT_NE(source.find("\n  " + ProcName(sub) + " 1, var_8C\n"), std::string::npos) << source;
     EXPECT_NE(source.find("\n  var_94 = " + ProcName(function) + "\n"), std::string::npos) << source;
+}
+
+// Every word of the headers and Exit statements the decompiler writes is a keyword the
+// source view colours.
+TEST(Decompile, ProcedureKeywordsAreColoured) {
+    const std::set<std::string_view> keywords(VbKeywords().begin(), VbKeywords().end());
+    using Kind = ProcedureKind::Kind;
+    for (const Kind kind : {Kind::Sub, Kind::Function, Kind::PropertyGet, Kind::PropertyLet}) {
+        std::istringstream words(std::string(ProcedureKeyword(kind)) + " " + std::string(ExitStatement(kind)));
+        for (std::string word; words >> word;) EXPECT_TRUE(keywords.count(word)) << word;
+    }
 }
 
 }  // namespace
