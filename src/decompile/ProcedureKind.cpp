@@ -104,6 +104,7 @@ int32_t ReturnSlot(uint8_t size) { return -(kFrameFixedPart + ((size + 1) & ~1))
 bool SomeCallReadsResult(const CVBProgram& program, uint32_t descriptorVa, size_t& work) {
     for (const ProcBody& caller : program.m_procBodies) {
         if (work == 0) return false;
+        --work;  // each procedure looked at costs, even one that calls nothing
         const size_t listed = std::min(caller.callees.size(), work);
         work -= listed;
         if (!caller.decoded || std::find(caller.callees.begin(), caller.callees.begin() + static_cast<std::ptrdiff_t>(listed),
