@@ -405,7 +405,7 @@ private:
     int32_t m_returnSlot = 0;
     std::string m_returnName;
     std::map<uint32_t, bool> m_calleeReturns;  // by ProcDescriptor VA
-    size_t m_kindWork = m_limits.maxKindWork;   // the callees' kinds share one budget
+    size_t m_kindWork = m_limits.maxKindWork;  // the callees' kinds share one budget
     size_t m_returnStores = 0;
     bool m_returnTruth = true;
     ValueType m_returnStoreType = ValueType::Unknown;
@@ -1686,7 +1686,8 @@ void NameTruthValues(std::vector<std::string>& lines, const std::string& name) {
         const size_t d = line.find_first_not_of(' ');
         if (d == std::string::npos || line.compare(d, name.size() + 3, name + " = ") != 0) continue;
         const std::string_view value = std::string_view(line).substr(d + name.size() + 3);
-        if (value == "-1" || value == "0") line.replace(d + name.size() + 3, std::string::npos, value == "0" ? "False" : "True");
+        if (value == "-1" || value == "0")
+            line.replace(d + name.size() + 3, std::string::npos, value == "0" ? "False" : "True");
     }
 }
 
@@ -1802,7 +1803,8 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
             if (!hasMe) firstParam = kMeOffset;
         }
         const ByteSpan code = program.ProcCode(body->descriptorVa);
-        if (!handler) kind = FindProcedureKind(program, body->objectIndex, body->descriptorVa, code, limits.maxKindWork);
+        if (!handler)
+            kind = FindProcedureKind(program, body->objectIndex, body->descriptorVa, code, limits.maxKindWork);
         Replay replay(program, *body, code, object, limits, hasMe, params, firstParam);
         const ObjectDescriptor* od = program.GetObjectDescriptor(body->objectIndex);
         if (od && CVBProgram::HasControls(od->fObjectType))

@@ -56,12 +56,13 @@ constexpr ExitRow kExits[] = {
 
 // The frame's fixed part ends 0x84 bytes below its base: a returned value is kept right
 // below it, in the slot its size rounded up to 2 bytes takes (-86 for a Boolean, -88 for
-// a Long or String, -8C for a Currency, -94 for a Variant: every value-returning
-// procedure of the corpus stores there).
+// a Long or String, -8C for a Currency, -94 for a Variant), where the corpus's Functions
+// store their values.
 constexpr int32_t kFrameFixedPart = 0x84;
 constexpr uint8_t kVariantSize = 16;
 bool IsValueSize(uint16_t size) { return size == 1 || size == 2 || size == 4 || size == 8 || size == kVariantSize; }
-// The caller's buffer follows Me and the parameters, of which a procedure has at most 60.
+// The caller's buffer follows Me and the parameters; 60 parameters are more than a real
+// procedure takes.
 constexpr uint16_t kFirstParameter = 0x0C;
 constexpr uint16_t kLastBuffer = kFirstParameter + 60 * 4;
 
@@ -107,9 +108,8 @@ bool SomeCallReadsResult(const CVBProgram& program, uint32_t descriptorVa, size_
         --work;  // each procedure looked at costs, even one that calls nothing
         const size_t listed = std::min(caller.callees.size(), work);
         work -= listed;
-        if (!caller.decoded || std::find(caller.callees.begin(), caller.callees.begin() + static_cast<std::ptrdiff_t>(listed),
-                                         descriptorVa) == caller.callees.begin() + static_cast<std::ptrdiff_t>(listed))
-            continue;
+        const auto first = caller.callees.begin(), last = first + static_cast<std::ptrdiff_t>(listed);
+        if (!caller.decoded || std::find(first, last, descriptorVa) == last) continue;
         const ByteSpan code = program.ProcCode(caller.descriptorVa);
         ProcRecord record;
         record.address = caller.codeVa;
@@ -174,8 +174,8 @@ std::string_view ExitStatement(Kind kind) {
 ProcedureKind FindProcedureKind(const CVBProgram& program, uint32_t objectIndex, uint32_t descriptorVa, ByteSpan code,
                                 size_t maxWork) {
     ProcedureKind result;
-    // The first returning instruction decides: bytes after the last one may decode as
-    // anything.
+    // Every return of a procedure is the same instruction; the first decides, as bytes
+    // after the last may decode as anything.
     const ExitRow* row = nullptr;
     ByteSpan operands;
     size_t work = maxWork;

@@ -670,7 +670,8 @@ TEST(Decompile, ResumeAtALabel) {
           "  Resume L_0003"}},
         {"Resume at the first statement", Cat({LitI4(1), StR4(-8), {0xFD, 0x0C, 0, 0}, kExit}),
          {"L_0000:", "  var_8 = 1", "  Resume L_0000"}},
-        {"Resume without a code offset stays the instruction", Cat({LitI4(1), StR4(-8), {0xFD, 0x0C, 0xFF, 0xFF}, kExit}),
+        {"Resume without a code offset stays the instruction",
+         Cat({LitI4(1), StR4(-8), {0xFD, 0x0C, 0xFF, 0xFF}, kExit}),
          {"  var_8 = 1", "  ' Resume"}},
     });
 }
