@@ -774,6 +774,13 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     }
     case Op::StTemp: {
         const int32_t offset = S16(ops, 0);
+        // An object Function sets its value as it sets a temporary: it is the result.
+        if (m_returnSlot != 0 && offset == m_returnSlot) {
+            const Expr value = Pop();
+            NoteReturnStore(value, VT::Object);
+            Statement("Set " + m_returnName + " = " + value.text, value.unknown);
+            return;
+        }
         Pending p;
         p.value = Pop();
         p.keep = true;

@@ -752,6 +752,8 @@ TEST(Decompile, FunctionsByTheirReturn) {
          {"  %s = 7"}},
         {"an object's String", false, Cat({LdRf(0x0C), Slot(0x43, -0x88), {0xFF, 0x2F, 0x10, 0, 4, 0}}), -0x88, 1,
          "Function %s(arg_C) As String", {"  %s = arg_C"}},
+        {"an object's object", false, Cat({{0xFC, 0x63}, Slot(0x19, -0x88), {0xFF, 0x2F, 0x0C, 0, 4, 0}}), -0x88, 3,
+         "Function %s() As Object", {"  Set %s = Nothing"}},
         {"an object's Boolean", false, Cat({{0xF4, 0xFF}, Slot(0x70, -0x86), {0xFF, 0x2F, 0x0C, 0, 2, 0}}), 0, 0,
          "Function %s() As Boolean", {"  %s = True"}},
         {"the buffer follows every parameter, used or not", false,
