@@ -687,7 +687,6 @@ TEST(Decompile, OnErrorStatements) {
     });
 }
 
-
 // Procedures of modules and classes, in their objects' method slots, decompiled from the
 // lists of the objects without controls. A procedure is given room after its descriptor for
 // the list of frame slots its return frees, which the descriptor keeps from +1E on.
@@ -730,8 +729,6 @@ struct MethodSources : LoadedProgram {
         return it == sources.end() ? std::string() : it->second;
     }
 };
-
-std::string ProcName(uint32_t descriptor) { return DecompiledProcName(descriptor); }
 
 // What the returning instruction, the descriptor's freed slots and the stores into the
 // return slot tell: Sub or Function, the type, and the return slot named after the procedure.
@@ -792,16 +789,14 @@ TEST(Decompile, FunctionsByTheirReturn) {
         m.vb.SetMethods(object, {proc}, {});
         if (c.freedSlot != 0) m.FreesResult(proc, c.freedSlot, c.freedKind);
         m.Run();
-        const std::string name = ProcName(proc);
-        const bool function = c.header.starts_with("Function");
-        std::string expected = "Private " + named(c.header, name) + "\n";
+        const std::string name = DecompiledProcName(proc);
         std::istringstream in(m.Source(proc));
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
             if (!line.starts_with("  Dim ")) lines.push_back(line);
         ASSERT_GE(lines.size(), 2u) << m.Source(proc);
-        EXPECT_EQ(lines.front() + "\n", expected);
-        EXPECT_EQ(lines.back(), function ? "End Function" : "End Sub");
+        EXPECT_EQ(lines.front(), "Private " + named(c.header, name));
+        EXPECT_EQ(lines.back(), c.header.starts_with("Function") ? "End Function" : "End Sub");
         std::vector<std::string> body;
         for (const std::string& line : c.body) body.push_back(named(line, name));
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end() - 1), body) << m.Source(proc);
@@ -824,12 +819,12 @@ TEST(Decompile, AModulesLongFunctionByItsCaller) {
     m.vb.SetConstants(module, {m.vb.AddProcRefStub(callee), m.vb.AddProcRefStub(other), 0});
     m.vb.SetMethods(module, {callee, other, caller, discarding}, {});
     m.Run();
-    EXPECT_TRUE(m.Source(callee).starts_with("Private Function " + ProcName(callee) + "() As Long\n  " +
-                                             ProcName(callee) + " = 7\nEnd Function"))
+    EXPECT_TRUE(m.Source(callee).starts_with("Private Function " + DecompiledProcName(callee) + "() As Long\n  " +
+                                             DecompiledProcName(callee) + " = 7\nEnd Function"))
         << m.Source(callee);
-    EXPECT_TRUE(m.Source(other).starts_with("Private Sub " + ProcName(other) + "()\n")) << m.Source(other);
+    EXPECT_TRUE(m.Source(other).starts_with("Private Sub " + DecompiledProcName(other) + "()\n")) << m.Source(other);
     EXPECT_NE(m.Source(other).find("  var_88 = 7\n"), std::string::npos) << m.Source(other);
-    EXPECT_NE(m.Source(caller).find("var_8C = " + ProcName(callee) + "\n"), std::string::npos) << m.Source(caller);
+    EXPECT_NE(m.Source(caller).find("var_8C = " + DecompiledProcName(callee) + "\n"), std::string::npos) << m.Source(caller);
 }
 
 // An object keeps the names of its public procedures; a Property Get and its Let share theirs.
@@ -843,13 +838,13 @@ TEST(Decompile, PropertiesByTheirSharedName) {
     const uint32_t reading = m.Add(cls, {0xFF, 0x2F, 0x0C, 0, 4, 0});
     m.vb.SetMethods(cls, {get, let, alone, reading, ignoring}, {"Value", "Value", "Other", "Size", "Size"});
     m.Run();
-    EXPECT_EQ(m.Source(get), "Private Property Get " + ProcName(get) + "() As Long\n  " + ProcName(get) +
+    EXPECT_EQ(m.Source(get), "Private Property Get " + DecompiledProcName(get) + "() As Long\n  " + DecompiledProcName(get) +
                                  " = 5\nEnd Property");
-    EXPECT_EQ(m.Source(let), "Private Property Let " + ProcName(let) + "(arg_C)\n  Dim var_8C As Long\n" +
+    EXPECT_EQ(m.Source(let), "Private Property Let " + DecompiledProcName(let) + "(arg_C)\n  Dim var_8C As Long\n" +
                                  "  If arg_C Then Exit Property\n  var_8C = 1\nEnd Property");
-    EXPECT_EQ(m.Source(ignoring), "Private Property Let " + ProcName(ignoring) + "(arg_C)\nEnd Property");
+    EXPECT_EQ(m.Source(ignoring), "Private Property Let " + DecompiledProcName(ignoring) + "(arg_C)\nEnd Property");
     // A name of its own may be a Function's or a read-only property's: the Function stays.
-    EXPECT_TRUE(m.Source(alone).starts_with("Private Function " + ProcName(alone) + "() As Long\n")) << m.Source(alone);
+    EXPECT_TRUE(m.Source(alone).starts_with("Private Function " + DecompiledProcName(alone) + "() As Long\n")) << m.Source(alone);
 }
 
 // A call through the object's own method table: a Function's deepest argument is the
@@ -877,8 +872,8 @@ TEST(Decompile, OwnMethodCallsByTheCalleesReturn) {
     const std::vector<DecompiledProcedure> sources = DecompileList(*loaded.program, loaded.program->m_codeLists[0]);
     ASSERT_FALSE(sources.empty());
     const std::string& source = sources[0].source;
-    EXPECT_NE(source.find("\n  " + ProcName(sub) + " 1, var_8C\n"), std::string::npos) << source;
-    EXPECT_NE(source.find("\n  var_94 = " + ProcName(function) + "\n"), std::string::npos) << source;
+    EXPECT_NE(source.find("\n  " + DecompiledProcName(sub) + " 1, var_8C\n"), std::string::npos) << source;
+    EXPECT_NE(source.find("\n  var_94 = " + DecompiledProcName(function) + "\n"), std::string::npos) << source;
 }
 
 // Every word of the headers and Exit statements the decompiler writes is a keyword the
