@@ -13,6 +13,7 @@
 #include "code/Disassembler.h"
 #include "code/OpcodeTable.h"
 #include "decompile/Expression.h"
+#include "decompile/ProcedureKind.h"
 #include "decompile/Semantics.h"
 #include "decompile/VbNames.h"
 #include "forms/ControlCatalog.h"
@@ -37,7 +38,13 @@ constexpr std::string_view kUserControl = "UserControl";
 constexpr uint16_t kControlArrayItem = 0x40;  // a control array's method that gives an element by its index
 constexpr uint32_t kLastIntrinsicClass = 42;  // form data's class indexes above are external controls
 constexpr int64_t kMidWholeRest = 0x3FFFFFFF;  // the Mid statement's length when the source gives none
-constexpr uint16_t kResumeNext = 0xFFFF;  // OnErrorGoto's operand for On Error Resume Next
+// OnErrorGoto's operands that name no code offset: FFFF for On Error Resume Next, FFFE for
+// On Error GoTo 0 (the corpus's sources hold 72 procedures with the first and 10 with the
+// second, each compiled so). Any other operand, 0 included, is the offset of the handler's
+// label; so is Resume's, which the corpus shows with a label at offset 0 as well.
+constexpr uint16_t kResumeNext = 0xFFFF;
+constexpr uint16_t kNoHandler = 0xFFFE;
+bool NamesCodeOffset(uint16_t operand) { return operand != kResumeNext && operand != kNoHandler; }
 constexpr size_t kNone = SIZE_MAX;
 constexpr uint8_t kVariantBytes = 16;
 
@@ -70,6 +77,9 @@ std::string Hex(uint32_t value, int digits = 0) {
 }
 
 std::string LabelName(uint32_t offset) { return "L_" + Hex(offset, 4); }
+
+// Bytes after the last return that no jump reaches, kept as a comment.
+constexpr std::string_view kNotReached = "' (not reached) ";
 
 std::string SourceCutNote(const DecompileLimits& limits) {
     return "' (source cut at " + std::to_string(limits.maxTextSize) + " bytes)";
@@ -114,11 +124,20 @@ public:
     }
 
     void SetObject(const OptionalObjectInfo* optional) { m_context.object = optional; }
+    // The frame slot a Function keeps its value in, which the source names after it.
+    void SetReturn(int32_t slot, std::string name) {
+        m_returnSlot = slot;
+        m_returnName = std::move(name);
+    }
 
     std::vector<Stmt> Run();
 
     const std::map<int32_t, VT>& LocalTypes() const { return m_localTypes; }
     int32_t HighestArgument() const { return m_highestArg; }
+    // The type of the first typed store into the return slot, and whether every store
+    // there writes a truth value (True, False, a comparison).
+    ValueType ReturnStoreType() const { return m_returnStoreType; }
+    bool ReturnStoresAreTruthValues() const { return m_returnStores > 0 && m_returnTruth; }
 
 private:
     struct Ins {
@@ -141,6 +160,7 @@ private:
     static uint16_t LastU16(ByteSpan operands) { return operands.size >= 2 ? U16(operands, operands.size - 2) : 0; }
 
     std::string FrameName(int32_t offset) {
+        if (m_returnSlot != 0 && offset == m_returnSlot) return m_returnName;
         if (offset <= 0) return "var_" + Hex(static_cast<uint32_t>(-offset));
         if (m_hasMe && offset == kMeOffset) return "Me";
         m_highestArg = std::max(m_highestArg, offset);
@@ -333,6 +353,25 @@ private:
         return base != "Me" && m_object.controlNameSet.count(base);
     }
 
+    // Whether a procedure of the object's own method table returns a value; true when its
+    // kind is not known within the budget, as the call was read before kinds were.
+    bool CalleeReturnsValue(uint32_t descriptorVa) {
+        const auto known = m_calleeReturns.find(descriptorVa);
+        if (known != m_calleeReturns.end()) return known->second;
+        bool returns = true;
+        const ByteSpan code = m_program.ProcCode(descriptorVa);
+        if (m_kindWork > code.size) {  // room to decode every instruction
+            m_kindWork -= code.size + 1;
+            returns = FindProcedureKind(m_program, kNoObject, descriptorVa, code, code.size + 1).ReturnsValue();
+        }
+        m_calleeReturns.emplace(descriptorVa, returns);
+        return returns;
+    }
+    void NoteReturnStore(const Expr& value, ValueType type) {
+        ++m_returnStores;
+        m_returnTruth = m_returnTruth && (value.type == VT::Boolean || value.text == "0" || value.text == "-1");
+        if (m_returnStoreType == VT::Unknown) m_returnStoreType = type;
+    }
     void JoinCaseLists();
     bool CloseWith(int32_t slot);
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
@@ -363,6 +402,13 @@ private:
     std::map<int32_t, size_t> m_withStart;  // slots of kept objects: the statement after their store
     size_t m_foldWork = kMaxFoldWork;
     size_t m_textSize = 0;  // of the statements so far
+    int32_t m_returnSlot = 0;
+    std::string m_returnName;
+    std::map<uint32_t, bool> m_calleeReturns;  // by ProcDescriptor VA
+    size_t m_kindWork = m_limits.maxKindWork;  // the callees' kinds share one budget
+    size_t m_returnStores = 0;
+    bool m_returnTruth = true;
+    ValueType m_returnStoreType = ValueType::Unknown;
 };
 
 // A Case with several values compiles to one test per value: each but the last jumps to
@@ -721,12 +767,20 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         if (set && value.text == "Nothing" && CloseWith(offset)) return;
         m_withStart.erase(offset);
         m_pending.erase(offset);
+        if (m_returnSlot != 0 && offset == m_returnSlot) NoteReturnStore(value, sem.type);
         NoteType(offset, sem.type);
         Statement(std::string(set ? "Set " : "") + FrameName(offset) + " = " + value.text, value.unknown);
         return;
     }
     case Op::StTemp: {
         const int32_t offset = S16(ops, 0);
+        // An object Function sets its value as it sets a temporary: it is the result.
+        if (m_returnSlot != 0 && offset == m_returnSlot) {
+            const Expr value = Pop();
+            NoteReturnStore(value, VT::Object);
+            Statement("Set " + m_returnName + " = " + value.text, value.unknown);
+            return;
+        }
         Pending p;
         p.value = Pop();
         p.keep = true;
@@ -956,7 +1010,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         const uint16_t target = U16(ops, 0);
         if (target == kResumeNext) {
             Statement("On Error Resume Next");
-        } else if (target == 0) {
+        } else if (target == kNoHandler) {
             Statement("On Error GoTo 0");
         } else {
             FlushPending();
@@ -967,11 +1021,11 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::Resume: {
-        // Its operand is the code offset of the statement it resumes at. 0 and FFFF stay the
-        // instruction: a label at the first statement and plain Resume or Resume Next are
-        // not told apart.
+        // Its operand is the code offset of the statement it resumes at. The corpus holds no
+        // plain Resume nor Resume Next, whose operands are not known: FFFF and FFFE stay
+        // the instruction.
         const uint16_t target = U16(ops, 0);
-        if (target == kResumeNext || target == 0) {
+        if (!NamesCodeOffset(target)) {
             Unknown(ins);
             return;
         }
@@ -1037,7 +1091,14 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             Unknown(ins);
             return;
         }
-        CallWithResultRef(DecompiledProcName(d.va), PopAll(), true, VT::Variant);
+        // A Sub's last parameter passed by reference is no buffer for a result.
+        std::vector<Expr> args = PopAll();
+        if (!CalleeReturnsValue(d.va)) {
+            const std::string list = ArgList(args);
+            Statement(DecompiledProcName(d.va) + (list.empty() ? "" : " " + list), AnyUnknown(args));
+            return;
+        }
+        CallWithResultRef(DecompiledProcName(d.va), std::move(args), true, VT::Variant);
         return;
     }
     case Op::AryLoad: {
@@ -1161,7 +1222,7 @@ std::vector<Stmt> Replay::Run() {
         case Op::NextEach: targets.insert(LastU16(ops)); break;
         case Op::OnError:
         case Op::Resume:
-            if (U16(ops, 0) != kResumeNext && U16(ops, 0) != 0) targets.insert(U16(ops, 0));
+            if (NamesCodeOffset(U16(ops, 0))) targets.insert(U16(ops, 0));
             break;
         default: break;
         }
@@ -1187,7 +1248,7 @@ std::vector<Stmt> Replay::Run() {
         const OpSemantics* sem = SemanticsOf(ins.d.row->mnemonic);
         if (!reachable) {
             // Bytes after the last exit that no jump reaches: padding, or code kept visible.
-            if (!sem || sem->op != Op::Nop) Comment("' (not reached) " + std::string(ins.d.row->mnemonic));
+            if (!sem || sem->op != Op::Nop) Comment(std::string(kNotReached) + std::string(ins.d.row->mnemonic));
             continue;
         }
         if (!sem) {
@@ -1217,11 +1278,16 @@ std::vector<Stmt> Replay::Run() {
 // Finds If, loops and For in the statements and writes the lines.
 class Structurer {
 public:
-    Structurer(const std::vector<Stmt>& stmts, const DecompileLimits& limits)
-        : m_s(stmts), m_limits(limits), m_jumpsTo(stmts.size()), m_exitAt(stmts.size() + 1) {
-        // The last exit, with nothing after it but labels, is the procedure's end.
+    Structurer(const std::vector<Stmt>& stmts, const DecompileLimits& limits, std::string_view exit)
+        : m_s(stmts), m_limits(limits), m_exit(exit), m_jumpsTo(stmts.size()), m_exitAt(stmts.size() + 1) {
+        // The last exit, with nothing after it but labels and bytes no jump reaches (a
+        // Function's return is often followed by a stray ExitProcHresult), is the
+        // procedure's end.
+        const auto passes = [](const Stmt& s) {
+            return s.kind == Stmt::Kind::Label || (s.kind == Stmt::Kind::Text && s.text.starts_with(kNotReached));
+        };
         for (size_t i = m_s.size(); i-- > 0;) {
-            if (m_s[i].kind == Stmt::Kind::Label) continue;
+            if (passes(m_s[i])) continue;
             if (m_s[i].kind == Stmt::Kind::Exit) m_end = i;
             break;
         }
@@ -1231,7 +1297,7 @@ public:
                 m_jumpsTo[m_s[i].target].push_back(i);
         m_exitAt[m_s.size()] = true;
         for (size_t i = m_s.size(); i-- > 0;)
-            m_exitAt[i] = m_s[i].kind == Stmt::Kind::Label ? m_exitAt[i + 1] : m_s[i].kind == Stmt::Kind::Exit;
+            m_exitAt[i] = passes(m_s[i]) ? m_exitAt[i + 1] : m_s[i].kind == Stmt::Kind::Exit;
     }
 
     std::vector<std::string> Write() {
@@ -1274,7 +1340,7 @@ private:
 
     std::string JumpText(size_t target, uint32_t offset) {
         if (!m_loops.empty() && target == m_loops.back().exit) return m_loops.back().isFor ? "Exit For" : "Exit Do";
-        if (target != kNone && IsEnd(target)) return "Exit Sub";
+        if (target != kNone && IsEnd(target)) return std::string(m_exit);
         if (target == kNone) return "GoTo " + LabelName(offset) + " ' (no statement begins there)";
         m_labels.insert(target);
         return "GoTo " + LabelName(offset);
@@ -1378,7 +1444,7 @@ private:
         case Stmt::Kind::ForNext:
         case Stmt::Kind::EachNext: Line(depth, "' Next (its For is not found)"); return i + 1;
         case Stmt::Kind::Exit:
-            if (i != m_end) Line(depth, "Exit Sub");
+            if (i != m_end) Line(depth, std::string(m_exit));
             return i + 1;
         case Stmt::Kind::ToLabel:
             if (s.target != kNone) m_labels.insert(s.target);
@@ -1402,6 +1468,7 @@ private:
     };
     const std::vector<Stmt>& m_s;
     const DecompileLimits& m_limits;
+    std::string_view m_exit;  // the statement that leaves the procedure
     std::vector<std::vector<size_t>> m_jumpsTo;  // per label: the jumps to it, ascending
     std::vector<bool> m_exitAt;                  // per statement: IsEnd
     size_t m_end = kNone;
@@ -1501,7 +1568,7 @@ std::string CaseList(const std::string& condition, const std::string& temp) {
 // The compiler writes Select Case as a copy of the selector into a temporary and an
 // If/ElseIf chain testing it: such a chain, where nothing else reads the temporary,
 // becomes Select Case again. Works on the written lines, whose indentation is the depth.
-void FoldSelectCase(std::vector<std::string>& lines) {
+void FoldSelectCase(std::vector<std::string>& lines, std::string_view exit) {
     const auto depthOf = [](const std::string& line) {
         size_t n = 0;
         while (n < line.size() && line[n] == ' ') ++n;
@@ -1537,8 +1604,8 @@ void FoldSelectCase(std::vector<std::string>& lines) {
                 break;
             } else if (rest == "Else") {
                 // A last Case with no statements, at the procedure's end: its test jumps
-                // to the end when it fails, which is written as Exit Sub.
-                const std::string lead = pad + indent + "If Not ", tail = " Then Exit Sub";
+                // to the end when it fails, which is written as the Exit statement.
+                const std::string lead = pad + indent + "If Not ", tail = " Then " + std::string(exit);
                 if (k + 2 == lines.size() - 1 && lines[k + 2] == pad + "End If" && lines[k + 1].starts_with(lead) &&
                     lines[k + 1].ends_with(tail)) {
                     std::string condition = lines[k + 1].substr(lead.size(), lines[k + 1].size() - lead.size() - tail.size());
@@ -1583,7 +1650,8 @@ void FoldSelectCase(std::vector<std::string>& lines) {
 // and the corpus's sources write such a jump on the If's line thirteen times as often
 // (an assignment or a call as often either way).
 void FoldOneLineIf(std::vector<std::string>& lines) {
-    static constexpr std::string_view kJumps[] = {"Exit Sub", "Exit Do", "Exit For", "GoTo "};
+    static constexpr std::string_view kJumps[] = {"Exit Sub", "Exit Function", "Exit Property", "Exit Do", "Exit For",
+                                                  "GoTo "};
     for (size_t i = 0; i + 2 < lines.size(); ++i) {
         const size_t d = lines[i].find_first_not_of(' ');
         if (d == std::string::npos || !lines[i].ends_with(" Then")) continue;
@@ -1616,6 +1684,17 @@ void IndentWith(std::vector<std::string>& lines) {
         for (size_t i = 0; i < open; ++i) pad += kIndent;
         line.insert(0, pad);
         if (opens) ++open;
+    }
+}
+
+// A Boolean Function's stores of True and False, which the code holds as -1 and 0.
+void NameTruthValues(std::vector<std::string>& lines, const std::string& name) {
+    for (std::string& line : lines) {
+        const size_t d = line.find_first_not_of(' ');
+        if (d == std::string::npos || line.compare(d, name.size() + 3, name + " = ") != 0) continue;
+        const std::string_view value = std::string_view(line).substr(d + name.size() + 3);
+        if (value == "-1" || value == "0")
+            line.replace(d + name.size() + 3, std::string::npos, value == "0" ? "False" : "True");
     }
 }
 
@@ -1716,6 +1795,8 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
     std::map<int32_t, ValueType> types;
     int32_t firstParam = kMeOffset + kParamSlot;
     int32_t highestArg = 0;
+    ProcedureKind kind;  // an event handler is a Sub
+    ValueType returnType = ValueType::Variant;
     if (!body || !body->decoded || !program.m_bPCode) {
         lines.push_back("  ' (no P-code to decompile)");
     } else {
@@ -1728,25 +1809,41 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
             hasMe = d && info && program.ImageToVa(reinterpret_cast<const uint8_t*>(info)) == d->lpObjectInfo;
             if (!hasMe) firstParam = kMeOffset;
         }
-        Replay replay(program, *body, program.ProcCode(body->descriptorVa), object, limits, hasMe, params, firstParam);
+        const ByteSpan code = program.ProcCode(body->descriptorVa);
+        if (!handler)
+            kind = FindProcedureKind(program, body->objectIndex, body->descriptorVa, code, limits.maxKindWork);
+        Replay replay(program, *body, code, object, limits, hasMe, params, firstParam);
         const ObjectDescriptor* od = program.GetObjectDescriptor(body->objectIndex);
         if (od && CVBProgram::HasControls(od->fObjectType))
             replay.SetObject(program.GetOptionalObjectInfo(program.GetObjectInfo(od)));
+        if (kind.ReturnsValue()) replay.SetReturn(kind.returnSlot, name);
         const std::vector<Stmt> stmts = replay.Run();
-        lines = Structurer(stmts, limits).Write();
-        FoldSelectCase(lines);
+        const std::string_view exit = ExitStatement(kind.kind);
+        lines = Structurer(stmts, limits, exit).Write();
+        FoldSelectCase(lines, exit);
         IndentWith(lines);
         FoldOneLineIf(lines);
         types = replay.LocalTypes();
         highestArg = replay.HighestArgument();
+        if (kind.ReturnsValue()) {
+            returnType = ReturnType(kind, replay.ReturnStoreType(), replay.ReturnStoresAreTruthValues());
+            if (returnType == ValueType::Boolean) NameTruthValues(lines, name);
+        }
     }
     if (!handler) {
-        for (int32_t off = firstParam; off <= highestArg; off += kParamSlot)
+        // The caller's buffer for an object's returned value follows the parameters, which
+        // are then all known, used or not.
+        int32_t last = kind.resultArgument != 0 ? kind.resultArgument - kParamSlot : highestArg;
+        // A Property Let takes its value last, whether its code reads it or not.
+        if (kind.kind == ProcedureKind::Kind::PropertyLet) last = std::max(last, firstParam);
+        for (int32_t off = firstParam; off <= last; off += kParamSlot)
             paramDecls.push_back("arg_" + Hex(static_cast<uint32_t>(off)));
     }
     std::string joined;
     for (size_t i = 0; i < paramDecls.size(); ++i) joined += (i ? ", " : "") + paramDecls[i];
-    header = (handler ? "Private Sub " : "Sub ") + name + "(" + joined + ")";
+    const std::string keyword(ProcedureKeyword(kind.kind));
+    header = "Private " + keyword + " " + name + "(" + joined + ")";
+    if (kind.ReturnsValue()) header += " As " + std::string(TypeName(returnType));
 
     std::string source = header + "\n";
     for (uint32_t local : LocalsIn(lines)) {
@@ -1755,7 +1852,7 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
                   std::string(TypeName(it == types.end() ? ValueType::Variant : it->second)) + "\n";
     }
     for (const std::string& line : lines) source += line + "\n";
-    source += "End Sub";
+    source += "End " + keyword.substr(0, keyword.find(' '));
     return source;
 }
 

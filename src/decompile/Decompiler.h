@@ -23,6 +23,8 @@ struct DecompileLimits {
     size_t maxStackDepth = 256;      // deeper: the stack is cut, the cut values commented
     size_t maxNesting = 40;          // deeper blocks are written flat, with labels
     size_t maxTextSize = 1u << 20;   // the source is cut there, with a note
+    // Instructions and entries looked through to tell a procedure's kind, its callers' included.
+    size_t maxKindWork = size_t{1} << 18;
 };
 
 // What decompiling needs from a procedure's object beyond the record.

@@ -70,7 +70,7 @@ enum class Op : uint8_t {
     Stop,
     CloseFile,     // Close #pop
     CloseAll,      // Close
-    OnError,       // +0: FFFF Resume Next, 0 GoTo 0, else a handler offset
+    OnError,       // +0: FFFF Resume Next, FFFE GoTo 0, else a handler offset
     Resume,        // +0: the offset of the statement to resume at
     ImpCall,       // call through the constant pool ("%p1"); text "push": the result is pushed
     VCallAd,       // push the control of index "%i"

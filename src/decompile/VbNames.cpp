@@ -220,7 +220,7 @@ constexpr std::string_view kKeywords[] = {
     "Like",    "Long",    "Loop",    "Me",      "Mod",      "New",      "Next",   "Not",     "Nothing",  "Object",
     "On",      "Or",      "Print",   "Private", "Resume",   "Select",   "Set",    "Single",  "Step",     "Stop",
     "String",  "Sub",     "Then",    "To",      "True",     "Until",    "Variant", "Wend",   "While",    "Xor",
-    "Empty",   "Null",    "GoSub",   "Return",  "With",     "Close",
+    "Empty",   "Null",    "GoSub",   "Return",  "With",     "Close",    "Property", "Get",   "Let",
 };
 
 }  // namespace

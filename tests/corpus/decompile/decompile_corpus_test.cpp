@@ -48,7 +48,7 @@ constexpr std::string_view kPlaceholder = "#";
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.77},   // 31 of 40
     {"pc-floppyforensics", 0.45}, // 132 of 287
-    {"pc-myauttoexe", 0.37},      // 240 of 642
+    {"pc-myauttoexe", 0.37},      // 238 of 642
     {"pc-simpleftp", 0.60},       // 202 of 335
 };
 

@@ -14,6 +14,8 @@
 #include "TestFiles.h"
 #include "code/CodeListing.h"
 #include "decompile/Decompiler.h"
+#include "decompile/ProcedureKind.h"
+#include "decompile/VbNames.h"
 #include "forms/ControlCatalog.h"
 #include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
@@ -666,9 +668,223 @@ TEST(Decompile, ResumeAtALabel) {
          }),
          {"  On Error GoTo L_000C", "L_0003:", "  var_8 = 1", "  Exit Sub", "L_000C:", "  var_C = 2",
           "  Resume L_0003"}},
-        {"plain Resume stays the instruction", Cat({LitI4(1), StR4(-8), {0xFD, 0x0C, 0, 0}, kExit}),
+        {"Resume at the first statement", Cat({LitI4(1), StR4(-8), {0xFD, 0x0C, 0, 0}, kExit}),
+         {"L_0000:", "  var_8 = 1", "  Resume L_0000"}},
+        {"Resume without a code offset stays the instruction",
+         Cat({LitI4(1), StR4(-8), {0xFD, 0x0C, 0xFF, 0xFF}, kExit}),
          {"  var_8 = 1", "  ' Resume"}},
     });
+}
+
+// On Error's operand: FFFF and FFFE name no handler, every other value the handler's offset.
+TEST(Decompile, OnErrorStatements) {
+    ExpectBodies({
+        {"Resume Next", Cat({{0xFD, 0x0B, 0xFF, 0xFF}, LitI4(1), StR4(-8), kExit}),
+         {"  On Error Resume Next", "  var_8 = 1"}},
+        {"GoTo 0", Cat({{0xFD, 0x0B, 0xFE, 0xFF}, LitI4(1), StR4(-8), kExit}), {"  On Error GoTo 0", "  var_8 = 1"}},
+        {"GoTo the first statement", Cat({LitI4(1), StR4(-8), {0xFD, 0x0B, 0, 0}, kExit}),
+         {"L_0000:", "  var_8 = 1", "  On Error GoTo L_0000"}},
+    });
+}
+
+// Procedures of modules and classes, in their objects' method slots, decompiled from the
+// lists of the objects without controls. A procedure is given room after its descriptor for
+// the list of frame slots its return frees, which the descriptor keeps from +1E on.
+struct MethodSources : LoadedProgram {
+    SyntheticVb vb;
+    struct Freed {
+        uint32_t descriptor;
+        int16_t slot;
+        uint8_t kind;
+    };
+    std::vector<Freed> freed;
+    std::map<uint32_t, std::string> sources;  // by descriptor VA
+
+    uint32_t Add(uint32_t object, const Bytes& code) {
+        const uint32_t descriptor = vb.AddPCodeProc(object, code);
+        EXPECT_EQ(vb.AddBytes(Bytes(16, 0), 1), descriptor + 0x20);
+        return descriptor;
+    }
+    // The descriptor lists one freed slot, marked as the returned value.
+    void FreesResult(uint32_t descriptor, int16_t slot, uint8_t kind) { freed.push_back({descriptor, slot, kind}); }
+
+    void Run() {
+        Load(vb.Build());
+        ASSERT_NE(program, nullptr);
+        for (const Freed& f : freed) {
+            uint8_t* p = program->VaToImage(f.descriptor + 0x1E, 10);
+            ASSERT_NE(p, nullptr);
+            StoreU16(p, 1);
+            p[5] = 0x01;
+            StoreU16(p + 6, static_cast<uint16_t>(f.slot));
+            StoreU16(p + 8, f.kind);
+        }
+        BuildCode(*program);
+        for (const ProcList& list : program->m_codeLists)
+            for (const DecompiledProcedure& d : DecompileList(*program, list))
+                sources[program->m_procBodies.at(list.groups[d.group][d.record].body).descriptorVa] = d.source;
+    }
+    std::string Source(uint32_t descriptor) const {
+        const auto it = sources.find(descriptor);
+        return it == sources.end() ? std::string() : it->second;
+    }
+};
+
+// What the returning instruction, the descriptor's freed slots and the stores into the
+// return slot tell: Sub or Function, the type, and the return slot named after the procedure.
+TEST(Decompile, FunctionsByTheirReturn) {
+    const Bytes cbHresult4 = {0xFF, 0x2F, 0x0C, 0, 4, 0};  // the caller's buffer at +0C, 4 bytes
+    struct Case {
+        std::string what;
+        bool module;
+        Bytes code;
+        int16_t freedSlot;  // 0: the descriptor marks no freed slot as the result
+        uint8_t freedKind;
+        std::string header;  // after "Private ", with "%s" for the procedure's name
+        std::vector<std::string> body;
+    };
+    const std::vector<Case> cases = {
+        {"an object's Sub", false, Cat({LitI4(7), StR4(-0x88), {0x13}}), 0, 0, "Sub %s()", {"  var_88 = 7"}},
+        {"an object's Long", false, Cat({LitI4(7), StR4(-0x88), cbHresult4}), 0, 0, "Function %s() As Long",
+         {"  %s = 7"}},
+        {"an object's String", false, Cat({LdRf(0x0C), Slot(0x43, -0x88), {0xFF, 0x2F, 0x10, 0, 4, 0}}), -0x88, 1,
+         "Function %s(arg_C) As String", {"  %s = arg_C"}},
+        {"an object's object", false, Cat({{0xFC, 0x63}, Slot(0x19, -0x88), {0xFF, 0x2F, 0x0C, 0, 4, 0}}), -0x88, 3,
+         "Function %s() As Object", {"  Set %s = Nothing"}},
+        {"an object's Boolean", false, Cat({{0xF4, 0xFF}, Slot(0x70, -0x86), {0xFF, 0x2F, 0x0C, 0, 2, 0}}), 0, 0,
+         "Function %s() As Boolean", {"  %s = True"}},
+        {"the buffer follows every parameter, used or not", false,
+         Cat({{0xF3, 5, 0}, Slot(0x70, -0x86), {0xFF, 0x2F, 0x14, 0, 2, 0}}), 0, 0,
+         "Function %s(arg_C, arg_10) As Integer", {"  %s = 5"}},
+        {"an object's Variant", false, Cat({{0xFF, 0x2F, 0x0C, 0, 16, 0}}), 0, 0, "Function %s() As Variant", {}},
+        {"a module's Sub", true, Cat({LitI4(7), StR4(-0x88), kExit}), 0, 0, "Sub %s()", {"  var_88 = 7"}},
+        {"a module's String", true, Cat({LdRf(0x0C), Slot(0x43, -0x88), kExit}), -0x88, 1,
+         "Function %s(arg_C) As String", {"  %s = arg_C"}},
+        {"a module's slot freed for another type", true, Cat({kExit}), -0x88, 0x21, "Function %s() As Variant", {}},
+        {"a module's Integer", true, Cat({{0xF3, 5, 0}, Slot(0x70, -0x86), {0x15}}), 0, 0, "Function %s() As Integer",
+         {"  %s = 5"}},
+        {"a stray return after the last", true, Cat({{0xF3, 5, 0}, Slot(0x70, -0x86), {0x15}, {0x13}}), 0, 0,
+         "Function %s() As Integer", {"  %s = 5", "  ' (not reached) ExitProcHresult"}},
+        {"a module's Currency", true, Cat({{0x18}}), 0, 0, "Function %s() As Currency", {}},
+        {"a module's Variant", true, Cat({{0xFD, 0x95, 16, 0}}), 0, 0, "Function %s() As Variant", {}},
+        {"a buffer no parameter list reaches", false, Cat({LitI4(7), StR4(-0x88), {0xFF, 0x2F, 0xFC, 0xFF, 4, 0}}),
+         0, 0, "Function %s() As Long", {"  %s = 7"}},
+        {"a size no value has", false, Cat({LitI4(7), StR4(-0x88), {0xFF, 0x2F, 0x0C, 0, 3, 0}}), 0, 0, "Sub %s()",
+         {"  var_88 = 7"}},
+        {"Exit Function", false,
+         Cat({LdRf(0x0C), Jump(0x1C, 12), {0xFF, 0x2F, 0x10, 0, 2, 0}, {0xF4, 0}, Slot(0x70, -0x86),
+              {0xFF, 0x2F, 0x10, 0, 2, 0}}),
+         0, 0, "Function %s(arg_C) As Boolean", {"  If arg_C Then Exit Function", "  %s = False"}},
+    };
+    const auto named = [](std::string text, const std::string& name) {
+        const size_t at = text.find("%s");
+        if (at != std::string::npos) text.replace(at, 2, name);
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MethodSources m;
+        const uint32_t object = m.vb.AddObject(c.module ? "Module1" : "Class1", c.module ? kModuleType : kClassType);
+        const uint32_t proc = m.Add(object, c.code);
+        m.vb.SetMethods(object, {proc}, {});
+        if (c.freedSlot != 0) m.FreesResult(proc, c.freedSlot, c.freedKind);
+        m.Run();
+        const std::string name = DecompiledProcName(proc);
+        std::istringstream in(m.Source(proc));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (!line.starts_with("  Dim ")) lines.push_back(line);
+        ASSERT_GE(lines.size(), 2u) << m.Source(proc);
+        EXPECT_EQ(lines.front(), "Private " + named(c.header, name));
+        EXPECT_EQ(lines.back(), c.header.starts_with("Function") ? "End Function" : "End Sub");
+        std::vector<std::string> body;
+        for (const std::string& line : c.body) body.push_back(named(line, name));
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end() - 1), body) << m.Source(proc);
+        // The return slot is the procedure's name, never a local of its own.
+        EXPECT_EQ(m.Source(proc).find("Dim " + name), std::string::npos);
+    }
+}
+
+// A module returns a Long the way it ends a Sub: a call that reads the result shows the
+// Function, in every list that holds it.
+TEST(Decompile, AModulesLongFunctionByItsCaller) {
+    MethodSources m;
+    const uint32_t module = m.vb.AddObject("Module1", kModuleType);
+    const uint32_t callee = m.Add(module, Cat({LitI4(7), StR4(-0x88), kExit}));
+    const uint32_t other = m.Add(module, Cat({LitI4(7), StR4(-0x88), kExit}));
+    // ImpAdCallI2 through pool entry 0, which names the callee; its result to var_8C.
+    const uint32_t caller = m.Add(module, Cat({{0x0B, 0, 0, 0, 0}, StR4(-0x8C), kExit}));
+    // The other is called, its result not read (ImpAdCallFPR4).
+    const uint32_t discarding = m.Add(module, Cat({{0x0A, 1, 0, 0, 0}, kExit}));
+    m.vb.SetConstants(module, {m.vb.AddProcRefStub(callee), m.vb.AddProcRefStub(other), 0});
+    m.vb.SetMethods(module, {callee, other, caller, discarding}, {});
+    m.Run();
+    EXPECT_TRUE(m.Source(callee).starts_with("Private Function " + DecompiledProcName(callee) + "() As Long\n  " +
+                                             DecompiledProcName(callee) + " = 7\nEnd Function"))
+        << m.Source(callee);
+    EXPECT_TRUE(m.Source(other).starts_with("Private Sub " + DecompiledProcName(other) + "()\n")) << m.Source(other);
+    EXPECT_NE(m.Source(other).find("  var_88 = 7\n"), std::string::npos) << m.Source(other);
+    EXPECT_NE(m.Source(caller).find("var_8C = " + DecompiledProcName(callee) + "\n"), std::string::npos) << m.Source(caller);
+}
+
+// An object keeps the names of its public procedures; a Property Get and its Let share theirs.
+TEST(Decompile, PropertiesByTheirSharedName) {
+    MethodSources m;
+    const uint32_t cls = m.vb.AddObject("Class1", kClassType);
+    const uint32_t get = m.Add(cls, Cat({LitI4(5), StR4(-0x88), {0xFF, 0x2F, 0x0C, 0, 4, 0}}));
+    const uint32_t let = m.Add(cls, Cat({LdRf(0x0C), Jump(0x1C, 7), {0x13}, LitI4(1), StR4(-0x8C), {0x13}}));
+    const uint32_t alone = m.Add(cls, Cat({LitI4(5), StR4(-0x88), {0xFF, 0x2F, 0x0C, 0, 4, 0}}));
+    const uint32_t ignoring = m.Add(cls, {0x13});  // a Let that does not read its value
+    const uint32_t reading = m.Add(cls, {0xFF, 0x2F, 0x0C, 0, 4, 0});
+    m.vb.SetMethods(cls, {get, let, alone, reading, ignoring}, {"Value", "Value", "Other", "Size", "Size"});
+    m.Run();
+    EXPECT_EQ(m.Source(get), "Private Property Get " + DecompiledProcName(get) + "() As Long\n  " + DecompiledProcName(get) +
+                                 " = 5\nEnd Property");
+    EXPECT_EQ(m.Source(let), "Private Property Let " + DecompiledProcName(let) + "(arg_C)\n  Dim var_8C As Long\n" +
+                                 "  If arg_C Then Exit Property\n  var_8C = 1\nEnd Property");
+    EXPECT_EQ(m.Source(ignoring), "Private Property Let " + DecompiledProcName(ignoring) + "(arg_C)\nEnd Property");
+    // A name of its own may be a Function's or a read-only property's: the Function stays.
+    EXPECT_TRUE(m.Source(alone).starts_with("Private Function " + DecompiledProcName(alone) + "() As Long\n")) << m.Source(alone);
+}
+
+// A call through the object's own method table: a Function's deepest argument is the
+// buffer its result comes back through, a Sub's is its last parameter passed by reference.
+TEST(Decompile, OwnMethodCallsByTheCalleesReturn) {
+    SyntheticVb vb;
+    const uint32_t form = vb.AddObject("Form1", kFormType);
+    const uint32_t sub = vb.AddPCodeProc(form, {0x13});
+    const uint32_t function = vb.AddPCodeProc(form, Cat({LitI4(7), StR4(-0x88), {0xFF, 0x2F, 0x0C, 0, 4, 0}}));
+    std::vector<uint32_t> stubs;
+    for (const uint32_t method : {sub, function}) {
+        stubs.push_back(vb.AddBytes({0x33, 0xC0, 0xBA, 0, 0, 0, 0, 0xFF, 0xE2}));
+        vb.Put32(stubs.back() + 3, method);
+    }
+    vb.SetMethodTable(form, 0, stubs);
+    const Bytes callSub = {0x10, 28, 0, 8, 0}, callFunction = {0x10, 32, 0, 4, 0};  // ThisVCallHresult
+    const uint32_t click = vb.AddPCodeProc(
+        form, Cat({RefOf(-0x8C), LitI4(1), callSub, RefOf(-0x90), callFunction, LdRf(-0x90), StR4(-0x94), kExit}));
+    vb.SetHandler(form, vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18}), 0, vb.AddPCodeStub(click));
+    LoadedProgram loaded;
+    loaded.Load(vb.Build());
+    ASSERT_NE(loaded.program, nullptr);
+    BuildCode(*loaded.program);
+    ASSERT_EQ(loaded.program->m_codeLists.size(), 1u);
+    const std::vector<DecompiledProcedure> sources = DecompileList(*loaded.program, loaded.program->m_codeLists[0]);
+    ASSERT_FALSE(sources.empty());
+    const std::string& source = sources[0].source;
+    EXPECT_NE(source.find("\n  " + DecompiledProcName(sub) + " 1, var_8C\n"), std::string::npos) << source;
+    EXPECT_NE(source.find("\n  var_94 = " + DecompiledProcName(function) + "\n"), std::string::npos) << source;
+}
+
+// Every word of the headers and Exit statements the decompiler writes is a keyword the
+// source view colours.
+TEST(Decompile, ProcedureKeywordsAreColoured) {
+    const std::set<std::string_view> keywords(VbKeywords().begin(), VbKeywords().end());
+    using Kind = ProcedureKind::Kind;
+    for (const Kind kind : {Kind::Sub, Kind::Function, Kind::PropertyGet, Kind::PropertyLet}) {
+        std::istringstream words(std::string(ProcedureKeyword(kind)) + " " + std::string(ExitStatement(kind)));
+        for (std::string word; words >> word;) EXPECT_TRUE(keywords.count(word)) << word;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// Whether a P-code procedure is a Sub, a Function or a property procedure, and where
+// and as what it keeps the value it returns. The compiler keeps no such flag of its own;
+// what tells them apart is the instruction that returns, the procedure descriptor's list
+// of frame slots it frees, the object's kept names, and the calls that read the result.
+// Every rule here was checked on the corpus's P-code samples against their sources
+// (the figures are with each rule in ProcedureKind.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "decompile/Expression.h"
+#include "model/ProcRecord.h"
+#include "platform/Bytes.h"
+
+namespace qm {
+
+class CVBProgram;
+
+struct ProcedureKind {
+    enum class Kind : uint8_t { Sub, Function, PropertyGet, PropertyLet };
+    Kind kind = Kind::Sub;
+    // The frame slot the returned value is kept in, which the source names after the
+    // procedure; 0 for a Sub or a Property Let.
+    int32_t returnSlot = 0;
+    // Bytes of the returned value, as the returning instruction gives them.
+    uint8_t size = 0;
+    // The type the returning instruction or the descriptor shows; Unknown when only the
+    // stores into the return slot can tell.
+    ValueType type = ValueType::Unknown;
+    // An object's procedure that returns a value is passed the caller's buffer for it after
+    // its parameters, at this offset of the frame; 0 when none.
+    int32_t resultArgument = 0;
+
+    bool ReturnsValue() const { return kind == Kind::Function || kind == Kind::PropertyGet; }
+};
+
+// "Sub", "Function", "Property Get", "Property Let".
+std::string_view ProcedureKeyword(ProcedureKind::Kind kind);
+// The statement that leaves the procedure early: "Exit Sub", "Exit Function", "Exit Property".
+std::string_view ExitStatement(ProcedureKind::Kind kind);
+
+// The kind of the procedure of object objectIndex (kNoObject: none of the object table's)
+// whose ProcDescriptor is at descriptorVa and whose code is code. maxWork bounds the
+// instructions decoded, the procedure's own and those of the procedures that call it, and
+// the other entries looked through (a hostile program can make every procedure call every
+// other).
+ProcedureKind FindProcedureKind(const CVBProgram& program, uint32_t objectIndex, uint32_t descriptorVa, ByteSpan code,
+                                size_t maxWork);
+
+// The type a returned value of `kind` is declared as: the returning instruction's or the
+// descriptor's when they show one, else the type of the stores into the return slot where
+// it fits the value's size (an Integer whose stores are all truth values is a Boolean),
+// else Variant.
+ValueType ReturnType(const ProcedureKind& kind, ValueType storedType, bool storesAreTruthValues);
+
+}  // namespace qm
