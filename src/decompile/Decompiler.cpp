@@ -353,19 +353,19 @@ private:
         return base != "Me" && m_object.controlNameSet.count(base);
     }
 
-    // Whether a procedure of the object's own method table returns a value; true when its
-    // kind is not known within the budget, as the call was read before kinds were.
-    bool CalleeReturnsValue(uint32_t descriptorVa) {
-        const auto known = m_calleeReturns.find(descriptorVa);
-        if (known != m_calleeReturns.end()) return known->second;
-        bool returns = true;
+    // The kind of a procedure the code calls, found once per callee; a Function when it is
+    // not known within the budget, as calls were read before kinds were.
+    const ProcedureKind& CalleeKind(uint32_t descriptorVa) {
+        const auto known = m_calleeKinds.find(descriptorVa);
+        if (known != m_calleeKinds.end()) return known->second;
+        ProcedureKind kind;
+        kind.kind = ProcedureKind::Kind::Function;
         const ByteSpan code = m_program.ProcCode(descriptorVa);
         if (m_kindWork > code.size) {  // room to decode every instruction
             m_kindWork -= code.size + 1;
-            returns = FindProcedureKind(m_program, kNoObject, descriptorVa, code, code.size + 1).ReturnsValue();
+            kind = FindProcedureKind(m_program, kNoObject, descriptorVa, code, code.size + 1);
         }
-        m_calleeReturns.emplace(descriptorVa, returns);
-        return returns;
+        return m_calleeKinds.emplace(descriptorVa, kind).first->second;
     }
     void NoteReturnStore(const Expr& value, ValueType type) {
         ++m_returnStores;
@@ -404,7 +404,7 @@ private:
     size_t m_textSize = 0;  // of the statements so far
     int32_t m_returnSlot = 0;
     std::string m_returnName;
-    std::map<uint32_t, bool> m_calleeReturns;  // by ProcDescriptor VA
+    std::map<uint32_t, ProcedureKind> m_calleeKinds;  // by ProcDescriptor VA
     size_t m_kindWork = m_limits.maxKindWork;  // the callees' kinds share one budget
     size_t m_returnStores = 0;
     bool m_returnTruth = true;
@@ -1050,7 +1050,14 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             break;
         }
         case ReferenceDetail::Kind::Declare: name = d.name; break;
-        case ReferenceDetail::Kind::Procedure: name = DecompiledProcName(d.va); break;
+        case ReferenceDetail::Kind::Procedure:
+            name = DecompiledProcName(d.va);
+            // A module's Variant Function writes its value through the buffer passed first.
+            if (CalleeKind(d.va).resultFirst) {
+                resultThroughFirst = true;
+                type = VT::Variant;
+            }
+            break;
         default: Unknown(ins); return;
         }
         // The bytes the call takes from the stack tell how many values are its arguments.
@@ -1093,7 +1100,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         }
         // A Sub's last parameter passed by reference is no buffer for a result.
         std::vector<Expr> args = PopAll();
-        if (!CalleeReturnsValue(d.va)) {
+        if (!CalleeKind(d.va).ReturnsValue()) {
             const std::string list = ArgList(args);
             Statement(DecompiledProcName(d.va) + (list.empty() ? "" : " " + list), AnyUnknown(args));
             return;
@@ -1834,6 +1841,8 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
         // The caller's buffer for an object's returned value follows the parameters, which
         // are then all known, used or not.
         int32_t last = kind.resultArgument != 0 ? kind.resultArgument - kParamSlot : highestArg;
+        // A module's Variant Function takes the caller's buffer before its parameters.
+        if (kind.resultFirst) firstParam += kParamSlot;
         // A Property Let takes its value last, whether its code reads it or not.
         if (kind.kind == ProcedureKind::Kind::PropertyLet) last = std::max(last, firstParam);
         for (int32_t off = firstParam; off <= last; off += kParamSlot)

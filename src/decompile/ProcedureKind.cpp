@@ -221,6 +221,7 @@ ProcedureKind FindProcedureKind(const CVBProgram& program, uint32_t objectIndex,
     result.size = static_cast<uint8_t>(size);
     result.returnSlot = ReturnSlot(result.size);
     result.resultArgument = buffer;
+    result.resultFirst = row->hands == Hands::SizeAt0;
     result.type = row->type;
     if (size == kVariantSize) result.type = VT::Variant;
     // A freed slot of another kind holds a value of a user-defined type, which the

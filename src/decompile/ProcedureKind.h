@@ -32,6 +32,9 @@ struct ProcedureKind {
     // An object's procedure that returns a value is passed the caller's buffer for it after
     // its parameters, at this offset of the frame; 0 when none.
     int32_t resultArgument = 0;
+    // A module's procedure that returns a Variant is passed the caller's buffer for it
+    // before its parameters, as its first argument.
+    bool resultFirst = false;
 
     bool ReturnsValue() const { return kind == Kind::Function || kind == Kind::PropertyGet; }
 };

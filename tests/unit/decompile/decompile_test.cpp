@@ -767,6 +767,8 @@ TEST(Decompile, FunctionsByTheirReturn) {
          "Function %s() As Integer", {"  %s = 5", "  ' (not reached) ExitProcHresult"}},
         {"a module's Currency", true, Cat({{0x18}}), 0, 0, "Function %s() As Currency", {}},
         {"a module's Variant", true, Cat({{0xFD, 0x95, 16, 0}}), 0, 0, "Function %s() As Variant", {}},
+        {"a module's Variant takes the caller's buffer first", true, Cat({LdRf(0x10), StR4(-0x88), {0xFD, 0x95, 16, 0}}),
+         0, 0, "Function %s(arg_10) As Variant", {"  var_88 = arg_10"}},
         {"a buffer no parameter list reaches", false, Cat({LitI4(7), StR4(-0x88), {0xFF, 0x2F, 0xFC, 0xFF, 4, 0}}),
          0, 0, "Function %s() As Long", {"  %s = 7"}},
         {"a size no value has", false, Cat({LitI4(7), StR4(-0x88), {0xFF, 0x2F, 0x0C, 0, 3, 0}}), 0, 0, "Sub %s()",
@@ -825,6 +827,23 @@ TEST(Decompile, AModulesLongFunctionByItsCaller) {
     EXPECT_TRUE(m.Source(other).starts_with("Private Sub " + DecompiledProcName(other) + "()\n")) << m.Source(other);
     EXPECT_NE(m.Source(other).find("  var_88 = 7\n"), std::string::npos) << m.Source(other);
     EXPECT_NE(m.Source(caller).find("var_8C = " + DecompiledProcName(callee) + "\n"), std::string::npos) << m.Source(caller);
+}
+
+// A module's Variant Function is called with the buffer for its result pushed last, in
+// front of its parameters: the caller reads the result back from it.
+TEST(Decompile, AModulesVariantFunctionReturnsThroughItsFirstArgument) {
+    MethodSources m;
+    const uint32_t module = m.vb.AddObject("Module1", kModuleType);
+    const uint32_t callee = m.Add(module, Cat({LdRf(0x10), StR4(-0x88), {0xFD, 0x95, 16, 0}}));
+    // ImpAdCallFPR4 through pool entry 0 with 8 bytes of arguments: 5, then the buffer.
+    const uint32_t caller = m.Add(module, Cat({LitI4(5), RefOf(-0x90), {0x0A, 0, 0, 8, 0}, LdRf(-0x90), StR4(-0x94), kExit}));
+    m.vb.SetConstants(module, {m.vb.AddProcRefStub(callee), 0});
+    m.vb.SetMethods(module, {callee, caller}, {});
+    m.Run();
+    EXPECT_TRUE(m.Source(callee).starts_with("Private Function " + DecompiledProcName(callee) + "(arg_10) As Variant\n"))
+        << m.Source(callee);
+    EXPECT_NE(m.Source(caller).find("\n  var_94 = " + DecompiledProcName(callee) + "(5)\n"), std::string::npos)
+        << m.Source(caller);
 }
 
 // An object keeps the names of its public procedures; a Property Get and its Let share theirs.
