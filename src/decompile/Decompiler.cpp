@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -334,6 +335,16 @@ private:
     }
 
     void JoinCaseLists();
+    static bool IsVariable(const Expr& e);
+    VariableUses::Key KeyOf(const std::string& name) const { return {m_record.constantsVa, name}; }
+    Expr StoredValue(const std::string& target, VT type, Expr value);
+    void NoteOperands(const OpSemantics& sem, Expr& left, Expr& right);
+    void NoteCondition(const Expr& condition);
+    void NoteCounter(Expr variable) {
+        variable.isRef = false;
+        if (IsVariable(variable)) m_uses.asInteger.insert(KeyOf(variable.text));
+    }
+    void ResolveTruths();
     bool CloseWith(int32_t slot);
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
     void Execute(const Ins& ins, const OpSemantics& sem);
@@ -363,6 +374,11 @@ private:
     std::map<int32_t, size_t> m_withStart;  // slots of kept objects: the statement after their store
     size_t m_foldWork = kMaxFoldWork;
     size_t m_textSize = 0;  // of the statements so far
+    VariableUses m_uses;
+    // The literals -1 and 0 given to or compared with a 16-bit variable, written as markers
+    // until the procedure's end tells whether the variable is a Boolean: the variable and
+    // whether the literal is -1.
+    std::vector<std::pair<std::string, bool>> m_truths;
 };
 
 // A Case with several values compiles to one test per value: each but the last jumps to
@@ -402,6 +418,132 @@ void Replay::JoinCaseLists() {
         i = last + 2;  // the Label only these tests jumped to goes
     }
     m_out = std::move(out);
+}
+
+// A variable or module variable as the decompiler names it ("var_8C", "mvar_48",
+// "gvar_0002.field_28"), not an argument, whose type the caller's code tells.
+bool Replay::IsVariable(const Expr& e) {
+    static constexpr std::string_view kPrefixes[] = {"var_", "mvar_", "gvar_"};
+    if (e.isRef || e.unknown) return false;
+    std::string_view text = e.text;
+    const auto prefix = std::find_if(std::begin(kPrefixes), std::end(kPrefixes),
+                                     [&](std::string_view p) { return text.starts_with(p); });
+    if (prefix == std::end(kPrefixes)) return false;
+    text.remove_prefix(prefix->size());
+    const auto hexRun = [&text] {
+        size_t n = 0;
+        while (n < text.size() && std::isxdigit(static_cast<unsigned char>(text[n]))) ++n;
+        text.remove_prefix(n);
+        return n > 0;
+    };
+    if (!hexRun()) return false;
+    constexpr std::string_view kField = ".field_";
+    if (text.starts_with(kField)) {
+        text.remove_prefix(kField.size());
+        if (!hexRun()) return false;
+    }
+    return text.empty();
+}
+
+// The literals a 16-bit variable is given or compared with: -1 and 0 are True and False
+// when the variable proves Boolean. Both types store alike, and the corpus's sources give
+// or compare a literal to Boolean variables 143 times and to Integers twice (-1), so the
+// store alone does not tell: a variable is a Boolean where the code tests it as it is (If
+// v Then, If Not v Then) or gives it a comparison, and no code counts with it, gives it
+// another number or compares it with one. In the event procedures the corpus check
+// matches, that writes 45 literals True or False, each as the sources do, and no Integer's.
+constexpr char kTruthOpen = '\x01', kTruthClose = '\x02';
+
+bool IsTruthLiteral(const Expr& e) {
+    return e.type == ValueType::Integer && !e.isRef && !e.unknown && (e.text == "-1" || e.text == "0");
+}
+
+// A number the code counts with: arithmetic, a negative literal, or a literal other than
+// -1 and 0.
+bool IsNumber(const Expr& e) {
+    if (e.unknown || e.isRef || IsTruthLiteral(e)) return false;
+    if (e.prec >= kPrecAdd && e.prec <= kPrecPower) return true;
+    return !e.text.empty() && e.text.size() <= 10 &&
+           std::all_of(e.text.begin(), e.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+Expr Replay::StoredValue(const std::string& target, VT type, Expr value) {
+    if (type != VT::Integer || !IsVariable(Atom(target))) return value;
+    if (IsTruthLiteral(value)) {
+        m_truths.emplace_back(target, value.text == "-1");
+        value.text = std::string(1, kTruthOpen) + std::to_string(m_truths.size() - 1) + kTruthClose;
+        value.prec = kPrecAtom;
+    } else if (value.type == VT::Boolean) {
+        m_uses.asBoolean.insert(KeyOf(target));
+    } else if (IsNumber(value)) {
+        m_uses.asInteger.insert(KeyOf(target));
+    }
+    return value;
+}
+
+void Replay::NoteOperands(const OpSemantics& sem, Expr& left, Expr& right) {
+    const auto note = [&](const Expr& variable, Expr& other) {
+        if (!IsVariable(variable) || variable.type != VT::Integer) return;
+        if (sem.prec == kPrecCompare && IsTruthLiteral(other)) {
+            m_truths.emplace_back(variable.text, other.text == "-1");
+            other.text = std::string(1, kTruthOpen) + std::to_string(m_truths.size() - 1) + kTruthClose;
+            other.prec = kPrecAtom;
+        } else if (sem.prec >= kPrecAdd || (sem.prec == kPrecCompare && IsNumber(other))) {
+            m_uses.asInteger.insert(KeyOf(variable.text));
+        }
+    };
+    if (sem.prec != kPrecCompare && (sem.prec < kPrecAdd || sem.prec > kPrecPower)) return;
+    note(left, right);
+    note(right, left);
+}
+
+void Replay::NoteCondition(const Expr& condition) {
+    if (IsVariable(condition) && condition.type == VT::Integer) {
+        m_uses.asBoolean.insert(KeyOf(condition.text));
+        return;
+    }
+    if (condition.prec == kPrecNot && condition.text.starts_with("Not ")) {
+        Expr operand = condition;
+        operand.text = condition.text.substr(4);
+        if (IsVariable(operand)) m_uses.asBoolean.insert(KeyOf(operand.text));
+    }
+}
+
+// Writes the markers of the literals given to or compared with variables: True and False
+// for a Boolean, the number otherwise. A local is judged by its procedure; a module
+// variable by every procedure of the list when a first pass has looked at them.
+void Replay::ResolveTruths() {
+    if (m_object.uses)
+        for (const auto& [set, into] : {std::pair{&m_uses.asBoolean, &m_object.uses->asBoolean},
+                                        std::pair{&m_uses.asInteger, &m_object.uses->asInteger}})
+            for (const VariableUses::Key& key : *set)
+                if (!key.second.starts_with("var_")) into->insert(key);
+    if (m_truths.empty()) return;
+    std::vector<std::string> texts;
+    texts.reserve(m_truths.size());
+    for (const auto& [name, isTrue] : m_truths) {
+        const VariableUses::Key key = KeyOf(name);
+        const bool boolean = !m_uses.asInteger.count(key) &&
+                             (m_uses.asBoolean.count(key) || (!name.starts_with("var_") && m_object.booleans.count(key)));
+        texts.emplace_back(boolean ? (isTrue ? "True" : "False") : (isTrue ? "-1" : "0"));
+    }
+    for (Stmt& st : m_out) {
+        if (st.text.find(kTruthOpen) == std::string::npos) continue;
+        std::string text;
+        for (size_t i = 0; i < st.text.size(); ++i) {
+            const size_t close = st.text[i] == kTruthOpen ? st.text.find(kTruthClose, i) : std::string::npos;
+            size_t index = 0;
+            if (close == std::string::npos ||
+                std::from_chars(st.text.data() + i + 1, st.text.data() + close, index).ptr != st.text.data() + close ||
+                index >= texts.size()) {
+                text += st.text[i];
+                continue;
+            }
+            text += texts[index];
+            i = close;
+        }
+        st.text = std::move(text);
+    }
 }
 
 // Writes `object.` as `.` outside string literals.
@@ -716,7 +858,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::LdFrame: Push(ReadFrame(S16(ops, 0), sem.type)); return;
     case Op::StFrame: {
         const int32_t offset = S16(ops, 0);
-        const Expr value = Pop();
+        const Expr value = StoredValue(FrameName(offset), sem.type, Pop());
         const bool set = !sem.text.empty();
         if (set && value.text == "Nothing" && CloseWith(offset)) return;
         m_withStart.erase(offset);
@@ -814,7 +956,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     }
     case Op::StMember:
     case Op::StFrameMember: {
-        const Expr value = Pop();
+        Expr value = Pop();
         std::string target;
         if (sem.op == Op::StMember) {
             target = (m_sr == "Me" ? "mvar_" : ObjectText() + ".field_") + Hex(U16(ops, 0));
@@ -822,6 +964,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             const std::string frame = ReadFrame(S16(ops, 0), VT::Object).text;
             target = (frame == "Me" ? "mvar_" : frame + ".field_") + Hex(U16(ops, 2));
         }
+        value = StoredValue(target, sem.type, std::move(value));
         Statement(std::string(sem.text.empty() ? "" : "Set ") + target + " = " + value.text, value.unknown);
         return;
     }
@@ -833,7 +976,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::StGlobal: {
-        const Expr value = Pop();
+        const Expr value = StoredValue("gvar_" + Hex(U16(ops, 0), 4), sem.type, Pop());
         Statement(std::string(sem.text.empty() ? "" : "Set ") + "gvar_" + Hex(U16(ops, 0), 4) + " = " + value.text,
                   value.unknown);
         return;
@@ -841,6 +984,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::Binary: {
         Expr right = Pop();
         Expr left = Pop();
+        NoteOperands(sem, left, right);
         if (sem.prec == kPrecCompare) {
             NameMsgBoxResult(left, right);
             NameMsgBoxResult(right, left);
@@ -888,6 +1032,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::BranchF:
     case Op::BranchT: {
         const Expr cond = Pop();
+        NoteCondition(cond);
         FlushPending();
         Spill();
         Stmt s{Stmt::Kind::CondJump, cond.unknown ? "?" : cond.text, cond.prec};
@@ -910,6 +1055,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         const Expr end = Pop();
         const Expr variable = Pop();
         const Expr start = Pop();
+        NoteCounter(variable);
         FlushPending();
         Spill();
         Stmt s{Stmt::Kind::ForHead, variable.text + " = " + start.text + " To " + end.text +
@@ -1201,6 +1347,7 @@ std::vector<Stmt> Replay::Run() {
     Spill();
     if (budgetHit) Comment("' (instruction budget reached: the rest is not decompiled)");
     if (textCut) Comment(SourceCutNote(m_limits));
+    ResolveTruths();
     JoinCaseLists();
     // Jumps to their labels.
     std::unordered_map<uint32_t, size_t> labelAt;
@@ -1759,10 +1906,34 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
     return source;
 }
 
+namespace {
+
+// A first pass over the list's procedures finds the module variables they use as Booleans
+// only: a literal a procedure gives one may come before the test that tells, or in
+// another procedure.
+void FindBooleans(const CVBProgram& program, const ProcList& list, const DecompileLimits& limits,
+                  DecompileObject& object) {
+    VariableUses uses;
+    object.uses = &uses;
+    std::set<uint32_t> bodies;
+    for (size_t g = 0; g < list.groups.size(); ++g) {
+        const bool array = g < object.controlArray.size() && object.controlArray[g];
+        for (const ProcRecord& record : list.groups[g])
+            if (record.body == kNoProcBody || bodies.insert(record.body).second)
+                DecompileProcedure(program, record, object, array, limits);
+    }
+    object.uses = nullptr;
+    for (const VariableUses::Key& key : uses.asBoolean)
+        if (!uses.asInteger.count(key)) object.booleans.insert(key);
+}
+
+}  // namespace
+
 std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const ProcList& list,
                                                const DecompileLimits& limits) {
     std::vector<DecompiledProcedure> out;
-    const DecompileObject object = MakeDecompileObject(program, list);
+    DecompileObject object = MakeDecompileObject(program, list);
+    FindBooleans(program, list, limits, object);
     std::unordered_map<uint32_t, size_t> byBody;  // a called procedure's first record
     for (size_t g = 0; g < list.groups.size(); ++g) {
         const bool array = g < object.controlArray.size() && object.controlArray[g];

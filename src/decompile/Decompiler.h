@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/ProcRecord.h"
@@ -23,6 +24,15 @@ struct DecompileLimits {
     size_t maxStackDepth = 256;      // deeper: the stack is cut, the cut values commented
     size_t maxNesting = 40;          // deeper blocks are written flat, with labels
     size_t maxTextSize = 1u << 20;   // the source is cut there, with a note
+};
+
+// How the procedures of a list use their variables, where that tells a Boolean from an
+// Integer (both are 16-bit and stored alike): each variable by the constant pool of the
+// code that names it and its decompiled name ("mvar_48", "gvar_0002.field_28").
+struct VariableUses {
+    using Key = std::pair<uint32_t, std::string>;
+    std::set<Key> asBoolean;  // tested as a condition as it is, or given a comparison's result
+    std::set<Key> asInteger;  // counted with, or given or compared with another number
 };
 
 // What decompiling needs from a procedure's object beyond the record.
@@ -45,6 +55,11 @@ struct DecompileObject {
     std::vector<bool> controlArray;
     // The names of the object's control arrays.
     std::set<std::string, std::less<>> arrayNames;
+    // The module variables the list's procedures use as Booleans and never as numbers: a
+    // literal -1 or 0 they are given or compared with is True or False.
+    std::set<VariableUses::Key> booleans;
+    // Where a first pass over the list gathers those uses; null when decompiling.
+    VariableUses* uses = nullptr;
 };
 
 // Built from the decoded forms (m_forms) and the object's controls.

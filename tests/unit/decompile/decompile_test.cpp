@@ -88,6 +88,10 @@ struct Decompiled : LoadedProgram {
     std::set<std::string> withoutInfo;
     // The catalog class of the object itself, given a ControlInfo when set (Form when not).
     std::string ownClass;
+    // More handlers of Command1 (event, code), and the sources of every handler as the
+    // list decompiles them, Run's own first.
+    std::vector<std::pair<std::string, Bytes>> otherHandlers;
+    std::vector<std::string> listSources;
 
     // The pool holds `strings`, then one import thunk per name of `imports` (runtime exports),
     // then the class identifiers of `controls` and of the CommandButton.
@@ -136,6 +140,8 @@ struct Decompiled : LoadedProgram {
             vb.AddForm(data.Body());
         }
         vb.SetHandler(form, button, ButtonEvent(event), vb.AddPCodeStub(vb.AddPCodeProc(form, code)));
+        for (const auto& [other, otherCode] : otherHandlers)
+            vb.SetHandler(form, button, ButtonEvent(other), vb.AddPCodeStub(vb.AddPCodeProc(form, otherCode)));
         Load(vb.Build());
         ASSERT_NE(program, nullptr);
         if (!controls.empty()) ParseForms(*program, false, sink);
@@ -152,6 +158,7 @@ struct Decompiled : LoadedProgram {
         ASSERT_FALSE(list.groups.at(0).empty());
         source = DecompileProcedure(*program, list.groups[0][0], MakeDecompileObject(*program, list), controlArray,
                                     limits);
+        for (const DecompiledProcedure& p : DecompileList(*program, list, limits)) listSources.push_back(p.source);
         std::istringstream in(source);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -669,6 +676,51 @@ TEST(Decompile, ResumeAtALabel) {
         {"plain Resume stays the instruction", Cat({LitI4(1), StR4(-8), {0xFD, 0x0C, 0, 0}, kExit}),
          {"  var_8 = 1", "  ' Resume"}},
     });
+}
+
+// A 16-bit variable given -1 or 0 is a Boolean, written True or False, where the code
+// tests it as it is or gives it a comparison; one the code counts with, or gives another
+// number, is an Integer and keeps the numbers.
+TEST(Decompile, BooleanVariablesTakeTrueAndFalse) {
+    const auto litI2 = [](int8_t v) { return Bytes{0xF4, uint8_t(v)}; };  // LitI2_Byte
+    const auto stI2 = [](int16_t offset) { return Slot(0x70, offset); };  // FStI2
+    const auto ldI2 = [](int16_t offset) { return Slot(0x6B, offset); };  // FLdI2
+    const Bytes me = {0x21};                                              // FLdPrThis
+    const Bytes eqI2 = {0xC6};
+    ExpectBodies({
+        {"tested alone",
+         Cat({litI2(-1), stI2(-8), ldI2(-8), Jump(0x1C, 19), LitI4(1), StR4(-12), kExit}),  // 0 2 5 8 11 16 19
+         {"  var_8 = True", "  If var_8 Then", "    var_C = 1", "  End If"}},
+        {"tested with Not, compared",
+         Cat({litI2(0), stI2(-8), ldI2(-8), kNot, Jump(0x1C, 20), LitI4(1), StR4(-12),  // 0 2 5 8 9 12 17
+              ldI2(-8), litI2(-1), eqI2, Jump(0x1C, 37), LitI4(2), StR4(-12), kExit}),    // 20 23 25 26 29 34 37
+         {"  var_8 = False", "  If Not var_8 Then", "    var_C = 1", "  End If", "  If var_8 = True Then",
+          "    var_C = 2", "  End If"}},
+        {"given a comparison",
+         Cat({LdRf(-12), LitI4(3), kGt, stI2(-8), litI2(0), stI2(-8), kExit}),
+         {"  var_8 = var_C > 3", "  var_8 = False"}},
+        {"module variable",
+         Cat({litI2(-1), me, {0x8E, 0x34, 0x00}, me, {0x89, 0x34, 0x00}, Jump(0x1C, 21),  // 0 2 3 6 7 10
+              LitI4(1), StR4(-12), kExit}),                                                 // 13 18 21
+         {"  mvar_34 = True", "  If mvar_34 Then", "    var_C = 1", "  End If"}},
+        {"also given another number",
+         Cat({litI2(-1), stI2(-8), ldI2(-8), Jump(0x1C, 16), litI2(5), stI2(-8), kExit}),  // 0 2 5 8 11 13 16
+         {"  var_8 = -1", "  If var_8 Then", "    var_8 = 5", "  End If"}},
+        {"counted with", Cat({litI2(-1), stI2(-8), ldI2(-8), Jump(0x1C, 20), ldI2(-8), litI2(1), kAdd, stI2(-12), kExit}),
+         {"  var_8 = -1", "  If var_8 Then", "    var_C = var_8 + 1", "  End If"}},
+        {"compared with another number",
+         Cat({litI2(0), stI2(-8), ldI2(-8), Jump(0x1C, 20), ldI2(-8), litI2(2), eqI2, stI2(-12), kExit}),
+         {"  var_8 = 0", "  If var_8 Then", "    var_C = var_8 = 2", "  End If"}},
+        {"never tested", Cat({litI2(-1), stI2(-8), LdRf(-8), StR4(-12), kExit}), {"  var_8 = -1", "  var_C = var_8"}},
+    });
+    // A module variable one handler gives True and another tests: the list's other
+    // procedures tell; a local of another procedure does not.
+    Decompiled d;
+    d.otherHandlers = {{"GotFocus", Cat({me, {0x89, 0x34, 0x00}, Jump(0x1C, 7), ldI2(-8), Jump(0x1C, 13), kExit})}};
+    d.Run(Cat({litI2(-1), me, {0x8E, 0x34, 0x00}, litI2(-1), stI2(-8), kExit}));
+    ASSERT_EQ(d.listSources.size(), 2u);
+    EXPECT_NE(d.listSources[0].find("  mvar_34 = True\n  var_8 = -1\n"), std::string::npos) << d.listSources[0];
+    EXPECT_NE(d.source.find("  mvar_34 = -1\n"), std::string::npos) << d.source;
 }
 
 }  // namespace
