@@ -349,6 +349,7 @@ private:
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
     void Execute(const Ins& ins, const OpSemantics& sem);
     void MemberCall(const Ins& ins);
+    void ArrayElement(const Ins& ins, const OpSemantics& sem);
     void ControlArrayItem(const Ins& ins);
     std::string ObjectText() const { return m_sr.empty() ? "?" : m_sr; }
 
@@ -765,6 +766,52 @@ void Replay::ControlArrayItem(const Ins& ins) {
     CallWithResultRef(m_sr, std::move(args), true, VT::Object);
 }
 
+// Elements of Variant arrays (any number of indices, each pushed as a Variant), of arrays
+// of records (the element in the object register, its fields as members) and of the array
+// a ParamArray argument is built in.
+void Replay::ArrayElement(const Ins& ins, const OpSemantics& sem) {
+    const ByteSpan ops = Operands(ins);
+    const auto element = [this](const Expr& array, uint16_t count) {
+        std::vector<Expr> indices;
+        for (uint16_t i = 0; i < count && !m_stack.empty(); ++i) indices.push_back(Pop());
+        if (indices.size() < count) indices.push_back(Pop());  // "?": the stack holds fewer (a count is hostile)
+        std::reverse(indices.begin(), indices.end());
+        Expr e = CallExpr(array.text, indices, 0, indices.size(), VT::Variant);
+        e.unknown = e.unknown || array.unknown;
+        return e;
+    };
+    switch (sem.op) {
+    case Op::VarIndexRef: {
+        const Expr array = Pop();
+        Expr e = element(array, LastU16(ops));
+        e.elementRef = true;
+        Push(std::move(e));
+        return;
+    }
+    case Op::VarIndexStore: {
+        const Expr array = Pop();
+        const Expr value = Pop();
+        const Expr target = element(array, U16(ops, 0));
+        Statement(std::string(sem.text.empty() ? "" : "Set ") + target.text + " = " + value.text,
+                  target.unknown || value.unknown);
+        return;
+    }
+    case Op::SetSrElement: {
+        const Expr array = Pop();
+        const Expr index = Pop();
+        m_sr = array.unknown || index.unknown ? std::string() : array.text + "(" + index.text + ")";
+        m_srGlobal = false;
+        return;
+    }
+    case Op::ParamArrayStore: {
+        const Expr value = Pop();
+        Statement(FrameName(S16(ops, 0)) + "(" + std::to_string(U16(ops, 2)) + ") = " + value.text, value.unknown);
+        return;
+    }
+    default: return;
+    }
+}
+
 void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     const ByteSpan ops = Operands(ins);
     switch (sem.op) {
@@ -860,6 +907,14 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         const int32_t offset = S16(ops, 0);
         const Expr value = StoredValue(FrameName(offset), sem.type, Pop());
         const bool set = !sem.text.empty();
+        if (value.elementRef && !set) {
+            // An element's reference the code reads back from the slot (passes ByRef).
+            Pending p;
+            p.value = value;
+            p.keep = true;
+            Keep(offset, std::move(p));
+            return;
+        }
         if (set && value.text == "Nothing" && CloseWith(offset)) return;
         m_withStart.erase(offset);
         m_pending.erase(offset);
@@ -1202,6 +1257,10 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
                   array.unknown || index.unknown || value.unknown);
         return;
     }
+    case Op::VarIndexRef:
+    case Op::VarIndexStore:
+    case Op::SetSrElement:
+    case Op::ParamArrayStore: ArrayElement(ins, sem); return;
     case Op::VarIndexLd: {
         const Expr array = Pop();
         const uint16_t count = U16(ops, 2);

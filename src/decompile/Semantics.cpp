@@ -436,7 +436,15 @@ constexpr Row kRows[] = {
     {"VCallHresult", S(Op::VCall)},
     {"ThisVCallHresult", S(Op::ThisVCall)},
     {"VarIndexLdVar", S(Op::VarIndexLd, {}, kPrecAtom, VT::Variant)},
-    // One-dimensional array elements.
+    {"VarIndexLdRfVar", S(Op::VarIndexRef, {}, kPrecAtom, VT::Variant)},
+    {"VarIndexLdRfVarLock", S(Op::VarIndexRef, {}, kPrecAtom, VT::Variant)},
+    {"VarIndexSt", S(Op::VarIndexStore)},
+    {"VarIndexStAd", S(Op::VarIndexStore, "Set")},
+    // One-dimensional array elements. A lock keeps the array on the stack (and in its slot
+    // for the unlock).
+    {"AryLock", S(Op::Nop)},
+    {"Ary1LdPr", S(Op::SetSrElement)},
+    {"ParmAry1St", S(Op::ParamArrayStore)},
     {"Ary1LdUI1", S(Op::AryLoad, {}, kPrecAtom, VT::Byte)},
     {"Ary1LdI2", S(Op::AryLoad, {}, kPrecAtom, VT::Integer)},
     {"Ary1LdI4", S(Op::AryLoad, {}, kPrecAtom, VT::Long)},

@@ -84,6 +84,10 @@ enum class Op : uint8_t {
     FileRecordAt,  // Get/Put (text) #number, position, data: pops size, data, position, number
     MidStmt,       // text(target, start[, length]) = replacement: pops the replacement, length, start, target
     Redim,         // ReDim (text "Preserve"): pops the array, then upper and lower bound of the dimension count at +0
+    VarIndexRef,   // push a reference to array(indices): pops the array, then the count (last 16-bit operand) of indices
+    VarIndexStore, // array(indices) := value: pops the array, the value, then the count at +0 of indices ("Set")
+    SetSrElement,  // object register := array(index), an element of an array of records: pops the array, the index
+    ParamArrayStore,  // element +2 of the array in the frame slot at +0 := pop (a ParamArray argument's)
 };
 
 struct OpSemantics {

@@ -723,5 +723,38 @@ TEST(Decompile, BooleanVariablesTakeTrueAndFalse) {
     EXPECT_NE(d.source.find("  mvar_34 = -1\n"), std::string::npos) << d.source;
 }
 
+// Elements of Variant arrays (indices pushed before the array), of arrays of records (the
+// element in the object register) and of the array a ParamArray argument is built in.
+TEST(Decompile, ArrayElements) {
+    const auto varIndexRef = [](uint8_t count) { return Bytes{0xFE, 0xF2, 0x38, 0xFF, 0xA4, 0xFE, count, 0}; };
+    const auto varIndexSt = [](uint8_t count) { return Bytes{0xFE, 0xB0, count, 0}; };
+    const Bytes aryLock = {0x2E, 0x80, 0xFE}, ary1LdPr = {0x41};
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        // A reference to an element kept in a slot and read back from it (a ByRef argument).
+        {Cat({LdRf(-12), RefOf(-16), varIndexRef(1), StR4(-0x8C), LdRf(-0x8C), Two(0xFD, 0x3D)}), "Close #var_10(var_C)"},
+        {Cat({LdRf(-12), LitI4(2), RefOf(-16), varIndexRef(2), StR4(-0x8C), LdRf(-0x8C), Two(0xFD, 0x3D)}),
+         "Close #var_10(var_C, 2)"},
+        {Cat({LdRf(-12), LitStr(0), RefOf(-16), varIndexSt(1)}), "var_10(var_C) = \"ab\""},
+        {Cat({LdRf(-12), LitI4(2), LitStr(0), RefOf(-16), varIndexSt(2)}), "var_10(var_C, 2) = \"ab\""},
+        {Cat({LdRf(-12), LdRf(-16), aryLock, ary1LdPr, {0x89, 0x04, 0x00}, Slot(0x70, -8)}),
+         "var_8 = var_10(var_C).field_4"},
+        {Cat({LitStr(0), {0xFC, 0x8F, 0xF0, 0xFF, 2, 0}}), "var_10(2) = \"ab\""},  // ParmAry1St
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}), {"ab"});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+    // An element's index lost to an instruction not followed: the element stays unknown.
+    Decompiled lost;
+    lost.Run(Cat({{0x45}, RefOf(-16), varIndexRef(1), StR4(-0x8C), LdRf(-0x8C), Two(0xFD, 0x3D), kExit}), {"ab"});
+    EXPECT_EQ(lost.body, (std::vector<std::string>{"  ' Error", "  ' Close #var_10(?)"})) << lost.source;
+}
+
 }  // namespace
 }  // namespace qm::test
