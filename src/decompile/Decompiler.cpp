@@ -350,6 +350,8 @@ private:
     void Execute(const Ins& ins, const OpSemantics& sem);
     void MemberCall(const Ins& ins);
     void ArrayElement(const Ins& ins, const OpSemantics& sem);
+    bool LateName(const Ins& ins, size_t at, std::string& name) const;
+    void LateMember(const Ins& ins, const OpSemantics& sem);
     void ControlArrayItem(const Ins& ins);
     std::string ObjectText() const { return m_sr.empty() ? "?" : m_sr; }
 
@@ -812,6 +814,73 @@ void Replay::ArrayElement(const Ins& ins, const OpSemantics& sem) {
     }
 }
 
+// The name of a member late-bound by name: the constant pool's entry at the operand `at`
+// points at it, in UTF-16 and ended by a zero. Only a name the language allows is taken.
+bool Replay::LateName(const Ins& ins, size_t at, std::string& name) const {
+    constexpr size_t kMaxName = 255;  // the language's longest identifier
+    const uint16_t index = U16(Operands(ins), at);
+    if (Operands(ins).size < at + 2 || index >= m_context.constantCount || m_record.constantsVa == 0) return false;
+    const uint8_t* entry = m_program.VaToImage(m_record.constantsVa + 4u * index, 4);
+    if (!entry) return false;
+    const uint32_t va = uint32_t{entry[0]} | uint32_t{entry[1]} << 8 | uint32_t{entry[2]} << 16 | uint32_t{entry[3]} << 24;
+    name.clear();
+    for (uint32_t i = 0; i <= kMaxName; ++i) {
+        const uint8_t* unit = m_program.VaToImage(va + 2 * i, 2);
+        if (!unit) return false;
+        const uint16_t c = static_cast<uint16_t>(unit[0] | unit[1] << 8);
+        if (c == 0) break;
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '_'))) return false;
+        name += static_cast<char>(c);
+    }
+    return !name.empty() && name.size() <= kMaxName;
+}
+
+// A member the code calls by its name (an Object variable's, a parameter's), written as
+// the source names it. Only calls of no or one argument: the order in which the code pushes
+// more is not known, and such calls stay the instruction.
+void Replay::LateMember(const Ins& ins, const OpSemantics& sem) {
+    const ByteSpan ops = Operands(ins);
+    const bool withArguments = sem.op == Op::LateCall || (sem.op == Op::LateGet && sem.text == "call");
+    const uint16_t count = withArguments ? LastU16(ops) : 0;
+    std::string name;
+    const size_t nameAt = sem.op == Op::LatePut || sem.op == Op::LateCall ? 0 : 2;
+    if (!LateName(ins, nameAt, name) || count > 1 || m_stack.size() < count + (sem.op == Op::LatePut ? 1u : 0u) +
+                                                                            (sem.op == Op::VarLateGet ? 1u : 0u)) {
+        Unknown(ins);
+        return;
+    }
+    if (sem.op == Op::VarLateGet) {
+        const Expr object = Pop();
+        Expr e = Atom(object.text + "." + name, VT::Variant);
+        e.unknown = object.unknown;
+        Push(std::move(e));
+        return;
+    }
+    const std::string member = ObjectText() + "." + name;
+    std::vector<Expr> args;
+    for (uint16_t i = 0; i < count; ++i) args.push_back(Pop());
+    const bool unknown = m_sr.empty() || AnyUnknown(args);
+    switch (sem.op) {
+    case Op::LateGet: {
+        Expr e = args.empty() ? Atom(member, VT::Variant) : CallExpr(member, args, 0, 1, VT::Variant);
+        e.unknown = unknown;
+        Push(std::move(e));
+        return;
+    }
+    case Op::LatePut: {
+        const Expr value = Pop();
+        Statement(member + " = " + value.text, unknown || value.unknown);
+        return;
+    }
+    default: {
+        const std::string list = ArgList(args);
+        Statement(list.empty() ? member : member + " " + list, unknown);
+        return;
+    }
+    }
+}
+
 void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     const ByteSpan ops = Operands(ins);
     switch (sem.op) {
@@ -1261,6 +1330,10 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::VarIndexStore:
     case Op::SetSrElement:
     case Op::ParamArrayStore: ArrayElement(ins, sem); return;
+    case Op::LateGet:
+    case Op::LatePut:
+    case Op::LateCall:
+    case Op::VarLateGet: LateMember(ins, sem); return;
     case Op::VarIndexLd: {
         const Expr array = Pop();
         const uint16_t count = U16(ops, 2);

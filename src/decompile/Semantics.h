@@ -88,6 +88,12 @@ enum class Op : uint8_t {
     VarIndexStore, // array(indices) := value: pops the array, the value, then the count at +0 of indices ("Set")
     SetSrElement,  // object register := array(index), an element of an array of records: pops the array, the index
     ParamArrayStore,  // element +2 of the array in the frame slot at +0 := pop (a ParamArray argument's)
+    // Members late-bound by name, the name a string of the constant pool. The count of
+    // arguments, where the instruction has one, is its last 16-bit operand.
+    LateGet,       // push member (pool index at +2) of the object register, with the arguments popped
+    LatePut,       // member (pool index at +0) of the object register := pop
+    LateCall,      // call member (pool index at +0) of the object register, with the arguments popped
+    VarLateGet,    // push member (pool index at +2) of the object popped
 };
 
 struct OpSemantics {

@@ -756,5 +756,32 @@ TEST(Decompile, ArrayElements) {
     EXPECT_EQ(lost.body, (std::vector<std::string>{"  ' Error", "  ' Close #var_10(?)"})) << lost.source;
 }
 
+// Members late-bound by name: the name is a string of the constant pool (pool: 0
+// "ListCount", 1 "List", 2 "ListIndex", 3 "Clear", 4 "a b").
+TEST(Decompile, MembersLateBoundByName) {
+    const Bytes onVarC = Slot(0x08, -12);  // FLdPr var_C: the object register
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {Cat({onVarC, {0x57, 0x44, 0xFF, 0, 0}, StR4(-8)}), "var_8 = var_C.ListCount"},               // LateMemLdVar
+        {Cat({LdRf(-16), onVarC, {0xFE, 0x9A, 0x34, 0xFF, 1, 0, 1, 0}, StR4(-8)}), "var_8 = var_C.List(var_10)"},
+        {Cat({LdRf(-16), onVarC, {0xFE, 0x9B, 2, 0}}), "var_C.ListIndex = var_10"},                  // LateMemSt
+        {Cat({onVarC, {0xFE, 0x98, 3, 0, 0, 0}}), "var_C.Clear"},                                    // LateMemCall
+        {Cat({RefOf(-16), {0xFF, 0x41, 0x10, 0xFF, 1, 0}, StR4(-8)}), "var_8 = var_10.List"},        // VarLateMemLdVar
+        // What is not a name, and calls of two arguments, whose order is not known, stay.
+        {Cat({onVarC, {0x57, 0x44, 0xFF, 4, 0}}), "' LateMemLdVar vbaVarMove"},
+        {Cat({onVarC, {0x57, 0x44, 0xFF, 9, 0}}), "' LateMemLdVar vbaVarMove"},  // past the pool
+        {Cat({LdRf(-16), LdRf(-16), onVarC, {0xFE, 0x9A, 0x34, 0xFF, 1, 0, 2, 0}}), "' LateMemCallLdVar"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}), {"ListCount", "List", "ListIndex", "Clear", "a b"});
+        ASSERT_FALSE(d.body.empty()) << d.source;
+        EXPECT_EQ(d.body.back(), "  " + c.expected) << d.source;
+    }
+}
+
 }  // namespace
 }  // namespace qm::test
