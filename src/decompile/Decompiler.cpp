@@ -350,6 +350,14 @@ private:
     void Execute(const Ins& ins, const OpSemantics& sem);
     void MemberCall(const Ins& ins);
     void ArrayElement(const Ins& ins, const OpSemantics& sem);
+    // An element read from a Variant array is also left in the temporary at slot, which
+    // the code may read back after dropping the stack's copy.
+    void KeepElement(int32_t slot, const Expr& element) {
+        Pending p;
+        p.value = element;
+        p.keep = true;
+        Keep(slot, std::move(p));
+    }
     bool LateName(const Ins& ins, size_t at, std::string& name) const;
     void LateMember(const Ins& ins, const OpSemantics& sem);
     void ControlArrayItem(const Ins& ins);
@@ -1330,6 +1338,19 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::VarIndexStore:
     case Op::SetSrElement:
     case Op::ParamArrayStore: ArrayElement(ins, sem); return;
+    case Op::Discard: {
+        // The stack's copy goes; the code reads the value from the slot.
+        const Expr e = Pop();
+        if (std::none_of(m_pending.begin(), m_pending.end(),
+                         [&](const auto& kept) { return kept.second.keep && kept.second.value.text == e.text; }))
+            Comment("' (value left on the stack) " + e.text);
+        return;
+    }
+    case Op::Erase: {
+        const Expr array = Pop();
+        Statement("Erase " + array.text, array.unknown);
+        return;
+    }
     case Op::LateGet:
     case Op::LatePut:
     case Op::LateCall:
@@ -1342,6 +1363,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         std::reverse(indices.begin(), indices.end());
         Expr e = CallExpr(array.text, indices, 0, indices.size(), VT::Variant);
         e.unknown = e.unknown || array.unknown || indices.size() != count;
+        KeepElement(S16(ops, 0), e);
         Push(std::move(e));
         return;
     }

@@ -434,6 +434,7 @@ constexpr Row kRows[] = {
     {"ImpAdCallI4", S(Op::ImpCall, "push")},
     {"VCallAd", S(Op::VCallAd, {}, kPrecAtom, VT::Object)},
     {"VCallHresult", S(Op::VCall)},
+    {"VCallFPR8", S(Op::VCall)},  // the same call, its result (if any) on the FPU's stack: Err.Clear compiles to it
     {"ThisVCallHresult", S(Op::ThisVCall)},
     {"VarIndexLdVar", S(Op::VarIndexLd, {}, kPrecAtom, VT::Variant)},
     {"VarIndexLdRfVar", S(Op::VarIndexRef, {}, kPrecAtom, VT::Variant)},
@@ -445,6 +446,8 @@ constexpr Row kRows[] = {
     {"AryLock", S(Op::Nop)},
     {"Ary1LdPr", S(Op::SetSrElement)},
     {"ParmAry1St", S(Op::ParamArrayStore)},
+    {"PopAd", S(Op::Discard)},
+    {"Erase", S(Op::Erase)},
     {"Ary1LdUI1", S(Op::AryLoad, {}, kPrecAtom, VT::Byte)},
     {"Ary1LdI2", S(Op::AryLoad, {}, kPrecAtom, VT::Integer)},
     {"Ary1LdI4", S(Op::AryLoad, {}, kPrecAtom, VT::Long)},

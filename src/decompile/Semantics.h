@@ -94,6 +94,8 @@ enum class Op : uint8_t {
     LatePut,       // member (pool index at +0) of the object register := pop
     LateCall,      // call member (pool index at +0) of the object register, with the arguments popped
     VarLateGet,    // push member (pool index at +2) of the object popped
+    Discard,       // pops a value a frame slot keeps too (the element VarIndexLd leaves in its temporary)
+    Erase,         // Erase pop
 };
 
 struct OpSemantics {

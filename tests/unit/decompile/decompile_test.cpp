@@ -227,6 +227,7 @@ TEST(Decompile, RuntimeCallsNameTheirConstantsAndTheErrObject) {
         {Cat({missing, missing, missing, missing, LitI4(40), errObj, errCall(0x44)}), "Err.Raise 40"},
         {Cat({RefOf(-0x8C), errObj, errCall(0x2C), Slot(0x6C, -0x8C), Slot(0x31, -8)}), "var_8 = Err.Description"},
         {Cat({errObj, errCall(0x48)}), "Err.Clear"},
+        {Cat({errObj, {0x0E, 0x48, 0x00}}), "Err.Clear"},  // VCallFPR8: the same call
         // A result nobody reads is a statement once, when its slot is freed.
         {Cat({RefOf(-0x8C), errObj, errCall(0x2C), Slot(0x35, -0x8C)}), "var_8C = Err.Description"},
         // A result read back after the next call has kept its own: both stay in the expression.
@@ -743,6 +744,12 @@ TEST(Decompile, ArrayElements) {
         {Cat({LdRf(-12), LdRf(-16), aryLock, ary1LdPr, {0x89, 0x04, 0x00}, Slot(0x70, -8)}),
          "var_8 = var_10(var_C).field_4"},
         {Cat({LitStr(0), {0xFC, 0x8F, 0xF0, 0xFF, 2, 0}}), "var_10(2) = \"ab\""},  // ParmAry1St
+        // VarIndexLdVar leaves the element in its temporary too: PopAd drops the stack's copy
+        // and the code reads the temporary; a value no slot keeps stays visible.
+        {Cat({LdRf(-12), RefOf(-16), {0xFE, 0xAE, 0x40, 0xFF, 1, 0}, {0xFC, 0x8B}, RefOf(-0xC0), Two(0xFD, 0x3D)}),
+         "Close #var_10(var_C)"},
+        {Cat({LitI4(5), {0xFC, 0x8B}}), "' (value left on the stack) 5"},
+        {Cat({RefOf(-16), {0x5A}}), "Erase var_10"},
     };
     for (const Case& c : cases) {
         Decompiled d;
