@@ -493,6 +493,15 @@ Expr Replay::StoredValue(const std::string& target, VT type, Expr value) {
 }
 
 void Replay::NoteOperands(const OpSemantics& sem, Expr& left, Expr& right) {
+    // A Boolean value (a Boolean property's, a comparison's) compared with -1 or 0: in the
+    // event procedures the corpus check matches, the sources write each of the three True
+    // or False.
+    for (auto [value, other] : {std::pair{&left, &right}, std::pair{&right, &left}})
+        if (sem.prec == kPrecCompare && value->type == VT::Boolean && IsTruthLiteral(*other)) {
+            other->text = other->text == "-1" ? "True" : "False";
+            other->prec = kPrecAtom;
+            return;
+        }
     const auto note = [&](const Expr& variable, Expr& other) {
         if (!IsVariable(variable) || variable.type != VT::Integer) return;
         if (sem.prec == kPrecCompare && IsTruthLiteral(other)) {
@@ -722,7 +731,7 @@ void Replay::MemberCall(const Ins& ins) {
     // Number is Err's default member, which sources read as Err alone.
     if (IsDefaultMemberOfControl(object, d) || (errMember == "Number" && d.accessor == kAccessorRead)) member = object;
     std::vector<Expr> args = PopAll();
-    const VT type = VT::Variant;
+    const VT type = d.valueKind == vkBoolean ? VT::Boolean : VT::Variant;
     if (d.kind == ReferenceDetail::Kind::Member && d.accessor == kAccessorWrite) {
         if (args.empty()) {
             Unknown(ins);

@@ -43,8 +43,8 @@ constexpr std::string_view kPlaceholder = "#";
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.79},   // 32 of 40
     {"pc-floppyforensics", 0.49}, // 142 of 287
-    {"pc-myauttoexe", 0.39},      // 251 of 642
-    {"pc-simpleftp", 0.60},       // 203 of 335
+    {"pc-myauttoexe", 0.39},      // 252 of 642
+    {"pc-simpleftp", 0.61},       // 205 of 335
 };
 
 std::string Lower(std::string s) {

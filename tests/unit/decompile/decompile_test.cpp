@@ -251,6 +251,11 @@ TEST(Decompile, BooleanPropertiesTakeTrueAndFalse) {
     const auto put = [](uint16_t member, const Bytes& value) {
         return Cat({value, Slot(0x08, -8), {0x0D, uint8_t(member), uint8_t(member >> 8), 0, 0}});
     };
+    const auto compare = [](std::string_view name) {
+        const uint16_t get = MemberOffset("CommandButton", name, kAccessorRead);
+        return Cat({RefOf(-0x8C), Slot(0x08, -8), {0x0D, uint8_t(get), uint8_t(get >> 8), 0, 0}, Slot(0x6B, -0x8C),
+                    {0xF4, 0x00}, {0xC6}, Slot(0x70, -12)});  // FLdI2 the temporary; LitI2_Byte 0; EqI2; FStI2
+    };
     struct Case {
         Bytes code;
         std::string expected;
@@ -260,6 +265,9 @@ TEST(Decompile, BooleanPropertiesTakeTrueAndFalse) {
         {put(putSlot("Visible"), {0xF4, 0xFF}), "var_8.Visible = True"},
         {put(putSlot("Visible"), LdRf(-12)), "var_8.Visible = var_C"},
         {put(putSlot("TabIndex"), {0xF4, 0x00}), "var_8.TabIndex = 0"},
+        // Compared with -1 or 0, read back through its temporary.
+        {compare("Enabled"), "var_C = var_8.Enabled = False"},
+        {compare("TabIndex"), "var_C = var_8.TabIndex = 0"},
     };
     for (const Case& c : cases) {
         Decompiled d;
