@@ -1355,6 +1355,14 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             Comment("' (value left on the stack) " + e.text);
         return;
     }
+    case Op::Between: {
+        const Expr high = Pop();
+        const Expr low = Pop();
+        const Expr value = Pop();
+        Push(qm::Binary(qm::Binary(value, ">=", kPrecCompare, low, VT::Boolean), "And", kPrecAnd,
+                        qm::Binary(value, "<=", kPrecCompare, high, VT::Boolean), VT::Boolean));
+        return;
+    }
     case Op::Erase: {
         const Expr array = Pop();
         Statement("Erase " + array.text, array.unknown);

@@ -363,6 +363,15 @@ constexpr Row kRows[] = {
     QM_COMPARE(Gt, ">"),
     QM_COMPARE(Ge, ">="),
 #undef QM_COMPARE
+    {"BetweenUI1", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenI2", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenI4", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenR4", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenCy", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenVar", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenStr", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenTextVar", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenTextStr", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
     // Control flow.
     {"BranchF", S(Op::BranchF)},
     {"BranchFVar", S(Op::BranchF)},

@@ -96,6 +96,7 @@ enum class Op : uint8_t {
     VarLateGet,    // push member (pool index at +2) of the object popped
     Discard,       // pops a value a frame slot keeps too (the element VarIndexLd leaves in its temporary)
     Erase,         // Erase pop
+    Between,       // value >= low And value <= high (a Case low To high): pops high, low, value
 };
 
 struct OpSemantics {

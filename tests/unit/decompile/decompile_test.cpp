@@ -798,5 +798,20 @@ TEST(Decompile, MembersLateBoundByName) {
     }
 }
 
+// A Case of a range compiles to one Between test of the selector's temporary.
+TEST(Decompile, SelectCaseWithARange) {
+    const Bytes code = Cat({
+        LdRf(-12), StR4(-8),                                          // 0, 3: var_8 = var_C
+        LdRf(-8), LitI4(0), LitI4(15), {0xFB, 0x86}, Jump(0x1C, 32),  // 6, 9, 14, 19, 21: BetweenI4
+        LitI4(5), StR4(-16),                                          // 24, 29
+        kExit,                                                        // 32
+    });
+    Decompiled d;
+    d.Run(code);
+    EXPECT_EQ(d.body, (std::vector<std::string>{"  Select Case var_C", "    Case 0 To 15", "      var_10 = 5",
+                                                "  End Select"}))
+        << d.source;
+}
+
 }  // namespace
 }  // namespace qm::test
