@@ -192,6 +192,7 @@ constexpr Row kRows[] = {
     {"FStVar", S(Op::StFrame, {}, kPrecAtom, VT::Variant)},
     {"FStVarCopy", S(Op::StFrame, {}, kPrecAtom, VT::Variant)},
     {"FStVarCopyObj", S(Op::StArgument, {}, kPrecAtom, VT::Variant)},
+    {"FStVarZero", S(Op::StArgument, {}, kPrecAtom, VT::Variant)},  // moves a Variant there (For Each x In Split(...))
     {"FStAd ", S(Op::StFrame, "Set", kPrecAtom, VT::Object)},  // the table writes it with a blank
     {"IStI2", S(Op::StFrame, {}, kPrecAtom, VT::Integer)},
     {"IStI4", S(Op::StFrame, {}, kPrecAtom, VT::Long)},

@@ -813,5 +813,16 @@ TEST(Decompile, SelectCaseWithARange) {
         << d.source;
 }
 
+// FStVarZero moves a Variant into a slot the code reads back once (For Each x In
+// Split(...)); a value nobody reads is an assignment.
+TEST(Decompile, AMovedVariantIsReadFromItsSlot) {
+    const Bytes move = {0xFE, 0xF7, 0x2C, 0xFF};  // FStVarZero var_D4
+    Decompiled read, unread;
+    read.Run(Cat({LdRf(-12), LitI4(1), kAdd, move, RefOf(-0xD4), Two(0xFD, 0x3D), kExit}));
+    EXPECT_EQ(read.body, (std::vector<std::string>{"  Close #var_C + 1"})) << read.source;
+    unread.Run(Cat({LdRf(-12), LitI4(1), kAdd, move, kExit}));
+    EXPECT_EQ(unread.body, (std::vector<std::string>{"  var_D4 = var_C + 1"})) << unread.source;
+}
+
 }  // namespace
 }  // namespace qm::test
