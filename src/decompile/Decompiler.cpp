@@ -305,6 +305,17 @@ private:
         buttons.text = text;
         buttons.prec = text.find(" + ") == std::string::npos ? kPrecAtom : kPrecAdd;
     }
+    // The optional last arguments the compiler passed with their default values (from `at`
+    // of args, the function's own arguments), left out as the source leaves them.
+    static void LeaveOutDefaults(const std::string& name, std::vector<Expr>& args, size_t at) {
+        const OptionalArguments optional = OptionalArgumentsOf(name);
+        if (optional.defaults.empty() || args.size() != at + optional.first + optional.defaults.size()) return;
+        for (size_t i = optional.defaults.size(); i-- > 0;) {
+            Expr& arg = args[at + optional.first + i];
+            if (arg.unknown || arg.isRef || arg.text != optional.defaults[i]) return;
+            arg.missing = true;
+        }
+    }
     // A number compared with MsgBox's result, by its constant (vbYes).
     static void NameMsgBoxResult(const Expr& call, Expr& number) {
         int64_t value = 0;
@@ -1294,6 +1305,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             args.push_back(Pop());
         }
         NameMsgBoxStyle(name, args, resultThroughFirst ? 1 : 0);
+        LeaveOutDefaults(name, args, resultThroughFirst ? 1 : 0);
         if (resultThroughFirst) {
             CallWithResultRef(name, std::move(args), false, type);
         } else if (sem.text == "push") {
@@ -1361,6 +1373,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         const Expr value = Pop();
         Push(qm::Binary(qm::Binary(value, ">=", kPrecCompare, low, VT::Boolean), "And", kPrecAnd,
                         qm::Binary(value, "<=", kPrecCompare, high, VT::Boolean), VT::Boolean));
+        return;
+    }
+    case Op::AryAssign: {
+        const Expr target = Pop();
+        const Expr value = Pop();
+        Statement(target.text + " = " + value.text, target.unknown || value.unknown);
         return;
     }
     case Op::Erase: {

@@ -52,6 +52,7 @@ constexpr Row kRows[] = {
     {"PopFPR4", S(Op::Transparent, {}, kPrecAtom, VT::Single)},
     {"PopFPR8", S(Op::Transparent, {}, kPrecAtom, VT::Double)},
     {"CRefVarAry", S(Op::Transparent)},
+    {"StAryVar", S(Op::Transparent)},  // the array a Variant holds, for assigning it to an array variable
     {"CDargRef", S(Op::Transparent, {}, kPrecAtom, VT::Variant)},
     {"CVarRef", S(Op::Transparent, {}, kPrecAtom, VT::Variant)},
     {"CVarAd", S(Op::Transparent, {}, kPrecAtom, VT::Variant)},
@@ -486,6 +487,7 @@ constexpr Row kRows[] = {
     {"LateMemCall", S(Op::LateCall)},
     {"VarLateMemLdVar", S(Op::VarLateGet, {}, kPrecAtom, VT::Variant)},
     {"VarLateMemLdRfVar", S(Op::VarLateGet, {}, kPrecAtom, VT::Variant)},
+    {"StAryCopy", S(Op::AryAssign)},
     {"OpenFile", S(Op::OpenFile)},
     {"GetRec3", S(Op::FileRecord, "Get")},
     {"PutRec3", S(Op::FileRecord, "Put")},

@@ -97,6 +97,7 @@ enum class Op : uint8_t {
     Discard,       // pops a value a frame slot keeps too (the element VarIndexLd leaves in its temporary)
     Erase,         // Erase pop
     Between,       // value >= low And value <= high (a Case low To high): pops high, low, value
+    AryAssign,     // array := array: pops the target, then the value
 };
 
 struct OpSemantics {

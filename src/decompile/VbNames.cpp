@@ -243,6 +243,16 @@ RuntimeFunction RuntimeFunctionOf(std::string_view exportName) {
     return f;
 }
 
+OptionalArguments OptionalArgumentsOf(std::string_view functionName) {
+    static constexpr std::string_view kLimitCompare[] = {"-1", "0"};       // Split, InStrRev (Start)
+    static constexpr std::string_view kStartCountCompare[] = {"1", "-1", "0"};  // Replace
+    static constexpr std::string_view kLocale[] = {"0"};                   // StrConv
+    if (functionName == "Split" || functionName == "InStrRev") return {2, kLimitCompare};
+    if (functionName == "Replace") return {3, kStartCountCompare};
+    if (functionName == "StrConv") return {2, kLocale};
+    return {};
+}
+
 bool ErrObjectMember(uint16_t methodOffset, std::string_view& name, int32_t& accessor) {
     if (methodOffset < kErrObjectFirstSlot || (methodOffset - kErrObjectFirstSlot) % 4 != 0) return false;
     const size_t slot = (methodOffset - kErrObjectFirstSlot) / 4u;

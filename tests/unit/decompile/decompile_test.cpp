@@ -758,6 +758,8 @@ TEST(Decompile, ArrayElements) {
          "Close #var_10(var_C)"},
         {Cat({LitI4(5), {0xFC, 0x8B}}), "' (value left on the stack) 5"},
         {Cat({RefOf(-16), {0x5A}}), "Erase var_10"},
+        // A Variant's array given to an array variable: StAryVar, then StAryCopy.
+        {Cat({RefOf(-12), {0xFF, 0x36, 0x08, 0x20}, RefOf(-16), {0xFF, 0x02}}), "var_10 = var_C"},
     };
     for (const Case& c : cases) {
         Decompiled d;
@@ -822,6 +824,37 @@ TEST(Decompile, AMovedVariantIsReadFromItsSlot) {
     EXPECT_EQ(read.body, (std::vector<std::string>{"  Close #var_C + 1"})) << read.source;
     unread.Run(Cat({LdRf(-12), LitI4(1), kAdd, move, kExit}));
     EXPECT_EQ(unread.body, (std::vector<std::string>{"  var_D4 = var_C + 1"})) << unread.source;
+}
+
+// The optional last arguments the compiler passes with their defaults are left out, as far
+// as they are the defaults (pool: 0 "ab", 1 rtcSplit, 2 rtcReplace).
+TEST(Decompile, RuntimeCallsLeaveOutDefaultArguments) {
+    const auto call = [](uint8_t function, uint8_t argBytes, const Bytes& args) {  // ImpAdCallFPR4, read back
+        return Cat({args, LdRf(-12), RefOf(-0x8C), {0x0A, function, 0, argBytes, 0}, Slot(0x6C, -0x8C), StR4(-8)});
+    };
+    const auto split = [&](int32_t limit, int32_t compare) {
+        return call(1, 20, Cat({LitI4(compare), LitI4(limit), LitStr(0)}));
+    };
+    const auto replace = [](int32_t start) {  // a String result: ImpAdCallI2 pushes it
+        return Cat({LitI4(0), LitI4(-1), LitI4(start), LitStr(0), LitStr(0), LdRf(-12), {0x0B, 2, 0, 24, 0}, StR4(-8)});
+    };
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {split(-1, 0), "var_8 = Split(var_C, \"ab\")"},
+        {split(2, 0), "var_8 = Split(var_C, \"ab\", 2)"},
+        {split(-1, 1), "var_8 = Split(var_C, \"ab\", -1, 1)"},
+        {replace(1), "var_8 = Replace(var_C, \"ab\", \"ab\")"},
+        {replace(2), "var_8 = Replace(var_C, \"ab\", \"ab\", 2)"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}), {"ab"}, "Click", {}, false, {"rtcSplit", "rtcReplace"});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
 }
 
 }  // namespace
