@@ -231,6 +231,7 @@ static constexpr std::string_view kVariantResults[] = {"rtcSplit", "rtcArray", "
 RuntimeFunction RuntimeFunctionOf(std::string_view exportName) {
     RuntimeFunction f;
     f.resultThroughFirst = (exportName.starts_with("rtc") && exportName.ends_with("Var")) ||
+                           exportName.starts_with("rtcVar") ||  // rtcVarBstrFromAnsi: Chr's Variant
                            std::find(std::begin(kVariantResults), std::end(kVariantResults), exportName) !=
                                std::end(kVariantResults);
     for (const auto& [name, vb] : kRuntimeFunctions) {

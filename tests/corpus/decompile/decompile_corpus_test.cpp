@@ -42,7 +42,7 @@ constexpr std::string_view kPlaceholder = "#";
 // figure sits just below the one measured, so that a regression fails.
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.79},   // 32 of 40
-    {"pc-floppyforensics", 0.51}, // 147 of 287
+    {"pc-floppyforensics", 0.52}, // 150 of 287
     {"pc-myauttoexe", 0.39},      // 252 of 642
     {"pc-simpleftp", 0.62},       // 208 of 335
 };

@@ -826,9 +826,11 @@ TEST(Decompile, AMovedVariantIsReadFromItsSlot) {
     EXPECT_EQ(unread.body, (std::vector<std::string>{"  var_D4 = var_C + 1"})) << unread.source;
 }
 
-// The optional last arguments the compiler passes with their defaults are left out, as far
-// as they are the defaults (pool: 0 "ab", 1 rtcSplit, 2 rtcReplace).
-TEST(Decompile, RuntimeCallsLeaveOutDefaultArguments) {
+// Runtime functions as the sources write them: the optional last arguments the compiler
+// passes with their defaults left out, as far as they are the defaults; a Variant result
+// written through the first parameter (pool: 0 "ab", 1 rtcSplit, 2 rtcReplace, 3
+// rtcVarBstrFromAnsi).
+TEST(Decompile, RuntimeFunctionsAsTheSourcesWriteThem) {
     const auto call = [](uint8_t function, uint8_t argBytes, const Bytes& args) {  // ImpAdCallFPR4, read back
         return Cat({args, LdRf(-12), RefOf(-0x8C), {0x0A, function, 0, argBytes, 0}, Slot(0x6C, -0x8C), StR4(-8)});
     };
@@ -848,10 +850,11 @@ TEST(Decompile, RuntimeCallsLeaveOutDefaultArguments) {
         {split(-1, 1), "var_8 = Split(var_C, \"ab\", -1, 1)"},
         {replace(1), "var_8 = Replace(var_C, \"ab\", \"ab\")"},
         {replace(2), "var_8 = Replace(var_C, \"ab\", \"ab\", 2)"},
+        {call(3, 8, {}), "var_8 = Chr(var_C)"},
     };
     for (const Case& c : cases) {
         Decompiled d;
-        d.Run(Cat({c.code, kExit}), {"ab"}, "Click", {}, false, {"rtcSplit", "rtcReplace"});
+        d.Run(Cat({c.code, kExit}), {"ab"}, "Click", {}, false, {"rtcSplit", "rtcReplace", "rtcVarBstrFromAnsi"});
         ASSERT_EQ(d.body.size(), 1u) << d.source;
         EXPECT_EQ(d.body[0], "  " + c.expected);
     }
