@@ -1172,7 +1172,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         if (sem.op == Op::InStr) {
             const Expr start = Pop();
             unknown = unknown || start.unknown;
-            if (start.text != "1") text += start.text + ", ";
+            // Start may be left out only without Compare: InStr(s, t, 1) would take s for Start.
+            if (start.text != "1" || compare.text != "0") text += start.text + ", ";
         }
         text += s1.text + ", " + s2.text;
         if (compare.text != "0") text += ", " + compare.text;
