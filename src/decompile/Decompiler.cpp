@@ -473,7 +473,8 @@ bool Replay::IsVariable(const Expr& e) {
 // store alone does not tell: a variable is a Boolean where the code tests it as it is (If
 // v Then, If Not v Then) or gives it a comparison, and no code counts with it, gives it
 // another number or compares it with one. In the event procedures the corpus check
-// matches, that writes 45 literals True or False, each as the sources do, and no Integer's.
+// matches, that writes 23 literals True or False, each as the sources do, and no Integer's;
+// 8 the sources write True or False stay numbers (variables of other modules, tested there).
 constexpr char kTruthOpen = '\x01', kTruthClose = '\x02';
 
 bool IsTruthLiteral(const Expr& e) {
