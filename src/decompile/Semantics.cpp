@@ -108,6 +108,7 @@ constexpr Row kRows[] = {
     {"CAdVar", S(Op::Transparent, {}, kPrecAtom, VT::Object)},
     // An object variable declared As New, made on its first use: the source names the variable.
     {"NewIfNullAd", S(Op::Transparent, {}, kPrecAtom, VT::Object)},
+    {"NewIfNullRf", S(Op::Transparent, {}, kPrecAtom, VT::Object)},  // the same, passed by reference
     // Conversions the source wrote, and the functions the engine implements itself.
     {"FnCLngVar", S(Op::Function1, "CLng", kPrecAtom, VT::Long)},
     {"FnCIntVar", S(Op::Function1, "CInt", kPrecAtom, VT::Integer)},

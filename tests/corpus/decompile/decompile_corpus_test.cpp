@@ -43,7 +43,7 @@ constexpr std::string_view kPlaceholder = "#";
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.79},   // 32 of 40
     {"pc-floppyforensics", 0.52}, // 150 of 287
-    {"pc-myauttoexe", 0.39},      // 252 of 642
+    {"pc-myauttoexe", 0.39},      // 251 of 642
     {"pc-simpleftp", 0.62},       // 209 of 335
 };
 

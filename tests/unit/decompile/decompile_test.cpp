@@ -193,6 +193,7 @@ TEST(Decompile, ExpressionsTakeOnlyTheParenthesesVbNeeds) {
         {Cat({LdRf(-12), Two(0xFD, 0x3D)}), "Close #var_C"},
         {Two(0xFD, 0x3E), "Close"},
         {Cat({RefOf(-12), {0x56, 0, 0}, {0xFC, 0xF8, 0xF8, 0xFF}}), "Set var_8 = var_C"},  // NewIfNullAd: As New
+        {Cat({RefOf(-12), {0xFD, 0xF5, 0, 0}, Two(0xFD, 0x3D)}), "Close #var_C"},  // NewIfNullRf: by reference
     };
     for (const Case& c : cases) {
         Decompiled d;
