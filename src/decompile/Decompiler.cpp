@@ -442,8 +442,8 @@ void Replay::JoinCaseLists() {
     m_out = std::move(out);
 }
 
-// A variable or module variable as the decompiler names it ("var_8C", "mvar_48",
-// "gvar_0002.field_28"), not an argument, whose type the caller's code tells.
+// A local or module variable as the decompiler names it ("var_8C", "mvar_48",
+// "gvar_0002.field_28"): not an argument, whose uses the caller's code holds.
 bool Replay::IsVariable(const Expr& e) {
     static constexpr std::string_view kPrefixes[] = {"var_", "mvar_", "gvar_"};
     if (e.isRef || e.unknown) return false;
