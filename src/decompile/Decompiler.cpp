@@ -474,7 +474,8 @@ bool Replay::IsVariable(const Expr& e) {
 // v Then, If Not v Then) or gives it a comparison, and no code counts with it, gives it
 // another number or compares it with one. In the event procedures the corpus check
 // matches, that writes 23 literals True or False, each as the sources do, and no Integer's;
-// 8 the sources write True or False stay numbers (variables of other modules, tested there).
+// 11 the sources write True or False stay numbers (variables only other modules test, or
+// that the code only compares with -1).
 constexpr char kTruthOpen = '\x01', kTruthClose = '\x02';
 
 bool IsTruthLiteral(const Expr& e) {
