@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -324,6 +325,17 @@ private:
         buttons.text = text;
         buttons.prec = text.find(" + ") == std::string::npos ? kPrecAtom : kPrecAdd;
     }
+    // The optional last arguments the compiler passed with their default values (from `at`
+    // of args, the function's own arguments), left out as the source leaves them.
+    static void LeaveOutDefaults(const std::string& name, std::vector<Expr>& args, size_t at) {
+        const OptionalArguments optional = OptionalArgumentsOf(name);
+        if (optional.defaults.empty() || args.size() != at + optional.first + optional.defaults.size()) return;
+        for (size_t i = optional.defaults.size(); i-- > 0;) {
+            Expr& arg = args[at + optional.first + i];
+            if (arg.unknown || arg.isRef || arg.text != optional.defaults[i]) return;
+            arg.missing = true;
+        }
+    }
     // A number compared with MsgBox's result, by its constant (vbYes).
     static void NameMsgBoxResult(const Expr& call, Expr& number) {
         int64_t value = 0;
@@ -373,10 +385,31 @@ private:
         if (m_returnStoreType == VT::Unknown) m_returnStoreType = type;
     }
     void JoinCaseLists();
+    static bool IsVariable(const Expr& e);
+    VariableUses::Key KeyOf(const std::string& name) const { return {m_record.constantsVa, name}; }
+    Expr StoredValue(const std::string& target, VT type, Expr value);
+    void NoteOperands(const OpSemantics& sem, Expr& left, Expr& right);
+    void NoteCondition(const Expr& condition);
+    void NoteCounter(Expr variable) {
+        variable.isRef = false;
+        if (IsVariable(variable)) m_uses.asInteger.insert(KeyOf(variable.text));
+    }
+    void ResolveTruths();
     bool CloseWith(int32_t slot);
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
     void Execute(const Ins& ins, const OpSemantics& sem);
     void MemberCall(const Ins& ins);
+    void ArrayElement(const Ins& ins, const OpSemantics& sem);
+    // An element read from a Variant array is also left in the temporary at slot, which
+    // the code may read back after dropping the stack's copy.
+    void KeepElement(int32_t slot, const Expr& element) {
+        Pending p;
+        p.value = element;
+        p.keep = true;
+        Keep(slot, std::move(p));
+    }
+    bool LateName(const Ins& ins, size_t at, std::string& name) const;
+    void LateMember(const Ins& ins, const OpSemantics& sem);
     void ControlArrayItem(const Ins& ins);
     std::string ObjectText() const { return m_sr.empty() ? "?" : m_sr; }
 
@@ -409,6 +442,11 @@ private:
     size_t m_returnStores = 0;
     bool m_returnTruth = true;
     ValueType m_returnStoreType = ValueType::Unknown;
+    VariableUses m_uses;
+    // The literals -1 and 0 given to or compared with a 16-bit variable, written as markers
+    // until the procedure's end tells whether the variable is a Boolean: the variable and
+    // whether the literal is -1.
+    std::vector<std::pair<std::string, bool>> m_truths;
 };
 
 // A Case with several values compiles to one test per value: each but the last jumps to
@@ -448,6 +486,143 @@ void Replay::JoinCaseLists() {
         i = last + 2;  // the Label only these tests jumped to goes
     }
     m_out = std::move(out);
+}
+
+// A local or module variable as the decompiler names it ("var_8C", "mvar_48",
+// "gvar_0002.field_28"): not an argument, whose uses the caller's code holds.
+bool Replay::IsVariable(const Expr& e) {
+    static constexpr std::string_view kPrefixes[] = {"var_", "mvar_", "gvar_"};
+    if (e.isRef || e.unknown) return false;
+    std::string_view text = e.text;
+    const auto prefix = std::find_if(std::begin(kPrefixes), std::end(kPrefixes),
+                                     [&](std::string_view p) { return text.starts_with(p); });
+    if (prefix == std::end(kPrefixes)) return false;
+    text.remove_prefix(prefix->size());
+    const auto hexRun = [&text] {
+        size_t n = 0;
+        while (n < text.size() && std::isxdigit(static_cast<unsigned char>(text[n]))) ++n;
+        text.remove_prefix(n);
+        return n > 0;
+    };
+    if (!hexRun()) return false;
+    constexpr std::string_view kField = ".field_";
+    if (text.starts_with(kField)) {
+        text.remove_prefix(kField.size());
+        if (!hexRun()) return false;
+    }
+    return text.empty();
+}
+
+// The literals a 16-bit variable is given or compared with: -1 and 0 are True and False
+// when the variable proves Boolean. Both types store alike, and the corpus's sources give
+// or compare a literal to Boolean variables 143 times and to Integers twice (-1), so the
+// store alone does not tell: a variable is a Boolean where the code tests it as it is (If
+// v Then, If Not v Then) or gives it a comparison, and no code counts with it, gives it
+// another number or compares it with one. In the event procedures the corpus check
+// matches, that writes 23 literals True or False, each as the sources do, and no Integer's;
+// 11 the sources write True or False stay numbers (variables only other modules test, or
+// that the code only compares with -1).
+constexpr char kTruthOpen = '\x01', kTruthClose = '\x02';
+
+bool IsTruthLiteral(const Expr& e) {
+    return e.type == ValueType::Integer && !e.isRef && !e.unknown && (e.text == "-1" || e.text == "0");
+}
+
+// A number the code counts with: arithmetic, a negative literal, or a literal other than
+// -1 and 0.
+bool IsNumber(const Expr& e) {
+    if (e.unknown || e.isRef || IsTruthLiteral(e)) return false;
+    if (e.prec >= kPrecAdd && e.prec <= kPrecPower) return true;
+    return !e.text.empty() && e.text.size() <= 10 &&
+           std::all_of(e.text.begin(), e.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+Expr Replay::StoredValue(const std::string& target, VT type, Expr value) {
+    if (type != VT::Integer || !IsVariable(Atom(target))) return value;
+    if (IsTruthLiteral(value)) {
+        m_truths.emplace_back(target, value.text == "-1");
+        value.text = std::string(1, kTruthOpen) + std::to_string(m_truths.size() - 1) + kTruthClose;
+        value.prec = kPrecAtom;
+    } else if (value.type == VT::Boolean) {
+        m_uses.asBoolean.insert(KeyOf(target));
+    } else if (IsNumber(value)) {
+        m_uses.asInteger.insert(KeyOf(target));
+    }
+    return value;
+}
+
+void Replay::NoteOperands(const OpSemantics& sem, Expr& left, Expr& right) {
+    // A Boolean value (a Boolean property's, a comparison's) compared with -1 or 0: in the
+    // event procedures the corpus check matches, the sources write each of the three True
+    // or False.
+    for (auto [value, other] : {std::pair{&left, &right}, std::pair{&right, &left}})
+        if (sem.prec == kPrecCompare && value->type == VT::Boolean && IsTruthLiteral(*other)) {
+            other->text = other->text == "-1" ? "True" : "False";
+            other->prec = kPrecAtom;
+            return;
+        }
+    const auto note = [&](const Expr& variable, Expr& other) {
+        if (!IsVariable(variable) || variable.type != VT::Integer) return;
+        if (sem.prec == kPrecCompare && IsTruthLiteral(other)) {
+            m_truths.emplace_back(variable.text, other.text == "-1");
+            other.text = std::string(1, kTruthOpen) + std::to_string(m_truths.size() - 1) + kTruthClose;
+            other.prec = kPrecAtom;
+        } else if (sem.prec >= kPrecAdd || (sem.prec == kPrecCompare && IsNumber(other))) {
+            m_uses.asInteger.insert(KeyOf(variable.text));
+        }
+    };
+    if (sem.prec != kPrecCompare && (sem.prec < kPrecAdd || sem.prec > kPrecPower)) return;
+    note(left, right);
+    note(right, left);
+}
+
+void Replay::NoteCondition(const Expr& condition) {
+    if (IsVariable(condition) && condition.type == VT::Integer) {
+        m_uses.asBoolean.insert(KeyOf(condition.text));
+        return;
+    }
+    if (condition.prec == kPrecNot && condition.text.starts_with("Not ")) {
+        Expr operand = condition;
+        operand.text = condition.text.substr(4);
+        if (IsVariable(operand)) m_uses.asBoolean.insert(KeyOf(operand.text));
+    }
+}
+
+// Writes the markers of the literals given to or compared with variables: True and False
+// for a Boolean, the number otherwise. A local is judged by its procedure; a module
+// variable by every procedure of the list when a first pass has looked at them.
+void Replay::ResolveTruths() {
+    if (m_object.uses)
+        for (const auto& [set, into] : {std::pair{&m_uses.asBoolean, &m_object.uses->asBoolean},
+                                        std::pair{&m_uses.asInteger, &m_object.uses->asInteger}})
+            for (const VariableUses::Key& key : *set)
+                if (!key.second.starts_with("var_")) into->insert(key);
+    if (m_truths.empty()) return;
+    std::vector<std::string> texts;
+    texts.reserve(m_truths.size());
+    for (const auto& [name, isTrue] : m_truths) {
+        const VariableUses::Key key = KeyOf(name);
+        const bool boolean = !m_uses.asInteger.count(key) &&
+                             (m_uses.asBoolean.count(key) || (!name.starts_with("var_") && m_object.booleans.count(key)));
+        texts.emplace_back(boolean ? (isTrue ? "True" : "False") : (isTrue ? "-1" : "0"));
+    }
+    for (Stmt& st : m_out) {
+        if (st.text.find(kTruthOpen) == std::string::npos) continue;
+        std::string text;
+        for (size_t i = 0; i < st.text.size(); ++i) {
+            const size_t close = st.text[i] == kTruthOpen ? st.text.find(kTruthClose, i) : std::string::npos;
+            size_t index = 0;
+            if (close == std::string::npos ||
+                std::from_chars(st.text.data() + i + 1, st.text.data() + close, index).ptr != st.text.data() + close ||
+                index >= texts.size()) {
+                text += st.text[i];
+                continue;
+            }
+            text += texts[index];
+            i = close;
+        }
+        st.text = std::move(text);
+    }
 }
 
 // Writes `object.` as `.` outside string literals.
@@ -615,7 +790,7 @@ void Replay::MemberCall(const Ins& ins) {
     // Number is Err's default member, which sources read as Err alone.
     if (IsDefaultMemberOfControl(object, d) || (errMember == "Number" && d.accessor == kAccessorRead)) member = object;
     std::vector<Expr> args = PopAll();
-    const VT type = VT::Variant;
+    const VT type = d.valueKind == vkBoolean ? VT::Boolean : VT::Variant;
     if (d.kind == ReferenceDetail::Kind::Member && d.accessor == kAccessorWrite) {
         if (args.empty()) {
             Unknown(ins);
@@ -667,6 +842,119 @@ void Replay::ControlArrayItem(const Ins& ins) {
     for (size_t k = args.size(); k-- > ref + 1;) m_stack.push_back(args[k]);
     args.resize(ref + 1);
     CallWithResultRef(m_sr, std::move(args), true, VT::Object);
+}
+
+// Elements of Variant arrays (any number of indices, each pushed as a Variant), of arrays
+// of records (the element in the object register, its fields as members) and of the array
+// a ParamArray argument is built in.
+void Replay::ArrayElement(const Ins& ins, const OpSemantics& sem) {
+    const ByteSpan ops = Operands(ins);
+    const auto element = [this](const Expr& array, uint16_t count) {
+        std::vector<Expr> indices;
+        for (uint16_t i = 0; i < count && !m_stack.empty(); ++i) indices.push_back(Pop());
+        if (indices.size() < count) indices.push_back(Pop());  // "?": the stack holds fewer (a count is hostile)
+        std::reverse(indices.begin(), indices.end());
+        Expr e = CallExpr(array.text, indices, 0, indices.size(), VT::Variant);
+        e.unknown = e.unknown || array.unknown;
+        return e;
+    };
+    switch (sem.op) {
+    case Op::VarIndexRef: {
+        const Expr array = Pop();
+        Expr e = element(array, LastU16(ops));
+        e.elementRef = true;
+        Push(std::move(e));
+        return;
+    }
+    case Op::VarIndexStore: {
+        const Expr array = Pop();
+        const Expr value = Pop();
+        const Expr target = element(array, U16(ops, 0));
+        Statement(std::string(sem.text.empty() ? "" : "Set ") + target.text + " = " + value.text,
+                  target.unknown || value.unknown);
+        return;
+    }
+    case Op::SetSrElement: {
+        const Expr array = Pop();
+        const Expr index = Pop();
+        m_sr = array.unknown || index.unknown ? std::string() : array.text + "(" + index.text + ")";
+        m_srGlobal = false;
+        return;
+    }
+    case Op::ParamArrayStore: {
+        const Expr value = Pop();
+        Statement(FrameName(S16(ops, 0)) + "(" + std::to_string(U16(ops, 2)) + ") = " + value.text, value.unknown);
+        return;
+    }
+    default: return;
+    }
+}
+
+// The name of a member late-bound by name: the constant pool's entry at the operand `at`
+// points at it, in UTF-16 and ended by a zero. Only a name the language allows is taken.
+bool Replay::LateName(const Ins& ins, size_t at, std::string& name) const {
+    constexpr size_t kMaxName = 255;  // the language's longest identifier
+    const uint16_t index = U16(Operands(ins), at);
+    if (Operands(ins).size < at + 2 || index >= m_context.constantCount || m_record.constantsVa == 0) return false;
+    const uint8_t* entry = m_program.VaToImage(m_record.constantsVa + 4u * index, 4);
+    if (!entry) return false;
+    const uint32_t va = uint32_t{entry[0]} | uint32_t{entry[1]} << 8 | uint32_t{entry[2]} << 16 | uint32_t{entry[3]} << 24;
+    name.clear();
+    for (uint32_t i = 0; i <= kMaxName; ++i) {
+        const uint8_t* unit = m_program.VaToImage(va + 2 * i, 2);
+        if (!unit) return false;
+        const uint16_t c = static_cast<uint16_t>(unit[0] | unit[1] << 8);
+        if (c == 0) break;
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '_'))) return false;
+        name += static_cast<char>(c);
+    }
+    return !name.empty() && name.size() <= kMaxName;
+}
+
+// A member the code calls by its name (an Object variable's, a parameter's), written as
+// the source names it. Only calls of no or one argument: the order in which the code pushes
+// more is not known, and such calls stay the instruction.
+void Replay::LateMember(const Ins& ins, const OpSemantics& sem) {
+    const ByteSpan ops = Operands(ins);
+    const bool withArguments = sem.op == Op::LateCall || (sem.op == Op::LateGet && sem.text == "call");
+    const uint16_t count = withArguments ? LastU16(ops) : 0;
+    std::string name;
+    const size_t nameAt = sem.op == Op::LatePut || sem.op == Op::LateCall ? 0 : 2;
+    if (!LateName(ins, nameAt, name) || count > 1 || m_stack.size() < count + (sem.op == Op::LatePut ? 1u : 0u) +
+                                                                            (sem.op == Op::VarLateGet ? 1u : 0u)) {
+        Unknown(ins);
+        return;
+    }
+    if (sem.op == Op::VarLateGet) {
+        const Expr object = Pop();
+        Expr e = Atom(object.text + "." + name, VT::Variant);
+        e.unknown = object.unknown;
+        Push(std::move(e));
+        return;
+    }
+    const std::string member = ObjectText() + "." + name;
+    std::vector<Expr> args;
+    for (uint16_t i = 0; i < count; ++i) args.push_back(Pop());
+    const bool unknown = m_sr.empty() || AnyUnknown(args);
+    switch (sem.op) {
+    case Op::LateGet: {
+        Expr e = args.empty() ? Atom(member, VT::Variant) : CallExpr(member, args, 0, 1, VT::Variant);
+        e.unknown = unknown;
+        Push(std::move(e));
+        return;
+    }
+    case Op::LatePut: {
+        const Expr value = Pop();
+        Statement(member + " = " + value.text, unknown || value.unknown);
+        return;
+    }
+    default: {
+        const std::string list = ArgList(args);
+        Statement(list.empty() ? member : member + " " + list, unknown);
+        return;
+    }
+    }
 }
 
 void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
@@ -762,8 +1050,16 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::LdFrame: Push(ReadFrame(S16(ops, 0), sem.type)); return;
     case Op::StFrame: {
         const int32_t offset = S16(ops, 0);
-        const Expr value = Pop();
+        const Expr value = StoredValue(FrameName(offset), sem.type, Pop());
         const bool set = !sem.text.empty();
+        if (value.elementRef && !set) {
+            // An element's reference the code reads back from the slot (passes ByRef).
+            Pending p;
+            p.value = value;
+            p.keep = true;
+            Keep(offset, std::move(p));
+            return;
+        }
         if (set && value.text == "Nothing" && CloseWith(offset)) return;
         m_withStart.erase(offset);
         m_pending.erase(offset);
@@ -868,7 +1164,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     }
     case Op::StMember:
     case Op::StFrameMember: {
-        const Expr value = Pop();
+        Expr value = Pop();
         std::string target;
         if (sem.op == Op::StMember) {
             target = (m_sr == "Me" ? "mvar_" : ObjectText() + ".field_") + Hex(U16(ops, 0));
@@ -876,6 +1172,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             const std::string frame = ReadFrame(S16(ops, 0), VT::Object).text;
             target = (frame == "Me" ? "mvar_" : frame + ".field_") + Hex(U16(ops, 2));
         }
+        value = StoredValue(target, sem.type, std::move(value));
         Statement(std::string(sem.text.empty() ? "" : "Set ") + target + " = " + value.text, value.unknown);
         return;
     }
@@ -887,7 +1184,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::StGlobal: {
-        const Expr value = Pop();
+        const Expr value = StoredValue("gvar_" + Hex(U16(ops, 0), 4), sem.type, Pop());
         Statement(std::string(sem.text.empty() ? "" : "Set ") + "gvar_" + Hex(U16(ops, 0), 4) + " = " + value.text,
                   value.unknown);
         return;
@@ -895,6 +1192,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::Binary: {
         Expr right = Pop();
         Expr left = Pop();
+        NoteOperands(sem, left, right);
         if (sem.prec == kPrecCompare) {
             NameMsgBoxResult(left, right);
             NameMsgBoxResult(right, left);
@@ -930,7 +1228,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         if (sem.op == Op::InStr) {
             const Expr start = Pop();
             unknown = unknown || start.unknown;
-            if (start.text != "1") text += start.text + ", ";
+            // Start may be left out only without Compare: InStr(s, t, 1) would take s for Start.
+            if (start.text != "1" || compare.text != "0") text += start.text + ", ";
         }
         text += s1.text + ", " + s2.text;
         if (compare.text != "0") text += ", " + compare.text;
@@ -942,6 +1241,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::BranchF:
     case Op::BranchT: {
         const Expr cond = Pop();
+        NoteCondition(cond);
         FlushPending();
         Spill();
         Stmt s{Stmt::Kind::CondJump, cond.unknown ? "?" : cond.text, cond.prec};
@@ -964,6 +1264,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         const Expr end = Pop();
         const Expr variable = Pop();
         const Expr start = Pop();
+        NoteCounter(variable);
         FlushPending();
         Spill();
         Stmt s{Stmt::Kind::ForHead, variable.text + " = " + start.text + " To " + end.text +
@@ -1068,6 +1369,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             args.push_back(Pop());
         }
         NameMsgBoxStyle(name, args, resultThroughFirst ? 1 : 0);
+        LeaveOutDefaults(name, args, resultThroughFirst ? 1 : 0);
         if (resultThroughFirst) {
             CallWithResultRef(name, std::move(args), false, type);
         } else if (sem.text == "push") {
@@ -1124,6 +1426,41 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
                   array.unknown || index.unknown || value.unknown);
         return;
     }
+    case Op::VarIndexRef:
+    case Op::VarIndexStore:
+    case Op::SetSrElement:
+    case Op::ParamArrayStore: ArrayElement(ins, sem); return;
+    case Op::Discard: {
+        // The stack's copy goes; the code reads the value from the slot.
+        const Expr e = Pop();
+        if (std::none_of(m_pending.begin(), m_pending.end(),
+                         [&](const auto& kept) { return kept.second.keep && kept.second.value.text == e.text; }))
+            Comment("' (value left on the stack) " + e.text);
+        return;
+    }
+    case Op::Between: {
+        const Expr high = Pop();
+        const Expr low = Pop();
+        const Expr value = Pop();
+        Push(qm::Binary(qm::Binary(value, ">=", kPrecCompare, low, VT::Boolean), "And", kPrecAnd,
+                        qm::Binary(value, "<=", kPrecCompare, high, VT::Boolean), VT::Boolean));
+        return;
+    }
+    case Op::AryAssign: {
+        const Expr target = Pop();
+        const Expr value = Pop();
+        Statement(target.text + " = " + value.text, target.unknown || value.unknown);
+        return;
+    }
+    case Op::Erase: {
+        const Expr array = Pop();
+        Statement("Erase " + array.text, array.unknown);
+        return;
+    }
+    case Op::LateGet:
+    case Op::LatePut:
+    case Op::LateCall:
+    case Op::VarLateGet: LateMember(ins, sem); return;
     case Op::VarIndexLd: {
         const Expr array = Pop();
         const uint16_t count = U16(ops, 2);
@@ -1132,6 +1469,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         std::reverse(indices.begin(), indices.end());
         Expr e = CallExpr(array.text, indices, 0, indices.size(), VT::Variant);
         e.unknown = e.unknown || array.unknown || indices.size() != count;
+        KeepElement(S16(ops, 0), e);
         Push(std::move(e));
         return;
     }
@@ -1269,6 +1607,7 @@ std::vector<Stmt> Replay::Run() {
     Spill();
     if (budgetHit) Comment("' (instruction budget reached: the rest is not decompiled)");
     if (textCut) Comment(SourceCutNote(m_limits));
+    ResolveTruths();
     JoinCaseLists();
     // Jumps to their labels.
     std::unordered_map<uint32_t, size_t> labelAt;
@@ -1865,10 +2204,34 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
     return source;
 }
 
+namespace {
+
+// A first pass over the list's procedures finds the module variables they use as Booleans
+// only: a literal a procedure gives one may come before the test that tells, or in
+// another procedure.
+void FindBooleans(const CVBProgram& program, const ProcList& list, const DecompileLimits& limits,
+                  DecompileObject& object) {
+    VariableUses uses;
+    object.uses = &uses;
+    std::set<uint32_t> bodies;
+    for (size_t g = 0; g < list.groups.size(); ++g) {
+        const bool array = g < object.controlArray.size() && object.controlArray[g];
+        for (const ProcRecord& record : list.groups[g])
+            if (record.body == kNoProcBody || bodies.insert(record.body).second)
+                DecompileProcedure(program, record, object, array, limits);
+    }
+    object.uses = nullptr;
+    for (const VariableUses::Key& key : uses.asBoolean)
+        if (!uses.asInteger.count(key)) object.booleans.insert(key);
+}
+
+}  // namespace
+
 std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const ProcList& list,
                                                const DecompileLimits& limits) {
     std::vector<DecompiledProcedure> out;
-    const DecompileObject object = MakeDecompileObject(program, list);
+    DecompileObject object = MakeDecompileObject(program, list);
+    FindBooleans(program, list, limits, object);
     std::unordered_map<uint32_t, size_t> byBody;  // a called procedure's first record
     for (size_t g = 0; g < list.groups.size(); ++g) {
         const bool array = g < object.controlArray.size() && object.controlArray[g];

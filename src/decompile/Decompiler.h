@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/ProcRecord.h"
@@ -25,6 +26,15 @@ struct DecompileLimits {
     size_t maxTextSize = 1u << 20;   // the source is cut there, with a note
     // Instructions and entries looked through to tell a procedure's kind, its callers' included.
     size_t maxKindWork = size_t{1} << 18;
+};
+
+// How the procedures of a list use their variables, where that tells a Boolean from an
+// Integer (both are 16-bit and stored alike): each variable by the constant pool of the
+// code that names it and its decompiled name ("mvar_48", "gvar_0002.field_28").
+struct VariableUses {
+    using Key = std::pair<uint32_t, std::string>;
+    std::set<Key> asBoolean;  // tested as a condition as it is, or given a comparison's result
+    std::set<Key> asInteger;  // counted with, or given or compared with another number
 };
 
 // What decompiling needs from a procedure's object beyond the record.
@@ -47,6 +57,11 @@ struct DecompileObject {
     std::vector<bool> controlArray;
     // The names of the object's control arrays.
     std::set<std::string, std::less<>> arrayNames;
+    // The module variables the list's procedures use as Booleans and never as numbers: a
+    // literal -1 or 0 they are given or compared with is True or False.
+    std::set<VariableUses::Key> booleans;
+    // Where a first pass over the list gathers those uses; null when decompiling.
+    VariableUses* uses = nullptr;
 };
 
 // Built from the decoded forms (m_forms) and the object's controls.

@@ -41,6 +41,7 @@ struct Expr {
     bool isRef = false;          // frameRef is set
     bool missing = false;        // an omitted optional argument
     bool unknown = false;        // holds a value the decompiler could not follow
+    bool elementRef = false;     // a reference to an array's element, which a frame slot may keep for later reads
 };
 
 Expr Atom(std::string text, ValueType type = ValueType::Unknown, uint8_t bytes = 4);

@@ -52,6 +52,7 @@ constexpr Row kRows[] = {
     {"PopFPR4", S(Op::Transparent, {}, kPrecAtom, VT::Single)},
     {"PopFPR8", S(Op::Transparent, {}, kPrecAtom, VT::Double)},
     {"CRefVarAry", S(Op::Transparent)},
+    {"StAryVar", S(Op::Transparent)},  // the array a Variant holds, for assigning it to an array variable
     {"CDargRef", S(Op::Transparent, {}, kPrecAtom, VT::Variant)},
     {"CVarRef", S(Op::Transparent, {}, kPrecAtom, VT::Variant)},
     {"CVarAd", S(Op::Transparent, {}, kPrecAtom, VT::Variant)},
@@ -107,6 +108,7 @@ constexpr Row kRows[] = {
     {"CAdVar", S(Op::Transparent, {}, kPrecAtom, VT::Object)},
     // An object variable declared As New, made on its first use: the source names the variable.
     {"NewIfNullAd", S(Op::Transparent, {}, kPrecAtom, VT::Object)},
+    {"NewIfNullRf", S(Op::Transparent, {}, kPrecAtom, VT::Object)},  // the same, passed by reference
     // Conversions the source wrote, and the functions the engine implements itself.
     {"FnCLngVar", S(Op::Function1, "CLng", kPrecAtom, VT::Long)},
     {"FnCIntVar", S(Op::Function1, "CInt", kPrecAtom, VT::Integer)},
@@ -192,6 +194,7 @@ constexpr Row kRows[] = {
     {"FStVar", S(Op::StFrame, {}, kPrecAtom, VT::Variant)},
     {"FStVarCopy", S(Op::StFrame, {}, kPrecAtom, VT::Variant)},
     {"FStVarCopyObj", S(Op::StArgument, {}, kPrecAtom, VT::Variant)},
+    {"FStVarZero", S(Op::StArgument, {}, kPrecAtom, VT::Variant)},  // moves a Variant there (For Each x In Split(...))
     {"FStAd ", S(Op::StFrame, "Set", kPrecAtom, VT::Object)},  // the table writes it with a blank
     {"IStI2", S(Op::StFrame, {}, kPrecAtom, VT::Integer)},
     {"IStI4", S(Op::StFrame, {}, kPrecAtom, VT::Long)},
@@ -363,6 +366,15 @@ constexpr Row kRows[] = {
     QM_COMPARE(Gt, ">"),
     QM_COMPARE(Ge, ">="),
 #undef QM_COMPARE
+    {"BetweenUI1", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenI2", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenI4", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenR4", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenCy", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenVar", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenStr", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenTextVar", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
+    {"BetweenTextStr", S(Op::Between, {}, kPrecAnd, VT::Boolean)},
     // Control flow.
     {"BranchF", S(Op::BranchF)},
     {"BranchFVar", S(Op::BranchF)},
@@ -434,9 +446,20 @@ constexpr Row kRows[] = {
     {"ImpAdCallI4", S(Op::ImpCall, "push")},
     {"VCallAd", S(Op::VCallAd, {}, kPrecAtom, VT::Object)},
     {"VCallHresult", S(Op::VCall)},
+    {"VCallFPR8", S(Op::VCall)},  // the same call, its result (if any) on the FPU's stack: Err.Clear compiles to it
     {"ThisVCallHresult", S(Op::ThisVCall)},
     {"VarIndexLdVar", S(Op::VarIndexLd, {}, kPrecAtom, VT::Variant)},
-    // One-dimensional array elements.
+    {"VarIndexLdRfVar", S(Op::VarIndexRef, {}, kPrecAtom, VT::Variant)},
+    {"VarIndexLdRfVarLock", S(Op::VarIndexRef, {}, kPrecAtom, VT::Variant)},
+    {"VarIndexSt", S(Op::VarIndexStore)},
+    {"VarIndexStAd", S(Op::VarIndexStore, "Set")},
+    // One-dimensional array elements. A lock keeps the array on the stack (and in its slot
+    // for the unlock).
+    {"AryLock", S(Op::Nop)},
+    {"Ary1LdPr", S(Op::SetSrElement)},
+    {"ParmAry1St", S(Op::ParamArrayStore)},
+    {"PopAd", S(Op::Discard)},
+    {"Erase", S(Op::Erase)},
     {"Ary1LdUI1", S(Op::AryLoad, {}, kPrecAtom, VT::Byte)},
     {"Ary1LdI2", S(Op::AryLoad, {}, kPrecAtom, VT::Integer)},
     {"Ary1LdI4", S(Op::AryLoad, {}, kPrecAtom, VT::Long)},
@@ -459,6 +482,13 @@ constexpr Row kRows[] = {
     {"Ary1StStr", S(Op::AryStore)},
     {"Ary1StStrCopy", S(Op::AryStore)},
     {"Ary1StAd", S(Op::AryStore, "Set")},
+    {"LateMemLdVar", S(Op::LateGet, {}, kPrecAtom, VT::Variant)},
+    {"LateMemCallLdVar", S(Op::LateGet, "call", kPrecAtom, VT::Variant)},
+    {"LateMemSt", S(Op::LatePut)},
+    {"LateMemCall", S(Op::LateCall)},
+    {"VarLateMemLdVar", S(Op::VarLateGet, {}, kPrecAtom, VT::Variant)},
+    {"VarLateMemLdRfVar", S(Op::VarLateGet, {}, kPrecAtom, VT::Variant)},
+    {"StAryCopy", S(Op::AryAssign)},
     {"OpenFile", S(Op::OpenFile)},
     {"GetRec3", S(Op::FileRecord, "Get")},
     {"PutRec3", S(Op::FileRecord, "Put")},

@@ -84,6 +84,20 @@ enum class Op : uint8_t {
     FileRecordAt,  // Get/Put (text) #number, position, data: pops size, data, position, number
     MidStmt,       // text(target, start[, length]) = replacement: pops the replacement, length, start, target
     Redim,         // ReDim (text "Preserve"): pops the array, then upper and lower bound of the dimension count at +0
+    VarIndexRef,   // push a reference to array(indices): pops the array, then the count (last 16-bit operand) of indices
+    VarIndexStore, // array(indices) := value: pops the array, the value, then the count at +0 of indices ("Set")
+    SetSrElement,  // object register := array(index), an element of an array of records: pops the array, the index
+    ParamArrayStore,  // element +2 of the array in the frame slot at +0 := pop (a ParamArray argument's)
+    // Members late-bound by name, the name a string of the constant pool. The count of
+    // arguments, where the instruction has one, is its last 16-bit operand.
+    LateGet,       // push member (pool index at +2) of the object register, with the arguments popped
+    LatePut,       // member (pool index at +0) of the object register := pop
+    LateCall,      // call member (pool index at +0) of the object register, with the arguments popped
+    VarLateGet,    // push member (pool index at +2) of the object popped
+    Discard,       // pops a value a frame slot keeps too (the element VarIndexLd leaves in its temporary)
+    Erase,         // Erase pop
+    Between,       // value >= low And value <= high (a Case low To high): pops high, low, value
+    AryAssign,     // array := array: pops the target, then the value
 };
 
 struct OpSemantics {

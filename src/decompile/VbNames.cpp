@@ -231,6 +231,7 @@ static constexpr std::string_view kVariantResults[] = {"rtcSplit", "rtcArray", "
 RuntimeFunction RuntimeFunctionOf(std::string_view exportName) {
     RuntimeFunction f;
     f.resultThroughFirst = (exportName.starts_with("rtc") && exportName.ends_with("Var")) ||
+                           exportName.starts_with("rtcVar") ||  // rtcVarBstrFromAnsi: Chr's Variant
                            std::find(std::begin(kVariantResults), std::end(kVariantResults), exportName) !=
                                std::end(kVariantResults);
     for (const auto& [name, vb] : kRuntimeFunctions) {
@@ -241,6 +242,16 @@ RuntimeFunction RuntimeFunctionOf(std::string_view exportName) {
     }
     f.name = exportName;
     return f;
+}
+
+OptionalArguments OptionalArgumentsOf(std::string_view functionName) {
+    static constexpr std::string_view kLimitCompare[] = {"-1", "0"};       // Split, InStrRev (Start)
+    static constexpr std::string_view kStartCountCompare[] = {"1", "-1", "0"};  // Replace
+    static constexpr std::string_view kLocale[] = {"0"};                   // StrConv
+    if (functionName == "Split" || functionName == "InStrRev") return {2, kLimitCompare};
+    if (functionName == "Replace") return {3, kStartCountCompare};
+    if (functionName == "StrConv") return {2, kLocale};
+    return {};
 }
 
 bool ErrObjectMember(uint16_t methodOffset, std::string_view& name, int32_t& accessor) {

@@ -18,6 +18,16 @@ struct RuntimeFunction {
 };
 RuntimeFunction RuntimeFunctionOf(std::string_view exportName);
 
+// The values the compiler passes for a runtime function's optional last arguments that
+// the source leaves out (Split's Limit -1 and Compare 0), the first of them at `first` of
+// the function's arguments; none for a function the table does not know. Compare 0 is
+// the default of a module without Option Compare, which the decompiled module is.
+struct OptionalArguments {
+    size_t first = 0;
+    std::span<const std::string_view> defaults;
+};
+OptionalArguments OptionalArgumentsOf(std::string_view functionName);
+
 // A member of the Err object (the runtime's ErrObject interface) by its method offset in
 // the interface, as VCallHresult calls it: its name and whether it reads, writes or is a
 // method (the catalog's accessor values). False for an offset the interface does not have.

@@ -46,10 +46,10 @@ constexpr std::string_view kPlaceholder = "#";
 // The share of source statements found, per sample, that the decompiler reaches: each
 // figure sits just below the one measured, so that a regression fails.
 const std::map<std::string, double> kFloors = {
-    {"pc-enumresources", 0.77},   // 31 of 40
-    {"pc-floppyforensics", 0.45}, // 132 of 287
-    {"pc-myauttoexe", 0.37},      // 238 of 642
-    {"pc-simpleftp", 0.60},       // 202 of 335
+    {"pc-enumresources", 0.79},   // 32 of 40
+    {"pc-floppyforensics", 0.52}, // 150 of 287
+    {"pc-myauttoexe", 0.38},      // 249 of 642
+    {"pc-simpleftp", 0.62},       // 209 of 335
 };
 
 std::string Lower(std::string s) {

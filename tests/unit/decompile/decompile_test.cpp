@@ -90,6 +90,10 @@ struct Decompiled : LoadedProgram {
     std::set<std::string> withoutInfo;
     // The catalog class of the object itself, given a ControlInfo when set (Form when not).
     std::string ownClass;
+    // More handlers of Command1 (event, code), and the sources of every handler as the
+    // list decompiles them, Run's own first.
+    std::vector<std::pair<std::string, Bytes>> otherHandlers;
+    std::vector<std::string> listSources;
 
     // The pool holds `strings`, then one import thunk per name of `imports` (runtime exports),
     // then the class identifiers of `controls` and of the CommandButton.
@@ -138,6 +142,8 @@ struct Decompiled : LoadedProgram {
             vb.AddForm(data.Body());
         }
         vb.SetHandler(form, button, ButtonEvent(event), vb.AddPCodeStub(vb.AddPCodeProc(form, code)));
+        for (const auto& [other, otherCode] : otherHandlers)
+            vb.SetHandler(form, button, ButtonEvent(other), vb.AddPCodeStub(vb.AddPCodeProc(form, otherCode)));
         Load(vb.Build());
         ASSERT_NE(program, nullptr);
         if (!controls.empty()) ParseForms(*program, false, sink);
@@ -154,6 +160,7 @@ struct Decompiled : LoadedProgram {
         ASSERT_FALSE(list.groups.at(0).empty());
         source = DecompileProcedure(*program, list.groups[0][0], MakeDecompileObject(*program, list), controlArray,
                                     limits);
+        for (const DecompiledProcedure& p : DecompileList(*program, list, limits)) listSources.push_back(p.source);
         std::istringstream in(source);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -188,6 +195,7 @@ TEST(Decompile, ExpressionsTakeOnlyTheParenthesesVbNeeds) {
         {Cat({LdRf(-12), Two(0xFD, 0x3D)}), "Close #var_C"},
         {Two(0xFD, 0x3E), "Close"},
         {Cat({RefOf(-12), {0x56, 0, 0}, {0xFC, 0xF8, 0xF8, 0xFF}}), "Set var_8 = var_C"},  // NewIfNullAd: As New
+        {Cat({RefOf(-12), {0xFD, 0xF5, 0, 0}, Two(0xFD, 0x3D)}), "Close #var_C"},  // NewIfNullRf: by reference
     };
     for (const Case& c : cases) {
         Decompiled d;
@@ -222,6 +230,7 @@ TEST(Decompile, RuntimeCallsNameTheirConstantsAndTheErrObject) {
         {Cat({missing, missing, missing, missing, LitI4(40), errObj, errCall(0x44)}), "Err.Raise 40"},
         {Cat({RefOf(-0x8C), errObj, errCall(0x2C), Slot(0x6C, -0x8C), Slot(0x31, -8)}), "var_8 = Err.Description"},
         {Cat({errObj, errCall(0x48)}), "Err.Clear"},
+        {Cat({errObj, {0x0E, 0x48, 0x00}}), "Err.Clear"},  // VCallFPR8: the same call
         // A result nobody reads is a statement once, when its slot is freed.
         {Cat({RefOf(-0x8C), errObj, errCall(0x2C), Slot(0x35, -0x8C)}), "var_8C = Err.Description"},
         // A result read back after the next call has kept its own: both stay in the expression.
@@ -245,6 +254,11 @@ TEST(Decompile, BooleanPropertiesTakeTrueAndFalse) {
     const auto put = [](uint16_t member, const Bytes& value) {
         return Cat({value, Slot(0x08, -8), {0x0D, uint8_t(member), uint8_t(member >> 8), 0, 0}});
     };
+    const auto compare = [](std::string_view name) {
+        const uint16_t get = MemberOffset("CommandButton", name, kAccessorRead);
+        return Cat({RefOf(-0x8C), Slot(0x08, -8), {0x0D, uint8_t(get), uint8_t(get >> 8), 0, 0}, Slot(0x6B, -0x8C),
+                    {0xF4, 0x00}, {0xC6}, Slot(0x70, -12)});  // FLdI2 the temporary; LitI2_Byte 0; EqI2; FStI2
+    };
     struct Case {
         Bytes code;
         std::string expected;
@@ -254,6 +268,9 @@ TEST(Decompile, BooleanPropertiesTakeTrueAndFalse) {
         {put(putSlot("Visible"), {0xF4, 0xFF}), "var_8.Visible = True"},
         {put(putSlot("Visible"), LdRf(-12)), "var_8.Visible = var_C"},
         {put(putSlot("TabIndex"), {0xF4, 0x00}), "var_8.TabIndex = 0"},
+        // Compared with -1 or 0, read back through its temporary.
+        {compare("Enabled"), "var_C = var_8.Enabled = False"},
+        {compare("TabIndex"), "var_C = var_8.TabIndex = 0"},
     };
     for (const Case& c : cases) {
         Decompiled d;
@@ -903,6 +920,182 @@ TEST(Decompile, ProcedureKeywordsAreColoured) {
     for (const Kind kind : {Kind::Sub, Kind::Function, Kind::PropertyGet, Kind::PropertyLet}) {
         std::istringstream words(std::string(ProcedureKeyword(kind)) + " " + std::string(ExitStatement(kind)));
         for (std::string word; words >> word;) EXPECT_TRUE(keywords.count(word)) << word;
+    }
+}
+
+// A 16-bit variable given -1 or 0 is a Boolean, written True or False, where the code
+// tests it as it is or gives it a comparison; one the code counts with, or gives another
+// number, is an Integer and keeps the numbers.
+TEST(Decompile, BooleanVariablesTakeTrueAndFalse) {
+    const auto litI2 = [](int8_t v) { return Bytes{0xF4, uint8_t(v)}; };  // LitI2_Byte
+    const auto stI2 = [](int16_t offset) { return Slot(0x70, offset); };  // FStI2
+    const auto ldI2 = [](int16_t offset) { return Slot(0x6B, offset); };  // FLdI2
+    const Bytes me = {0x21};                                              // FLdPrThis
+    const Bytes eqI2 = {0xC6};
+    ExpectBodies({
+        {"tested alone",
+         Cat({litI2(-1), stI2(-8), ldI2(-8), Jump(0x1C, 19), LitI4(1), StR4(-12), kExit}),  // 0 2 5 8 11 16 19
+         {"  var_8 = True", "  If var_8 Then", "    var_C = 1", "  End If"}},
+        {"tested with Not, compared",
+         Cat({litI2(0), stI2(-8), ldI2(-8), kNot, Jump(0x1C, 20), LitI4(1), StR4(-12),  // 0 2 5 8 9 12 17
+              ldI2(-8), litI2(-1), eqI2, Jump(0x1C, 37), LitI4(2), StR4(-12), kExit}),    // 20 23 25 26 29 34 37
+         {"  var_8 = False", "  If Not var_8 Then", "    var_C = 1", "  End If", "  If var_8 = True Then",
+          "    var_C = 2", "  End If"}},
+        {"given a comparison",
+         Cat({LdRf(-12), LitI4(3), kGt, stI2(-8), litI2(0), stI2(-8), kExit}),
+         {"  var_8 = var_C > 3", "  var_8 = False"}},
+        {"module variable",
+         Cat({litI2(-1), me, {0x8E, 0x34, 0x00}, me, {0x89, 0x34, 0x00}, Jump(0x1C, 21),  // 0 2 3 6 7 10
+              LitI4(1), StR4(-12), kExit}),                                                 // 13 18 21
+         {"  mvar_34 = True", "  If mvar_34 Then", "    var_C = 1", "  End If"}},
+        {"also given another number",
+         Cat({litI2(-1), stI2(-8), ldI2(-8), Jump(0x1C, 16), litI2(5), stI2(-8), kExit}),  // 0 2 5 8 11 13 16
+         {"  var_8 = -1", "  If var_8 Then", "    var_8 = 5", "  End If"}},
+        {"counted with", Cat({litI2(-1), stI2(-8), ldI2(-8), Jump(0x1C, 20), ldI2(-8), litI2(1), kAdd, stI2(-12), kExit}),
+         {"  var_8 = -1", "  If var_8 Then", "    var_C = var_8 + 1", "  End If"}},
+        {"compared with another number",
+         Cat({litI2(0), stI2(-8), ldI2(-8), Jump(0x1C, 20), ldI2(-8), litI2(2), eqI2, stI2(-12), kExit}),
+         {"  var_8 = 0", "  If var_8 Then", "    var_C = var_8 = 2", "  End If"}},
+        {"never tested", Cat({litI2(-1), stI2(-8), LdRf(-8), StR4(-12), kExit}), {"  var_8 = -1", "  var_C = var_8"}},
+    });
+    // A module variable one handler gives True and another tests: the list's other
+    // procedures tell; a local of another procedure does not.
+    Decompiled d;
+    d.otherHandlers = {{"GotFocus", Cat({me, {0x89, 0x34, 0x00}, Jump(0x1C, 7), ldI2(-8), Jump(0x1C, 13), kExit})}};
+    d.Run(Cat({litI2(-1), me, {0x8E, 0x34, 0x00}, litI2(-1), stI2(-8), kExit}));
+    ASSERT_EQ(d.listSources.size(), 2u);
+    EXPECT_NE(d.listSources[0].find("  mvar_34 = True\n  var_8 = -1\n"), std::string::npos) << d.listSources[0];
+    EXPECT_NE(d.source.find("  mvar_34 = -1\n"), std::string::npos) << d.source;
+}
+
+// Elements of Variant arrays (indices pushed before the array), of arrays of records (the
+// element in the object register) and of the array a ParamArray argument is built in.
+TEST(Decompile, ArrayElements) {
+    const auto varIndexRef = [](uint8_t count) { return Bytes{0xFE, 0xF2, 0x38, 0xFF, 0xA4, 0xFE, count, 0}; };
+    const auto varIndexSt = [](uint8_t count) { return Bytes{0xFE, 0xB0, count, 0}; };
+    const Bytes aryLock = {0x2E, 0x80, 0xFE}, ary1LdPr = {0x41};
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        // A reference to an element kept in a slot and read back from it (a ByRef argument).
+        {Cat({LdRf(-12), RefOf(-16), varIndexRef(1), StR4(-0x8C), LdRf(-0x8C), Two(0xFD, 0x3D)}), "Close #var_10(var_C)"},
+        {Cat({LdRf(-12), LitI4(2), RefOf(-16), varIndexRef(2), StR4(-0x8C), LdRf(-0x8C), Two(0xFD, 0x3D)}),
+         "Close #var_10(var_C, 2)"},
+        {Cat({LdRf(-12), LitStr(0), RefOf(-16), varIndexSt(1)}), "var_10(var_C) = \"ab\""},
+        {Cat({LdRf(-12), LitI4(2), LitStr(0), RefOf(-16), varIndexSt(2)}), "var_10(var_C, 2) = \"ab\""},
+        {Cat({LdRf(-12), LdRf(-16), aryLock, ary1LdPr, {0x89, 0x04, 0x00}, Slot(0x70, -8)}),
+         "var_8 = var_10(var_C).field_4"},
+        {Cat({LitStr(0), {0xFC, 0x8F, 0xF0, 0xFF, 2, 0}}), "var_10(2) = \"ab\""},  // ParmAry1St
+        // VarIndexLdVar leaves the element in its temporary too: PopAd drops the stack's copy
+        // and the code reads the temporary; a value no slot keeps stays visible.
+        {Cat({LdRf(-12), RefOf(-16), {0xFE, 0xAE, 0x40, 0xFF, 1, 0}, {0xFC, 0x8B}, RefOf(-0xC0), Two(0xFD, 0x3D)}),
+         "Close #var_10(var_C)"},
+        {Cat({LitI4(5), {0xFC, 0x8B}}), "' (value left on the stack) 5"},
+        {Cat({RefOf(-16), {0x5A}}), "Erase var_10"},
+        // A Variant's array given to an array variable: StAryVar, then StAryCopy.
+        {Cat({RefOf(-12), {0xFF, 0x36, 0x08, 0x20}, RefOf(-16), {0xFF, 0x02}}), "var_10 = var_C"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}), {"ab"});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+    // An element's index lost to an instruction not followed: the element stays unknown.
+    Decompiled lost;
+    lost.Run(Cat({{0x45}, RefOf(-16), varIndexRef(1), StR4(-0x8C), LdRf(-0x8C), Two(0xFD, 0x3D), kExit}), {"ab"});
+    EXPECT_EQ(lost.body, (std::vector<std::string>{"  ' Error", "  ' Close #var_10(?)"})) << lost.source;
+}
+
+// Members late-bound by name: the name is a string of the constant pool (pool: 0
+// "ListCount", 1 "List", 2 "ListIndex", 3 "Clear", 4 "a b").
+TEST(Decompile, MembersLateBoundByName) {
+    const Bytes onVarC = Slot(0x08, -12);  // FLdPr var_C: the object register
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {Cat({onVarC, {0x57, 0x44, 0xFF, 0, 0}, StR4(-8)}), "var_8 = var_C.ListCount"},               // LateMemLdVar
+        {Cat({LdRf(-16), onVarC, {0xFE, 0x9A, 0x34, 0xFF, 1, 0, 1, 0}, StR4(-8)}), "var_8 = var_C.List(var_10)"},
+        {Cat({LdRf(-16), onVarC, {0xFE, 0x9B, 2, 0}}), "var_C.ListIndex = var_10"},                  // LateMemSt
+        {Cat({onVarC, {0xFE, 0x98, 3, 0, 0, 0}}), "var_C.Clear"},                                    // LateMemCall
+        {Cat({RefOf(-16), {0xFF, 0x41, 0x10, 0xFF, 1, 0}, StR4(-8)}), "var_8 = var_10.List"},        // VarLateMemLdVar
+        // What is not a name, and calls of two arguments, whose order is not known, stay.
+        {Cat({onVarC, {0x57, 0x44, 0xFF, 4, 0}}), "' LateMemLdVar vbaVarMove"},
+        {Cat({onVarC, {0x57, 0x44, 0xFF, 9, 0}}), "' LateMemLdVar vbaVarMove"},  // past the pool
+        {Cat({LdRf(-16), LdRf(-16), onVarC, {0xFE, 0x9A, 0x34, 0xFF, 1, 0, 2, 0}}), "' LateMemCallLdVar"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}), {"ListCount", "List", "ListIndex", "Clear", "a b"});
+        ASSERT_FALSE(d.body.empty()) << d.source;
+        EXPECT_EQ(d.body.back(), "  " + c.expected) << d.source;
+    }
+}
+
+// A Case of a range compiles to one Between test of the selector's temporary.
+TEST(Decompile, SelectCaseWithARange) {
+    const Bytes code = Cat({
+        LdRf(-12), StR4(-8),                                          // 0, 3: var_8 = var_C
+        LdRf(-8), LitI4(0), LitI4(15), {0xFB, 0x86}, Jump(0x1C, 32),  // 6, 9, 14, 19, 21: BetweenI4
+        LitI4(5), StR4(-16),                                          // 24, 29
+        kExit,                                                        // 32
+    });
+    Decompiled d;
+    d.Run(code);
+    EXPECT_EQ(d.body, (std::vector<std::string>{"  Select Case var_C", "    Case 0 To 15", "      var_10 = 5",
+                                                "  End Select"}))
+        << d.source;
+}
+
+// FStVarZero moves a Variant into a slot the code reads back once (For Each x In
+// Split(...)); a value nobody reads is an assignment.
+TEST(Decompile, AMovedVariantIsReadFromItsSlot) {
+    const Bytes move = {0xFE, 0xF7, 0x2C, 0xFF};  // FStVarZero var_D4
+    Decompiled read, unread;
+    read.Run(Cat({LdRf(-12), LitI4(1), kAdd, move, RefOf(-0xD4), Two(0xFD, 0x3D), kExit}));
+    EXPECT_EQ(read.body, (std::vector<std::string>{"  Close #var_C + 1"})) << read.source;
+    unread.Run(Cat({LdRf(-12), LitI4(1), kAdd, move, kExit}));
+    EXPECT_EQ(unread.body, (std::vector<std::string>{"  var_D4 = var_C + 1"})) << unread.source;
+}
+
+// Runtime functions as the sources write them: the optional last arguments the compiler
+// passes with their defaults left out, as far as they are the defaults; a Variant result
+// written through the first parameter (pool: 0 "ab", 1 rtcSplit, 2 rtcReplace, 3
+// rtcVarBstrFromAnsi).
+TEST(Decompile, RuntimeFunctionsAsTheSourcesWriteThem) {
+    const auto call = [](uint8_t function, uint8_t argBytes, const Bytes& args) {  // ImpAdCallFPR4, read back
+        return Cat({args, LdRf(-12), RefOf(-0x8C), {0x0A, function, 0, argBytes, 0}, Slot(0x6C, -0x8C), StR4(-8)});
+    };
+    const auto split = [&](int32_t limit, int32_t compare) {
+        return call(1, 20, Cat({LitI4(compare), LitI4(limit), LitStr(0)}));
+    };
+    const auto replace = [](int32_t start) {  // a String result: ImpAdCallI2 pushes it
+        return Cat({LitI4(0), LitI4(-1), LitI4(start), LitStr(0), LitStr(0), LdRf(-12), {0x0B, 2, 0, 24, 0}, StR4(-8)});
+    };
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {split(-1, 0), "var_8 = Split(var_C, \"ab\")"},
+        {split(2, 0), "var_8 = Split(var_C, \"ab\", 2)"},
+        {split(-1, 1), "var_8 = Split(var_C, \"ab\", -1, 1)"},
+        {replace(1), "var_8 = Replace(var_C, \"ab\", \"ab\")"},
+        {replace(2), "var_8 = Replace(var_C, \"ab\", \"ab\", 2)"},
+        {call(3, 8, {}), "var_8 = Chr(var_C)"},
+        // InStr's Start is left out only without Compare, which would take its place.
+        {Cat({LitI4(1), LdRf(-12), LitStr(0), LitI4(0), {0xFE, 0xFD}, StR4(-8)}), "var_8 = InStr(var_C, \"ab\")"},
+        {Cat({LitI4(1), LdRf(-12), LitStr(0), LitI4(1), {0xFE, 0xFD}, StR4(-8)}), "var_8 = InStr(1, var_C, \"ab\", 1)"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}), {"ab"}, "Click", {}, false, {"rtcSplit", "rtcReplace", "rtcVarBstrFromAnsi"});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
     }
 }
 
