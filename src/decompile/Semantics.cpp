@@ -107,6 +107,7 @@ constexpr Row kRows[] = {
     {"CAdVar", S(Op::Transparent, {}, kPrecAtom, VT::Object)},
     // An object variable declared As New, made on its first use: the source names the variable.
     {"NewIfNullAd", S(Op::Transparent, {}, kPrecAtom, VT::Object)},
+    {"NewIfNullRf", S(Op::Transparent, {}, kPrecAtom, VT::Object)},
     // Conversions the source wrote, and the functions the engine implements itself.
     {"FnCLngVar", S(Op::Function1, "CLng", kPrecAtom, VT::Long)},
     {"FnCIntVar", S(Op::Function1, "CInt", kPrecAtom, VT::Integer)},
@@ -435,6 +436,7 @@ constexpr Row kRows[] = {
     {"VCallAd", S(Op::VCallAd, {}, kPrecAtom, VT::Object)},
     {"VCallHresult", S(Op::VCall)},
     {"ThisVCallHresult", S(Op::ThisVCall)},
+    {"New", S(Op::NewObject, {}, kPrecAtom, VT::Object)},
     {"VarIndexLdVar", S(Op::VarIndexLd, {}, kPrecAtom, VT::Variant)},
     // One-dimensional array elements.
     {"Ary1LdUI1", S(Op::AryLoad, {}, kPrecAtom, VT::Byte)},

@@ -84,6 +84,7 @@ enum class Op : uint8_t {
     FileRecordAt,  // Get/Put (text) #number, position, data: pops size, data, position, number
     MidStmt,       // text(target, start[, length]) = replacement: pops the replacement, length, start, target
     Redim,         // ReDim (text "Preserve"): pops the array, then upper and lower bound of the dimension count at +0
+    NewObject,     // push New of the class the constant pool's entry at +0 names
 };
 
 struct OpSemantics {

@@ -1,6 +1,7 @@
 #include "model/ObjectMethods.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "model/Limits.h"
 #include "model/VBProgram.h"
@@ -82,6 +83,42 @@ std::vector<ObjectMethod> ObjectMethods(const CVBProgram& program, uint32_t obje
         if (method.descriptorVa || !method.name.empty()) methods.push_back(method);
     }
     return methods;
+}
+
+std::vector<InterfaceMember> InterfaceMembers(const CVBProgram& program, uint32_t objectIndex, uint64_t& budget) {
+    std::vector<InterfaceMember> members;
+    const ObjectDescriptor* descriptor = program.GetObjectDescriptor(objectIndex);
+    const ObjectInfo* info = program.GetObjectInfo(descriptor);
+    const uint8_t* priv = info ? program.VaToImage(info->lpPrivateObject, sizeof(PrivateObjectInfo)) : nullptr;
+    if (!priv) return members;
+    const uint32_t records = LoadU32(priv + offsetof(PrivateObjectInfo, lpMethodInfos));
+    for (const ObjectMethod& method : ObjectMethods(program, objectIndex, budget)) {
+        if (method.name.empty() || budget == 0) continue;
+        --budget;
+        const uint8_t* record = program.VaToImage(EntryAt(program, records, method.slot), sizeof(PrivateMethodInfo));
+        if (!record) continue;
+        const uint16_t flags = LoadU16(record + offsetof(PrivateMethodInfo, wFlags));
+        const uint16_t offset = LoadU16(record + offsetof(PrivateMethodInfo, wVtableOffset));
+        const unsigned how = flags & 3;
+        // Property Set is the fourth way, not seen in a compiled program yet: left out.
+        if (!(offset & 1) || how == 3) continue;
+        InterfaceMember member;
+        member.method = method;
+        member.offset = static_cast<uint16_t>(offset & ~1u);
+        member.access = static_cast<MemberAccess>(how);
+        member.params = static_cast<uint8_t>((flags >> 2) & 0x3F);
+        member.returnsValue = (flags & 0x100) != 0;
+        members.push_back(member);
+    }
+    return members;
+}
+
+const uint8_t* OwnInterfaceId(const CVBProgram& program, uint32_t objectIndex) {
+    const ObjectDescriptor* descriptor = program.GetObjectDescriptor(objectIndex);
+    if (!descriptor || !CVBProgram::HasOptionalInfo(descriptor->fObjectType)) return nullptr;
+    const OptionalObjectInfo* optional = program.GetOptionalObjectInfo(program.GetObjectInfo(descriptor));
+    if (!optional) return nullptr;
+    return program.VaToImage(EntryAt(program, optional->lpInterfaceIds, 0), 16);
 }
 
 }  // namespace qm

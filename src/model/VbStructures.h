@@ -149,7 +149,10 @@ static_assert(offsetof(ObjectDescriptor, lpMethodNames) == 0x20);
 static_assert(offsetof(ObjectDescriptor, fObjectType) == 0x28);
 
 struct ObjectInfo {
-    uint8_t pad0[0x20];
+    uint8_t pad0[0x0C];
+    uint32_t lpPrivateObject; // 0x0C
+    uint8_t pad0b[0x0C];
+    uint32_t lpObjectData;    // 0x1C: the object's variables; a form's own instance is at +8
     uint16_t wMethodCount;    // 0x20: entries of lpMethods
     uint8_t pad1[2];
     uint32_t lpMethods;       // 0x24: P-code: VA of one ProcDescriptor VA per method slot
@@ -160,9 +163,30 @@ struct ObjectInfo {
 static_assert(sizeof(ObjectInfo) == 0x38);
 static_assert(offsetof(ObjectInfo, lpMethods) == 0x24);
 static_assert(offsetof(ObjectInfo, lpConstants) == 0x34);
+static_assert(offsetof(ObjectInfo, lpPrivateObject) == 0x0C);
+static_assert(offsetof(ObjectInfo, lpObjectData) == 0x1C);
+
+// The private part of an object: how its own interface is laid out.
+struct PrivateObjectInfo {
+    uint8_t pad0[0x18];
+    uint32_t lpMethodInfos;  // 0x18: VA of one PrivateMethodInfo VA per method slot, 0 for a private one
+};
+static_assert(sizeof(PrivateObjectInfo) == 0x1C);
+
+// The first words of a method slot's record. wFlags: bits 0-1 how it is called (0 a method,
+// 1 Property Get, 2 Property Let), bits 2-7 its parameter count with a function's result,
+// bit 8 it returns a value. wVtableOffset: bit 0 set for a member of the object's own
+// interface, whose method offset is the rest (a handler of a WithEvents variable's events
+// has bit 0 clear).
+struct PrivateMethodInfo {
+    uint16_t wFlags;         // 0x00
+    uint16_t wVtableOffset;  // 0x02
+};
+static_assert(sizeof(PrivateMethodInfo) == 4);
 
 struct OptionalObjectInfo {
-    uint8_t pad0[0x20];
+    uint8_t pad0[0x1C];
+    uint32_t lpInterfaceIds;    // 0x1C: VA of the VAs of the object's interface identifiers, its own first
     int32_t dwControlCount;     // 0x20
     uint32_t lpControls;        // 0x24
     uint8_t pad1[2];
@@ -172,6 +196,7 @@ struct OptionalObjectInfo {
 };
 static_assert(sizeof(OptionalObjectInfo) == 0x34);
 static_assert(offsetof(OptionalObjectInfo, wMethodSlotBase) == 0x2A);
+static_assert(offsetof(OptionalObjectInfo, lpInterfaceIds) == 0x1C);
 
 struct ControlInfo {
     uint8_t pad0[2];

@@ -42,9 +42,9 @@ constexpr std::string_view kPlaceholder = "#";
 // figure sits just below the one measured, so that a regression fails.
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.77},   // 31 of 40
-    {"pc-floppyforensics", 0.45}, // 132 of 287
-    {"pc-myauttoexe", 0.37},      // 240 of 642
-    {"pc-simpleftp", 0.60},       // 202 of 335
+    {"pc-floppyforensics", 0.54}, // 158 of 287
+    {"pc-myauttoexe", 0.43},      // 277 of 642
+    {"pc-simpleftp", 0.65},       // 221 of 335
 };
 
 std::string Lower(std::string s) {
