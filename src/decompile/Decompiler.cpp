@@ -348,6 +348,7 @@ private:
     void ControlArrayItem(const Ins& ins);
     bool PoolEntry(uint16_t index, uint32_t& va) const;
     const DecompileObject::ProjectObject* InterfaceOwner(ByteSpan operands) const;
+    const InterfaceMember* RuntimeMember(ByteSpan operands) const;
     std::string GlobalName(uint16_t index) const;
     const DecompileObject::ProjectObject* FormInstance(const std::string& text) const;
     void InterfaceCall(const Ins& ins, const std::string& member, const InterfaceMember& m);
@@ -559,6 +560,10 @@ void Replay::MemberCall(const Ins& ins) {
     if (d.kind == ReferenceDetail::Kind::None) {
         const uint16_t offset = U16(Operands(ins), 0);
         const DecompileObject::ProjectObject* o = InterfaceOwner(Operands(ins));
+        if (const InterfaceMember* m = o ? nullptr : RuntimeMember(Operands(ins))) {
+            InterfaceCall(ins, ObjectText() + "." + std::string(m->method.name), *m);
+            return;
+        }
         for (size_t k = 0; o && k < o->members.size(); ++k) {
             if (o->members[k].offset != offset) continue;
             InterfaceCall(ins, ObjectText() + "." + std::string(o->members[k].method.name), o->members[k]);
@@ -673,6 +678,13 @@ const DecompileObject::ProjectObject* Replay::InterfaceOwner(ByteSpan operands) 
     return nullptr;
 }
 
+// A member of the runtime's Collection, whose interface the pool entry at +2 points to.
+const InterfaceMember* Replay::RuntimeMember(ByteSpan operands) const {
+    uint32_t va = 0;
+    const uint8_t* id = PoolEntry(U16(operands, 2), va) ? m_program.VaToImage(va, kClassIdSize) : nullptr;
+    return id && ClassIdText(ReadClassId(id)) == kCollectionInterfaceId ? CollectionMember(U16(operands, 0)) : nullptr;
+}
+
 // The form whose own instance a global's text names, or null.
 const DecompileObject::ProjectObject* Replay::FormInstance(const std::string& text) const {
     for (const DecompileObject::ProjectObject& o : m_object.projectObjects)
@@ -737,8 +749,6 @@ bool Replay::OwnCall(const Ins& ins, uint32_t descriptorVa) {
 // The class New makes: the pool entry is one of the program's own objects' ObjectInfo, or
 // a runtime class's record (0, then its class identifier's VA). Empty when neither is known.
 std::string Replay::NewClassName(uint16_t poolIndex) const {
-    // The runtime's Collection, the runtime class programs make with New.
-    static constexpr std::string_view kCollectionClassId = "A4C4671C-499F-101B-BB78-00AA00383CBB";
     uint32_t va = 0;
     if (!PoolEntry(poolIndex, va)) return {};
     for (const DecompileObject::ProjectObject& o : m_object.projectObjects)

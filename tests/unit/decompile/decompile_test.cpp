@@ -398,19 +398,22 @@ uint32_t AddReader(SyntheticVb& vb) {
 }
 
 // Public procedures of the program's own classes are called by their kept names, in the
-// shape their record gives; what no named member answers stays the instruction.
+// shape their record gives, and the runtime Collection's members by theirs; what no named
+// member answers stays the instruction.
 TEST(Decompile, MembersOfTheProgramsOwnClasses) {
     // Pool: 0 "s", 1 the button's class, 2 nothing, 3 Reader's interface, 4 an identifier one
-    // byte off it.
+    // byte off it, 5 Collection's interface.
     const auto run = [](const Bytes& code, Decompiled& d) {
         d.extend = [](SyntheticVb& vb, uint32_t, uint32_t, std::vector<uint32_t>& pool) {
             AddReader(vb);
             ASSERT_EQ(pool.size(), 3u);
             pool.push_back(vb.AddBytes(GuidBytes(kReaderId)));
             pool.push_back(vb.AddBytes(GuidBytes("{C5E76CAD-B452-4D48-AFA7-664DCCC909E1}")));
+            pool.push_back(vb.AddBytes(GuidBytes("{A4C46780-499F-101B-BB78-00AA00383CBB}")));
         };
         d.Run(Cat({code, kExit}), {"s"});
     };
+    const Bytes missing = {0x27, 0xF4, 0xFE};  // LitVar: an omitted argument
     struct Case {
         Bytes code;
         std::string expected;
@@ -422,6 +425,9 @@ TEST(Decompile, MembersOfTheProgramsOwnClasses) {
         // The result's reference first, then the parameters from the last.
         {Cat({RefOf(-0x8C), LdRf(-16), LdRf(-12), CallThrough(-8, 0x74, 3), Slot(0x6C, -0x8C), Slot(0x31, -0x90)}),
          "var_90 = var_8.FindByte(var_C, var_10)"},
+        // Collection.Add Item, Key (Before and After omitted); Count.
+        {Cat({missing, missing, LdRf(-16), LdRf(-12), CallThrough(-8, 0x20, 5)}), "var_8.Add var_C, var_10"},
+        {Cat({RefOf(-0x8C), CallThrough(-8, 0x24, 5), Slot(0x6C, -0x8C), Slot(0x31, -12)}), "var_C = var_8.Count"},
     };
     for (const Case& c : named) {
         Decompiled d;
@@ -436,6 +442,7 @@ TEST(Decompile, MembersOfTheProgramsOwnClasses) {
         {"another interface", CallThrough(-8, 0x3C, 4)},
         {"a pool entry past the pool", CallThrough(-8, 0x3C, 9)},
         {"a Get without its result's reference", Cat({LdRf(-12), CallThrough(-8, 0xBC, 3)})},
+        {"past Collection's members", CallThrough(-8, 0x2C, 5)},
     };
     for (const auto& [what, code] : unnamed) {
         SCOPED_TRACE(what);
