@@ -337,7 +337,14 @@ private:
                                                                       d.library, d.name)) == std::end(kDefaults))
             return false;
         const std::string base = object.substr(0, object.find('('));
-        return base != "Me" && m_object.controlNameSet.count(base);
+        return base != "Me" && (m_object.controlNameSet.count(base) || IsOtherFormControl(base));
+    }
+    // Whether text names a control of another form after the form's name ("frmMain.txtLog").
+    bool IsOtherFormControl(const std::string& text) const {
+        const size_t dot = text.find('.');
+        const DecompileObject::ProjectObject* form = dot == std::string::npos ? nullptr : FormInstance(text.substr(0, dot));
+        return form && std::find(form->controlNames.begin() + 1, form->controlNames.end(), text.substr(dot + 1)) !=
+                           form->controlNames.end();
     }
 
     void JoinCaseLists();
@@ -349,6 +356,7 @@ private:
     bool PoolEntry(uint16_t index, uint32_t& va) const;
     const DecompileObject::ProjectObject* InterfaceOwner(ByteSpan operands) const;
     const InterfaceMember* RuntimeMember(ByteSpan operands) const;
+    bool OtherFormControl(uint16_t methodOffset);
     std::string GlobalName(uint16_t index) const;
     const DecompileObject::ProjectObject* FormInstance(const std::string& text) const;
     void InterfaceCall(const Ins& ins, const std::string& member, const InterfaceMember& m);
@@ -683,6 +691,17 @@ const InterfaceMember* Replay::RuntimeMember(ByteSpan operands) const {
     uint32_t va = 0;
     const uint8_t* id = PoolEntry(U16(operands, 2), va) ? m_program.VaToImage(va, kClassIdSize) : nullptr;
     return id && ClassIdText(ReadClassId(id)) == kCollectionInterfaceId ? CollectionMember(U16(operands, 0)) : nullptr;
+}
+
+// A control of another form, reached through the form's own instance: pushed by its name
+// after the form's.
+bool Replay::OtherFormControl(uint16_t methodOffset) {
+    const DecompileObject::ProjectObject* form = m_srGlobal ? FormInstance(m_sr) : nullptr;
+    const int64_t index = (int64_t{methodOffset} - kControlIndexBase) / 4;
+    // Index 0 is the form itself, which code reaches through its instance without this call.
+    if (!form || index < 1 || static_cast<size_t>(index) >= form->controlNames.size()) return false;
+    Push(Atom(m_sr + "." + form->controlNames[static_cast<size_t>(index)], VT::Object));
+    return true;
 }
 
 // The form whose own instance a global's text names, or null.
@@ -1158,7 +1177,9 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::VCallAd: {
         const int64_t base = m_object.ownName == kUserControl ? kUserControlIndexBase : kControlIndexBase;
         const int64_t index = (int64_t{U16(ops, 0)} - base) / 4;
-        // The index counts the controls of the object in the register: only Me's are known.
+        // The index counts the controls of the object in the register: Me's, or another
+        // form's through its own instance.
+        if (m_sr != "Me" && OtherFormControl(U16(ops, 0))) return;
         if (index < 0 || static_cast<size_t>(index) >= m_object.controlNames.size() || m_sr != "Me") {
             Unknown(ins);
             return;
@@ -1770,6 +1791,44 @@ bool IsFormLikeClass(std::string_view name) {
     return name == "Form" || name == "MDIForm" || name == "UserControl" || name == "PropertyPage";
 }
 
+// The names a control reference's index selects in the form-like object called name: the
+// object itself ("Me") first, then its controls (see DecompileObject::controlNames); arrays
+// receives the names of its control arrays.
+std::vector<std::string> FormControlNames(const CVBProgram& program, std::string_view name,
+                                          std::set<std::string>& arrays) {
+    struct FormControl {
+        std::string name;
+        bool arrayMember = false;
+        bool external = false;  // a control of another component, which has no ControlInfo
+    };
+    std::vector<FormControl> formControls;
+    for (const ControlList& form : program.m_forms) {
+        if (form.empty() || name.empty() || ControlRecordName(program.FileCopy(), form.front()) != name) continue;
+        for (size_t i = 1; i < form.size(); ++i) {
+            ControlHeader header;
+            if (!ReadControlHeader(program, form[i], header)) continue;
+            formControls.push_back({program.ToUtf8(header.name), header.arrayMember,
+                                    header.classIndex > kLastIntrinsicClass});
+            if (header.arrayMember) arrays.insert(formControls.back().name);
+        }
+        break;
+    }
+    std::vector<std::string> names{"Me"};
+    std::set<std::string, std::less<>> seen{"Me"};
+    // Every intrinsic control takes an index in form order, with a ControlInfo or without
+    // (a Line); a control array one, however many elements the form holds. The controls of
+    // other components follow (a compiled MDI form reaches its one UserControl after its
+    // six menus).
+    for (const bool externalPass : {false, true}) {
+        for (const FormControl& c : formControls) {
+            if (c.external != externalPass) continue;
+            if (!seen.insert(c.name).second && c.arrayMember) continue;
+            names.push_back(c.name);
+        }
+    }
+    return names;
+}
+
 // The program's own classes, forms and user controls with their interfaces' members, and
 // the handlers of the list's object. One budget for the whole table: a hostile file can
 // make every object share one long method table.
@@ -1800,8 +1859,11 @@ void AddProjectObjects(const CVBProgram& program, const ProcList& list, Decompil
             o.ownClass = header.classIndex;
             const FormKind kind = FormKindOf(header.classIndex);
             if ((kind == FormKind::Form || kind == FormKind::MdiForm) && info && info->lpObjectData != 0 &&
-                info->lpObjectData <= UINT32_MAX - kFormInstanceAt)
+                info->lpObjectData <= UINT32_MAX - kFormInstanceAt) {
                 o.instanceVa = info->lpObjectData + kFormInstanceAt;
+                std::set<std::string> arrays;
+                o.controlNames = FormControlNames(program, program.ObjectName(descriptor), arrays);
+            }
         }
         object.projectObjects.push_back(std::move(o));
         object.projectIndex.emplace(i, object.projectObjects.size() - 1);
@@ -1843,38 +1905,9 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
         }
         controlInfoNames.push_back(std::move(name));
     }
-    const std::string_view name = program.ObjectName(descriptor);
-    struct FormControl {
-        std::string name;
-        bool arrayMember = false;
-        bool external = false;  // a control of another component, which has no ControlInfo
-    };
-    std::vector<FormControl> formControls;
     std::set<std::string> arrays;
-    for (const ControlList& form : program.m_forms) {
-        if (form.empty() || name.empty() || ControlRecordName(program.FileCopy(), form.front()) != name) continue;
-        for (size_t i = 1; i < form.size(); ++i) {
-            ControlHeader header;
-            if (!ReadControlHeader(program, form[i], header)) continue;
-            formControls.push_back({program.ToUtf8(header.name), header.arrayMember,
-                                    header.classIndex > kLastIntrinsicClass});
-            if (header.arrayMember) arrays.insert(formControls.back().name);
-        }
-        break;
-    }
-    object.controlNames.emplace_back("Me");
-    object.controlNameSet.insert("Me");
-    // Every intrinsic control takes an index in form order, with a ControlInfo or without
-    // (a Line); a control array one, however many elements the form holds. The controls of
-    // other components follow (a compiled MDI form reaches its one UserControl after its
-    // six menus).
-    for (const bool externalPass : {false, true}) {
-        for (const FormControl& c : formControls) {
-            if (c.external != externalPass) continue;
-            if (!object.controlNameSet.insert(c.name).second && c.arrayMember) continue;
-            object.controlNames.push_back(c.name);
-        }
-    }
+    object.controlNames = FormControlNames(program, program.ObjectName(descriptor), arrays);
+    object.controlNameSet.insert(object.controlNames.begin(), object.controlNames.end());
     // The elements of a control array share their name in the form.
     for (const std::string& n : controlInfoNames) {
         const bool array = !n.empty() && arrays.count(n);

@@ -59,6 +59,8 @@ struct DecompileObject {
         uint32_t ownClass = 0;
         // A form's own instance, the global variable its name stands for in code; 0 for none.
         uint32_t instanceVa = 0;
+        // Such a form's names that its control references' indexes select (as controlNames).
+        std::vector<std::string> controlNames;
     };
     std::vector<ProjectObject> projectObjects;
     // Entries of projectObjects by object index: a procedure's calls through Me reach its

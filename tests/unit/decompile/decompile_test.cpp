@@ -513,8 +513,9 @@ TEST(Decompile, NewNamesTheClassItMakes) {
     }
 }
 
-// Another form's own instance is written by the form's name: its public procedures and its
-// members as a form's (Form2.Show); a global that is no form's instance keeps its place.
+// Another form's own instance is written by the form's name: its public procedures, its
+// members as a form's (Form2.Show) and its controls; a global that is no form's instance
+// keeps its place.
 TEST(Decompile, OtherFormsByTheirNames) {
     const uint16_t show = MemberOffset("Form", "Show", kAccessorMethod);
     const Bytes missing = {0x27, 0xF4, 0xFE};  // LitVar: an omitted argument
@@ -528,7 +529,8 @@ TEST(Decompile, OtherFormsByTheirNames) {
         const uint32_t data = vb.Alloc(16);  // the form's variables: its instance at +8
         vb.Put32(vb.ObjectInfoVa(form2) + 0x1C, data);
         FormDataWriter form;
-        form.Begin("Form2", static_cast<uint8_t>(ClassOf("Form").classIndex)).End().Raw({0x04});
+        form.Begin("Form2", static_cast<uint8_t>(ClassOf("Form").classIndex)).End().Raw({0x01});
+        form.Begin("Text2", static_cast<uint8_t>(ClassOf("TextBox").classIndex)).End().Raw({0x02, 0x04});
         vb.AddForm(form.Body());
         ASSERT_EQ(pool.size(), 3u);
         pool.insert(pool.end(), {data + 8, vb.ObjectInfoVa(form2), id,
@@ -544,6 +546,10 @@ TEST(Decompile, OtherFormsByTheirNames) {
              {Cat({LdRf(-12), form2(3), call(0x704, 5)}), "  Form2.Init var_C"},
              {Cat({missing, missing, form2(3), call(show, 6)}), "  Form2.Show"},
              {Cat({missing, missing, form2(7), call(show, 6)}), "  ' VCallHresult"},
+             // Control 1 of Form2 (VCallAd), kept in var_88 for its Text (pool 0: TextBox).
+             {Cat({LdRf(-12), form2(3), {0x0F, 0xFC, 0x02}, Slot(0x19, -0x88), Slot(0x08, -0x88),
+                   call(MemberOffset("TextBox", "Text", kAccessorWrite), 0), Slot(0x1A, -0x88)}),
+              "  Form2.Text2 = var_C"},
          }) {
         Decompiled d;
         d.controls = {{"Text1", "TextBox"}};
