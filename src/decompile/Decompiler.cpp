@@ -41,6 +41,7 @@ constexpr uint16_t kResumeNext = 0xFFFF;  // OnErrorGoto's operand for On Error 
 constexpr size_t kNone = SIZE_MAX;
 constexpr uint8_t kVariantBytes = 16;
 constexpr size_t kClassIdSize = 16;  // an interface's or class's identifier
+constexpr std::string_view kNewPrefix = "New ";
 constexpr uint32_t kFormInstanceAt = 8;  // in a form's object data: the instance its name stands for
 // Slots and records read for the table of the program's own objects' members; a real
 // program's objects hold a few thousand procedures.
@@ -720,23 +721,26 @@ std::string Replay::GlobalName(uint16_t index) const {
     return "gvar_" + Hex(index, 4);
 }
 
-// A call of a public procedure of the program's own objects: its record tells how many
-// values it takes (the deepest is a result's reference or a property's new value) and
-// whether it reads, writes or runs. member is its text ("x.Data").
+// A call of a member of the program's own objects: its record tells how many values it
+// takes (the deepest is a result's reference or a property's new value) and whether it
+// reads, writes or runs. member is its text ("x.Data").
 void Replay::InterfaceCall(const Ins& ins, const std::string& member, const InterfaceMember& m) {
     std::vector<Expr> args;
     for (size_t i = 0; i < m.params && !m_stack.empty(); ++i) args.push_back(Pop());  // the first parameter first
     const bool result = m.access == MemberAccess::Get || m.returnsValue;
-    const bool shaped = args.size() == m.params && (m.access != MemberAccess::Let || !args.empty()) &&
+    const bool write = m.access == MemberAccess::Let || m.access == MemberAccess::Set;
+    const bool shaped = args.size() == m.params && (!write || !args.empty()) &&
                         (!result || (!args.empty() && args.back().isRef));
     if (!shaped) {
         for (auto it = args.rbegin(); it != args.rend(); ++it) m_stack.push_back(*it);
         Unknown(ins);
         return;
     }
-    if (m.access == MemberAccess::Let) {
+    if (write) {
         const std::string list = ArgList(args, 0, args.size() - 1);
-        Statement(member + (list.empty() ? "" : "(" + list + ")") + " = " + args.back().text, AnyUnknown(args));
+        Statement(std::string(m.access == MemberAccess::Set ? "Set " : "") + member +
+                      (list.empty() ? "" : "(" + list + ")") + " = " + args.back().text,
+                  AnyUnknown(args));
     } else if (result) {
         CallWithResultRef(member, std::move(args), true, VT::Variant);
     } else {
@@ -884,6 +888,13 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         const int32_t offset = S16(ops, 0);
         Pending p;
         p.value = Pop();
+        // A new object goes to its variable, which the code reads afterwards (Set x = New C).
+        if (p.value.type == VT::Object && p.value.text.starts_with(kNewPrefix)) {
+            m_pending.erase(offset);
+            NoteType(offset, VT::Object);
+            Statement("Set " + FrameName(offset) + " = " + p.value.text);
+            return;
+        }
         p.keep = true;
         Keep(offset, std::move(p));
         m_withStart[offset] = m_out.size();
@@ -1204,7 +1215,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             Unknown(ins);
             return;
         }
-        Push(Atom("New " + name, VT::Object));
+        Push(Atom(std::string(kNewPrefix) + name, VT::Object));
         return;
     }
     case Op::AryLoad: {

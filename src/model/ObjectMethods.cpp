@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <set>
 
 #include "model/Limits.h"
 #include "model/VBProgram.h"
@@ -52,6 +53,43 @@ bool IsProcedureName(std::string_view name, unsigned codePage) {
         ++i;
     }
     return true;
+}
+
+// The accessors of an object's public variables after its procedures in members. Any
+// accessor on an offset another member holds drops them all.
+void AddVariableAccessors(const CVBProgram& program, const uint8_t* priv, std::vector<InterfaceMember>& members,
+                          uint64_t& budget) {
+    constexpr uint32_t kVariantType = 0x0F, kObjectType = 0x13, kClassObjectType = 0x1D;
+    const uint32_t records = LoadU32(priv + offsetof(PrivateObjectInfo, lpVarInfos));
+    const uint32_t count = Clamp(program, records, LoadU16(priv + offsetof(PrivateObjectInfo, wVarCount)));
+    std::vector<InterfaceMember> accessors;
+    for (uint32_t k = 0; k < count && budget > 0; ++k, --budget) {
+        const uint8_t* record = program.VaToImage(EntryAt(program, records, k), sizeof(PrivateVarInfo));
+        if (!record) continue;  // a private variable
+        bool cut = false;
+        const std::string_view name = program.TextAtVa(LoadU32(record + offsetof(PrivateVarInfo, lpszName)),
+                                                       kMaxIdentifierText, &cut);
+        const uint16_t offset = LoadU16(record + offsetof(PrivateVarInfo, wVtableOffset));
+        const uint32_t type = LoadU32(record + offsetof(PrivateVarInfo, dwType));
+        if (cut || !IsProcedureName(name, program.CodePage()) || (offset & 1) || offset > UINT16_MAX - 8) continue;
+        InterfaceMember member;
+        member.method.slot = k;
+        member.method.name = name;
+        member.params = 1;  // the result's reference, or the new value
+        const bool set = type == kVariantType || type == kObjectType || type == kClassObjectType;
+        constexpr MemberAccess kAccessors[] = {MemberAccess::Get, MemberAccess::Let, MemberAccess::Set};
+        for (unsigned a = 0; a < (set ? 3u : 2u); ++a) {
+            member.access = kAccessors[a];
+            member.offset = static_cast<uint16_t>(offset + 4 * a);
+            member.returnsValue = member.access == MemberAccess::Get;
+            accessors.push_back(member);
+        }
+    }
+    std::set<uint16_t> taken;
+    for (const InterfaceMember& m : members) taken.insert(m.offset);
+    for (const InterfaceMember& a : accessors)
+        if (!taken.insert(a.offset).second) return;
+    members.insert(members.end(), accessors.begin(), accessors.end());
 }
 
 }  // namespace
@@ -110,6 +148,7 @@ std::vector<InterfaceMember> InterfaceMembers(const CVBProgram& program, uint32_
         member.returnsValue = (flags & 0x100) != 0;
         members.push_back(member);
     }
+    AddVariableAccessors(program, priv, members, budget);
     return members;
 }
 

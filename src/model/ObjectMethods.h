@@ -29,7 +29,7 @@ struct ObjectMethod {
 std::vector<ObjectMethod> ObjectMethods(const CVBProgram& program, uint32_t objectIndex, uint64_t& budget);
 
 // How a member of an object's own interface is called.
-enum class MemberAccess : uint8_t { Method, Get, Let };
+enum class MemberAccess : uint8_t { Method, Get, Let, Set };
 
 // A public procedure of a class, form or user control as other code calls it: through the
 // object's own interface, at a method offset that public variables' accessors (which keep
@@ -42,9 +42,12 @@ struct InterfaceMember {
     bool returnsValue = false;
 };
 
-// The named members of object objectIndex's own interface, in slot order. A slot whose
-// record tells another way of calling (Property Set, or none known) is left out rather than
-// guessed. Spends the budget as ObjectMethods does, and one unit per record read.
+// The named members of object objectIndex's own interface: its public procedures in slot
+// order, then the accessors of its public variables (named as the variable; method.slot is
+// the variable's position). A slot whose record tells another way of calling (Property Set,
+// or none known) is left out rather than guessed, and every variable when one's accessors
+// would share an offset with another member (a table that is not the object's). Spends the
+// budget as ObjectMethods does, and one unit per record read.
 std::vector<InterfaceMember> InterfaceMembers(const CVBProgram& program, uint32_t objectIndex, uint64_t& budget);
 
 // The 16 bytes of the identifier of object objectIndex's own interface, which the constant

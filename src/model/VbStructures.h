@@ -168,10 +168,28 @@ static_assert(offsetof(ObjectInfo, lpObjectData) == 0x1C);
 
 // The private part of an object: how its own interface is laid out.
 struct PrivateObjectInfo {
-    uint8_t pad0[0x18];
+    uint8_t pad0[0x10];
+    uint16_t wVarCount;      // 0x10: the object's module-level variables
+    uint8_t pad1[6];
     uint32_t lpMethodInfos;  // 0x18: VA of one PrivateMethodInfo VA per method slot, 0 for a private one
+    uint8_t pad2[4];
+    uint32_t lpVarInfos;     // 0x20: VA of one PrivateVarInfo VA per variable, 0 for a private one
 };
-static_assert(sizeof(PrivateObjectInfo) == 0x1C);
+static_assert(sizeof(PrivateObjectInfo) == 0x24);
+static_assert(offsetof(PrivateObjectInfo, lpMethodInfos) == 0x18);
+static_assert(offsetof(PrivateObjectInfo, lpVarInfos) == 0x20);
+
+// A public variable's record. Its accessors follow one another in the object's interface
+// from wVtableOffset on: Get, Let, and for a Variant or an object Set.
+struct PrivateVarInfo {
+    uint32_t lpszName;       // 0x00
+    uint8_t pad0[0x0E];
+    uint16_t wVtableOffset;  // 0x12
+    uint8_t pad1[4];
+    uint32_t dwType;         // 0x18: 0F a Variant, 13 an Object, 1D an object of a named class
+};
+static_assert(sizeof(PrivateVarInfo) == 0x1C);
+static_assert(offsetof(PrivateVarInfo, wVtableOffset) == 0x12);
 
 // The first words of a method slot's record. wFlags: bits 0-1 how it is called (0 a method,
 // 1 Property Get, 2 Property Let), bits 2-7 its parameter count with a function's result,

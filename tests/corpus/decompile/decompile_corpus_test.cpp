@@ -43,7 +43,7 @@ constexpr std::string_view kPlaceholder = "#";
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.77},   // 31 of 40
     {"pc-floppyforensics", 0.54}, // 158 of 287
-    {"pc-myauttoexe", 0.43},      // 278 of 642
+    {"pc-myauttoexe", 0.43},      // 279 of 642
     {"pc-simpleftp", 0.66},       // 222 of 335
 };
 

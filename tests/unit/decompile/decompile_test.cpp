@@ -387,13 +387,15 @@ Bytes CallThrough(int16_t frame, uint16_t offset, uint8_t pool) {
 // A class of the program, Reader: its slots' kept names and the records of how callers reach
 // them ({flags, method offset | 1}). Truncate a Sub, Data a Property Let and Get, FindByte a
 // Function of two parameters; Reader_Ev handles a WithEvents variable's event (offset bit 0
-// clear), Seek is a Property Set. Offsets 1C-38 are public variables' accessors, unnamed.
+// clear), Seek is a Property Set. Its public variables: Size, a Long (Get 1C, Let 20), then a
+// private one, then Owner, an Object (Get 24, Let 28, Set 2C); 30-38 has no member.
 constexpr const char* kReaderId = "{C5E76CAD-B452-4D48-AFA7-664DCCC909E0}";
 uint32_t AddReader(SyntheticVb& vb) {
     const uint32_t reader = vb.AddObject("Reader", kClassType);
     vb.SetMethods(reader, {0, 0, 0, 0, 0, 0}, {"Truncate", "Data", "Data", "FindByte", "Reader_Ev", "Seek"});
     vb.SetInterface(reader, kReaderId,
-                    {{0x0000, 0x3D}, {0x0006, 0xB9}, {0x0105, 0xBD}, {0x010C, 0x75}, {0x0004, 0x44}, {0x0007, 0x49}});
+                    {{0x0000, 0x3D}, {0x0006, 0xB9}, {0x0105, 0xBD}, {0x010C, 0x75}, {0x0004, 0x44}, {0x0007, 0x49}},
+                    {{"Size", 0x1C, 0x08}, {"", 0, 0}, {"Owner", 0x24, 0x13}});
     return reader;
 }
 
@@ -402,14 +404,20 @@ uint32_t AddReader(SyntheticVb& vb) {
 // member answers stays the instruction.
 TEST(Decompile, MembersOfTheProgramsOwnClasses) {
     // Pool: 0 "s", 1 the button's class, 2 nothing, 3 Reader's interface, 4 an identifier one
-    // byte off it, 5 Collection's interface.
+    // byte off it, 5 Collection's interface, 6 the interface of a class Other, whose variable
+    // record puts Ghost on its procedure Run's offset (as a table of another object would).
     const auto run = [](const Bytes& code, Decompiled& d) {
         d.extend = [](SyntheticVb& vb, uint32_t, uint32_t, std::vector<uint32_t>& pool) {
             AddReader(vb);
+            const uint32_t other = vb.AddObject("Other", kClassType);
+            vb.SetMethods(other, {0}, {"Run"});
+            const char* otherId = "{0B1C2D3E-4F50-4617-8293-A4B5C6D7E8F9}";
+            vb.SetInterface(other, otherId, {{0x0000, 0x1D}}, {{"Ghost", 0x1C, 0x08}});
             ASSERT_EQ(pool.size(), 3u);
             pool.push_back(vb.AddBytes(GuidBytes(kReaderId)));
             pool.push_back(vb.AddBytes(GuidBytes("{C5E76CAD-B452-4D48-AFA7-664DCCC909E1}")));
             pool.push_back(vb.AddBytes(GuidBytes("{A4C46780-499F-101B-BB78-00AA00383CBB}")));
+            pool.push_back(vb.AddBytes(GuidBytes(otherId)));
         };
         d.Run(Cat({code, kExit}), {"s"});
     };
@@ -425,6 +433,11 @@ TEST(Decompile, MembersOfTheProgramsOwnClasses) {
         // The result's reference first, then the parameters from the last.
         {Cat({RefOf(-0x8C), LdRf(-16), LdRf(-12), CallThrough(-8, 0x74, 3), Slot(0x6C, -0x8C), Slot(0x31, -0x90)}),
          "var_90 = var_8.FindByte(var_C, var_10)"},
+        // Public variables' accessors.
+        {Cat({RefOf(-0x8C), CallThrough(-8, 0x1C, 3), Slot(0x6C, -0x8C), Slot(0x31, -12)}), "var_C = var_8.Size"},
+        {Cat({LdRf(-12), CallThrough(-8, 0x20, 3)}), "var_8.Size = var_C"},
+        {Cat({LdRf(-12), CallThrough(-8, 0x2C, 3)}), "Set var_8.Owner = var_C"},
+        {CallThrough(-8, 0x1C, 6), "var_8.Run"},
         // Collection.Add Item, Key (Before and After omitted); Count.
         {Cat({missing, missing, LdRf(-16), LdRf(-12), CallThrough(-8, 0x20, 5)}), "var_8.Add var_C, var_10"},
         {Cat({RefOf(-0x8C), CallThrough(-8, 0x24, 5), Slot(0x6C, -0x8C), Slot(0x31, -12)}), "var_C = var_8.Count"},
@@ -436,7 +449,8 @@ TEST(Decompile, MembersOfTheProgramsOwnClasses) {
         EXPECT_EQ(d.body[0], "  " + c.expected);
     }
     const std::vector<std::pair<const char*, Bytes>> unnamed = {
-        {"a public variable's accessor", CallThrough(-8, 0x1C, 3)},
+        {"an offset between the variables and the procedures", CallThrough(-8, 0x30, 3)},
+        {"a variable on another member's offset", Cat({LdRf(-12), CallThrough(-8, 0x20, 6)})},
         {"a WithEvents handler", CallThrough(-8, 0x44, 3)},
         {"Property Set", Cat({LdRf(-12), CallThrough(-8, 0x48, 3)})},
         {"another interface", CallThrough(-8, 0x3C, 4)},
@@ -511,6 +525,16 @@ TEST(Decompile, NewNamesTheClassItMakes) {
         ASSERT_FALSE(d.body.empty()) << d.source;
         EXPECT_EQ(d.body[0], "  " + c.expected) << d.source;
     }
+
+    // A new object stored where the code keeps objects for a run of calls (FStAdFunc) is its
+    // variable's: the calls read the variable (pool 2 Reader's ObjectInfo, 3 its interface).
+    Decompiled kept;
+    kept.extend = [](SyntheticVb& vb, uint32_t, uint32_t, std::vector<uint32_t>& pool) {
+        pool.push_back(vb.ObjectInfoVa(AddReader(vb)));
+        pool.push_back(vb.AddBytes(GuidBytes(kReaderId)));
+    };
+    kept.Run(Cat({{0xFD, 0xF4, 2, 0}, Slot(0x19, -0x88), CallThrough(-0x88, 0x3C, 3), kExit}));
+    EXPECT_EQ(kept.body, (std::vector<std::string>{"  Set var_88 = New Reader", "  var_88.Truncate"})) << kept.source;
 }
 
 // Another form's own instance is written by the form's name: its public procedures, its
