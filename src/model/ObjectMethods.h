@@ -31,11 +31,11 @@ std::vector<ObjectMethod> ObjectMethods(const CVBProgram& program, uint32_t obje
 // How a member of an object's own interface is called.
 enum class MemberAccess : uint8_t { Method, Get, Let, Set };
 
-// A public procedure of a class, form or user control as other code calls it: through the
-// object's own interface, at a method offset that public variables' accessors (which keep
-// no names) and the base interface come before.
+// A public procedure, or an accessor of a public variable, of a class, form or user control
+// as other code calls it: through the object's own interface, where the base interface's
+// methods come first, then the variables' accessors, then the procedures.
 struct InterfaceMember {
-    ObjectMethod method;    // its slot, procedure and kept name (never empty)
+    ObjectMethod method;    // its slot, procedure and kept name (never empty); a variable's: its name
     uint16_t offset = 0;    // its method offset in the interface, as VCallHresult names it
     MemberAccess access = MemberAccess::Method;
     uint8_t params = 0;     // the values a call passes, a function's result reference counted
