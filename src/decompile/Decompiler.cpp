@@ -48,6 +48,12 @@ constexpr uint16_t kNoHandler = 0xFFFE;
 bool NamesCodeOffset(uint16_t operand) { return operand != kResumeNext && operand != kNoHandler; }
 constexpr size_t kNone = SIZE_MAX;
 constexpr uint8_t kVariantBytes = 16;
+constexpr size_t kClassIdSize = 16;  // an interface's or class's identifier
+constexpr std::string_view kNewPrefix = "New ";
+constexpr uint32_t kFormInstanceAt = 8;  // in a form's object data: the instance its name stands for
+// Slots and records read for the table of the program's own objects' members; a real
+// program's objects hold a few thousand procedures.
+constexpr uint64_t kMaxInterfaceReads = uint64_t{1} << 20;
 
 // The Open statement's mode by its number.
 std::string_view FileModeName(unsigned mode) {
@@ -130,6 +136,8 @@ public:
         m_returnSlot = slot;
         m_returnName = std::move(name);
     }
+    // The procedure's own object among the program's, whose members its calls through Me reach.
+    void SetSelf(const DecompileObject::ProjectObject* self) { m_self = self; }
 
     std::vector<Stmt> Run();
 
@@ -362,7 +370,14 @@ private:
                                                                       d.library, d.name)) == std::end(kDefaults))
             return false;
         const std::string base = object.substr(0, object.find('('));
-        return base != "Me" && m_object.controlNameSet.count(base);
+        return base != "Me" && (m_object.controlNameSet.count(base) || IsOtherFormControl(base));
+    }
+    // Whether text names a control of another form after the form's name ("frmMain.txtLog").
+    bool IsOtherFormControl(const std::string& text) const {
+        const size_t dot = text.find('.');
+        const DecompileObject::ProjectObject* form = dot == std::string::npos ? nullptr : FormInstance(text.substr(0, dot));
+        return form && std::find(form->controlNames.begin() + 1, form->controlNames.end(), text.substr(dot + 1)) !=
+                           form->controlNames.end();
     }
 
     // The kind of a procedure the code calls, found once per callee; a Function when it is
@@ -411,6 +426,15 @@ private:
     bool LateName(const Ins& ins, size_t at, std::string& name) const;
     void LateMember(const Ins& ins, const OpSemantics& sem);
     void ControlArrayItem(const Ins& ins);
+    bool PoolEntry(uint16_t index, uint32_t& va) const;
+    const DecompileObject::ProjectObject* InterfaceOwner(ByteSpan operands) const;
+    const InterfaceMember* RuntimeMember(ByteSpan operands) const;
+    bool OtherFormControl(uint16_t methodOffset);
+    std::string GlobalName(uint16_t index) const;
+    const DecompileObject::ProjectObject* FormInstance(const std::string& text) const;
+    void InterfaceCall(const Ins& ins, const std::string& member, const InterfaceMember& m);
+    bool OwnCall(const Ins& ins, uint32_t descriptorVa);
+    std::string NewClassName(uint16_t poolIndex) const;
     std::string ObjectText() const { return m_sr.empty() ? "?" : m_sr; }
 
     const CVBProgram& m_program;
@@ -422,6 +446,7 @@ private:
     int32_t m_firstParam;
     ProcRecord m_record;
     ExpansionContext m_context;
+    const DecompileObject::ProjectObject* m_self = nullptr;
 
     std::vector<Expr> m_stack;
     std::map<int32_t, Pending> m_pending;
@@ -759,6 +784,24 @@ std::string Replay::Literal(const Ins& ins, const OpSemantics& sem, bool& ok) {
 
 void Replay::MemberCall(const Ins& ins) {
     ReferenceDetail d = DescribeReference(m_program, Operands(ins), m_record, ins.d.resolvedIndex, m_context);
+    // A member of the program's own objects: a public procedure, or a form's own member
+    // (frmSearch.Show), which goes through another interface of the form, as Me's do.
+    bool projectForm = false;
+    if (d.kind == ReferenceDetail::Kind::None) {
+        const uint16_t offset = U16(Operands(ins), 0);
+        const DecompileObject::ProjectObject* o = InterfaceOwner(Operands(ins));
+        if (const InterfaceMember* m = o ? nullptr : RuntimeMember(Operands(ins))) {
+            InterfaceCall(ins, ObjectText() + "." + std::string(m->method.name), *m);
+            return;
+        }
+        for (size_t k = 0; o && k < o->members.size(); ++k) {
+            if (o->members[k].offset != offset) continue;
+            InterfaceCall(ins, ObjectText() + "." + std::string(o->members[k].method.name), o->members[k]);
+            return;
+        }
+        const DecompileObject::ProjectObject* form = o && o->hasOwnClass ? o : m_srGlobal ? FormInstance(m_sr) : nullptr;
+        projectForm = form && form->hasOwnClass && DescribeMember(form->ownClass, offset, d);
+    }
     // Me's members go through the object's own interface, whose identifier the catalog
     // does not hold: they are the members of the object's class.
     const bool ownMember = d.kind == ReferenceDetail::Kind::None && (m_sr == "Me" || m_sr == m_object.ownName) &&
@@ -783,7 +826,7 @@ void Replay::MemberCall(const Ins& ins) {
     // A global object's members: the Global class's stand alone (Forms, Unload), the
     // others under their class (App.Path, Screen.Width).
     std::string object = ObjectText();
-    if (m_srGlobal) object = d.library == "Global" ? std::string() : d.library;
+    if (m_srGlobal && !projectForm) object = d.library == "Global" ? std::string() : d.library;
     // A form's own PopupMenu is written alone, as sources call it; its other members after Me.
     if (ownMember) object = d.name == "PopupMenu" && m_object.ownName == "Me" ? std::string() : m_object.ownName;
     std::string member = object.empty() ? d.name : object + "." + d.name;
@@ -894,11 +937,8 @@ void Replay::ArrayElement(const Ins& ins, const OpSemantics& sem) {
 // points at it, in UTF-16 and ended by a zero. Only a name the language allows is taken.
 bool Replay::LateName(const Ins& ins, size_t at, std::string& name) const {
     constexpr size_t kMaxName = 255;  // the language's longest identifier
-    const uint16_t index = U16(Operands(ins), at);
-    if (Operands(ins).size < at + 2 || index >= m_context.constantCount || m_record.constantsVa == 0) return false;
-    const uint8_t* entry = m_program.VaToImage(m_record.constantsVa + 4u * index, 4);
-    if (!entry) return false;
-    const uint32_t va = uint32_t{entry[0]} | uint32_t{entry[1]} << 8 | uint32_t{entry[2]} << 16 | uint32_t{entry[3]} << 24;
+    uint32_t va = 0;
+    if (Operands(ins).size < at + 2 || !PoolEntry(U16(Operands(ins), at), va)) return false;
     name.clear();
     for (uint32_t i = 0; i <= kMaxName; ++i) {
         const uint8_t* unit = m_program.VaToImage(va + 2 * i, 2);
@@ -955,6 +995,122 @@ void Replay::LateMember(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     }
+}
+
+// Entry index of the procedure's constant pool, within the pool's known size.
+bool Replay::PoolEntry(uint16_t index, uint32_t& va) const {
+    if (index >= m_context.constantCount || m_record.constantsVa == 0) return false;
+    const uint64_t at = uint64_t{m_record.constantsVa} + 4 * uint64_t{index};
+    const uint8_t* p = at <= UINT32_MAX ? m_program.VaToImage(static_cast<uint32_t>(at), 4) : nullptr;
+    if (!p) return false;
+    va = LoadU32(p);
+    return true;
+}
+
+// The program's own object whose interface a VCallHresult goes through: the pool entry at
+// +2 points to the interface's identifier.
+const DecompileObject::ProjectObject* Replay::InterfaceOwner(ByteSpan operands) const {
+    uint32_t va = 0;
+    const uint8_t* id = PoolEntry(U16(operands, 2), va) ? m_program.VaToImage(va, kClassIdSize) : nullptr;
+    if (!id) return nullptr;
+    for (const DecompileObject::ProjectObject& o : m_object.projectObjects)
+        if (std::memcmp(o.interfaceId, id, kClassIdSize) == 0) return &o;
+    return nullptr;
+}
+
+// A member of the runtime's Collection, whose interface the pool entry at +2 points to.
+const InterfaceMember* Replay::RuntimeMember(ByteSpan operands) const {
+    uint32_t va = 0;
+    const uint8_t* id = PoolEntry(U16(operands, 2), va) ? m_program.VaToImage(va, kClassIdSize) : nullptr;
+    return id && ClassIdText(ReadClassId(id)) == kCollectionInterfaceId ? CollectionMember(U16(operands, 0)) : nullptr;
+}
+
+// A control of another form, reached through the form's own instance: pushed by its name
+// after the form's.
+bool Replay::OtherFormControl(uint16_t methodOffset) {
+    const DecompileObject::ProjectObject* form = m_srGlobal ? FormInstance(m_sr) : nullptr;
+    const int64_t index = (int64_t{methodOffset} - kControlIndexBase) / 4;
+    // Index 0 is the form itself, which code reaches through its instance without this call.
+    if (!form || index < 1 || static_cast<size_t>(index) >= form->controlNames.size()) return false;
+    Push(Atom(m_sr + "." + form->controlNames[static_cast<size_t>(index)], VT::Object));
+    return true;
+}
+
+// The form whose own instance a global's text names, or null.
+const DecompileObject::ProjectObject* Replay::FormInstance(const std::string& text) const {
+    for (const DecompileObject::ProjectObject& o : m_object.projectObjects)
+        if (o.instanceVa != 0 && o.name == text) return &o;
+    return nullptr;
+}
+
+// A global the pool entry at index points to: a form's own instance by the form's name.
+std::string Replay::GlobalName(uint16_t index) const {
+    uint32_t va = 0;
+    if (PoolEntry(index, va) && va != 0)
+        for (const DecompileObject::ProjectObject& o : m_object.projectObjects)
+            if (o.instanceVa == va) return o.name;
+    return "gvar_" + Hex(index, 4);
+}
+
+// A call of a member of the program's own objects: its record tells how many values it
+// takes (the deepest is a result's reference or a property's new value) and whether it
+// reads, writes or runs. member is its text ("x.Data").
+void Replay::InterfaceCall(const Ins& ins, const std::string& member, const InterfaceMember& m) {
+    std::vector<Expr> args;
+    for (size_t i = 0; i < m.params && !m_stack.empty(); ++i) args.push_back(Pop());  // the first parameter first
+    const bool result = m.access == MemberAccess::Get || m.returnsValue;
+    const bool write = m.access == MemberAccess::Let || m.access == MemberAccess::Set;
+    const bool shaped = args.size() == m.params && (!write || !args.empty()) &&
+                        (!result || (!args.empty() && args.back().isRef));
+    if (!shaped) {
+        for (auto it = args.rbegin(); it != args.rend(); ++it) m_stack.push_back(*it);
+        Unknown(ins);
+        return;
+    }
+    if (write) {
+        const std::string list = ArgList(args, 0, args.size() - 1);
+        Statement(std::string(m.access == MemberAccess::Set ? "Set " : "") + member +
+                      (list.empty() ? "" : "(" + list + ")") + " = " + args.back().text,
+                  AnyUnknown(args));
+    } else if (result) {
+        CallWithResultRef(member, std::move(args), true, VT::Variant);
+    } else {
+        const std::string list = ArgList(args);
+        Statement(list.empty() ? member : member + " " + list, AnyUnknown(args));
+    }
+}
+
+// A call through Me of one of the object's own procedures: a public one by its kept name,
+// an event handler by its name (sources call handlers as procedures too).
+bool Replay::OwnCall(const Ins& ins, uint32_t descriptorVa) {
+    if (m_self) {
+        for (const InterfaceMember& m : m_self->members) {
+            if (m.method.descriptorVa != descriptorVa) continue;
+            InterfaceCall(ins, std::string(m.method.name), m);
+            return true;
+        }
+    }
+    const auto handler = m_object.handlers.find(descriptorVa);
+    if (handler == m_object.handlers.end() || m_stack.size() < handler->second.params) return false;
+    std::vector<Expr> args;
+    for (size_t i = 0; i < handler->second.params; ++i) args.push_back(Pop());  // the first parameter first
+    const std::string list = ArgList(args);
+    const std::string& name = handler->second.name;
+    Statement(list.empty() ? name : name + " " + list, AnyUnknown(args));
+    return true;
+}
+
+// The class New makes: the pool entry is one of the program's own objects' ObjectInfo, or
+// a runtime class's record (0, then its class identifier's VA). Empty when neither is known.
+std::string Replay::NewClassName(uint16_t poolIndex) const {
+    uint32_t va = 0;
+    if (!PoolEntry(poolIndex, va)) return {};
+    for (const DecompileObject::ProjectObject& o : m_object.projectObjects)
+        if (o.infoVa == va) return o.name;
+    const uint8_t* record = m_program.VaToImage(va, 8);
+    const uint8_t* id = record ? m_program.VaToImage(LoadU32(record + 4), kClassIdSize) : nullptr;
+    if (id && ClassIdText(ReadClassId(id)) == kCollectionClassId) return "Collection";
+    return {};
 }
 
 void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
@@ -1079,6 +1235,13 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         }
         Pending p;
         p.value = Pop();
+        // A new object goes to its variable, which the code reads afterwards (Set x = New C).
+        if (p.value.type == VT::Object && p.value.text.starts_with(kNewPrefix)) {
+            m_pending.erase(offset);
+            NoteType(offset, VT::Object);
+            Statement("Set " + FrameName(offset) + " = " + p.value.text);
+            return;
+        }
         p.keep = true;
         Keep(offset, std::move(p));
         m_withStart[offset] = m_out.size();
@@ -1148,7 +1311,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::SetSrGlobal:
-        m_sr = "gvar_" + Hex(U16(ops, 0), 4);
+        m_sr = GlobalName(U16(ops, 0));
         m_srGlobal = true;
         return;
     case Op::LdMember:
@@ -1178,7 +1341,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     }
     case Op::LdGlobal: Push(Atom("gvar_" + Hex(U16(ops, 0), 4), sem.type, ByteSize(sem.type))); return;
     case Op::LdGlobalRf: {
-        Expr e = Atom("gvar_" + Hex(U16(ops, 0), 4));
+        Expr e = Atom(GlobalName(U16(ops, 0)));
         e.frameRef = INT32_MIN;  // marks a global for the object register
         Push(std::move(e));
         return;
@@ -1385,7 +1548,9 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::VCallAd: {
         const int64_t base = m_object.ownName == kUserControl ? kUserControlIndexBase : kControlIndexBase;
         const int64_t index = (int64_t{U16(ops, 0)} - base) / 4;
-        // The index counts the controls of the object in the register: only Me's are known.
+        // The index counts the controls of the object in the register: Me's, or another
+        // form's through its own instance.
+        if (m_sr != "Me" && OtherFormControl(U16(ops, 0))) return;
         if (index < 0 || static_cast<size_t>(index) >= m_object.controlNames.size() || m_sr != "Me") {
             Unknown(ins);
             return;
@@ -1400,6 +1565,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             Unknown(ins);
             return;
         }
+        if (OwnCall(ins, d.va)) return;
         // A Sub's last parameter passed by reference is no buffer for a result.
         std::vector<Expr> args = PopAll();
         if (!CalleeKind(d.va).ReturnsValue()) {
@@ -1408,6 +1574,15 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             return;
         }
         CallWithResultRef(DecompiledProcName(d.va), std::move(args), true, VT::Variant);
+        return;
+    }
+    case Op::NewObject: {
+        const std::string name = NewClassName(U16(ops, 0));
+        if (name.empty()) {
+            Unknown(ins);
+            return;
+        }
+        Push(Atom(std::string(kNewPrefix) + name, VT::Object));
         return;
     }
     case Op::AryLoad: {
@@ -2049,6 +2224,94 @@ bool IsFormLikeClass(std::string_view name) {
     return name == "Form" || name == "MDIForm" || name == "UserControl" || name == "PropertyPage";
 }
 
+// The names a control reference's index selects in the form-like object called name: the
+// object itself ("Me") first, then its controls (see DecompileObject::controlNames); arrays
+// receives the names of its control arrays.
+std::vector<std::string> FormControlNames(const CVBProgram& program, std::string_view name,
+                                          std::set<std::string>& arrays) {
+    struct FormControl {
+        std::string name;
+        bool arrayMember = false;
+        bool external = false;  // a control of another component, which has no ControlInfo
+    };
+    std::vector<FormControl> formControls;
+    for (const ControlList& form : program.m_forms) {
+        if (form.empty() || name.empty() || ControlRecordName(program.FileCopy(), form.front()) != name) continue;
+        for (size_t i = 1; i < form.size(); ++i) {
+            ControlHeader header;
+            if (!ReadControlHeader(program, form[i], header)) continue;
+            formControls.push_back({program.ToUtf8(header.name), header.arrayMember,
+                                    header.classIndex > kLastIntrinsicClass});
+            if (header.arrayMember) arrays.insert(formControls.back().name);
+        }
+        break;
+    }
+    std::vector<std::string> names{"Me"};
+    std::set<std::string, std::less<>> seen{"Me"};
+    // Every intrinsic control takes an index in form order, with a ControlInfo or without
+    // (a Line); a control array one, however many elements the form holds. The controls of
+    // other components follow (a compiled MDI form reaches its one UserControl after its
+    // six menus).
+    for (const bool externalPass : {false, true}) {
+        for (const FormControl& c : formControls) {
+            if (c.external != externalPass) continue;
+            if (!seen.insert(c.name).second && c.arrayMember) continue;
+            names.push_back(c.name);
+        }
+    }
+    return names;
+}
+
+// The program's own classes, forms and user controls with their interfaces' members, and
+// the handlers of the list's object. One budget for the whole table: a hostile file can
+// make every object share one long method table.
+void AddProjectObjects(const CVBProgram& program, const ProcList& list, DecompileObject& object) {
+    uint64_t budget = kMaxInterfaceReads;
+    std::map<std::string_view, const ControlList*, std::less<>> forms;
+    for (const ControlList& form : program.m_forms)
+        if (!form.empty()) forms.try_emplace(ControlRecordName(program.FileCopy(), form.front()), &form);
+    for (uint32_t i = 0; i < program.ObjectCount(); ++i) {
+        const ObjectDescriptor* descriptor = program.GetObjectDescriptor(i);
+        const uint8_t* id = OwnInterfaceId(program, i);
+        if (!descriptor || !id) continue;
+        DecompileObject::ProjectObject o;
+        o.name = program.ToUtf8(program.ObjectName(descriptor));
+        if (o.name.empty()) continue;
+        o.infoVa = descriptor->lpObjectInfo;
+        o.interfaceId = id;
+        o.members = InterfaceMembers(program, i, budget);
+        // A form-like object's class is its form data's first record's.
+        const auto form = forms.find(o.name);
+        ControlHeader header;
+        const ControlTypeInfo* type = form != forms.end() && ReadControlHeader(program, form->second->front(), header)
+                                          ? GetControlType(header.classIndex)
+                                          : nullptr;
+        const ObjectInfo* info = program.GetObjectInfo(descriptor);
+        if (type && IsFormLikeClass(type->name)) {
+            o.hasOwnClass = true;
+            o.ownClass = header.classIndex;
+            const FormKind kind = FormKindOf(header.classIndex);
+            if ((kind == FormKind::Form || kind == FormKind::MdiForm) && info && info->lpObjectData != 0 &&
+                info->lpObjectData <= UINT32_MAX - kFormInstanceAt) {
+                o.instanceVa = info->lpObjectData + kFormInstanceAt;
+                std::set<std::string> arrays;
+                o.controlNames = FormControlNames(program, program.ObjectName(descriptor), arrays);
+            }
+        }
+        object.projectObjects.push_back(std::move(o));
+        object.projectIndex.emplace(i, object.projectObjects.size() - 1);
+    }
+    for (size_t g = 0; g < list.groups.size(); ++g) {
+        const bool array = g < object.controlArray.size() && object.controlArray[g];
+        for (const ProcRecord& r : list.groups[g]) {
+            if (r.index == -1 || r.body >= program.m_procBodies.size()) continue;
+            object.handlers.try_emplace(program.m_procBodies[r.body].descriptorVa,
+                                        DecompileObject::Handler{r.controlName + "_" + r.procName,
+                                                                 EventParameters(r.procName).size() + (array ? 1 : 0)});
+        }
+    }
+}
+
 }  // namespace
 
 std::string DecompiledProcName(uint32_t descriptorVa) { return "proc_" + Hex(descriptorVa, 8); }
@@ -2075,44 +2338,16 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
         }
         controlInfoNames.push_back(std::move(name));
     }
-    const std::string_view name = program.ObjectName(descriptor);
-    struct FormControl {
-        std::string name;
-        bool arrayMember = false;
-        bool external = false;  // a control of another component, which has no ControlInfo
-    };
-    std::vector<FormControl> formControls;
     std::set<std::string> arrays;
-    for (const ControlList& form : program.m_forms) {
-        if (form.empty() || name.empty() || ControlRecordName(program.FileCopy(), form.front()) != name) continue;
-        for (size_t i = 1; i < form.size(); ++i) {
-            ControlHeader header;
-            if (!ReadControlHeader(program, form[i], header)) continue;
-            formControls.push_back({program.ToUtf8(header.name), header.arrayMember,
-                                    header.classIndex > kLastIntrinsicClass});
-            if (header.arrayMember) arrays.insert(formControls.back().name);
-        }
-        break;
-    }
-    object.controlNames.emplace_back("Me");
-    object.controlNameSet.insert("Me");
-    // Every intrinsic control takes an index in form order, with a ControlInfo or without
-    // (a Line); a control array one, however many elements the form holds. The controls of
-    // other components follow (a compiled MDI form reaches its one UserControl after its
-    // six menus).
-    for (const bool externalPass : {false, true}) {
-        for (const FormControl& c : formControls) {
-            if (c.external != externalPass) continue;
-            if (!object.controlNameSet.insert(c.name).second && c.arrayMember) continue;
-            object.controlNames.push_back(c.name);
-        }
-    }
+    object.controlNames = FormControlNames(program, program.ObjectName(descriptor), arrays);
+    object.controlNameSet.insert(object.controlNames.begin(), object.controlNames.end());
     // The elements of a control array share their name in the form.
     for (const std::string& n : controlInfoNames) {
         const bool array = !n.empty() && arrays.count(n);
         object.controlArray.push_back(array);
         if (array) object.arrayNames.insert(n);
     }
+    AddProjectObjects(program, list, object);
     return object;
 }
 
@@ -2160,9 +2395,12 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
             kind = FindProcedureKind(program, body->objectIndex, body->descriptorVa, code, limits.maxKindWork);
         Replay replay(program, *body, code, object, limits, hasMe, params, firstParam);
         const ObjectDescriptor* od = program.GetObjectDescriptor(body->objectIndex);
-        if (od && CVBProgram::HasControls(od->fObjectType))
+        // A class has no controls but a method table all the same, which its calls go through.
+        if (od && (CVBProgram::HasControls(od->fObjectType) || CVBProgram::HasOptionalInfo(od->fObjectType)))
             replay.SetObject(program.GetOptionalObjectInfo(program.GetObjectInfo(od)));
         if (kind.ReturnsValue()) replay.SetReturn(kind.returnSlot, name);
+        const auto self = object.projectIndex.find(body->objectIndex);
+        if (self != object.projectIndex.end()) replay.SetSelf(&object.projectObjects[self->second]);
         const std::vector<Stmt> stmts = replay.Run();
         const std::string_view exit = ExitStatement(kind.kind);
         lines = Structurer(stmts, limits, exit).Write();

@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "model/ObjectMethods.h"
 #include "model/ProcRecord.h"
 
 namespace qm {
@@ -62,6 +64,32 @@ struct DecompileObject {
     std::set<VariableUses::Key> booleans;
     // Where a first pass over the list gathers those uses; null when decompiling.
     VariableUses* uses = nullptr;
+    // The program's own classes, forms and user controls: code reaches their public
+    // procedures through their own interfaces, whose identifiers the constant pools point to.
+    struct ProjectObject {
+        std::string name;
+        uint32_t infoVa = 0;                   // its ObjectInfo, by which New names the class
+        const uint8_t* interfaceId = nullptr;  // 16 bytes of the image; null when none
+        std::vector<InterfaceMember> members;
+        // A form-like object: the catalog class of its own members (Show, Caption).
+        bool hasOwnClass = false;
+        uint32_t ownClass = 0;
+        // A form's own instance, the global variable its name stands for in code; 0 for none.
+        uint32_t instanceVa = 0;
+        // Such a form's names that its control references' indexes select (as controlNames).
+        std::vector<std::string> controlNames;
+    };
+    std::vector<ProjectObject> projectObjects;
+    // Entries of projectObjects by object index: a procedure's calls through Me reach its
+    // own object's members.
+    std::map<uint32_t, size_t> projectIndex;
+    // The object's event handlers by ProcDescriptor VA, as a call through Me names them,
+    // with the parameter count of their event (and Index in a control array).
+    struct Handler {
+        std::string name;
+        size_t params = 0;
+    };
+    std::map<uint32_t, Handler> handlers;
 };
 
 // Built from the decoded forms (m_forms) and the object's controls.

@@ -448,6 +448,7 @@ constexpr Row kRows[] = {
     {"VCallHresult", S(Op::VCall)},
     {"VCallFPR8", S(Op::VCall)},  // the same call, its result (if any) on the FPU's stack: Err.Clear compiles to it
     {"ThisVCallHresult", S(Op::ThisVCall)},
+    {"New", S(Op::NewObject, {}, kPrecAtom, VT::Object)},
     {"VarIndexLdVar", S(Op::VarIndexLd, {}, kPrecAtom, VT::Variant)},
     {"VarIndexLdRfVar", S(Op::VarIndexRef, {}, kPrecAtom, VT::Variant)},
     {"VarIndexLdRfVarLock", S(Op::VarIndexRef, {}, kPrecAtom, VT::Variant)},

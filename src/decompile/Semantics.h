@@ -98,6 +98,7 @@ enum class Op : uint8_t {
     Erase,         // Erase pop
     Between,       // value >= low And value <= high (a Case low To high): pops high, low, value
     AryAssign,     // array := array: pops the target, then the value
+    NewObject,     // push New of the class the constant pool's entry at +0 names
 };
 
 struct OpSemantics {

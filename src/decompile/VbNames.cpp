@@ -263,6 +263,25 @@ bool ErrObjectMember(uint16_t methodOffset, std::string_view& name, int32_t& acc
     return true;
 }
 
+const InterfaceMember* CollectionMember(uint16_t methodOffset) {
+    // Item(Index) As Variant, Add Item[, Key, Before, After], Count As Long, Remove Index.
+    static const std::array<InterfaceMember, 4> kMembers = [] {
+        const auto member = [](std::string_view name, uint16_t offset, uint8_t params, bool returnsValue) {
+            InterfaceMember m;
+            m.method.name = name;
+            m.offset = offset;
+            m.params = params;
+            m.returnsValue = returnsValue;
+            return m;
+        };
+        return std::array<InterfaceMember, 4>{member("Item", 0x1C, 2, true), member("Add", 0x20, 4, false),
+                                              member("Count", 0x24, 1, true), member("Remove", 0x28, 1, false)};
+    }();
+    for (const InterfaceMember& m : kMembers)
+        if (m.offset == methodOffset) return &m;
+    return nullptr;
+}
+
 std::string MsgBoxStyleText(uint32_t value) {
     const uint32_t buttons = value & 0xF, icon = (value >> 4) & 0xF, defaultButton = (value >> 8) & 0xF;
     if (buttons >= std::size(kMsgBoxButtons) || icon >= std::size(kMsgBoxIcons) ||

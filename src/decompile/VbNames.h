@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/ObjectMethods.h"
+
 namespace qm {
 
 // A runtime export as the Visual Basic function it implements.
@@ -32,6 +34,13 @@ OptionalArguments OptionalArgumentsOf(std::string_view functionName);
 // the interface, as VCallHresult calls it: its name and whether it reads, writes or is a
 // method (the catalog's accessor values). False for an offset the interface does not have.
 bool ErrObjectMember(uint16_t methodOffset, std::string_view& name, int32_t& accessor);
+
+// The runtime's Collection: its class identifier, which New names it by, and the member of
+// its interface (whose identifier is kCollectionInterfaceId) at a method offset, as the
+// program's own objects' members are described; null for an offset it does not have.
+inline constexpr std::string_view kCollectionClassId = "A4C4671C-499F-101B-BB78-00AA00383CBB";
+inline constexpr std::string_view kCollectionInterfaceId = "A4C46780-499F-101B-BB78-00AA00383CBB";
+const InterfaceMember* CollectionMember(uint16_t methodOffset);
 
 // MsgBox's Buttons value as the sum of its named constants ("vbYesNo + vbExclamation"),
 // empty when a bit has no name; "vbOKOnly" for 0. And its result's name ("vbYes" for 6),

@@ -1,6 +1,8 @@
 #include "model/ObjectMethods.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <set>
 
 #include "model/Limits.h"
 #include "model/VBProgram.h"
@@ -53,6 +55,43 @@ bool IsProcedureName(std::string_view name, unsigned codePage) {
     return true;
 }
 
+// The accessors of an object's public variables after its procedures in members. Any
+// accessor on an offset another member holds drops them all.
+void AddVariableAccessors(const CVBProgram& program, const uint8_t* priv, std::vector<InterfaceMember>& members,
+                          uint64_t& budget) {
+    constexpr uint32_t kVariantType = 0x0F, kObjectType = 0x13, kClassObjectType = 0x1D;
+    const uint32_t records = LoadU32(priv + offsetof(PrivateObjectInfo, lpVarInfos));
+    const uint32_t count = Clamp(program, records, LoadU16(priv + offsetof(PrivateObjectInfo, wVarCount)));
+    std::vector<InterfaceMember> accessors;
+    for (uint32_t k = 0; k < count && budget > 0; ++k, --budget) {
+        const uint8_t* record = program.VaToImage(EntryAt(program, records, k), sizeof(PrivateVarInfo));
+        if (!record) continue;  // a private variable
+        bool cut = false;
+        const std::string_view name = program.TextAtVa(LoadU32(record + offsetof(PrivateVarInfo, lpszName)),
+                                                       kMaxIdentifierText, &cut);
+        const uint16_t offset = LoadU16(record + offsetof(PrivateVarInfo, wVtableOffset));
+        const uint32_t type = LoadU32(record + offsetof(PrivateVarInfo, dwType));
+        if (cut || !IsProcedureName(name, program.CodePage()) || (offset & 1) || offset > UINT16_MAX - 8) continue;
+        InterfaceMember member;
+        member.method.slot = k;
+        member.method.name = name;
+        member.params = 1;  // the result's reference, or the new value
+        const bool set = type == kVariantType || type == kObjectType || type == kClassObjectType;
+        constexpr MemberAccess kAccessors[] = {MemberAccess::Get, MemberAccess::Let, MemberAccess::Set};
+        for (unsigned a = 0; a < (set ? 3u : 2u); ++a) {
+            member.access = kAccessors[a];
+            member.offset = static_cast<uint16_t>(offset + 4 * a);
+            member.returnsValue = member.access == MemberAccess::Get;
+            accessors.push_back(member);
+        }
+    }
+    std::set<uint16_t> taken;
+    for (const InterfaceMember& m : members) taken.insert(m.offset);
+    for (const InterfaceMember& a : accessors)
+        if (!taken.insert(a.offset).second) return;
+    members.insert(members.end(), accessors.begin(), accessors.end());
+}
+
 }  // namespace
 
 std::vector<ObjectMethod> ObjectMethods(const CVBProgram& program, uint32_t objectIndex, uint64_t& budget) {
@@ -82,6 +121,43 @@ std::vector<ObjectMethod> ObjectMethods(const CVBProgram& program, uint32_t obje
         if (method.descriptorVa || !method.name.empty()) methods.push_back(method);
     }
     return methods;
+}
+
+std::vector<InterfaceMember> InterfaceMembers(const CVBProgram& program, uint32_t objectIndex, uint64_t& budget) {
+    std::vector<InterfaceMember> members;
+    const ObjectDescriptor* descriptor = program.GetObjectDescriptor(objectIndex);
+    const ObjectInfo* info = program.GetObjectInfo(descriptor);
+    const uint8_t* priv = info ? program.VaToImage(info->lpPrivateObject, sizeof(PrivateObjectInfo)) : nullptr;
+    if (!priv) return members;
+    const uint32_t records = LoadU32(priv + offsetof(PrivateObjectInfo, lpMethodInfos));
+    for (const ObjectMethod& method : ObjectMethods(program, objectIndex, budget)) {
+        if (method.name.empty() || budget == 0) continue;
+        --budget;
+        const uint8_t* record = program.VaToImage(EntryAt(program, records, method.slot), sizeof(PrivateMethodInfo));
+        if (!record) continue;
+        const uint16_t flags = LoadU16(record + offsetof(PrivateMethodInfo, wFlags));
+        const uint16_t offset = LoadU16(record + offsetof(PrivateMethodInfo, wVtableOffset));
+        const unsigned how = flags & 3;
+        // Property Set is the fourth way, not seen in a compiled program yet: left out.
+        if (!(offset & 1) || how == 3) continue;
+        InterfaceMember member;
+        member.method = method;
+        member.offset = static_cast<uint16_t>(offset & ~1u);
+        member.access = static_cast<MemberAccess>(how);
+        member.params = static_cast<uint8_t>((flags >> 2) & 0x3F);
+        member.returnsValue = (flags & 0x100) != 0;
+        members.push_back(member);
+    }
+    AddVariableAccessors(program, priv, members, budget);
+    return members;
+}
+
+const uint8_t* OwnInterfaceId(const CVBProgram& program, uint32_t objectIndex) {
+    const ObjectDescriptor* descriptor = program.GetObjectDescriptor(objectIndex);
+    if (!descriptor || !CVBProgram::HasOptionalInfo(descriptor->fObjectType)) return nullptr;
+    const OptionalObjectInfo* optional = program.GetOptionalObjectInfo(program.GetObjectInfo(descriptor));
+    if (!optional) return nullptr;
+    return program.VaToImage(EntryAt(program, optional->lpInterfaceIds, 0), 16);
 }
 
 }  // namespace qm

@@ -28,4 +28,30 @@ struct ObjectMethod {
 // share one long table); none is read once it is spent.
 std::vector<ObjectMethod> ObjectMethods(const CVBProgram& program, uint32_t objectIndex, uint64_t& budget);
 
+// How a member of an object's own interface is called.
+enum class MemberAccess : uint8_t { Method, Get, Let, Set };
+
+// A public procedure, or an accessor of a public variable, of a class, form or user control
+// as other code calls it: through the object's own interface, where the base interface's
+// methods come first, then the variables' accessors, then the procedures.
+struct InterfaceMember {
+    ObjectMethod method;    // its slot, procedure and kept name (never empty); a variable's: its name
+    uint16_t offset = 0;    // its method offset in the interface, as VCallHresult names it
+    MemberAccess access = MemberAccess::Method;
+    uint8_t params = 0;     // the values a call passes, a function's result reference counted
+    bool returnsValue = false;
+};
+
+// The named members of object objectIndex's own interface: its public procedures in slot
+// order, then the accessors of its public variables (named as the variable; method.slot is
+// the variable's position). A slot whose record tells another way of calling (Property Set,
+// or none known) is left out rather than guessed, and every variable when one's accessors
+// would share an offset with another member (a table that is not the object's). Spends the
+// budget as ObjectMethods does, and one unit per record read.
+std::vector<InterfaceMember> InterfaceMembers(const CVBProgram& program, uint32_t objectIndex, uint64_t& budget);
+
+// The 16 bytes of the identifier of object objectIndex's own interface, which the constant
+// pools of code calling its members point to; null when the object has none readable.
+const uint8_t* OwnInterfaceId(const CVBProgram& program, uint32_t objectIndex);
+
 }  // namespace qm

@@ -149,7 +149,10 @@ static_assert(offsetof(ObjectDescriptor, lpMethodNames) == 0x20);
 static_assert(offsetof(ObjectDescriptor, fObjectType) == 0x28);
 
 struct ObjectInfo {
-    uint8_t pad0[0x20];
+    uint8_t pad0[0x0C];
+    uint32_t lpPrivateObject; // 0x0C
+    uint8_t pad0b[0x0C];
+    uint32_t lpObjectData;    // 0x1C: the object's variables; a form's own instance is at +8
     uint16_t wMethodCount;    // 0x20: entries of lpMethods
     uint8_t pad1[2];
     uint32_t lpMethods;       // 0x24: P-code: VA of one ProcDescriptor VA per method slot
@@ -160,9 +163,48 @@ struct ObjectInfo {
 static_assert(sizeof(ObjectInfo) == 0x38);
 static_assert(offsetof(ObjectInfo, lpMethods) == 0x24);
 static_assert(offsetof(ObjectInfo, lpConstants) == 0x34);
+static_assert(offsetof(ObjectInfo, lpPrivateObject) == 0x0C);
+static_assert(offsetof(ObjectInfo, lpObjectData) == 0x1C);
+
+// The private part of an object: how its own interface is laid out.
+struct PrivateObjectInfo {
+    uint8_t pad0[0x10];
+    uint16_t wVarCount;      // 0x10: the object's module-level variables
+    uint8_t pad1[6];
+    uint32_t lpMethodInfos;  // 0x18: VA of one PrivateMethodInfo VA per method slot, 0 for a private one
+    uint8_t pad2[4];
+    uint32_t lpVarInfos;     // 0x20: VA of one PrivateVarInfo VA per variable, 0 for a private one
+};
+static_assert(sizeof(PrivateObjectInfo) == 0x24);
+static_assert(offsetof(PrivateObjectInfo, lpMethodInfos) == 0x18);
+static_assert(offsetof(PrivateObjectInfo, lpVarInfos) == 0x20);
+
+// A public variable's record. Its accessors follow one another in the object's interface
+// from wVtableOffset on: Get, Let, and for a Variant or an object Set.
+struct PrivateVarInfo {
+    uint32_t lpszName;       // 0x00
+    uint8_t pad0[0x0E];
+    uint16_t wVtableOffset;  // 0x12
+    uint8_t pad1[4];
+    uint32_t dwType;         // 0x18: 0F a Variant, 13 an Object, 1D an object of a named class
+};
+static_assert(sizeof(PrivateVarInfo) == 0x1C);
+static_assert(offsetof(PrivateVarInfo, wVtableOffset) == 0x12);
+
+// The first words of a method slot's record. wFlags: bits 0-1 how it is called (0 a method,
+// 1 Property Get, 2 Property Let), bits 2-7 its parameter count with a function's result,
+// bit 8 it returns a value. wVtableOffset: bit 0 set for a member of the object's own
+// interface, whose method offset is the rest (a handler of a WithEvents variable's events
+// has bit 0 clear).
+struct PrivateMethodInfo {
+    uint16_t wFlags;         // 0x00
+    uint16_t wVtableOffset;  // 0x02
+};
+static_assert(sizeof(PrivateMethodInfo) == 4);
 
 struct OptionalObjectInfo {
-    uint8_t pad0[0x20];
+    uint8_t pad0[0x1C];
+    uint32_t lpInterfaceIds;    // 0x1C: VA of the VAs of the object's interface identifiers, its own first
     int32_t dwControlCount;     // 0x20
     uint32_t lpControls;        // 0x24
     uint8_t pad1[2];
@@ -172,6 +214,7 @@ struct OptionalObjectInfo {
 };
 static_assert(sizeof(OptionalObjectInfo) == 0x34);
 static_assert(offsetof(OptionalObjectInfo, wMethodSlotBase) == 0x2A);
+static_assert(offsetof(OptionalObjectInfo, lpInterfaceIds) == 0x1C);
 
 struct ControlInfo {
     uint8_t pad0[2];

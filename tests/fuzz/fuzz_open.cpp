@@ -1,5 +1,6 @@
 // The whole open sequence on an arbitrary file, as the workbench runs it, the project's
-// objects and summary, then the project and picture exports into a private folder.
+// objects and summary, the decompiled source of every object's procedures, then the
+// project and picture exports into a private folder.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "FuzzSupport.h"
 #include "analysis/OpenSequence.h"
 #include "analysis/ProjectObjects.h"
+#include "decompile/Decompiler.h"
 #include "export/EmbeddedPicture.h"
 #include "export/ProjectWriter.h"
 
@@ -22,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!opened) return 0;
     qm::CVBProgram& program = *opened;
     qm::SummariseProject(program, qm::ProjectObjects(program));
+    if (program.m_bPCode)
+        for (const qm::ProcList& list : program.m_codeLists) qm::DecompileList(program, list);
 
     std::error_code ec;
     std::filesystem::remove_all(out, ec);

@@ -148,6 +148,40 @@ void SyntheticVb::SetMethods(uint32_t object, const std::vector<uint32_t>& slots
         if (!names[i].empty()) Put32(o.methodNamesVa + 4 * static_cast<uint32_t>(i), AddCString(names[i]));
 }
 
+uint32_t SyntheticVb::SetInterface(uint32_t object, const std::string& id,
+                                   const std::vector<std::pair<uint16_t, uint16_t>>& records,
+                                   const std::vector<InterfaceVariable>& variables) {
+    const uint32_t idVa = AddBytes(GuidBytes(id));
+    const uint32_t ids = Alloc(4);
+    Put32(ids, idVa);
+    Put32(OptionalInfoVa(object) + 0x1C, ids);
+    const uint32_t table = Alloc(4 * records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i] == std::pair<uint16_t, uint16_t>{0, 0}) continue;
+        const uint32_t record = Alloc(0x24);
+        Put16(record, records[i].first);
+        Put16(record + 2, records[i].second);
+        Put32(table + 4 * static_cast<uint32_t>(i), record);
+    }
+    const uint32_t vars = Alloc(4 * variables.size());
+    for (size_t i = 0; i < variables.size(); ++i) {
+        if (variables[i].name.empty()) continue;
+        const uint32_t record = Alloc(0x1C);
+        Put32(record, AddCString(variables[i].name));
+        Put16(record + 0x10, 2);
+        Put16(record + 0x12, variables[i].offset);
+        Put32(record + 0x18, variables[i].type);
+        Put32(vars + 4 * static_cast<uint32_t>(i), record);
+    }
+    // The private object: its variable count at +10, method records at +18, variables at +20.
+    const uint32_t priv = Alloc(0x40);
+    Put16(priv + 0x10, static_cast<uint16_t>(variables.size()));
+    Put32(priv + 0x18, table);
+    Put32(priv + 0x20, vars);
+    Put32(ObjectInfoVa(object) + 0x0C, priv);
+    return idVa;
+}
+
 void SyntheticVb::SetMethodTable(uint32_t object, uint16_t slotBase, const std::vector<uint32_t>& procStubs) {
     uint32_t table = Alloc(4 * procStubs.size());
     for (size_t i = 0; i < procStubs.size(); ++i) Put32(table + 4 * static_cast<uint32_t>(i), procStubs[i]);

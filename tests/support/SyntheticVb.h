@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qm::test {
@@ -104,6 +105,18 @@ public:
     // The object's method slots: the ObjectInfo's array (slots: ProcDescriptor VAs or any
     // other value) and the descriptor's name array (names; "" for a slot without a name).
     void SetMethods(uint32_t object, const std::vector<uint32_t>& slots, const std::vector<std::string>& names);
+    // The object's own interface: its identifier (text form), per method slot the record of
+    // how callers reach it, {flags, method offset with bit 0 set} ({0, 0} for a slot without
+    // one), and its module-level variables (a private one without a name has no record).
+    // Returns the identifier's VA, which callers' constant pools point to.
+    struct InterfaceVariable {
+        std::string name;
+        uint16_t offset = 0;  // its first accessor's method offset
+        uint32_t type = 0;
+    };
+    uint32_t SetInterface(uint32_t object, const std::string& id,
+                          const std::vector<std::pair<uint16_t, uint16_t>>& records,
+                          const std::vector<InterfaceVariable>& variables = {});
 
     // A P-code procedure: its code, then its ProcDescriptor. Returns the descriptor's VA.
     uint32_t AddPCodeProc(uint32_t object, const Bytes& code);

@@ -47,9 +47,9 @@ constexpr std::string_view kPlaceholder = "#";
 // figure sits just below the one measured, so that a regression fails.
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.79},   // 32 of 40
-    {"pc-floppyforensics", 0.52}, // 150 of 287
-    {"pc-myauttoexe", 0.38},      // 249 of 642
-    {"pc-simpleftp", 0.62},       // 209 of 335
+    {"pc-floppyforensics", 0.62}, // 179 of 287
+    {"pc-myauttoexe", 0.45},      // 289 of 642
+    {"pc-simpleftp", 0.68},       // 229 of 335
 };
 
 std::string Lower(std::string s) {
@@ -296,10 +296,16 @@ std::set<std::string> UnkeptNames(const fs::path& sourceDir, const std::vector<u
             }
         }
     }
+    // A kept name ends with a zero and follows a byte that cannot be part of it.
+    const auto kept = [&text](const std::string& name) {
+        const std::string ended = name + std::string(1, '\0');
+        for (size_t at = text.find(ended); at != std::string::npos; at = text.find(ended, at + 1))
+            if (at == 0 || !IsIdent(text[at - 1])) return true;
+        return false;
+    };
     std::set<std::string> unkept;
     for (const std::string& name : defined)
-        if (!handlers.count(name) && text.find(std::string(1, '\0') + name + std::string(1, '\0')) == std::string::npos)
-            unkept.insert(name);
+        if (!handlers.count(name) && !kept(name)) unkept.insert(name);
     return unkept;
 }
 

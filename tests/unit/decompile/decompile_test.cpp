@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -94,6 +95,9 @@ struct Decompiled : LoadedProgram {
     // list decompiles them, Run's own first.
     std::vector<std::pair<std::string, Bytes>> otherHandlers;
     std::vector<std::string> listSources;
+    // Adds to the program before it is built: other objects, and entries after the form's
+    // pool (which ends with the button's class and a 0). handler is the procedure decompiled.
+    std::function<void(SyntheticVb& vb, uint32_t form, uint32_t handler, std::vector<uint32_t>& pool)> extend;
 
     // The pool holds `strings`, then one import thunk per name of `imports` (runtime exports),
     // then the class identifiers of `controls` and of the CommandButton.
@@ -113,6 +117,8 @@ struct Decompiled : LoadedProgram {
                 pool.push_back(vb.AddBytes(GuidBytes("{" + std::string(ClassOf(control.second).guidText) + "}")));
         pool.push_back(vb.AddBytes(GuidBytes(kButtonGuid)));
         pool.push_back(0);
+        const uint32_t handler = vb.AddPCodeProc(form, code);
+        if (extend) extend(vb, form, handler, pool);
         vb.SetConstants(form, pool);
         const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
         if (!ownClass.empty())
@@ -141,7 +147,7 @@ struct Decompiled : LoadedProgram {
             data.Begin("Command1", ClassOf("CommandButton").classIndex).End().Raw({0x02, 0x04});
             vb.AddForm(data.Body());
         }
-        vb.SetHandler(form, button, ButtonEvent(event), vb.AddPCodeStub(vb.AddPCodeProc(form, code)));
+        vb.SetHandler(form, button, ButtonEvent(event), vb.AddPCodeStub(handler));
         for (const auto& [other, otherCode] : otherHandlers)
             vb.SetHandler(form, button, ButtonEvent(other), vb.AddPCodeStub(vb.AddPCodeProc(form, otherCode)));
         Load(vb.Build());
@@ -155,8 +161,11 @@ struct Decompiled : LoadedProgram {
             StoreU32(program->VaToImage(thunks[i] + 2, 4), import->iatSlotVa);
         }
         BuildCode(*program);
-        ASSERT_EQ(program->m_codeLists.size(), 1u);
-        const ProcList& list = program->m_codeLists[0];
+        // Form1's list: another form that extend adds has its own.
+        const auto found = std::find_if(program->m_codeLists.begin(), program->m_codeLists.end(),
+                                        [&](const ProcList& l) { return l.objectIndex == form; });
+        ASSERT_NE(found, program->m_codeLists.end());
+        const ProcList& list = *found;
         ASSERT_FALSE(list.groups.at(0).empty());
         source = DecompileProcedure(*program, list.groups[0][0], MakeDecompileObject(*program, list), controlArray,
                                     limits);
@@ -386,6 +395,212 @@ TEST(Decompile, OwnMembersOfAForm) {
     EXPECT_EQ(hide.body, (std::vector<std::string>{"  Me.Hide"})) << hide.source;
     popup.Run(call("PopupMenu", LdRf(-12)));
     EXPECT_EQ(popup.body, (std::vector<std::string>{"  PopupMenu var_C"})) << popup.source;
+}
+
+// A call of member `offset` of the object held in frame slot `frame` (FLdPr; VCallHresult)
+// through the interface whose identifier is pool entry `pool`.
+Bytes CallThrough(int16_t frame, uint16_t offset, uint8_t pool) {
+    return Cat({Slot(0x08, frame), {0x0D, uint8_t(offset), uint8_t(offset >> 8), pool, 0}});
+}
+
+// A class of the program, Reader: its slots' kept names and the records of how callers reach
+// them ({flags, method offset | 1}). Truncate a Sub, Data a Property Let and Get, FindByte a
+// Function of two parameters; Reader_Ev handles a WithEvents variable's event (offset bit 0
+// clear), Seek is a Property Set. Its public variables: Size, a Long (Get 1C, Let 20), then a
+// private one, then Owner, an Object (Get 24, Let 28, Set 2C); 30-38 has no member.
+constexpr const char* kReaderId = "{C5E76CAD-B452-4D48-AFA7-664DCCC909E0}";
+uint32_t AddReader(SyntheticVb& vb) {
+    const uint32_t reader = vb.AddObject("Reader", kClassType);
+    vb.SetMethods(reader, {0, 0, 0, 0, 0, 0}, {"Truncate", "Data", "Data", "FindByte", "Reader_Ev", "Seek"});
+    vb.SetInterface(reader, kReaderId,
+                    {{0x0000, 0x3D}, {0x0006, 0xB9}, {0x0105, 0xBD}, {0x010C, 0x75}, {0x0004, 0x44}, {0x0007, 0x49}},
+                    {{"Size", 0x1C, 0x08}, {"", 0, 0}, {"Owner", 0x24, 0x13}});
+    return reader;
+}
+
+// Public procedures of the program's own classes are called by their kept names, in the
+// shape their record gives, and the runtime Collection's members by theirs; what no named
+// member answers stays the instruction.
+TEST(Decompile, MembersOfTheProgramsOwnClasses) {
+    // Pool: 0 "s", 1 the button's class, 2 nothing, 3 Reader's interface, 4 an identifier one
+    // byte off it, 5 Collection's interface, 6 the interface of a class Other, whose variable
+    // record puts Ghost on its procedure Run's offset (as a table of another object would).
+    const auto run = [](const Bytes& code, Decompiled& d) {
+        d.extend = [](SyntheticVb& vb, uint32_t, uint32_t, std::vector<uint32_t>& pool) {
+            AddReader(vb);
+            const uint32_t other = vb.AddObject("Other", kClassType);
+            vb.SetMethods(other, {0}, {"Run"});
+            const char* otherId = "{0B1C2D3E-4F50-4617-8293-A4B5C6D7E8F9}";
+            vb.SetInterface(other, otherId, {{0x0000, 0x1D}}, {{"Ghost", 0x1C, 0x08}});
+            ASSERT_EQ(pool.size(), 3u);
+            pool.push_back(vb.AddBytes(GuidBytes(kReaderId)));
+            pool.push_back(vb.AddBytes(GuidBytes("{C5E76CAD-B452-4D48-AFA7-664DCCC909E1}")));
+            pool.push_back(vb.AddBytes(GuidBytes("{A4C46780-499F-101B-BB78-00AA00383CBB}")));
+            pool.push_back(vb.AddBytes(GuidBytes(otherId)));
+        };
+        d.Run(Cat({code, kExit}), {"s"});
+    };
+    const Bytes missing = {0x27, 0xF4, 0xFE};  // LitVar: an omitted argument
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> named = {
+        {CallThrough(-8, 0x3C, 3), "var_8.Truncate"},
+        {Cat({LitStr(0), CallThrough(-8, 0xB8, 3)}), "var_8.Data = \"s\""},
+        {Cat({RefOf(-0x8C), CallThrough(-8, 0xBC, 3), Slot(0x6C, -0x8C), Slot(0x31, -12)}), "var_C = var_8.Data"},
+        // The result's reference first, then the parameters from the last.
+        {Cat({RefOf(-0x8C), LdRf(-16), LdRf(-12), CallThrough(-8, 0x74, 3), Slot(0x6C, -0x8C), Slot(0x31, -0x90)}),
+         "var_90 = var_8.FindByte(var_C, var_10)"},
+        // Public variables' accessors.
+        {Cat({RefOf(-0x8C), CallThrough(-8, 0x1C, 3), Slot(0x6C, -0x8C), Slot(0x31, -12)}), "var_C = var_8.Size"},
+        {Cat({LdRf(-12), CallThrough(-8, 0x20, 3)}), "var_8.Size = var_C"},
+        {Cat({LdRf(-12), CallThrough(-8, 0x2C, 3)}), "Set var_8.Owner = var_C"},
+        {CallThrough(-8, 0x1C, 6), "var_8.Run"},
+        // Collection.Add Item, Key (Before and After omitted); Count.
+        {Cat({missing, missing, LdRf(-16), LdRf(-12), CallThrough(-8, 0x20, 5)}), "var_8.Add var_C, var_10"},
+        {Cat({RefOf(-0x8C), CallThrough(-8, 0x24, 5), Slot(0x6C, -0x8C), Slot(0x31, -12)}), "var_C = var_8.Count"},
+    };
+    for (const Case& c : named) {
+        Decompiled d;
+        run(c.code, d);
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+    const std::vector<std::pair<const char*, Bytes>> unnamed = {
+        {"an offset between the variables and the procedures", CallThrough(-8, 0x30, 3)},
+        {"a variable on another member's offset", Cat({LdRf(-12), CallThrough(-8, 0x20, 6)})},
+        {"a WithEvents handler", CallThrough(-8, 0x44, 3)},
+        {"Property Set", Cat({LdRf(-12), CallThrough(-8, 0x48, 3)})},
+        {"another interface", CallThrough(-8, 0x3C, 4)},
+        {"a pool entry past the pool", CallThrough(-8, 0x3C, 9)},
+        {"a Get without its result's reference", Cat({LdRf(-12), CallThrough(-8, 0xBC, 3)})},
+        {"past Collection's members", CallThrough(-8, 0x2C, 5)},
+    };
+    for (const auto& [what, code] : unnamed) {
+        SCOPED_TRACE(what);
+        Decompiled d;
+        run(code, d);
+        EXPECT_TRUE(std::any_of(d.body.begin(), d.body.end(),
+                                [](const std::string& l) { return l.starts_with("  ' VCallHresult"); }))
+            << d.source;
+        EXPECT_EQ(d.source.find("var_8."), std::string::npos) << d.source;
+    }
+}
+
+// Calls through Me: the object's public procedure by its kept name, an event handler of the
+// object by its own name with its event's parameters.
+TEST(Decompile, CallsThroughMeNameTheObjectsOwnProcedures) {
+    // The method table's entry 0 is the form's public Function Total(x), entry 1 the handler
+    // decompiled (Command1_KeyDown); ThisVCallHresult names an entry by 1C + 4 * entry.
+    const auto extend = [](SyntheticVb& vb, uint32_t form, uint32_t handler, std::vector<uint32_t>&) {
+        const uint32_t total = vb.AddPCodeProc(form, kExit);
+        vb.SetMethods(form, {total, handler}, {"Total", ""});
+        vb.SetInterface(form, "{9C3B26A1-0D6E-4D55-9A4E-2C1F0B7E5A11}", {{0x0108, 0x0705}, {0, 0}});
+        std::vector<uint32_t> stubs;
+        for (uint32_t proc : {total, handler}) {
+            stubs.push_back(vb.AddBytes({0x33, 0xC0, 0xBA, 0, 0, 0, 0, 0xFF, 0xE2}));
+            vb.Put32(stubs.back() + 3, proc);
+        }
+        vb.SetMethodTable(form, 0, stubs);
+    };
+    const auto thisCall = [](uint8_t entry) { return Bytes{0x10, uint8_t(0x1C + 4 * entry), 0, 0, 0}; };
+    Decompiled total;
+    total.extend = extend;
+    total.Run(Cat({RefOf(-0x8C), LdRf(-12), thisCall(0), Slot(0x6C, -0x8C), Slot(0x31, -8), kExit}), {}, "KeyDown");
+    EXPECT_EQ(total.body, (std::vector<std::string>{"  var_8 = Total(var_C)"})) << total.source;
+
+    // KeyDown's parameters pushed from the last: Shift, then KeyCode.
+    Decompiled handler;
+    handler.extend = extend;
+    handler.Run(Cat({LitI4(1), LdRf(-12), thisCall(1), kExit}), {}, "KeyDown");
+    EXPECT_EQ(handler.body, (std::vector<std::string>{"  Command1_KeyDown var_C, 1"})) << handler.source;
+}
+
+// New names the class its pool entry points to: one of the program's objects by its
+// ObjectInfo, the runtime's Collection by its class identifier; another stays the instruction.
+TEST(Decompile, NewNamesTheClassItMakes) {
+    const Bytes storeVar8 = {0xFC, 0xF8, 0xF8, 0xFF};  // FStAd var_8
+    struct Case {
+        uint8_t pool;
+        std::string expected;
+    };
+    // Pool: 0 the button's class, 1 nothing, 2 Reader's ObjectInfo, 3 Collection's record,
+    // 4 a record of another class.
+    for (const Case& c : std::vector<Case>{{2, "Set var_8 = New Reader"},
+                                           {3, "Set var_8 = New Collection"},
+                                           {4, "' New"},
+                                           {7, "' New"}}) {
+        Decompiled d;
+        d.extend = [](SyntheticVb& vb, uint32_t, uint32_t, std::vector<uint32_t>& pool) {
+            pool.push_back(vb.ObjectInfoVa(AddReader(vb)));
+            for (const char* id : {"{A4C4671C-499F-101B-BB78-00AA00383CBB}", "{A4C4671D-499F-101B-BB78-00AA00383CBB}"}) {
+                const uint32_t record = vb.Alloc(12);
+                vb.Put32(record + 4, vb.AddBytes(GuidBytes(id)));
+                pool.push_back(record);
+            }
+        };
+        d.Run(Cat({{0xFD, 0xF4, c.pool, 0}, storeVar8, kExit}));
+        ASSERT_FALSE(d.body.empty()) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected) << d.source;
+    }
+
+    // A new object stored where the code keeps objects for a run of calls (FStAdFunc) is its
+    // variable's: the calls read the variable (pool 2 Reader's ObjectInfo, 3 its interface).
+    Decompiled kept;
+    kept.extend = [](SyntheticVb& vb, uint32_t, uint32_t, std::vector<uint32_t>& pool) {
+        pool.push_back(vb.ObjectInfoVa(AddReader(vb)));
+        pool.push_back(vb.AddBytes(GuidBytes(kReaderId)));
+    };
+    kept.Run(Cat({{0xFD, 0xF4, 2, 0}, Slot(0x19, -0x88), CallThrough(-0x88, 0x3C, 3), kExit}));
+    EXPECT_EQ(kept.body, (std::vector<std::string>{"  Set var_88 = New Reader", "  var_88.Truncate"})) << kept.source;
+}
+
+// Another form's own instance is written by the form's name: its public procedures, its
+// members as a form's (Form2.Show) and its controls; a global that is no form's instance
+// keeps its place.
+TEST(Decompile, OtherFormsByTheirNames) {
+    const uint16_t show = MemberOffset("Form", "Show", kAccessorMethod);
+    const Bytes missing = {0x27, 0xF4, 0xFE};  // LitVar: an omitted argument
+    // Pool: 0 TextBox, 1 the button's class, 2 nothing, then 3 Form2's instance, 4 Form2's
+    // ObjectInfo, 5 Form2's interface, 6 the interface its form members go through, 7 another
+    // global.
+    const auto extend = [](SyntheticVb& vb, uint32_t, uint32_t, std::vector<uint32_t>& pool) {
+        const uint32_t form2 = vb.AddObject("Form2", kFormType);
+        vb.SetMethods(form2, {0}, {"Init"});
+        const uint32_t id = vb.SetInterface(form2, "{6A1F0C2B-3D4E-4F50-8192-A3B4C5D6E7F8}", {{0x0004, 0x0705}});
+        const uint32_t data = vb.Alloc(16);  // the form's variables: its instance at +8
+        vb.Put32(vb.ObjectInfoVa(form2) + 0x1C, data);
+        FormDataWriter form;
+        form.Begin("Form2", static_cast<uint8_t>(ClassOf("Form").classIndex)).End().Raw({0x01});
+        form.Begin("Text2", static_cast<uint8_t>(ClassOf("TextBox").classIndex)).End().Raw({0x02, 0x04});
+        vb.AddForm(form.Body());
+        ASSERT_EQ(pool.size(), 3u);
+        pool.insert(pool.end(), {data + 8, vb.ObjectInfoVa(form2), id,
+                                 vb.AddBytes(GuidBytes("{6A1F0C2A-3D4E-4F50-8192-A3B4C5D6E7F8}")), data});
+    };
+    const auto form2 = [](uint8_t instance) { return Bytes{0x05, instance, 0, 0x24, 4, 0}; };  // ImpAdLdRf; NewIfNullPr
+    const auto call = [](uint16_t offset, uint8_t pool) { return Bytes{0x0D, uint8_t(offset), uint8_t(offset >> 8), pool, 0}; };
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {Cat({LdRf(-12), form2(3), call(0x704, 5)}), "  Form2.Init var_C"},
+             {Cat({missing, missing, form2(3), call(show, 6)}), "  Form2.Show"},
+             {Cat({missing, missing, form2(7), call(show, 6)}), "  ' VCallHresult"},
+             // Control 1 of Form2 (VCallAd), kept in var_88 for its Text (pool 0: TextBox).
+             {Cat({LdRf(-12), form2(3), {0x0F, 0xFC, 0x02}, Slot(0x19, -0x88), Slot(0x08, -0x88),
+                   call(MemberOffset("TextBox", "Text", kAccessorWrite), 0), Slot(0x1A, -0x88)}),
+              "  Form2.Text2 = var_C"},
+         }) {
+        Decompiled d;
+        d.controls = {{"Text1", "TextBox"}};
+        d.extend = extend;
+        d.Run(Cat({c.code, kExit}));
+        ASSERT_FALSE(d.body.empty()) << d.source;
+        EXPECT_TRUE(d.body.back().starts_with(c.expected)) << d.source;
+    }
 }
 
 TEST(Decompile, StoresNameTheirTypesInDimLines) {
