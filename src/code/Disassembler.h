@@ -1,7 +1,7 @@
 // The P-code disassembler: expands an instruction's description template into the
 // comment of its listing line, and recognises the references an instruction makes
 // (string constants, declared library functions, other P-code procedures, runtime
-// imports, members of intrinsic controls), writing an annotation for each.
+// imports, members of intrinsic controls and of other components), writing an annotation for each.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/ComponentMembers.h"
 #include "model/ProcRecord.h"
 #include "platform/Bytes.h"
 
@@ -99,6 +100,11 @@ struct ReferenceDetail {
 // The member of an intrinsic control class that a "%p3" method offset names, as
 // DescribeReference names it; false when the class has no such member.
 bool DescribeMember(uint32_t classIndex, uint16_t methodOffset, ReferenceDetail& detail);
+// The member at a vtable offset of another component's interface, as DescribeReference
+// names it: its class and name, read or written as the type library says; false when the
+// interface is not known or has no member there.
+bool DescribeComponentMember(const ComponentInterfaces& interfaces, const InterfaceId& iid, uint16_t vtableOffset,
+                             ReferenceDetail& detail);
 // rowIndex is the instruction's resolved opcode row.
 ReferenceDetail DescribeReference(const CVBProgram& program, ByteSpan operands, const ProcRecord& record,
                                   uint16_t rowIndex, const ExpansionContext& context = {});
