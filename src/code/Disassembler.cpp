@@ -443,6 +443,7 @@ bool DescribeComponentMember(const ComponentInterfaces& interfaces, const Interf
     const ComponentMember* member = FindComponentMember(interfaces, iid, vtableOffset, &owner);
     if (!member) return false;
     d.kind = ReferenceDetail::Kind::Member;
+    d.component = true;
     d.library = owner->className;
     d.name = member->name;
     switch (member->invokeKind) {

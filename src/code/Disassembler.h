@@ -96,6 +96,9 @@ struct ReferenceDetail {
     std::string name;     // Declare, Import: the function; Member, Event: the member or event
     int32_t accessor = 0; // Member: kAccessorMethod, kAccessorRead or kAccessorWrite
     uint32_t valueKind = 0;  // Member: the catalog's ValueKind of the property's value (0: none known)
+    // Member: of another component's interface, whose property reads return through the
+    // reference pushed first.
+    bool component = false;
 };
 // The member of an intrinsic control class that a "%p3" method offset names, as
 // DescribeReference names it; false when the class has no such member.

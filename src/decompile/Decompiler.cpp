@@ -592,6 +592,13 @@ void Replay::MemberCall(const Ins& ins) {
         // the property's indexes, those below it belong to the enclosing expression.
         size_t ref = 0;
         while (ref < args.size() && !args[ref].isRef) ++ref;
+        if (ref == args.size() && d.component) {
+            // Its reference is not on the stack (an instruction before was not understood):
+            // the values stay where they were, and the call stays visible.
+            for (auto it = args.rbegin(); it != args.rend(); ++it) m_stack.push_back(*it);
+            Unknown(ins);
+            return;
+        }
         if (ref == args.size()) {
             Push(args.empty() ? Atom(member, type) : CallExpr(member, args, 0, args.size(), type));
             return;

@@ -33,6 +33,7 @@
 #include "TestFiles.h"
 #include "analysis/OpenSequence.h"
 #include "decompile/Decompiler.h"
+#include "export/TypeLib.h"
 #include "model/VBProgram.h"
 #include "platform/CodePage.h"
 
@@ -329,6 +330,12 @@ Figure Measure(const CorpusSample& sample) {
     auto program = OpenProgram(sample.file.string(), options, sink);
     EXPECT_TRUE(program) << sample.name;
     if (!program) return {};
+    // The components the corpus carries (the common controls among them) name the members
+    // of their controls, as a user's component folder would.
+    std::vector<fs::path> componentFolders;
+    for (const CorpusSample& s : CorpusSamples())
+        if (s.name.starts_with("tlb-")) componentFolders.push_back(s.file.parent_path());
+    LoadComponentInterfaces(*program, TypeLibLoader(componentFolders));
     // (object, control_event) -> decompiled source, lower case keys.
     std::map<std::pair<std::string, std::string>, std::string> decompiled;
     for (const ProcList& list : program->m_codeLists) {
