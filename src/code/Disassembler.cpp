@@ -444,6 +444,8 @@ bool DescribeComponentMember(const ComponentInterfaces& interfaces, const Interf
     if (!member) return false;
     d.kind = ReferenceDetail::Kind::Member;
     d.component = true;
+    d.paramCount = member->paramCount;
+    d.defaultMember = member->memberId == 0;
     d.library = owner->className;
     d.name = member->name;
     switch (member->invokeKind) {

@@ -97,8 +97,11 @@ struct ReferenceDetail {
     int32_t accessor = 0; // Member: kAccessorMethod, kAccessorRead or kAccessorWrite
     uint32_t valueKind = 0;  // Member: the catalog's ValueKind of the property's value (0: none known)
     // Member: of another component's interface, whose property reads return through the
-    // reference pushed first.
+    // reference pushed before the paramCount arguments; its default member (DISPID 0) is
+    // the one the source does not name.
     bool component = false;
+    uint16_t paramCount = 0;
+    bool defaultMember = false;
 };
 // The member of an intrinsic control class that a "%p3" method offset names, as
 // DescribeReference names it; false when the class has no such member.

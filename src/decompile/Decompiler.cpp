@@ -567,7 +567,9 @@ void Replay::MemberCall(const Ins& ins) {
     if (ownMember) object = d.name == "PopupMenu" && m_object.ownName == "Me" ? std::string() : m_object.ownName;
     std::string member = object.empty() ? d.name : object + "." + d.name;
     // Number is Err's default member, which sources read as Err alone.
-    if (IsDefaultMemberOfControl(object, d) || (errMember == "Number" && d.accessor == kAccessorRead)) member = object;
+    if (IsDefaultMemberOfControl(object, d) || (errMember == "Number" && d.accessor == kAccessorRead) ||
+        (d.defaultMember && !object.empty()))
+        member = object;
     std::vector<Expr> args = PopAll();
     const VT type = VT::Variant;
     if (d.kind == ReferenceDetail::Kind::Member && d.accessor == kAccessorWrite) {
@@ -592,6 +594,8 @@ void Replay::MemberCall(const Ins& ins) {
         // the property's indexes, those below it belong to the enclosing expression.
         size_t ref = 0;
         while (ref < args.size() && !args[ref].isRef) ++ref;
+        // Arguments passed by reference come before it: the type library counts them.
+        if (d.component) ref = d.paramCount < args.size() && args[d.paramCount].isRef ? d.paramCount : args.size();
         if (ref == args.size() && d.component) {
             // Its reference is not on the stack (an instruction before was not understood):
             // the values stay where they were, and the call stays visible.
@@ -1038,6 +1042,21 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::VCall: MemberCall(ins); return;
+    case Op::LateIdLoad: {
+        // A control of another component reads its own properties through IDispatch.
+        const auto control = m_object.componentClasses.find(m_sr);
+        const ComponentMember* member =
+            control == m_object.componentClasses.end() || ops.size < 6
+                ? nullptr
+                : FindComponentMemberById(m_program.m_componentInterfaces, control->second,
+                                          static_cast<int32_t>(LoadU32(ops.data + 2)), InvokeKind::PropertyGet);
+        if (!member) {
+            Unknown(ins);
+            return;
+        }
+        Push(Atom(m_sr + "." + member->name, VT::Variant));
+        return;
+    }
     case Op::ThisVCall: {
         const ReferenceDetail d = DescribeReference(m_program, ops, m_record, ins.d.resolvedIndex, m_context);
         if (d.kind != ReferenceDetail::Kind::Procedure) {
@@ -1672,6 +1691,11 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
             if (!ReadControlHeader(program, form[i], header)) continue;
             formControls.push_back({program.ToUtf8(header.name), header.arrayMember,
                                     header.classIndex > kLastIntrinsicClass});
+            // "Library.Class": the class is the name its library gives it.
+            const std::string_view external = header.externalClass;
+            if (formControls.back().external && !external.empty())
+                object.componentClasses.emplace(formControls.back().name,
+                                                program.ToUtf8(external.substr(external.rfind('.') + 1)));
             if (header.arrayMember) arrays.insert(formControls.back().name);
         }
         break;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ struct DecompileObject {
     std::vector<bool> controlArray;
     // The names of the object's control arrays.
     std::set<std::string, std::less<>> arrayNames;
+    // The controls of other components by name: their class (the component's own name for
+    // it), whose type library names what the code reads from them late-bound.
+    std::map<std::string, std::string, std::less<>> componentClasses;
 };
 
 // Built from the decoded forms (m_forms) and the object's controls.

@@ -434,6 +434,7 @@ constexpr Row kRows[] = {
     {"ImpAdCallI4", S(Op::ImpCall, "push")},
     {"VCallAd", S(Op::VCallAd, {}, kPrecAtom, VT::Object)},
     {"VCallHresult", S(Op::VCall)},
+    {"LateIdLdVar", S(Op::LateIdLoad, {}, kPrecAtom, VT::Variant)},
     {"ThisVCallHresult", S(Op::ThisVCall)},
     {"VarIndexLdVar", S(Op::VarIndexLd, {}, kPrecAtom, VT::Variant)},
     // One-dimensional array elements.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
@@ -45,6 +46,18 @@ inline const ComponentMember* FindComponentMember(const ComponentInterfaces& int
     if (m == members.end() || m->vtableOffset != vtableOffset) return nullptr;
     if (owner) *owner = &it->second;
     return &*m;
+}
+
+// The member of the interface whose class is className with the DISPID memberId, invoked
+// as kind, or null.
+inline const ComponentMember* FindComponentMemberById(const ComponentInterfaces& interfaces,
+                                                      std::string_view className, int32_t memberId, InvokeKind kind) {
+    for (const auto& [iid, interface] : interfaces) {
+        if (interface.className != className) continue;
+        for (const ComponentMember& m : interface.members)
+            if (m.memberId == memberId && m.invokeKind == kind) return &m;
+    }
+    return nullptr;
 }
 
 }  // namespace qm
