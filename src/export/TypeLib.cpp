@@ -138,7 +138,7 @@ std::vector<ComponentMember> Functions(ByteSpan bytes, ByteSpan names, ByteSpan 
     if (!nameOffsets || !memberIds) return members;
     const ByteSpan recordSpan{records, recordsLength};
     size_t at = 0;
-    for (size_t i = 0; i < functions && budget > 0; ++i, --budget) {
+    for (size_t i = 0; i < functions && budget > 0 && members.size() < kMaxInterfaceFunctions; ++i, --budget) {
         uint32_t head = 0, kinds = 0;
         uint16_t vtable = 0, args = 0;
         const size_t length = recordSpan.ReadU32(at, head) ? head & 0xFFFF : 0;
@@ -222,12 +222,13 @@ bool ReadMsftInterfaces(ByteSpan bytes, ComponentInterfaces& interfaces) {
         InterfaceId iid;
         std::copy(guid, guid + 16, iid.begin());
         if (interfaces.count(iid)) continue;
-        std::string_view className = classNames[i];
-        if (!IsIdentifier(className)) className = NameAt(names, nameOffset);
+        const bool isDefault = IsIdentifier(classNames[i]);
+        const std::string_view className = isDefault ? classNames[i] : NameAt(names, nameOffset);
         if (!IsIdentifier(className)) continue;
         std::vector<ComponentMember> members = Functions(bytes, names, info(i), budget);
         if (members.empty()) continue;
         interfaces.emplace(iid, ComponentInterface{std::string(className), std::move(members)});
+        if (isDefault) interfaces.defaults.emplace(className, iid);
     }
     return true;
 }

@@ -38,12 +38,16 @@ bool ReadTypeLibAttr(ByteSpan file, TypeLibAttr& attr);
 // infos), while a hostile library could point every type info at one large record block.
 inline constexpr size_t kMaxTypeLibFunctions = size_t{1} << 18;
 inline constexpr size_t kMaxTypeLibImplTypes = size_t{1} << 16;
+// Functions kept of one interface: the largest of the corpus's controls has a few hundred,
+// and a lookup by dispatch id goes through them all.
+inline constexpr size_t kMaxInterfaceFunctions = 2048;
 
 // Adds to interfaces each interface of a type library in MSFT layout that code calls
 // through its vtable (an interface, or a dual dispinterface), with its functions; an
-// identifier already present keeps its entry. Functions whose record or name cannot be
-// read, or whose name is not an identifier, are left out. False when bytes hold no
-// type library.
+// identifier already present keeps its entry, a class already present its default
+// interface. Functions whose record or name cannot be read, or whose name is not an
+// identifier, are left out, and those past kMaxInterfaceFunctions. False when bytes hold
+// no type library.
 bool ReadMsftInterfaces(ByteSpan bytes, ComponentInterfaces& interfaces);
 
 // The same for a file's bytes: a bare type library or a PE file's "TYPELIB" resource.

@@ -33,7 +33,11 @@ struct ComponentInterface {
 // An interface identifier as its 16 bytes are stored (in a file and in a type library).
 using InterfaceId = std::array<uint8_t, 16>;
 
-using ComponentInterfaces = std::map<InterfaceId, ComponentInterface>;
+// The interfaces by identifier, and for each class the interface it has as its default:
+// a control's properties read late-bound are that interface's.
+struct ComponentInterfaces : std::map<InterfaceId, ComponentInterface> {
+    std::map<std::string, InterfaceId, std::less<>> defaults;
+};
 
 // The member at vtableOffset of the interface iid, or null.
 inline const ComponentMember* FindComponentMember(const ComponentInterfaces& interfaces, const InterfaceId& iid,
@@ -48,15 +52,15 @@ inline const ComponentMember* FindComponentMember(const ComponentInterfaces& int
     return &*m;
 }
 
-// The member of the interface whose class is className with the DISPID memberId, invoked
-// as kind, or null.
+// The member of the default interface of the class className with the DISPID memberId,
+// invoked as kind, or null.
 inline const ComponentMember* FindComponentMemberById(const ComponentInterfaces& interfaces,
                                                       std::string_view className, int32_t memberId, InvokeKind kind) {
-    for (const auto& [iid, interface] : interfaces) {
-        if (interface.className != className) continue;
-        for (const ComponentMember& m : interface.members)
-            if (m.memberId == memberId && m.invokeKind == kind) return &m;
-    }
+    const auto d = interfaces.defaults.find(className);
+    const auto it = d == interfaces.defaults.end() ? interfaces.end() : interfaces.find(d->second);
+    if (it == interfaces.end()) return nullptr;
+    for (const ComponentMember& m : it->second.members)
+        if (m.memberId == memberId && m.invokeKind == kind) return &m;
     return nullptr;
 }
 

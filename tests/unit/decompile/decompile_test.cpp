@@ -155,6 +155,7 @@ struct Decompiled : LoadedProgram {
             InterfaceId key;
             std::copy(b.begin(), b.end(), key.begin());
             program->m_componentInterfaces[key] = interface;
+            program->m_componentInterfaces.defaults.emplace(interface.className, key);
         }
         BuildCode(*program);
         ASSERT_EQ(program->m_codeLists.size(), 1u);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
 #include <fstream>
 
 #include "ExportFixtures.h"
@@ -163,6 +164,12 @@ TEST(TypeLib, ReadsTheFunctionsOfTheInterfacesCodeCallsThroughVtables) {
             EXPECT_EQ(m->paramCount, c.params);
             EXPECT_EQ(m->memberId, c.id);
         }
+        // Only a class's default interface answers for its late-bound properties.
+        EXPECT_EQ(interfaces.defaults, (std::map<std::string, InterfaceId, std::less<>>{{"ListView", Iid(2)}}));
+        const ComponentMember* items = FindComponentMemberById(interfaces, "ListView", 7, InvokeKind::PropertyGet);
+        ASSERT_NE(items, nullptr);
+        EXPECT_EQ(items->vtableOffset, 0x54);
+        EXPECT_EQ(FindComponentMemberById(interfaces, "IListItems", 3, InvokeKind::Func), nullptr);
     }
 }
 
