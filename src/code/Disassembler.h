@@ -1,7 +1,8 @@
 // The P-code disassembler: expands an instruction's description template into the
 // comment of its listing line, and recognises the references an instruction makes
 // (string constants, declared library functions, other P-code procedures, runtime
-// imports, members of intrinsic controls and of other components), writing an annotation for each.
+// imports, members of intrinsic controls and of other components' interfaces), writing
+// an annotation for each.
 #pragma once
 
 #include <array>
