@@ -131,9 +131,9 @@ const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"info", "FILE [--json] [--codepage CP]", "the program's headers, imports, objects and components",
          RunInfo},
-        {"code", "FILE [--object NAME] [--json] [--codepage CP]",
+        {"code", "FILE [--object NAME] [--json] [--typelib-path P] [--codepage CP]",
          "each object's event handlers and the procedures they call, with their P-code listings", RunCode},
-        {"decompile", "FILE [--object NAME] [--json] [--codepage CP]",
+        {"decompile", "FILE [--object NAME] [--json] [--typelib-path P] [--codepage CP]",
          "each object's P-code procedures as Visual Basic source", RunDecompile},
         {"forms", "FILE [--json] [--no-properties] [--codepage CP]",
          "every form's controls with their decoded properties, the embedded pictures and the components", RunForms},

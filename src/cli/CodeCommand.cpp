@@ -5,12 +5,13 @@
 #include "cli/Json.h"
 #include "cli/ProgramJson.h"
 #include "code/CodeListing.h"
+#include "export/TypeLib.h"
 
 namespace qm::cli {
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: quillmarsh code FILE [--object NAME] [--json] [--codepage CP]\n";
+constexpr std::string_view kUsage = "usage: quillmarsh code FILE [--object NAME] [--json] [--typelib-path P] [--codepage CP]\n";
 
 // One object with controls, or a module or class, as the code view shows it.
 struct ObjectCode {
@@ -95,7 +96,8 @@ void WriteCodeJson(JsonWriter& j, const CVBProgram& p, bool withListings) {
 int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     Args args;
     std::string error;
-    if (!args.Parse(argv, {"--json"}, {"--object", "--codepage"}, error) || args.Positional().size() != 1) {
+    if (!args.Parse(argv, {"--json"}, {"--object", "--typelib-path", "--codepage"}, error) ||
+        args.Positional().size() != 1) {
         err << "quillmarsh code: " << (error.empty() ? "expected one FILE" : error) << '\n' << kUsage;
         return kExitUsage;
     }
@@ -103,6 +105,8 @@ int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     options.analysis.m_bParseEvents = 1;
     auto program = OpenProgram(args.Positional()[0], args, err, options);
     if (!program) return kExitFailed;
+    // Before any listing is made: calls through the components' interfaces name their members.
+    LoadComponentInterfaces(*program, TypeLibLoader::ForProgram(program->Path(), args.Value("--typelib-path")));
     std::vector<ObjectCode> objects = ObjectsWithCode(*program);
     if (args.Has("--object")) {
         const std::string wanted = args.Value("--object");

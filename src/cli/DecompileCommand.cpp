@@ -4,12 +4,13 @@
 #include "cli/Json.h"
 #include "cli/Output.h"
 #include "decompile/Decompiler.h"
+#include "export/TypeLib.h"
 
 namespace qm::cli {
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: quillmarsh decompile FILE [--object NAME] [--json] [--codepage CP]\n";
+constexpr std::string_view kUsage = "usage: quillmarsh decompile FILE [--object NAME] [--json] [--typelib-path P] [--codepage CP]\n";
 
 // One object with controls and its procedures as source, each procedure once.
 struct ObjectSource {
@@ -59,7 +60,8 @@ void WriteJson(const std::vector<ObjectSource>& objects, std::ostream& out) {
 int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     Args args;
     std::string error;
-    if (!args.Parse(argv, {"--json"}, {"--object", "--codepage"}, error) || args.Positional().size() != 1) {
+    if (!args.Parse(argv, {"--json"}, {"--object", "--typelib-path", "--codepage"}, error) ||
+        args.Positional().size() != 1) {
         err << "quillmarsh decompile: " << (error.empty() ? "expected one FILE" : error) << '\n' << kUsage;
         return kExitUsage;
     }
@@ -73,6 +75,7 @@ int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::o
         err << "quillmarsh decompile: the program is native code; only P-code is decompiled\n";
         return kExitFailed;
     }
+    LoadComponentInterfaces(*program, TypeLibLoader::ForProgram(program->Path(), args.Value("--typelib-path")));
     const std::string wanted = args.Value("--object");
     std::vector<ObjectSource> objects;
     for (const ProcList& list : program->m_codeLists) {

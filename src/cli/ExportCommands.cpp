@@ -50,6 +50,7 @@ int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, st
                            "FILE DIR [--with-code] [--typelib-path P] [--codepage CP]", args, err, status,
                            {"--with-code"});
     if (!program) return status;
+    const TypeLibLoader loader = TypeLibLoader::ForProgram(program->Path(), args.Value("--typelib-path"));
     // With code, each form file ends with its object's procedures as decompiled source.
     FormCodeSource codeOf;
     if (args.Has("--with-code") && program->m_bPCode) {
@@ -60,8 +61,8 @@ int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, st
                 if (d.firstOfBody) code += "\n" + d.source + "\n";
             return code;
         };
+        LoadComponentInterfaces(*program, loader);
     }
-    const TypeLibLoader loader = TypeLibLoader::ForProgram(program->Path(), args.Value("--typelib-path"));
     StreamMessageSink sink(err);
     NullExportProgress progress;
     std::string summary;

@@ -366,7 +366,14 @@ private:
         const bool ok = U16(0, w) && U16(2, index) && PoolEntry(index, v);
         const uint8_t* guid = ok ? m_program.VaToImage(v, kClassIdSize) : nullptr;
         uint32_t classIndex = 0;
-        if (guid && FindControlClass(ReadClassId(guid), classIndex)) DescribeMember(classIndex, w, d);
+        if (!guid) return;
+        if (FindControlClass(ReadClassId(guid), classIndex)) {
+            DescribeMember(classIndex, w, d);
+            return;
+        }
+        InterfaceId iid;
+        std::copy(guid, guid + kClassIdSize, iid.begin());
+        DescribeComponentMember(m_program.m_componentInterfaces, iid, w, d);
     }
 
     const CVBProgram& m_program;
@@ -427,6 +434,26 @@ bool DescribeMember(uint32_t classIndex, uint16_t methodOffset, ReferenceDetail&
     d.name = StripTrailingUnderscores(member->name);
     d.accessor = member->accessor;
     d.valueKind = member->kind;
+    return true;
+}
+
+bool DescribeComponentMember(const ComponentInterfaces& interfaces, const InterfaceId& iid, uint16_t vtableOffset,
+                             ReferenceDetail& d) {
+    const ComponentInterface* owner = nullptr;
+    const ComponentMember* member = FindComponentMember(interfaces, iid, vtableOffset, &owner);
+    if (!member) return false;
+    d.kind = ReferenceDetail::Kind::Member;
+    d.component = true;
+    d.paramCount = member->paramCount;
+    d.defaultMember = member->memberId == 0;
+    d.library = owner->className;
+    d.name = member->name;
+    switch (member->invokeKind) {
+    case InvokeKind::PropertyGet: d.accessor = kAccessorRead; break;
+    case InvokeKind::PropertyPut:
+    case InvokeKind::PropertyPutRef: d.accessor = kAccessorWrite; break;
+    default: d.accessor = kAccessorMethod; break;
+    }
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The P-code disassembler: expands an instruction's description template into the
 // comment of its listing line, and recognises the references an instruction makes
 // (string constants, declared library functions, other P-code procedures, runtime
-// imports, members of intrinsic controls), writing an annotation for each.
+// imports, members of intrinsic controls and of other components' interfaces), writing
+// an annotation for each.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/ComponentMembers.h"
 #include "model/ProcRecord.h"
 #include "platform/Bytes.h"
 
@@ -95,10 +97,21 @@ struct ReferenceDetail {
     std::string name;     // Declare, Import: the function; Member, Event: the member or event
     int32_t accessor = 0; // Member: kAccessorMethod, kAccessorRead or kAccessorWrite
     uint32_t valueKind = 0;  // Member: the catalog's ValueKind of the property's value (0: none known)
+    // Member: of another component's interface, whose property reads return through the
+    // reference pushed before the paramCount arguments; its default member (DISPID 0) is
+    // the one the source does not name.
+    bool component = false;
+    uint16_t paramCount = 0;
+    bool defaultMember = false;
 };
 // The member of an intrinsic control class that a "%p3" method offset names, as
 // DescribeReference names it; false when the class has no such member.
 bool DescribeMember(uint32_t classIndex, uint16_t methodOffset, ReferenceDetail& detail);
+// The member at a vtable offset of another component's interface, as DescribeReference
+// names it: its class and name, read or written as the type library says; false when the
+// interface is not known or has no member there.
+bool DescribeComponentMember(const ComponentInterfaces& interfaces, const InterfaceId& iid, uint16_t vtableOffset,
+                             ReferenceDetail& detail);
 // rowIndex is the instruction's resolved opcode row.
 ReferenceDetail DescribeReference(const CVBProgram& program, ByteSpan operands, const ProcRecord& record,
                                   uint16_t rowIndex, const ExpansionContext& context = {});

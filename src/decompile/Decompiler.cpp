@@ -831,7 +831,9 @@ void Replay::MemberCall(const Ins& ins) {
     if (ownMember) object = d.name == "PopupMenu" && m_object.ownName == "Me" ? std::string() : m_object.ownName;
     std::string member = object.empty() ? d.name : object + "." + d.name;
     // Number is Err's default member, which sources read as Err alone.
-    if (IsDefaultMemberOfControl(object, d) || (errMember == "Number" && d.accessor == kAccessorRead)) member = object;
+    if (IsDefaultMemberOfControl(object, d) || (errMember == "Number" && d.accessor == kAccessorRead) ||
+        (d.defaultMember && !object.empty()))
+        member = object;
     std::vector<Expr> args = PopAll();
     const VT type = d.valueKind == vkBoolean ? VT::Boolean : VT::Variant;
     if (d.kind == ReferenceDetail::Kind::Member && d.accessor == kAccessorWrite) {
@@ -856,6 +858,15 @@ void Replay::MemberCall(const Ins& ins) {
         // the property's indexes, those below it belong to the enclosing expression.
         size_t ref = 0;
         while (ref < args.size() && !args[ref].isRef) ++ref;
+        // Arguments passed by reference come before it: the type library counts them.
+        if (d.component) ref = d.paramCount < args.size() && args[d.paramCount].isRef ? d.paramCount : args.size();
+        if (ref == args.size() && d.component) {
+            // Its reference is not on the stack (an instruction before was not understood):
+            // the values stay where they were, and the call stays visible.
+            for (auto it = args.rbegin(); it != args.rend(); ++it) m_stack.push_back(*it);
+            Unknown(ins);
+            return;
+        }
         if (ref == args.size()) {
             Push(args.empty() ? Atom(member, type) : CallExpr(member, args, 0, args.size(), type));
             return;
@@ -1559,6 +1570,21 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::VCall: MemberCall(ins); return;
+    case Op::LateIdLoad: {
+        // A control of another component reads its own properties through IDispatch.
+        const auto control = m_object.componentClasses.find(m_sr);
+        const ComponentMember* member =
+            control == m_object.componentClasses.end() || ops.size < 6
+                ? nullptr
+                : FindComponentMemberById(m_program.m_componentInterfaces, control->second,
+                                          static_cast<int32_t>(LoadU32(ops.data + 2)), InvokeKind::PropertyGet);
+        if (!member) {
+            Unknown(ins);
+            return;
+        }
+        Push(Atom(m_sr + "." + member->name, VT::Variant));
+        return;
+    }
     case Op::ThisVCall: {
         const ReferenceDetail d = DescribeReference(m_program, ops, m_record, ins.d.resolvedIndex, m_context);
         if (d.kind != ReferenceDetail::Kind::Procedure) {
@@ -2226,9 +2252,11 @@ bool IsFormLikeClass(std::string_view name) {
 
 // The names a control reference's index selects in the form-like object called name: the
 // object itself ("Me") first, then its controls (see DecompileObject::controlNames); arrays
-// receives the names of its control arrays.
+// receives the names of its control arrays, componentClasses (when given) the classes of its
+// other components' controls.
 std::vector<std::string> FormControlNames(const CVBProgram& program, std::string_view name,
-                                          std::set<std::string>& arrays) {
+                                          std::set<std::string>& arrays,
+                                          std::map<std::string, std::string, std::less<>>* componentClasses = nullptr) {
     struct FormControl {
         std::string name;
         bool arrayMember = false;
@@ -2242,6 +2270,11 @@ std::vector<std::string> FormControlNames(const CVBProgram& program, std::string
             if (!ReadControlHeader(program, form[i], header)) continue;
             formControls.push_back({program.ToUtf8(header.name), header.arrayMember,
                                     header.classIndex > kLastIntrinsicClass});
+            // "Library.Class": the class is the name its library gives it.
+            const std::string_view external = header.externalClass;
+            if (componentClasses && formControls.back().external && !external.empty())
+                componentClasses->emplace(formControls.back().name,
+                                          program.ToUtf8(external.substr(external.rfind('.') + 1)));
             if (header.arrayMember) arrays.insert(formControls.back().name);
         }
         break;
@@ -2339,7 +2372,7 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
         controlInfoNames.push_back(std::move(name));
     }
     std::set<std::string> arrays;
-    object.controlNames = FormControlNames(program, program.ObjectName(descriptor), arrays);
+    object.controlNames = FormControlNames(program, program.ObjectName(descriptor), arrays, &object.componentClasses);
     object.controlNameSet.insert(object.controlNames.begin(), object.controlNames.end());
     // The elements of a control array share their name in the form.
     for (const std::string& n : controlInfoNames) {

@@ -90,6 +90,9 @@ struct DecompileObject {
         size_t params = 0;
     };
     std::map<uint32_t, Handler> handlers;
+    // The controls of other components by name: their class (the component's own name for
+    // it), whose type library names what the code reads from them late-bound.
+    std::map<std::string, std::string, std::less<>> componentClasses;
 };
 
 // Built from the decoded forms (m_forms) and the object's controls.

@@ -447,6 +447,7 @@ constexpr Row kRows[] = {
     {"VCallAd", S(Op::VCallAd, {}, kPrecAtom, VT::Object)},
     {"VCallHresult", S(Op::VCall)},
     {"VCallFPR8", S(Op::VCall)},  // the same call, its result (if any) on the FPU's stack: Err.Clear compiles to it
+    {"LateIdLdVar", S(Op::LateIdLoad, {}, kPrecAtom, VT::Variant)},
     {"ThisVCallHresult", S(Op::ThisVCall)},
     {"New", S(Op::NewObject, {}, kPrecAtom, VT::Object)},
     {"VarIndexLdVar", S(Op::VarIndexLd, {}, kPrecAtom, VT::Variant)},

@@ -75,6 +75,7 @@ enum class Op : uint8_t {
     ImpCall,       // call through the constant pool ("%p1"); text "push": the result is pushed
     VCallAd,       // push the control of index "%i"
     VCall,         // call a member ("%p3") of the object register
+    LateIdLoad,    // push the property of DISPID +2 (32-bit) of the object register, read late-bound
     ThisVCall,     // call a procedure of the object's own method table ("%p2")
     VarIndexLd,    // push array(indices): pops the array, then the count at +2 of indices
     AryLoad,       // push array(index): pops the array, then the index

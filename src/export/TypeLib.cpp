@@ -1,5 +1,6 @@
 #include "export/TypeLib.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +8,7 @@
 
 #include "export/PeResource.h"
 #include "export/SafeName.h"
+#include "model/VBProgram.h"
 
 namespace qm {
 
@@ -19,7 +21,10 @@ constexpr uint32_t kMsftHelpDllFlag = 0x100;
 // Segment directory: 15 entries of {offset, length, two reserved}; the GUID table is entry 5.
 constexpr size_t kSegmentEntrySize = 16;
 constexpr size_t kSegmentCount = 15;
+constexpr size_t kTypeInfoSegment = 0;
+constexpr size_t kRefSegment = 3;
 constexpr size_t kGuidSegment = 5;
+constexpr size_t kNameSegment = 7;
 // No component carries a type library anywhere near this; larger files are not read.
 constexpr uintmax_t kMaxComponentFileSize = 128u * 1024 * 1024;
 
@@ -42,23 +47,205 @@ std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
+// Where the segment directory of a library in MSFT layout starts, after the header and
+// the type-info offsets; false when it does not fit.
+bool SegmentDirectory(ByteSpan bytes, size_t& at) {
+    uint32_t magic = 0, varFlags = 0, typeInfoCount = 0;
+    if (!bytes.ReadU32(0, magic) || magic != kMsftMagic || !bytes.ReadU32(20, varFlags) ||
+        !bytes.ReadU32(32, typeInfoCount))
+        return false;
+    // 64-bit arithmetic: the count comes from the file.
+    const uint64_t segments = kMsftHeaderSize + ((varFlags & kMsftHelpDllFlag) ? 4 : 0) + 4ull * typeInfoCount;
+    if (segments + kSegmentEntrySize * kSegmentCount > bytes.size) return false;
+    at = static_cast<size_t>(segments);
+    return true;
+}
+
+// A segment of the directory as a checked sub-span: empty when it lies outside bytes.
+ByteSpan Segment(ByteSpan bytes, size_t directory, size_t index) {
+    uint32_t offset = 0, length = 0;
+    if (!bytes.ReadU32(directory + kSegmentEntrySize * index, offset) ||
+        !bytes.ReadU32(directory + kSegmentEntrySize * index + 4, length))
+        return {};
+    const uint8_t* p = bytes.At(offset, length);
+    return p ? ByteSpan{p, length} : ByteSpan{};
+}
+
+// The type-info record and the function record, as far as members need them.
+constexpr size_t kTypeInfoSize = 0x64;
+constexpr size_t kTypeKindAt = 0x00;     // TYPEKIND in the low 4 bits
+constexpr size_t kMemberBlockAt = 0x04;  // offset of the function and variable records
+constexpr size_t kElementsAt = 0x18;     // functions in the low word, variables in the high
+constexpr size_t kTypeGuidAt = 0x2C;     // offset in the GUID table, or -1
+constexpr size_t kTypeFlagsAt = 0x30;
+constexpr size_t kTypeNameAt = 0x34;     // offset in the name table
+constexpr size_t kImplTypesAt = 0x54;    // coclass: offset of its first entry in the reference table
+constexpr uint32_t kTypeKindMask = 0xF;
+constexpr uint32_t kKindInterface = 3;
+constexpr uint32_t kKindDispatch = 4;
+constexpr uint32_t kKindCoclass = 5;
+constexpr uint32_t kTypeFlagDual = 0x40;
+
+constexpr size_t kFunctionVtableAt = 0x0C;  // INT16; the low bit is not part of the offset
+constexpr size_t kFunctionKindsAt = 0x10;   // bits 3-6: INVOKEKIND; bit 14: the last parameter is the return value
+constexpr size_t kFunctionArgsAt = 0x14;
+constexpr size_t kFunctionRecordMin = 0x18;
+constexpr uint32_t kFunctionHasRetval = 0x4000;
+
+// A reference-table entry: the implemented type (its offset in the type-info table; an
+// imported one has its low bit set), its IMPLTYPEFLAGS, custom data, the next entry.
+constexpr size_t kRefEntrySize = 16;
+constexpr uint32_t kImplDefault = 1;
+constexpr uint32_t kImplSource = 2;
+
+// A name-table entry: three words, the low byte of the third the name's length, then the name.
+constexpr size_t kNameIntroSize = 12;
+constexpr size_t kNameLengthAt = 8;
+
+bool IsIdentifier(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+// The name at offset of the name table, or empty when it cannot be read.
+std::string_view NameAt(ByteSpan names, uint32_t offset) {
+    const uint8_t* intro = names.At(offset, kNameIntroSize);
+    if (!intro) return {};
+    const size_t length = LoadU32(intro + kNameLengthAt) & 0xFF;
+    // The intro lies inside names, so its end does not wrap.
+    const uint8_t* p = names.At(size_t{offset} + kNameIntroSize, length);
+    return p ? std::string_view(reinterpret_cast<const char*>(p), length) : std::string_view();
+}
+
+// The functions of the type info whose record is at info, in vtable order; budget counts
+// the function records every type info may still read.
+std::vector<ComponentMember> Functions(ByteSpan bytes, ByteSpan names, ByteSpan info, size_t& budget) {
+    std::vector<ComponentMember> members;
+    uint32_t block = 0, elements = 0, recordsLength = 0;
+    if (!info.ReadU32(kMemberBlockAt, block) || !info.ReadU32(kElementsAt, elements) ||
+        !bytes.ReadU32(block, recordsLength))
+        return members;
+    const size_t functions = elements & 0xFFFF;
+    const size_t variables = elements >> 16;
+    // The records, then one member id and one name offset per function and variable.
+    const uint8_t* records = bytes.At(size_t{block} + 4, recordsLength);
+    const uint8_t* nameOffsets = records ? bytes.At(size_t{block} + 4 + recordsLength + 4 * (functions + variables),
+                                                    4 * functions)
+                                         : nullptr;
+    const uint8_t* memberIds = records ? bytes.At(size_t{block} + 4 + recordsLength, 4 * functions) : nullptr;
+    if (!nameOffsets || !memberIds) return members;
+    const ByteSpan recordSpan{records, recordsLength};
+    size_t at = 0;
+    for (size_t i = 0; i < functions && budget > 0 && members.size() < kMaxInterfaceFunctions; ++i, --budget) {
+        uint32_t head = 0, kinds = 0;
+        uint16_t vtable = 0, args = 0;
+        const size_t length = recordSpan.ReadU32(at, head) ? head & 0xFFFF : 0;
+        if (length < kFunctionRecordMin || !recordSpan.At(at, length)) break;  // the next record cannot be found
+        recordSpan.ReadU16(at + kFunctionVtableAt, vtable);
+        recordSpan.ReadU32(at + kFunctionKindsAt, kinds);
+        recordSpan.ReadU16(at + kFunctionArgsAt, args);
+        at += length;
+        const uint32_t invoke = (kinds >> 3) & 0xF;
+        if ((vtable & 0x8000) || (invoke != 1 && invoke != 2 && invoke != 4 && invoke != 8)) continue;
+        const std::string_view name = NameAt(names, LoadU32(nameOffsets + 4 * i));
+        if (!IsIdentifier(name)) continue;
+        ComponentMember m;
+        m.vtableOffset = static_cast<uint16_t>(vtable & ~1u);
+        m.memberId = static_cast<int32_t>(LoadU32(memberIds + 4 * i));
+        m.invokeKind = static_cast<InvokeKind>(invoke);
+        m.paramCount = (kinds & kFunctionHasRetval) && args > 0 ? static_cast<uint16_t>(args - 1) : args;
+        m.name = name;
+        members.push_back(std::move(m));
+    }
+    // One member per offset, the first record's.
+    std::stable_sort(members.begin(), members.end(),
+                     [](const ComponentMember& a, const ComponentMember& b) { return a.vtableOffset < b.vtableOffset; });
+    members.erase(std::unique(members.begin(), members.end(),
+                              [](const ComponentMember& a, const ComponentMember& b) {
+                                  return a.vtableOffset == b.vtableOffset;
+                              }),
+                  members.end());
+    return members;
+}
+
 }  // namespace
 
+bool ReadMsftInterfaces(ByteSpan bytes, ComponentInterfaces& interfaces) {
+    size_t directory = 0;
+    uint32_t declared = 0;
+    if (!SegmentDirectory(bytes, directory) || !bytes.ReadU32(32, declared)) return false;
+    const ByteSpan infos = Segment(bytes, directory, kTypeInfoSegment);
+    const ByteSpan refs = Segment(bytes, directory, kRefSegment);
+    const ByteSpan guids = Segment(bytes, directory, kGuidSegment);
+    const ByteSpan names = Segment(bytes, directory, kNameSegment);
+    const size_t count = std::min<size_t>(declared, infos.size / kTypeInfoSize);
+    auto info = [&](size_t i) { return ByteSpan{infos.data + i * kTypeInfoSize, kTypeInfoSize}; };
+
+    // The classes' default interfaces give the names the interfaces are known by.
+    std::vector<std::string_view> classNames(count);
+    size_t implBudget = kMaxTypeLibImplTypes;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t kind = 0, entry = 0, nameOffset = 0;
+        if (!info(i).ReadU32(kTypeKindAt, kind) || (kind & kTypeKindMask) != kKindCoclass ||
+            !info(i).ReadU32(kImplTypesAt, entry) || !info(i).ReadU32(kTypeNameAt, nameOffset))
+            continue;
+        const std::string_view name = NameAt(names, nameOffset);
+        for (; entry != UINT32_MAX && implBudget > 0; --implBudget) {
+            uint32_t type = 0, flags = 0, next = 0;
+            if (!refs.At(entry, kRefEntrySize)) break;
+            refs.ReadU32(entry, type);
+            refs.ReadU32(size_t{entry} + 4, flags);
+            refs.ReadU32(size_t{entry} + 12, next);
+            const size_t index = type / kTypeInfoSize;
+            if ((flags & (kImplDefault | kImplSource)) == kImplDefault && type % kTypeInfoSize == 0 &&
+                index < count && classNames[index].empty())
+                classNames[index] = name;
+            entry = next;
+        }
+    }
+
+    size_t budget = kMaxTypeLibFunctions;
+    for (size_t i = 0; i < count && budget > 0; ++i) {
+        uint32_t kind = 0, flags = 0, guidOffset = 0, nameOffset = 0;
+        info(i).ReadU32(kTypeKindAt, kind);
+        info(i).ReadU32(kTypeFlagsAt, flags);
+        info(i).ReadU32(kTypeGuidAt, guidOffset);
+        info(i).ReadU32(kTypeNameAt, nameOffset);
+        kind &= kTypeKindMask;
+        // A dispinterface that is not dual is only reached through IDispatch: its records
+        // carry no vtable offset that code calls.
+        if (kind != kKindInterface && !(kind == kKindDispatch && (flags & kTypeFlagDual))) continue;
+        const uint8_t* guid = guids.At(guidOffset, 16);
+        if (!guid) continue;
+        InterfaceId iid;
+        std::copy(guid, guid + 16, iid.begin());
+        if (interfaces.count(iid)) continue;
+        const bool isDefault = IsIdentifier(classNames[i]);
+        const std::string_view className = isDefault ? classNames[i] : NameAt(names, nameOffset);
+        if (!IsIdentifier(className)) continue;
+        std::vector<ComponentMember> members = Functions(bytes, names, info(i), budget);
+        if (members.empty()) continue;
+        interfaces.emplace(iid, ComponentInterface{std::string(className), std::move(members)});
+        if (isDefault) interfaces.defaults.emplace(className, iid);
+    }
+    return true;
+}
+
+bool ReadTypeLibInterfaces(ByteSpan file, ComponentInterfaces& interfaces) {
+    if (ReadMsftInterfaces(file, interfaces)) return true;
+    ByteSpan resource;
+    return FindPeResource(file, "TYPELIB", resource) && ReadMsftInterfaces(resource, interfaces);
+}
+
 bool ReadMsftAttr(ByteSpan bytes, TypeLibAttr& attr) {
-    uint32_t magic = 0, posGuid = 0, lcid = 0, varFlags = 0, version = 0, typeInfoCount = 0;
-    if (!bytes.ReadU32(0, magic) || magic != kMsftMagic) return false;
-    if (!bytes.ReadU32(8, posGuid) || !bytes.ReadU32(12, lcid) || !bytes.ReadU32(20, varFlags) ||
-        !bytes.ReadU32(24, version) || !bytes.ReadU32(32, typeInfoCount))
+    size_t directory = 0;
+    uint32_t posGuid = 0, lcid = 0, version = 0;
+    if (!SegmentDirectory(bytes, directory) || !bytes.ReadU32(8, posGuid) || !bytes.ReadU32(12, lcid) ||
+        !bytes.ReadU32(24, version))
         return false;
-    // The type-info offsets follow the header; the segment directory follows them.
-    // 64-bit arithmetic: the count comes from the file.
-    uint64_t segments = kMsftHeaderSize + ((varFlags & kMsftHelpDllFlag) ? 4 : 0) + 4ull * typeInfoCount;
-    if (segments + kSegmentEntrySize * kSegmentCount > bytes.size) return false;
-    uint32_t guidOffset = 0, guidLength = 0;
-    const size_t guidEntry = static_cast<size_t>(segments) + kSegmentEntrySize * kGuidSegment;
-    if (!bytes.ReadU32(guidEntry, guidOffset) || !bytes.ReadU32(guidEntry + 4, guidLength)) return false;
-    if (posGuid > guidLength || guidLength - posGuid < 16) return false;
-    const uint8_t* guid = bytes.At(static_cast<size_t>(guidOffset) + posGuid, 16);
+    const uint8_t* guid = Segment(bytes, directory, kGuidSegment).At(posGuid, 16);
     if (!guid) return false;
     attr.guid = ReadClassId(guid);
     attr.lcid = lcid;
@@ -125,6 +312,19 @@ std::optional<std::filesystem::path> TypeLibLoader::FindComponent(std::string_vi
         if (match) return match;
     }
     return std::nullopt;
+}
+
+bool TypeLibLoader::LoadInterfaces(std::string_view fileName, ComponentInterfaces& interfaces) const {
+    const std::optional<std::filesystem::path> path = FindComponent(fileName);
+    if (!path) return false;
+    const std::vector<uint8_t> bytes = ReadWholeFile(*path);
+    return ReadTypeLibInterfaces({bytes.data(), bytes.size()}, interfaces);
+}
+
+void LoadComponentInterfaces(CVBProgram& program, const TypeLibLoader& loader) {
+    // The component walk keeps the first entry of each file name.
+    for (const ComponentEntry& component : program.m_components)
+        loader.LoadInterfaces(component.fileName, program.m_componentInterfaces);
 }
 
 bool TypeLibLoader::LoadTypeLib(std::string_view fileName, TypeLibAttr& attr) const {

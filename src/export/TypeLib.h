@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "forms/ControlCatalog.h"
+#include "model/ComponentMembers.h"
 #include "platform/Bytes.h"
 
 namespace qm {
+
+class CVBProgram;
 
 // What the platform's library attribute query gives, as far as references need it.
 struct TypeLibAttr {
@@ -29,6 +32,26 @@ bool ReadMsftAttr(ByteSpan bytes, TypeLibAttr& attr);
 // Reads the attributes of the type library held by a file's bytes: a bare type
 // library, or a PE file carrying one as its first "TYPELIB" resource.
 bool ReadTypeLibAttr(ByteSpan file, TypeLibAttr& attr);
+
+// Reading a type library's interfaces does at most this much: no component comes near
+// either (the common controls' library holds about 3,000 function records and 200 type
+// infos), while a hostile library could point every type info at one large record block.
+inline constexpr size_t kMaxTypeLibFunctions = size_t{1} << 18;
+inline constexpr size_t kMaxTypeLibImplTypes = size_t{1} << 16;
+// Functions kept of one interface: the largest of the corpus's controls has a few hundred,
+// and a lookup by dispatch id goes through them all.
+inline constexpr size_t kMaxInterfaceFunctions = 2048;
+
+// Adds to interfaces each interface of a type library in MSFT layout that code calls
+// through its vtable (an interface, or a dual dispinterface), with its functions; an
+// identifier already present keeps its entry, a class already present its default
+// interface. Functions whose record or name cannot be read, or whose name is not an
+// identifier, are left out, and those past kMaxInterfaceFunctions. False when bytes hold
+// no type library.
+bool ReadMsftInterfaces(ByteSpan bytes, ComponentInterfaces& interfaces);
+
+// The same for a file's bytes: a bare type library or a PE file's "TYPELIB" resource.
+bool ReadTypeLibInterfaces(ByteSpan file, ComponentInterfaces& interfaces);
 
 // The reference text of a component: Object={GUID}#major.minor#0; "file", with the
 // line end. The identifier's third group is lower case, as Visual Basic writes it.
@@ -56,9 +79,17 @@ public:
     // library cannot be read.
     bool LoadTypeLib(std::string_view fileName, TypeLibAttr& attr) const;
 
+    // The interfaces of the component's type library, added to interfaces; false when the
+    // component is not found or holds no type library.
+    bool LoadInterfaces(std::string_view fileName, ComponentInterfaces& interfaces) const;
+
 private:
     std::vector<std::filesystem::path> m_folders;
 };
+
+// Fills the program's m_componentInterfaces from the type library of each of its
+// components that loader finds, each read once.
+void LoadComponentInterfaces(CVBProgram& program, const TypeLibLoader& loader);
 
 // The folders of a colon-separated list, empty parts left out.
 std::vector<std::filesystem::path> SplitSearchPath(std::string_view list);

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/ComponentMembers.h"
 #include "model/ProcRecord.h"
 #include "model/FormRecords.h"
 #include "model/Limits.h"
@@ -192,6 +193,9 @@ public:
 
     std::vector<ControlList> m_forms;
     std::vector<ComponentEntry> m_components;
+    // Filled from the components' type libraries by whoever can find them; empty: calls
+    // through their interfaces stay unnamed.
+    ComponentInterfaces m_componentInterfaces;
     std::vector<ProcList> m_codeLists;
     std::vector<ProcBody> m_procBodies;  // the decoded procedures that m_codeLists' records share
     std::vector<PictureEntry> m_pictures;

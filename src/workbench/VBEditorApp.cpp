@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "export/TypeLib.h"
 #include "strings/StringEdit.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/CodeView.h"
@@ -103,6 +104,9 @@ int CVBEditorApp::OpenProgram(const QString& path) {
         replaced = true;
         WorkbenchSettings::AddRecentFile(path);
         m_pMainWnd->UpdateRecentFiles();
+        // Before any listing is made: calls through the components' interfaces name their members.
+        const std::string searchPath = WorkbenchSettings::Value(kTypeLibSearchPathKey).toString().toStdString();
+        LoadComponentInterfaces(*m_pProgram, TypeLibLoader::ForProgram(m_pProgram->Path(), searchPath));
         Analyse(*m_pProgram, options, *m_pSink);
         m_pMainWnd->FillProjectTree();
     } catch (const std::bad_alloc&) {

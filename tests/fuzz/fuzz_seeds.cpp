@@ -204,5 +204,15 @@ int main(int argc, char** argv) {
     Write(dir / "fuzz_typelib", "plain.tlb", Msft(0, false, 2, 1));
     Write(dir / "fuzz_typelib", "helpdll.tlb", Msft(3, true, 2, 1));
     Write(dir / "fuzz_typelib", "component.ocx", PeWithTypeLib(Msft(1, false, 1, 0)));
+    // A control's class, its dual interface with properties and a method, and a plain
+    // interface: the reader's walk over type infos, reference entries and function records.
+    const std::vector<MsftType> control = {
+        {kMsftCoclass, 0, 1, "Gauge", {}, {{1, 1}}},
+        {kMsftDispatch, kMsftDual, 2, "IGauge",
+         {{"Value", 0x1C, 2, 1, true, 0}, {"Value", 0x20, 4, 1, false, 0}, {"Reset", 0x24, 1, 0, false, 1}}, {}},
+        {kMsftInterface, 0, 3, "IMarks", {{"Add", 0x1C, 1, 2, true, 2}}, {}},
+    };
+    Write(dir / "fuzz_typelib", "interfaces.tlb", MsftLibrary(control));
+    Write(dir / "fuzz_typelib", "interfaces.ocx", PeWithTypeLib(MsftLibrary(control)));
     return g_failed ? 1 : 0;
 }

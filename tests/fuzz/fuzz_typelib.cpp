@@ -1,5 +1,5 @@
 // The type-library reader on arbitrary bytes: a bare type library or a PE file with a
-// TYPELIB resource.
+// TYPELIB resource, its attributes and its interfaces' functions.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,5 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qm::TypeLibAttr attr;
     qm::ReadTypeLibAttr(qm::ByteSpan{data, size}, attr);
+    qm::ComponentInterfaces interfaces;
+    qm::ReadTypeLibInterfaces(qm::ByteSpan{data, size}, interfaces);
     return 0;
 }

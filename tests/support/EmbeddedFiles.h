@@ -4,10 +4,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Bytes.h"
@@ -91,6 +93,112 @@ inline std::vector<uint8_t> Msft(uint32_t typeInfos, bool helpDll, uint16_t majo
     Put32(b, segments + 5 * 16 + 4, 48);
     b.resize(guidTable + 48, 0xEE);
     std::copy(kGuid, kGuid + 16, b.begin() + static_cast<ptrdiff_t>(guidTable + 24));
+    return b;
+}
+
+// The type-info kinds and flags a library with interfaces uses.
+inline constexpr uint32_t kMsftInterface = 3;
+inline constexpr uint32_t kMsftDispatch = 4;
+inline constexpr uint32_t kMsftCoclass = 5;
+inline constexpr uint32_t kMsftDual = 0x40;
+
+struct MsftFunction {
+    std::string name;
+    uint16_t vtableOffset = 0;
+    uint32_t invokeKind = 1;  // 1 method, 2 get, 4 put, 8 put by reference
+    uint16_t args = 0;        // the return value's parameter included
+    bool retval = false;
+    int32_t memberId = 0;
+};
+struct MsftType {
+    uint32_t kind = kMsftInterface;
+    uint32_t flags = 0;
+    uint8_t guidTag = 0;  // the identifier's first byte; MsftTypeGuid gives it whole
+    std::string name;
+    std::vector<MsftFunction> functions;
+    std::vector<std::pair<uint32_t, uint32_t>> implemented;  // coclass: type index, IMPLTYPEFLAGS
+};
+
+inline std::array<uint8_t, 16> MsftTypeGuid(uint8_t tag) {
+    return {tag, 0xF0, 0xD1, 0xBD, 0x8B, 0x85, 0xD1, 0x11, 0xB1, 0x6A, 0x00, 0xC0, 0xF0, 0x28, 0x36, 0x28};
+}
+
+// A type library in MSFT layout with type infos: their records, the reference table of the
+// coclasses, the GUID table (the library's identifier first), the name table, and each
+// type's block of function records, member ids and name offsets.
+inline std::vector<uint8_t> MsftLibrary(const std::vector<MsftType>& types) {
+    const uint32_t n = static_cast<uint32_t>(types.size());
+    std::vector<uint8_t> b;
+    Put32(b, 0, 0x5446534D);
+    Put32(b, 4, 0x00010002);
+    Put32(b, 12, 0x409);
+    Put32(b, 24, 1);
+    Put32(b, 32, n);
+    const size_t directory = 0x54 + 4 * n;
+    size_t at = directory + 15 * 16;
+    auto segment = [&](size_t index, size_t length) {
+        Put32(b, directory + 16 * index, static_cast<uint32_t>(at));
+        Put32(b, directory + 16 * index + 4, static_cast<uint32_t>(length));
+        const size_t start = at;
+        at += length;
+        b.resize(at, 0);
+        return start;
+    };
+    const size_t infos = segment(0, 0x64 * n);
+    size_t refCount = 0;
+    for (const MsftType& t : types) refCount += t.implemented.size();
+    const size_t refs = segment(3, 16 * refCount);
+    const size_t guids = segment(5, 24 * (n + 1));
+    std::vector<uint8_t> names;
+    auto addName = [&](const std::string& name) {
+        const uint32_t offset = static_cast<uint32_t>(names.size());
+        Put32(names, offset, 0xFFFFFFFF);
+        Put32(names, offset + 4, 0xFFFFFFFF);
+        Put32(names, offset + 8, static_cast<uint32_t>(name.size()));
+        names.insert(names.end(), name.begin(), name.end());
+        names.resize((names.size() + 3) & ~size_t{3}, 0x57);
+        return offset;
+    };
+    size_t ref = 0;
+    std::vector<std::vector<uint32_t>> functionNames(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const MsftType& t = types[i];
+        const size_t info = infos + 0x64 * i;
+        Put32(b, info, t.kind);
+        Put32(b, info + 0x18, static_cast<uint32_t>(t.functions.size()));
+        Put32(b, info + 0x2C, 24 * (i + 1));
+        Put32(b, info + 0x30, t.flags);
+        Put32(b, info + 0x34, addName(t.name));
+        Put32(b, info + 0x54, t.implemented.empty() ? 0xFFFFFFFF : static_cast<uint32_t>(16 * ref));
+        for (size_t k = 0; k < t.implemented.size(); ++k, ++ref) {
+            Put32(b, refs + 16 * ref, 0x64 * t.implemented[k].first);
+            Put32(b, refs + 16 * ref + 4, t.implemented[k].second);
+            Put32(b, refs + 16 * ref + 12, k + 1 < t.implemented.size() ? static_cast<uint32_t>(16 * (ref + 1)) : 0xFFFFFFFF);
+        }
+        const std::array<uint8_t, 16> guid = MsftTypeGuid(t.guidTag);
+        std::copy(guid.begin(), guid.end(), b.begin() + static_cast<ptrdiff_t>(guids + 24 * (i + 1)));
+        for (const MsftFunction& f : t.functions) functionNames[i].push_back(addName(f.name));
+    }
+    const size_t nameTable = segment(7, names.size());
+    std::copy(names.begin(), names.end(), b.begin() + static_cast<ptrdiff_t>(nameTable));
+    for (uint32_t i = 0; i < n; ++i) {
+        const std::vector<MsftFunction>& functions = types[i].functions;
+        if (functions.empty()) continue;
+        const size_t block = b.size();
+        Put32(b, infos + 0x64 * i + 4, static_cast<uint32_t>(block));
+        Put32(b, block, static_cast<uint32_t>(0x18 * functions.size()));
+        for (size_t k = 0; k < functions.size(); ++k) {
+            const MsftFunction& f = functions[k];
+            const size_t record = block + 4 + 0x18 * k;
+            Put32(b, record, 0x18);
+            Put16(b, record + 0x0C, f.vtableOffset);
+            Put32(b, record + 0x10, f.invokeKind << 3 | (f.retval ? 0x4000u : 0u));
+            Put16(b, record + 0x14, f.args);
+            const size_t ids = block + 4 + 0x18 * functions.size();
+            Put32(b, ids + 4 * k, static_cast<uint32_t>(f.memberId));
+            Put32(b, ids + 4 * functions.size() + 4 * k, functionNames[i][k]);
+        }
+    }
     return b;
 }
 

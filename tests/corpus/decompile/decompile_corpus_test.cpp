@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -33,6 +34,7 @@
 #include "TestFiles.h"
 #include "analysis/OpenSequence.h"
 #include "decompile/Decompiler.h"
+#include "export/TypeLib.h"
 #include "model/VBProgram.h"
 #include "platform/CodePage.h"
 
@@ -49,7 +51,7 @@ const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.79},   // 32 of 40
     {"pc-floppyforensics", 0.62}, // 179 of 287
     {"pc-myauttoexe", 0.45},      // 289 of 642
-    {"pc-simpleftp", 0.68},       // 229 of 335
+    {"pc-simpleftp", 0.70},       // 236 of 335, with the corpus's common controls
 };
 
 std::string Lower(std::string s) {
@@ -335,6 +337,12 @@ Figure Measure(const CorpusSample& sample) {
     auto program = OpenProgram(sample.file.string(), options, sink);
     EXPECT_TRUE(program) << sample.name;
     if (!program) return {};
+    // The components the corpus carries (the common controls among them) name the members
+    // of their controls, as a user's component folder would.
+    std::vector<fs::path> componentFolders;
+    for (const CorpusSample& s : CorpusSamples())
+        if (s.name.starts_with("tlb-")) componentFolders.push_back(s.file.parent_path());
+    LoadComponentInterfaces(*program, TypeLibLoader(componentFolders));
     // (object, control_event) -> decompiled source, lower case keys.
     std::map<std::pair<std::string, std::string>, std::string> decompiled;
     for (const ProcList& list : program->m_codeLists) {
@@ -439,6 +447,35 @@ TEST(DecompileCorpus, ExportWithCodeWritesTheProceduresAfterTheControls) {
         << code;
     EXPECT_EQ(code.find('\n'), code.find("\r\n") + 1) << "CR LF line ends";
     EXPECT_EQ(read(fs::path(plain) / "EnumResourcesDemo.vbp"), read(fs::path(coded) / "EnumResourcesDemo.vbp"));
+}
+
+// The commands that show code name the members of the components found in --typelib-path:
+// SimpleFtp's list view, whose common controls do not lie beside the program.
+TEST(DecompileCorpus, CommandsNameComponentMembersFromTheTypeLibraryPath) {
+    const auto& samples = CorpusSamples();
+    auto sample = [&](std::string_view name) {
+        return std::find_if(samples.begin(), samples.end(), [&](const CorpusSample& s) { return s.name == name; });
+    };
+    const auto program = sample("pc-simpleftp"), library = sample("tlb-mscomctl");
+    if (program == samples.end() || library == samples.end()) GTEST_SKIP() << "no corpus";
+    if (std::getenv("QUILLMARSH_TYPELIB_PATH")) GTEST_SKIP() << "QUILLMARSH_TYPELIB_PATH is set";
+    const std::string file = program->file.string(), folder = library->file.parent_path().string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;
+    } cases[] = {
+        {{"decompile", file, "--object", "frmMain"}, "lv.ListItems.Clear"},
+        {{"code", file, "--object", "frmMain"}, "Reference To:ListItems.Clear"},
+    };
+    for (Case& c : cases) {
+        const CliResult without = RunTool(c.args);
+        ASSERT_EQ(without.status, 0) << without.err;
+        EXPECT_EQ(without.out.find(c.named), std::string::npos) << c.args[0];
+        c.args.insert(c.args.end(), {"--typelib-path", folder});
+        const CliResult with = RunTool(c.args);
+        ASSERT_EQ(with.status, 0) << with.err;
+        EXPECT_NE(with.out.find(c.named), std::string::npos) << c.args[0];
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The type libraries of real components give the identifiers and versions that the
-// original projects' Object= and Reference= lines name for them.
+// original projects' Object= and Reference= lines name for them, and the members that a
+// real program's calls through their interfaces reach.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +8,11 @@
 #include <regex>
 
 #include "Corpus.h"
+#include "TestFiles.h"
+#include "analysis/OpenSequence.h"
+#include "code/CodeListing.h"
 #include "export/TypeLib.h"
+#include "model/VBProgram.h"
 
 namespace qm::test {
 namespace {
@@ -64,6 +69,52 @@ TEST(TypeLibCorpus, ComponentsGiveTheIdentifiersTheirProjectsName) {
         }
     }
     EXPECT_GT(checked, 0u);
+}
+
+const CorpusSample* Sample(std::string_view name) {
+    for (const CorpusSample& s : CorpusSamples())
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+// SimpleFtp's list view: its sources read lv.ListItems.Count and lv.SelectedItem.Index and
+// call lv.ListItems.Clear and .Add; the common controls' library names the members at the
+// offsets its compiled calls use, with the classes the sources know them by.
+TEST(TypeLibCorpus, CommonControlsNameTheMembersARealProgramCalls) {
+    const CorpusSample* program = Sample("pc-simpleftp");
+    const CorpusSample* library = Sample("tlb-mscomctl");
+    if (!program || !library) GTEST_SKIP() << "corpus not found at " << CorpusDir();
+    const TypeLibLoader loader({library->file.parent_path()});
+    ComponentInterfaces interfaces;
+    ASSERT_TRUE(loader.LoadInterfaces("MSCOMCTL.OCX", interfaces));
+    // The list view's own interface, as the object browser shows it.
+    const InterfaceId listView = {0x49, 0xF0, 0xD1, 0xBD, 0x8B, 0x85, 0xD1, 0x11,
+                                  0xB1, 0x6A, 0x00, 0xC0, 0xF0, 0x28, 0x36, 0x28};
+    const ComponentInterface* owner = nullptr;
+    const ComponentMember* items = FindComponentMember(interfaces, listView, 0x54, &owner);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(owner->className, "ListView");
+    EXPECT_EQ(items->name, "ListItems");
+    EXPECT_EQ(items->invokeKind, InvokeKind::PropertyGet);
+    const ComponentMember* selected = FindComponentMember(interfaces, listView, 0x8C);
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->name, "SelectedItem");
+    EXPECT_EQ(selected->invokeKind, InvokeKind::PropertyPutRef);
+    EXPECT_EQ(FindComponentMemberById(interfaces, "ListView", items->memberId, InvokeKind::PropertyGet), items);
+
+    NullMessageSink sink;
+    OpenOptions options = OpenOptions::LoadOnly();
+    options.analysis.m_bParseEvents = 1;
+    auto p = OpenProgram(program->file.string(), options, sink);
+    ASSERT_TRUE(p);
+    LoadComponentInterfaces(*p, loader);
+    std::string listings;
+    for (const ProcList& list : p->m_codeLists)
+        for (const ProcGroup& group : list.groups)
+            for (const ProcRecord& r : group) listings += ListingText(*p, r);
+    for (const char* annotation : {"Reference To:ListItems.Clear", "Reference To:ListItems.Add",
+                                   "Reference To:[propget]ListItems.Count", "Reference To:[propget]ListItem.Index"})
+        EXPECT_NE(listings.find(annotation), std::string::npos) << annotation;
 }
 
 }  // namespace

@@ -287,6 +287,45 @@ TEST_F(ExpandTest, InterfaceCallsNameTheControlClassMember) {
     }
 }
 
+TEST_F(ExpandTest, InterfaceCallsNameTheMembersOfOtherComponents) {
+    auto key = [](const std::string& text) {
+        const Bytes b = GuidBytes(text);
+        InterfaceId id;
+        std::copy(b.begin(), b.end(), id.begin());
+        return id;
+    };
+    vb.SetConstants(form, {vb.AddBytes(GuidBytes(kUnknownGuid)), vb.AddBytes(GuidBytes(kButtonGuid))});
+    Load();
+    f.p().m_componentInterfaces[key(kUnknownGuid)] = {"ListView",
+                                                      {{0x54, 7, InvokeKind::PropertyGet, 0, "ListItems"},
+                                                       {0x58, 7, InvokeKind::PropertyPut, 1, "ListItems"},
+                                                       {0x5C, 8, InvokeKind::PropertyPutRef, 1, "Icons"},
+                                                       {0x108, 0x13, InvokeKind::Func, 4, "FindItem"}}};
+    // The catalog's classes keep their own members.
+    f.p().m_componentInterfaces[key(kButtonGuid)] = {"Impostor", {{72 + 4 * 2, 1, InvokeKind::Func, 0, "Wrong"}}};
+    struct Case {
+        uint16_t w;
+        uint8_t pool;
+        std::string annotation;
+    } cases[] = {
+        {0x54, 0, "***********Reference To:[propget]ListView.ListItems" + kColonTail},
+        {0x58, 0, "***********Reference To:[propput]ListView.ListItems" + kColonTail},
+        {0x5C, 0, "***********Reference To:[propput]ListView.Icons" + kColonTail},
+        {0x108, 0, "***********Reference To:ListView.FindItem" + kColonTail},
+        {0x10C, 0, ""},  // no member at that offset
+        {0x56, 0, ""},
+        {72 + 4 * 2, 1, "***********Reference To:[propget]CommandButton.Caption" + kColonTail},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Expand("Call %p3", {uint8_t(c.w), uint8_t(c.w >> 8), c.pool, 0}).substr(0, 9), "Call ptr_");
+        EXPECT_EQ(annotation, c.annotation) << c.w;
+    }
+    // Without the component's library the call stays unnamed.
+    f.p().m_componentInterfaces.clear();
+    Expand("Call %p3", {0x54, 0, 0, 0});
+    EXPECT_EQ(annotation, "");
+}
+
 // ---- Listing lines ----
 
 TEST(ListingLine, FieldsStandAtFixedPositions) {

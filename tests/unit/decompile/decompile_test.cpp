@@ -98,6 +98,9 @@ struct Decompiled : LoadedProgram {
     // Adds to the program before it is built: other objects, and entries after the form's
     // pool (which ends with the button's class and a 0). handler is the procedure decompiled.
     std::function<void(SyntheticVb& vb, uint32_t form, uint32_t handler, std::vector<uint32_t>& pool)> extend;
+    // Interfaces of other components, as their type libraries describe them: the program
+    // knows them, and their identifiers follow the pool's other entries.
+    std::vector<std::pair<std::string, ComponentInterface>> components;
 
     // The pool holds `strings`, then one import thunk per name of `imports` (runtime exports),
     // then the class identifiers of `controls` and of the CommandButton.
@@ -119,6 +122,7 @@ struct Decompiled : LoadedProgram {
         pool.push_back(0);
         const uint32_t handler = vb.AddPCodeProc(form, code);
         if (extend) extend(vb, form, handler, pool);
+        for (const auto& component : components) pool.push_back(vb.AddBytes(GuidBytes(component.first)));
         vb.SetConstants(form, pool);
         const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
         if (!ownClass.empty())
@@ -159,6 +163,13 @@ struct Decompiled : LoadedProgram {
                                              [&](const RuntimeImport& r) { return r.name == imports[i]; });
             ASSERT_NE(import, program->m_imports.end()) << imports[i];
             StoreU32(program->VaToImage(thunks[i] + 2, 4), import->iatSlotVa);
+        }
+        for (const auto& [iid, interface] : components) {
+            const Bytes b = GuidBytes(iid);
+            InterfaceId key;
+            std::copy(b.begin(), b.end(), key.begin());
+            program->m_componentInterfaces[key] = interface;
+            program->m_componentInterfaces.defaults.emplace(interface.className, key);
         }
         BuildCode(*program);
         // Form1's list: another form that extend adds has its own.
@@ -767,6 +778,46 @@ TEST(Decompile, WhatItCannotFollowStaysAComment) {
     EXPECT_EQ(e.body[0], "  ' (value left on the stack) 5");
     EXPECT_TRUE(e.body[1].starts_with("  ' LateIdCall")) << e.body[1];
     EXPECT_EQ(e.body[2], "  ' var_8 = ?");
+}
+
+// A control of another component reads its own properties late-bound, by dispatch id, and
+// the objects they give are called through their interfaces: both named from the type
+// library of the control's class; without it the instructions stay.
+TEST(Decompile, MembersOfOtherComponentsControls) {
+    const std::string listView = "{BDD1F049-858B-11D1-B16A-00C0F0283628}";
+    const std::string listItems = "{BDD1F04C-858B-11D1-B16A-00C0F0283628}";
+    const ComponentInterface view{"ListView", {{0x54, 7, InvokeKind::PropertyGet, 0, "ListItems"},
+                                               {0x58, 7, InvokeKind::PropertyPut, 1, "ListItems"}}};
+    const ComponentInterface items{"ListItems", {{0x1C, 1, InvokeKind::PropertyGet, 0, "Count"},
+                                                 {0x24, 0, InvokeKind::PropertyGet, 1, "ControlDefault"},
+                                                 {0x2C, 3, InvokeKind::Func, 0, "Clear"}}};
+    // lv (control 2, after Me and Command1) into var_88; its property 7 read late-bound
+    // into a temporary, made an object in var_114; then a member of pool entry 2 (ListItems).
+    auto onItems = [](uint16_t member) {
+        return Cat({{0x21}, {0x0F, 0x00, 0x03}, Slot(0x19, -0x88), Slot(0x08, -0x88), {0x61, 0x54, 0xFF, 7, 0, 0, 0},
+                    {0xFD, 0xF3, 0x31, 0x00}, Slot(0x19, -0x114), Slot(0x08, -0x114),
+                    {0x0D, uint8_t(member), uint8_t(member >> 8), 2, 0}});
+    };
+    struct Case {
+        Bytes code;
+        bool withLibrary;
+        std::vector<std::string> body;
+    } cases[] = {
+        {Cat({onItems(0x2C), kExit}), true, {"  lv.ListItems.Clear"}},
+        // The value comes back through the reference pushed first.
+        {Cat({RefOf(-0xB4), onItems(0x1C), LdRf(-0xB4), StR4(-8), kExit}), true, {"  var_8 = lv.ListItems.Count"}},
+        {Cat({onItems(0x2C), kExit}), false,
+         {"  ' LateIdLdVar", "  ' VCallHresult Call ptr_" + std::string(8, '?')}},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.controls = {{"lv", "ListView"}};
+        if (c.withLibrary) d.components = {{listItems, items}, {listView, view}};
+        d.Run(c.code);
+        ASSERT_EQ(d.body.size(), c.body.size()) << d.source;
+        for (size_t i = 0; i < c.body.size(); ++i)
+            EXPECT_TRUE(d.body[i].starts_with(c.body[i].substr(0, c.body[i].find('?')))) << d.source;
+    }
 }
 
 TEST(Decompile, HeadersFollowTheEventAndControlArrays) {

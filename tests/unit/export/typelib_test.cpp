@@ -2,7 +2,10 @@
 // a PE file, the folder lookup by base name, and the reference line's text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <map>
 #include <fstream>
 
 #include "ExportFixtures.h"
@@ -14,6 +17,10 @@ namespace qm {
 namespace {
 
 using test::Msft;
+using test::MsftFunction;
+using test::MsftLibrary;
+using test::MsftType;
+using test::MsftTypeGuid;
 using test::PeWithTypeLib;
 using test::Put16;
 using test::Put32;
@@ -84,6 +91,142 @@ TEST(TypeLib, TruncatedOrCorruptLibrariesAreRefusedWithoutReadingOutside) {
     Put32(many, 0x200 + 12, 0xFFFF);
     Put32(many, 0x200 + 16, 0x80000000u | 0x70);
     EXPECT_FALSE(ReadTypeLibAttr({many.data(), many.size()}, attr));
+}
+
+// A control's coclass with its dual default interface and its event interface, a
+// collection interface no class has as its default, and what code never calls through a
+// vtable: a plain dispinterface and a module.
+std::vector<MsftType> ControlLibrary() {
+    return {
+        {test::kMsftCoclass, 0, 1, "ListView", {}, {{3, 2 | 1}, {1, 1}}},  // the source interface listed first
+        {test::kMsftDispatch, test::kMsftDual, 2, "IListView",
+         {{"ListItems", 0x54, 2, 1, true, 7},
+          {"ListItems", 0x58, 4, 1, false, 7},
+          {"Icons", 0x5C, 8, 1, false, 6},
+          {"Icons", 0x5C, 4, 1, false, 6},  // a second record at one offset: the first one counts
+          {"FindItem", 0x109, 1, 5, true, 0x13},  // the low bit is not part of the offset
+          {"Bad Name", 0x60, 1, 0, false, 1},
+          {"Hidden", 0x64, 3, 0, false, 1},  // no invoke kind
+          {"Back", 0x8004, 1, 0, false, 1}},
+         {}},
+        {test::kMsftInterface, 0, 3, "IListItems", {{"Clear", 0x2C, 1, 0, false, 3}}, {}},
+        {test::kMsftDispatch, 0, 4, "ListViewEvents", {{"Click", 0, 1, 0, false, -600}}, {}},
+        {2, 0, 5, "Module", {{"Helper", 0, 1, 0, false, 0x60000000}}, {}},
+    };
+}
+
+InterfaceId Iid(uint8_t tag) {
+    const std::array<uint8_t, 16> g = MsftTypeGuid(tag);
+    InterfaceId id;
+    std::copy(g.begin(), g.end(), id.begin());
+    return id;
+}
+
+TEST(TypeLib, ReadsTheFunctionsOfTheInterfacesCodeCallsThroughVtables) {
+    const std::vector<uint8_t> lib = MsftLibrary(ControlLibrary());
+    const std::vector<uint8_t> pe = PeWithTypeLib(lib);
+    for (const std::vector<uint8_t>* file : {&lib, &pe}) {
+        ComponentInterfaces interfaces;
+        ASSERT_TRUE(ReadTypeLibInterfaces({file->data(), file->size()}, interfaces));
+        ASSERT_EQ(interfaces.size(), 2u);  // IListView and IListItems
+        struct Case {
+            uint8_t tag;
+            uint16_t offset;
+            const char* className;  // null: no member
+            const char* name = nullptr;
+            InvokeKind kind = InvokeKind::Func;
+            uint16_t params = 0;
+            int32_t id = 0;
+        } cases[] = {
+            {2, 0x54, "ListView", "ListItems", InvokeKind::PropertyGet, 0, 7},
+            {2, 0x58, "ListView", "ListItems", InvokeKind::PropertyPut, 1, 7},
+            {2, 0x5C, "ListView", "Icons", InvokeKind::PropertyPutRef, 1, 6},
+            {2, 0x108, "ListView", "FindItem", InvokeKind::Func, 4, 0x13},
+            {2, 0x60, nullptr},
+            {2, 0x64, nullptr},
+            {2, 0x8004, nullptr},
+            {3, 0x2C, "IListItems", "Clear", InvokeKind::Func, 0, 3},
+            {4, 0, nullptr},
+            {5, 0, nullptr},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.tag * 0x10000 + c.offset);
+            const ComponentInterface* owner = nullptr;
+            const ComponentMember* m = FindComponentMember(interfaces, Iid(c.tag), c.offset, &owner);
+            if (!c.className) {
+                EXPECT_EQ(m, nullptr);
+                continue;
+            }
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(owner->className, c.className);
+            EXPECT_EQ(m->name, c.name);
+            EXPECT_EQ(m->invokeKind, c.kind);
+            EXPECT_EQ(m->paramCount, c.params);
+            EXPECT_EQ(m->memberId, c.id);
+        }
+        // Only a class's default interface answers for its late-bound properties.
+        EXPECT_EQ(interfaces.defaults, (std::map<std::string, InterfaceId, std::less<>>{{"ListView", Iid(2)}}));
+        const ComponentMember* items = FindComponentMemberById(interfaces, "ListView", 7, InvokeKind::PropertyGet);
+        ASSERT_NE(items, nullptr);
+        EXPECT_EQ(items->vtableOffset, 0x54);
+        EXPECT_EQ(FindComponentMemberById(interfaces, "IListItems", 3, InvokeKind::Func), nullptr);
+    }
+}
+
+TEST(TypeLib, CorruptInterfaceRecordsAreLeftOutWithoutReadingOutside) {
+    const std::vector<uint8_t> lib = MsftLibrary(ControlLibrary());
+    ComponentInterfaces whole;
+    ASSERT_TRUE(ReadMsftInterfaces({lib.data(), lib.size()}, whole));
+    // Whatever a cut library still gives is what the whole one says. Each cut copy lives
+    // in a buffer of exactly its size, so a read past it is caught by the sanitizer build.
+    auto sameAsWhole = [&](const ComponentInterfaces& found) {
+        for (const auto& [iid, interface] : found)
+            for (const ComponentMember& m : interface.members) {
+                const ComponentMember* w = FindComponentMember(whole, iid, m.vtableOffset);
+                if (!w || w->name != m.name || w->invokeKind != m.invokeKind) return false;
+            }
+        return true;
+    };
+    for (size_t cut = 0; cut < lib.size(); ++cut) {
+        std::vector<uint8_t> head(lib.begin(), lib.begin() + static_cast<ptrdiff_t>(cut));
+        ComponentInterfaces found;
+        ReadMsftInterfaces({head.data(), head.size()}, found);
+        EXPECT_TRUE(sameAsWhole(found)) << cut;
+    }
+    const size_t infos = 0x54 + 4 * 5 + 15 * 16;
+    const size_t listView = infos + 0x64;
+    uint32_t block = 0;
+    ByteSpan{lib.data(), lib.size()}.ReadU32(listView + 4, block);
+    const size_t directory = 0x54 + 4 * 5;
+    const size_t refs = infos + 5 * 0x64;
+    struct Corruption {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        size_t members;  // IListView's members left
+        size_t at2 = 0;  // a second change, when not 0
+        uint32_t value2 = 0;
+    } cases[] = {
+        {"type-info table shorter than the count", directory + 4, 0x64 + 0x63, 0},
+        {"member block past the end", listView + 4, 0xFFFFFFF0, 0},
+        {"records' length past the end", block, 0xFFFFFFF0, 0},
+        {"function count past the records", listView + 0x18, 0xFFFF, 0},
+        {"a record's length too short", block + 4, 4, 0},
+        {"a record's length past the records", block + 4, 0xFFFF, 0},
+        {"a name past the name table", block + 4 + 8 * 0x18 + 8 * 4, 0x7FFFFFFF, 3},
+        {"class's reference entry past its table", infos + 0x54, 0xFFFFFFF0, 4},
+        {"class's reference entries in a loop", refs + 16 + 12, 0, 4},
+    };
+    for (const Corruption& c : cases) {
+        std::vector<uint8_t> bad = lib;
+        Put32(bad, c.at, c.value);
+        if (c.at2) Put32(bad, c.at2, c.value2);
+        ComponentInterfaces found;
+        EXPECT_TRUE(ReadMsftInterfaces({bad.data(), bad.size()}, found)) << c.what;
+        const auto it = found.find(Iid(2));
+        EXPECT_EQ(it == found.end() ? 0 : it->second.members.size(), c.members) << c.what;
+        EXPECT_TRUE(sameAsWhole(found)) << c.what;
+    }
 }
 
 TEST(TypeLib, ComponentsAreFoundByBaseNameInsideTheFoldersOnly) {
