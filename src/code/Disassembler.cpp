@@ -425,7 +425,8 @@ bool DescribeMember(uint32_t classIndex, uint16_t methodOffset, ReferenceDetail&
         d.name = event;
         return true;
     }
-    const PropertyInfo* member = MemberBySlot(classIndex, (int64_t{methodOffset} - kMemberSlotBase) / 4);
+    const int64_t slot = (int64_t{methodOffset} - kMemberSlotBase) / 4;
+    const PropertyInfo* member = MemberBySlot(classIndex, slot);
     if (!member || (member->accessor != kAccessorMethod && member->accessor != kAccessorRead &&
                     member->accessor != kAccessorWrite))
         return false;
@@ -433,6 +434,11 @@ bool DescribeMember(uint32_t classIndex, uint16_t methodOffset, ReferenceDetail&
     d.library = type->name;
     d.name = StripTrailingUnderscores(member->name);
     d.accessor = member->accessor;
+    // A property the designer cannot set (a form's Visible) has two read rows, yet code sets
+    // it through the second of its pair as through any property's write row.
+    const PropertyInfo* before = member->accessor == kAccessorRead ? MemberBySlot(classIndex, slot - 1) : nullptr;
+    if (before && before->accessor == kAccessorRead && before->code == member->code && before->name == member->name)
+        d.accessor = kAccessorWrite;
     d.valueKind = member->kind;
     return true;
 }

@@ -406,6 +406,13 @@ TEST(Decompile, OwnMembersOfAForm) {
     EXPECT_EQ(hide.body, (std::vector<std::string>{"  Me.Hide"})) << hide.source;
     popup.Run(call("PopupMenu", LdRf(-12)));
     EXPECT_EQ(popup.body, (std::vector<std::string>{"  PopupMenu var_C"})) << popup.source;
+    // Visible cannot be set in the designer (both its rows read), but code sets it through
+    // the second slot of its pair.
+    Decompiled show;
+    show.ownClass = "Form";
+    const uint16_t visible = MemberOffset("Form", "Visible", kAccessorRead) + 4;
+    show.Run(Cat({{0xF4, 0xFF}, {0x21}, {0x0D, uint8_t(visible), uint8_t(visible >> 8), 1, 0}, kExit}));
+    EXPECT_EQ(show.body, (std::vector<std::string>{"  Me.Visible = True"})) << show.source;
 }
 
 // A call of member `offset` of the object held in frame slot `frame` (FLdPr; VCallHresult)
