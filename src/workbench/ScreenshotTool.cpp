@@ -231,9 +231,17 @@ int main(int argc, char* argv[]) {
                 if (record.index != -1) handlers.push_back(&record);
         if (handlers.empty()) continue;
         const qm::ProcRecord& chosen = *handlers[handlers.size() > 1 ? 1 : 0];
-        if (!frame.OpenCodeView(list.objectIndex, QString::fromStdString(qm::ProcHeaderName(chosen)))) return 1;
+        qm::CEventFrame* code = frame.OpenCodeView(list.objectIndex, QString::fromStdString(qm::ProcHeaderName(chosen)));
+        if (!code) return 1;
         app.OnIdle();
         ok = Grab(frame, outDir + "/code-view.png") && ok;
+        // The same procedure as source, where the program is P-code.
+        if (code->SourceAction() && code->SourceAction()->isEnabled()) {
+            code->SourceAction()->trigger();
+            app.OnIdle();
+            ok = Grab(frame, outDir + "/code-source.png") && ok;
+            code->SourceAction()->trigger();
+        }
         break;
     }
     frame.OpenOrActivateView(qm::ViewKind::Picture);
