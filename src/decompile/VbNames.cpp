@@ -225,13 +225,14 @@ constexpr std::string_view kKeywords[] = {
 
 }  // namespace
 
-// Exports with a Variant result whose name does not end in "Var".
-static constexpr std::string_view kVariantResults[] = {"rtcSplit", "rtcArray", "rtcImmediateIf", "rtcChoose", "rtcSwitch"};
+// Exports with a Variant result whose name does not end in "Var" (rtcVarBstrFromAnsi is Chr's).
+static constexpr std::string_view kVariantResults[] = {"rtcSplit",           "rtcArray",          "rtcImmediateIf",
+                                                       "rtcChoose",          "rtcSwitch",         "rtcVarBstrFromAnsi",
+                                                       "rtcVarBstrFromChar", "rtcVarBstrFromByte", "rtcVarFromError"};
 
 RuntimeFunction RuntimeFunctionOf(std::string_view exportName) {
     RuntimeFunction f;
     f.resultThroughFirst = (exportName.starts_with("rtc") && exportName.ends_with("Var")) ||
-                           exportName.starts_with("rtcVar") ||  // rtcVarBstrFromAnsi: Chr's Variant
                            std::find(std::begin(kVariantResults), std::end(kVariantResults), exportName) !=
                                std::end(kVariantResults);
     for (const auto& [name, vb] : kRuntimeFunctions) {
