@@ -104,10 +104,11 @@ int CVBEditorApp::OpenProgram(const QString& path) {
         replaced = true;
         WorkbenchSettings::AddRecentFile(path);
         m_pMainWnd->UpdateRecentFiles();
-        // Before any listing is made: calls through the components' interfaces name their members.
+        Analyse(*m_pProgram, options, *m_pSink);
+        // Once the analysis has listed the components, before any listing is made: calls
+        // through the components' interfaces name their members.
         const std::string searchPath = WorkbenchSettings::Value(kTypeLibSearchPathKey).toString().toStdString();
         LoadComponentInterfaces(*m_pProgram, TypeLibLoader::ForProgram(m_pProgram->Path(), searchPath));
-        Analyse(*m_pProgram, options, *m_pSink);
         m_pMainWnd->FillProjectTree();
     } catch (const std::bad_alloc&) {
         // A file that asks for more memory than there is is refused like any bad file; the

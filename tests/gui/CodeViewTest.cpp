@@ -527,6 +527,18 @@ private slots:
 
     // Modules get a folder after the form-like objects' folders and open a code view with
     // "通用" as the only control item; the root shows the project summary in the grid's place.
+    // The components' type libraries in the configured folders are read at open, so that
+    // calls through their interfaces are named in the listing and the source.
+    void componentsFromTheTypeLibraryPath() {
+        const test::CorpusSample* sample = FindSample("pc-simpleftp");
+        const test::CorpusSample* library = FindSample("tlb-mscomctl");
+        if (!sample || !library) QSKIP("corpus not found");
+        WorkbenchSettings::SetValue(kTypeLibSearchPathKey, QString::fromStdString(library->file.parent_path().string()));
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        WorkbenchSettings::SetValue(kTypeLibSearchPathKey, QString());
+        QVERIFY(!m_app->Program()->m_componentInterfaces.empty());
+    }
+
     void modulesInTheTreeAndTheProjectSummary() {
         const test::CorpusSample* sample = FindSample("pc-floppyforensics");
         if (!sample) QSKIP("corpus not found");
