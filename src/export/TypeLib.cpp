@@ -233,10 +233,16 @@ bool ReadMsftInterfaces(ByteSpan bytes, ComponentInterfaces& interfaces) {
     return true;
 }
 
-bool ReadTypeLibInterfaces(ByteSpan file, ComponentInterfaces& interfaces) {
-    if (ReadMsftInterfaces(file, interfaces)) return true;
+// A file is a bare type library or a PE file carrying one as its TYPELIB resource.
+template <class Read>
+bool BareOrResource(ByteSpan file, Read read) {
+    if (read(file)) return true;
     ByteSpan resource;
-    return FindPeResource(file, "TYPELIB", resource) && ReadMsftInterfaces(resource, interfaces);
+    return FindPeResource(file, "TYPELIB", resource) && read(resource);
+}
+
+bool ReadTypeLibInterfaces(ByteSpan file, ComponentInterfaces& interfaces) {
+    return BareOrResource(file, [&](ByteSpan bytes) { return ReadMsftInterfaces(bytes, interfaces); });
 }
 
 bool ReadMsftAttr(ByteSpan bytes, TypeLibAttr& attr) {
@@ -255,9 +261,7 @@ bool ReadMsftAttr(ByteSpan bytes, TypeLibAttr& attr) {
 }
 
 bool ReadTypeLibAttr(ByteSpan file, TypeLibAttr& attr) {
-    if (ReadMsftAttr(file, attr)) return true;
-    ByteSpan resource;
-    return FindPeResource(file, "TYPELIB", resource) && ReadMsftAttr(resource, attr);
+    return BareOrResource(file, [&](ByteSpan bytes) { return ReadMsftAttr(bytes, attr); });
 }
 
 std::string ObjectLine(const TypeLibAttr& attr, std::string_view fileName) {
@@ -314,23 +318,31 @@ std::optional<std::filesystem::path> TypeLibLoader::FindComponent(std::string_vi
     return std::nullopt;
 }
 
-bool TypeLibLoader::LoadInterfaces(std::string_view fileName, ComponentInterfaces& interfaces) const {
+std::vector<uint8_t> TypeLibLoader::ReadComponent(std::string_view fileName) const {
     const std::optional<std::filesystem::path> path = FindComponent(fileName);
-    if (!path) return false;
-    const std::vector<uint8_t> bytes = ReadWholeFile(*path);
+    return path ? ReadWholeFile(*path) : std::vector<uint8_t>();
+}
+
+bool TypeLibLoader::LoadInterfaces(std::string_view fileName, ComponentInterfaces& interfaces) const {
+    const std::vector<uint8_t> bytes = ReadComponent(fileName);
     return ReadTypeLibInterfaces({bytes.data(), bytes.size()}, interfaces);
 }
 
 void LoadComponentInterfaces(CVBProgram& program, const TypeLibLoader& loader) {
-    // The component walk keeps the first entry of each file name.
-    for (const ComponentEntry& component : program.m_components)
-        loader.LoadInterfaces(component.fileName, program.m_componentInterfaces);
+    // Each component once: the program may name one file under many paths and spellings
+    // (the component walk keeps only exact repeats out), and each try lists the folders and
+    // reads the whole file.
+    std::set<std::string> tried;
+    for (const ComponentEntry& component : program.m_components) {
+        const std::string_view name = component.fileName;
+        std::string base(name.substr(name.find_last_of("/\\") + 1));  // npos + 1 is 0
+        for (char& c : base) c = AsciiUpper(c);
+        if (tried.insert(std::move(base)).second) loader.LoadInterfaces(component.fileName, program.m_componentInterfaces);
+    }
 }
 
 bool TypeLibLoader::LoadTypeLib(std::string_view fileName, TypeLibAttr& attr) const {
-    const std::optional<std::filesystem::path> path = FindComponent(fileName);
-    if (!path) return false;
-    const std::vector<uint8_t> bytes = ReadWholeFile(*path);
+    const std::vector<uint8_t> bytes = ReadComponent(fileName);
     return ReadTypeLibAttr({bytes.data(), bytes.size()}, attr);
 }
 

@@ -82,6 +82,8 @@ public:
     // The interfaces of the component's type library, added to interfaces; false when the
     // component is not found or holds no type library.
     bool LoadInterfaces(std::string_view fileName, ComponentInterfaces& interfaces) const;
+    // The whole file of the component found for fileName; empty when none is found.
+    std::vector<uint8_t> ReadComponent(std::string_view fileName) const;
 
 private:
     std::vector<std::filesystem::path> m_folders;
