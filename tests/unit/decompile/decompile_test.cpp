@@ -1360,13 +1360,15 @@ TEST(Decompile, RuntimeFunctionsAsTheSourcesWriteThem) {
         {replace(1), "var_8 = Replace(var_C, \"ab\", \"ab\")"},
         {replace(2), "var_8 = Replace(var_C, \"ab\", \"ab\", 2)"},
         {call(3, 8, {}), "var_8 = Chr(var_C)"},
+        // VarType returns an Integer (ImpAdCallI2 pushes it): its argument is no result buffer.
+        {Cat({LdRf(-12), {0x0B, 4, 0, 4, 0}, StR4(-8)}), "var_8 = VarType(var_C)"},
         // InStr's Start is left out only without Compare, which would take its place.
         {Cat({LitI4(1), LdRf(-12), LitStr(0), LitI4(0), {0xFE, 0xFD}, StR4(-8)}), "var_8 = InStr(var_C, \"ab\")"},
         {Cat({LitI4(1), LdRf(-12), LitStr(0), LitI4(1), {0xFE, 0xFD}, StR4(-8)}), "var_8 = InStr(1, var_C, \"ab\", 1)"},
     };
     for (const Case& c : cases) {
         Decompiled d;
-        d.Run(Cat({c.code, kExit}), {"ab"}, "Click", {}, false, {"rtcSplit", "rtcReplace", "rtcVarBstrFromAnsi"});
+        d.Run(Cat({c.code, kExit}), {"ab"}, "Click", {}, false, {"rtcSplit", "rtcReplace", "rtcVarBstrFromAnsi", "rtcVarType"});
         ASSERT_EQ(d.body.size(), 1u) << d.source;
         EXPECT_EQ(d.body[0], "  " + c.expected);
     }
