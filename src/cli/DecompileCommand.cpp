@@ -78,10 +78,11 @@ int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::o
     LoadComponentInterfaces(*program, TypeLibLoader::ForProgram(program->Path(), args.Value("--typelib-path")));
     const std::string wanted = args.Value("--object");
     std::vector<ObjectSource> objects;
+    const auto project = MakeProjectObjectTable(*program);
     for (const ProcList& list : program->m_codeLists) {
         std::string name = program->ToUtf8(program->ObjectName(program->GetObjectDescriptor(list.objectIndex)));
         if (args.Has("--object") && name != wanted) continue;
-        ObjectSource o{std::move(name), &list, DecompileList(*program, list)};
+        ObjectSource o{std::move(name), &list, DecompileList(*program, list, {}, project)};
         std::erase_if(o.procedures, [](const DecompiledProcedure& p) { return !p.firstOfBody; });
         objects.push_back(std::move(o));
     }

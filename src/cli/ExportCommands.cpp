@@ -54,10 +54,10 @@ int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, st
     // With code, each form file ends with its object's procedures as decompiled source.
     FormCodeSource codeOf;
     if (args.Has("--with-code") && program->m_bPCode) {
-        codeOf = [&p = *program, lists = FormProcLists(*program)](size_t form) {
+        codeOf = [&p = *program, lists = FormProcLists(*program), project = MakeProjectObjectTable(*program)](size_t form) {
             if (form >= lists.size() || lists[form] == kNoProcList) return std::string();
             std::string code;
-            for (const DecompiledProcedure& d : DecompileList(p, p.m_codeLists[static_cast<size_t>(lists[form])]))
+            for (const DecompiledProcedure& d : DecompileList(p, p.m_codeLists[static_cast<size_t>(lists[form])], {}, project))
                 if (d.firstOfBody) code += "\n" + d.source + "\n";
             return code;
         };

@@ -118,6 +118,17 @@ bool JumpsTo(const Stmt& s) {
     return s.kind != Stmt::Kind::Text && s.kind != Stmt::Kind::Label && s.kind != Stmt::Kind::Exit;
 }
 
+// A procedure's kind, found once per list (objectIndex: its object's, or kNoObject for a
+// procedure known only as a call's target).
+const ProcedureKind& KindOf(const CVBProgram& program, const DecompileObject& object, uint32_t objectIndex,
+                            uint32_t descriptorVa, const DecompileLimits& limits) {
+    const auto known = object.kinds.find(descriptorVa);
+    if (known != object.kinds.end()) return known->second;
+    const ProcedureKind kind =
+        FindProcedureKind(program, objectIndex, descriptorVa, program.ProcCode(descriptorVa), limits.maxKindWork);
+    return object.kinds.emplace(descriptorVa, kind).first->second;
+}
+
 // Replays one procedure's instructions into statements.
 class Replay {
 public:
@@ -380,19 +391,10 @@ private:
                            form->controlNames.end();
     }
 
-    // The kind of a procedure the code calls, found once per callee; a Function when it is
-    // not known within the budget, as calls were read before kinds were.
+    // The kind of a procedure the code calls: the list's own were found before any was
+    // decompiled, as their headers say.
     const ProcedureKind& CalleeKind(uint32_t descriptorVa) {
-        const auto known = m_calleeKinds.find(descriptorVa);
-        if (known != m_calleeKinds.end()) return known->second;
-        ProcedureKind kind;
-        kind.kind = ProcedureKind::Kind::Function;
-        const ByteSpan code = m_program.ProcCode(descriptorVa);
-        if (m_kindWork > code.size) {  // room to decode every instruction
-            m_kindWork -= code.size + 1;
-            kind = FindProcedureKind(m_program, kNoObject, descriptorVa, code, code.size + 1);
-        }
-        return m_calleeKinds.emplace(descriptorVa, kind).first->second;
+        return KindOf(m_program, m_object, kNoObject, descriptorVa, m_limits);
     }
     void NoteReturnStore(const Expr& value, ValueType type) {
         ++m_returnStores;
@@ -462,8 +464,6 @@ private:
     size_t m_textSize = 0;  // of the statements so far
     int32_t m_returnSlot = 0;
     std::string m_returnName;
-    std::map<uint32_t, ProcedureKind> m_calleeKinds;  // by ProcDescriptor VA
-    size_t m_kindWork = m_limits.maxKindWork;  // the callees' kinds share one budget
     size_t m_returnStores = 0;
     bool m_returnTruth = true;
     ValueType m_returnStoreType = ValueType::Unknown;
@@ -1024,7 +1024,7 @@ const DecompileObject::ProjectObject* Replay::InterfaceOwner(ByteSpan operands) 
     uint32_t va = 0;
     const uint8_t* id = PoolEntry(U16(operands, 2), va) ? m_program.VaToImage(va, kClassIdSize) : nullptr;
     if (!id) return nullptr;
-    for (const DecompileObject::ProjectObject& o : m_object.projectObjects)
+    for (const DecompileObject::ProjectObject& o : m_object.project->objects)
         if (std::memcmp(o.interfaceId, id, kClassIdSize) == 0) return &o;
     return nullptr;
 }
@@ -1049,7 +1049,7 @@ bool Replay::OtherFormControl(uint16_t methodOffset) {
 
 // The form whose own instance a global's text names, or null.
 const DecompileObject::ProjectObject* Replay::FormInstance(const std::string& text) const {
-    for (const DecompileObject::ProjectObject& o : m_object.projectObjects)
+    for (const DecompileObject::ProjectObject& o : m_object.project->objects)
         if (o.instanceVa != 0 && o.name == text) return &o;
     return nullptr;
 }
@@ -1058,7 +1058,7 @@ const DecompileObject::ProjectObject* Replay::FormInstance(const std::string& te
 std::string Replay::GlobalName(uint16_t index) const {
     uint32_t va = 0;
     if (PoolEntry(index, va) && va != 0)
-        for (const DecompileObject::ProjectObject& o : m_object.projectObjects)
+        for (const DecompileObject::ProjectObject& o : m_object.project->objects)
             if (o.instanceVa == va) return o.name;
     return "gvar_" + Hex(index, 4);
 }
@@ -1116,7 +1116,7 @@ bool Replay::OwnCall(const Ins& ins, uint32_t descriptorVa) {
 std::string Replay::NewClassName(uint16_t poolIndex) const {
     uint32_t va = 0;
     if (!PoolEntry(poolIndex, va)) return {};
-    for (const DecompileObject::ProjectObject& o : m_object.projectObjects)
+    for (const DecompileObject::ProjectObject& o : m_object.project->objects)
         if (o.infoVa == va) return o.name;
     const uint8_t* record = m_program.VaToImage(va, 8);
     const uint8_t* id = record ? m_program.VaToImage(LoadU32(record + 4), kClassIdSize) : nullptr;
@@ -2250,12 +2250,12 @@ bool IsFormLikeClass(std::string_view name) {
     return name == "Form" || name == "MDIForm" || name == "UserControl" || name == "PropertyPage";
 }
 
-// The names a control reference's index selects in the form-like object called name: the
-// object itself ("Me") first, then its controls (see DecompileObject::controlNames); arrays
-// receives the names of its control arrays, componentClasses (when given) the classes of its
-// other components' controls.
-std::vector<std::string> FormControlNames(const CVBProgram& program, std::string_view name,
-                                          std::set<std::string>& arrays,
+// The names a control reference's index selects in a form-like object whose decoded form
+// is form (none: the object alone): the object itself ("Me") first, then its controls (see
+// DecompileObject::controlNames). arrays receives the names of its control arrays and
+// componentClasses the classes of its other components' controls, each when given.
+std::vector<std::string> FormControlNames(const CVBProgram& program, const ControlList* form,
+                                          std::set<std::string>* arrays = nullptr,
                                           std::map<std::string, std::string, std::less<>>* componentClasses = nullptr) {
     struct FormControl {
         std::string name;
@@ -2263,11 +2263,10 @@ std::vector<std::string> FormControlNames(const CVBProgram& program, std::string
         bool external = false;  // a control of another component, which has no ControlInfo
     };
     std::vector<FormControl> formControls;
-    for (const ControlList& form : program.m_forms) {
-        if (form.empty() || name.empty() || ControlRecordName(program.FileCopy(), form.front()) != name) continue;
-        for (size_t i = 1; i < form.size(); ++i) {
+    if (form) {
+        for (size_t i = 1; i < form->size(); ++i) {
             ControlHeader header;
-            if (!ReadControlHeader(program, form[i], header)) continue;
+            if (!ReadControlHeader(program, (*form)[i], header)) continue;
             formControls.push_back({program.ToUtf8(header.name), header.arrayMember,
                                     header.classIndex > kLastIntrinsicClass});
             // "Library.Class": the class is the name its library gives it.
@@ -2275,9 +2274,8 @@ std::vector<std::string> FormControlNames(const CVBProgram& program, std::string
             if (componentClasses && formControls.back().external && !external.empty())
                 componentClasses->emplace(formControls.back().name,
                                           program.ToUtf8(external.substr(external.rfind('.') + 1)));
-            if (header.arrayMember) arrays.insert(formControls.back().name);
+            if (arrays && header.arrayMember) arrays->insert(formControls.back().name);
         }
-        break;
     }
     std::vector<std::string> names{"Me"};
     std::set<std::string, std::less<>> seen{"Me"};
@@ -2295,45 +2293,8 @@ std::vector<std::string> FormControlNames(const CVBProgram& program, std::string
     return names;
 }
 
-// The program's own classes, forms and user controls with their interfaces' members, and
-// the handlers of the list's object. One budget for the whole table: a hostile file can
-// make every object share one long method table.
-void AddProjectObjects(const CVBProgram& program, const ProcList& list, DecompileObject& object) {
-    uint64_t budget = kMaxInterfaceReads;
-    std::map<std::string_view, const ControlList*, std::less<>> forms;
-    for (const ControlList& form : program.m_forms)
-        if (!form.empty()) forms.try_emplace(ControlRecordName(program.FileCopy(), form.front()), &form);
-    for (uint32_t i = 0; i < program.ObjectCount(); ++i) {
-        const ObjectDescriptor* descriptor = program.GetObjectDescriptor(i);
-        const uint8_t* id = OwnInterfaceId(program, i);
-        if (!descriptor || !id) continue;
-        DecompileObject::ProjectObject o;
-        o.name = program.ToUtf8(program.ObjectName(descriptor));
-        if (o.name.empty()) continue;
-        o.infoVa = descriptor->lpObjectInfo;
-        o.interfaceId = id;
-        o.members = InterfaceMembers(program, i, budget);
-        // A form-like object's class is its form data's first record's.
-        const auto form = forms.find(o.name);
-        ControlHeader header;
-        const ControlTypeInfo* type = form != forms.end() && ReadControlHeader(program, form->second->front(), header)
-                                          ? GetControlType(header.classIndex)
-                                          : nullptr;
-        const ObjectInfo* info = program.GetObjectInfo(descriptor);
-        if (type && IsFormLikeClass(type->name)) {
-            o.hasOwnClass = true;
-            o.ownClass = header.classIndex;
-            const FormKind kind = FormKindOf(header.classIndex);
-            if ((kind == FormKind::Form || kind == FormKind::MdiForm) && info && info->lpObjectData != 0 &&
-                info->lpObjectData <= UINT32_MAX - kFormInstanceAt) {
-                o.instanceVa = info->lpObjectData + kFormInstanceAt;
-                std::set<std::string> arrays;
-                o.controlNames = FormControlNames(program, program.ObjectName(descriptor), arrays);
-            }
-        }
-        object.projectObjects.push_back(std::move(o));
-        object.projectIndex.emplace(i, object.projectObjects.size() - 1);
-    }
+// The handlers of the list's object, by their ProcDescriptors.
+void AddHandlers(const CVBProgram& program, const ProcList& list, DecompileObject& object) {
     for (size_t g = 0; g < list.groups.size(); ++g) {
         const bool array = g < object.controlArray.size() && object.controlArray[g];
         for (const ProcRecord& r : list.groups[g]) {
@@ -2349,8 +2310,52 @@ void AddProjectObjects(const CVBProgram& program, const ProcList& list, Decompil
 
 std::string DecompiledProcName(uint32_t descriptorVa) { return "proc_" + Hex(descriptorVa, 8); }
 
-DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& list) {
+// The program's own classes, forms and user controls with their interfaces' members. One
+// budget for the whole table: a hostile file can make every object share one long method
+// table.
+std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgram& program) {
+    auto table = std::make_shared<ProjectObjectTable>();
+    uint64_t budget = kMaxInterfaceReads;
+    for (const ControlList& form : program.m_forms)
+        if (!form.empty()) table->forms.try_emplace(std::string(ControlRecordName(program.FileCopy(), form.front())), &form);
+    for (uint32_t i = 0; i < program.ObjectCount(); ++i) {
+        const ObjectDescriptor* descriptor = program.GetObjectDescriptor(i);
+        const uint8_t* id = OwnInterfaceId(program, i);
+        if (!descriptor || !id) continue;
+        DecompileObject::ProjectObject o;
+        const std::string_view rawName = program.ObjectName(descriptor);
+        o.name = program.ToUtf8(rawName);
+        if (o.name.empty()) continue;
+        o.infoVa = descriptor->lpObjectInfo;
+        o.interfaceId = id;
+        o.members = InterfaceMembers(program, i, budget);
+        // A form-like object's class is its form data's first record's.
+        const auto form = table->forms.find(rawName);
+        ControlHeader header;
+        const ControlTypeInfo* type = form != table->forms.end() && ReadControlHeader(program, form->second->front(), header)
+                                          ? GetControlType(header.classIndex)
+                                          : nullptr;
+        const ObjectInfo* info = program.GetObjectInfo(descriptor);
+        if (type && IsFormLikeClass(type->name)) {
+            o.hasOwnClass = true;
+            o.ownClass = header.classIndex;
+            const FormKind kind = FormKindOf(header.classIndex);
+            if ((kind == FormKind::Form || kind == FormKind::MdiForm) && info && info->lpObjectData != 0 &&
+                info->lpObjectData <= UINT32_MAX - kFormInstanceAt) {
+                o.instanceVa = info->lpObjectData + kFormInstanceAt;
+                o.controlNames = FormControlNames(program, form->second);
+            }
+        }
+        table->objects.push_back(std::move(o));
+        table->byObjectIndex.emplace(i, table->objects.size() - 1);
+    }
+    return table;
+}
+
+DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& list,
+                                    std::shared_ptr<const ProjectObjectTable> project) {
     DecompileObject object;
+    object.project = project ? std::move(project) : MakeProjectObjectTable(program);
     const ObjectDescriptor* descriptor = program.GetObjectDescriptor(list.objectIndex);
     const OptionalObjectInfo* optional = program.GetOptionalObjectInfo(program.GetObjectInfo(descriptor));
     // The ControlInfo records name the procedure groups; the one of a form-like class is the
@@ -2372,7 +2377,9 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
         controlInfoNames.push_back(std::move(name));
     }
     std::set<std::string> arrays;
-    object.controlNames = FormControlNames(program, program.ObjectName(descriptor), arrays, &object.componentClasses);
+    const auto form = object.project->forms.find(program.ObjectName(descriptor));
+    object.controlNames = FormControlNames(program, form == object.project->forms.end() ? nullptr : form->second,
+                                           &arrays, &object.componentClasses);
     object.controlNameSet.insert(object.controlNames.begin(), object.controlNames.end());
     // The elements of a control array share their name in the form.
     for (const std::string& n : controlInfoNames) {
@@ -2380,7 +2387,7 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
         object.controlArray.push_back(array);
         if (array) object.arrayNames.insert(n);
     }
-    AddProjectObjects(program, list, object);
+    AddHandlers(program, list, object);
     return object;
 }
 
@@ -2424,17 +2431,17 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
             if (!hasMe) firstParam = kMeOffset;
         }
         const ByteSpan code = program.ProcCode(body->descriptorVa);
-        if (!handler)
-            kind = FindProcedureKind(program, body->objectIndex, body->descriptorVa, code, limits.maxKindWork);
+        if (!handler) kind = KindOf(program, object, body->objectIndex, body->descriptorVa, limits);
         Replay replay(program, *body, code, object, limits, hasMe, params, firstParam);
         const ObjectDescriptor* od = program.GetObjectDescriptor(body->objectIndex);
         // A class has no controls but a method table all the same, which its calls go through.
         if (od && (CVBProgram::HasControls(od->fObjectType) || CVBProgram::HasOptionalInfo(od->fObjectType)))
             replay.SetObject(program.GetOptionalObjectInfo(program.GetObjectInfo(od)));
         if (kind.ReturnsValue()) replay.SetReturn(kind.returnSlot, name);
-        const auto self = object.projectIndex.find(body->objectIndex);
-        if (self != object.projectIndex.end()) replay.SetSelf(&object.projectObjects[self->second]);
+        const auto self = object.project->byObjectIndex.find(body->objectIndex);
+        if (self != object.project->byObjectIndex.end()) replay.SetSelf(&object.project->objects[self->second]);
         const std::vector<Stmt> stmts = replay.Run();
+        if (object.uses) return {};  // the first pass wants the uses the replay noted, not the text
         const std::string_view exit = ExitStatement(kind.kind);
         lines = Structurer(stmts, limits, exit).Write();
         FoldSelectCase(lines, exit);
@@ -2499,9 +2506,18 @@ void FindBooleans(const CVBProgram& program, const ProcList& list, const Decompi
 }  // namespace
 
 std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const ProcList& list,
-                                               const DecompileLimits& limits) {
+                                               const DecompileLimits& limits,
+                                               std::shared_ptr<const ProjectObjectTable> project) {
     std::vector<DecompiledProcedure> out;
-    DecompileObject object = MakeDecompileObject(program, list);
+    DecompileObject object = MakeDecompileObject(program, list, std::move(project));
+    // The kinds of the list's procedures first, so that their calls read them as their
+    // headers do.
+    for (const ProcGroup& group : list.groups)
+        for (const ProcRecord& record : group)
+            if (record.index == -1 && record.body < program.m_procBodies.size()) {
+                const ProcBody& body = program.m_procBodies[record.body];
+                if (body.decoded) KindOf(program, object, body.objectIndex, body.descriptorVa, limits);
+            }
     FindBooleans(program, list, limits, object);
     std::unordered_map<uint32_t, size_t> byBody;  // a called procedure's first record
     for (size_t g = 0; g < list.groups.size(); ++g) {

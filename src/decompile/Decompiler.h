@@ -8,11 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "decompile/ProcedureKind.h"
+#include "model/FormRecords.h"
 #include "model/ObjectMethods.h"
 #include "model/ProcRecord.h"
 
@@ -38,6 +41,8 @@ struct VariableUses {
     std::set<Key> asBoolean;  // tested as a condition as it is, or given a comparison's result
     std::set<Key> asInteger;  // counted with, or given or compared with another number
 };
+
+struct ProjectObjectTable;
 
 // What decompiling needs from a procedure's object beyond the record.
 struct DecompileObject {
@@ -79,10 +84,7 @@ struct DecompileObject {
         // Such a form's names that its control references' indexes select (as controlNames).
         std::vector<std::string> controlNames;
     };
-    std::vector<ProjectObject> projectObjects;
-    // Entries of projectObjects by object index: a procedure's calls through Me reach its
-    // own object's members.
-    std::map<uint32_t, size_t> projectIndex;
+    std::shared_ptr<const ProjectObjectTable> project;  // never null once made
     // The object's event handlers by ProcDescriptor VA, as a call through Me names them,
     // with the parameter count of their event (and Index in a control array).
     struct Handler {
@@ -93,10 +95,27 @@ struct DecompileObject {
     // The controls of other components by name: their class (the component's own name for
     // it), whose type library names what the code reads from them late-bound.
     std::map<std::string, std::string, std::less<>> componentClasses;
+    // The kinds of the procedures the list holds or calls, by ProcDescriptor VA: each is
+    // found once for the list, not once per caller.
+    mutable std::map<uint32_t, ProcedureKind> kinds;
 };
 
-// Built from the decoded forms (m_forms) and the object's controls.
-DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& list);
+// The program's own objects, found once for all its lists: the table reads every object's
+// method records, within one budget.
+struct ProjectObjectTable {
+    std::vector<DecompileObject::ProjectObject> objects;
+    // Entries of objects by object index: a procedure's calls through Me reach its own
+    // object's members.
+    std::map<uint32_t, size_t> byObjectIndex;
+    // The decoded forms by their object's name as the program holds it.
+    std::map<std::string, const ControlList*, std::less<>> forms;
+};
+std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgram& program);
+
+// Built from the decoded forms (m_forms) and the object's controls; project is found when
+// not given (a caller decompiling several lists finds it once).
+DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& list,
+                                    std::shared_ptr<const ProjectObjectTable> project = nullptr);
 
 // The source of one record: its header line, Dim lines, body and End line. controlArray:
 // the record's control is an element of a control array.
@@ -113,7 +132,8 @@ struct DecompiledProcedure {
 // Every record of list; a procedure that several groups hold is decompiled once and
 // its later records carry the same source with firstOfBody false.
 std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const ProcList& list,
-                                               const DecompileLimits& limits = {});
+                                               const DecompileLimits& limits = {},
+                                               std::shared_ptr<const ProjectObjectTable> project = nullptr);
 
 // The name a decompiled procedure found through a call is given: "proc_%08X" of its
 // ProcDescriptor's VA, the VA the listing's "sub_" name gives.

@@ -56,8 +56,10 @@ void ListAll(const Bytes& file) {
     for (const qm::ProcList& list : program.m_codeLists)
         for (const qm::ProcGroup& group : list.groups)
             for (const qm::ProcRecord& record : group) qm::ListingText(program, record);
-    if (program.m_bPCode)
-        for (const qm::ProcList& list : program.m_codeLists) qm::DecompileList(program, list);
+    if (program.m_bPCode) {
+        const auto project = qm::MakeProjectObjectTable(program);
+        for (const qm::ProcList& list : program.m_codeLists) qm::DecompileList(program, list, {}, project);
+    }
 }
 
 }  // namespace

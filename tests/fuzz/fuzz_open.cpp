@@ -24,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!opened) return 0;
     qm::CVBProgram& program = *opened;
     qm::SummariseProject(program, qm::ProjectObjects(program));
-    if (program.m_bPCode)
-        for (const qm::ProcList& list : program.m_codeLists) qm::DecompileList(program, list);
+    if (program.m_bPCode) {
+        const auto project = qm::MakeProjectObjectTable(program);
+        for (const qm::ProcList& list : program.m_codeLists) qm::DecompileList(program, list, {}, project);
+    }
 
     std::error_code ec;
     std::filesystem::remove_all(out, ec);

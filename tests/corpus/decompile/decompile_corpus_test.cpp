@@ -345,9 +345,10 @@ Figure Measure(const CorpusSample& sample) {
     LoadComponentInterfaces(*program, TypeLibLoader(componentFolders));
     // (object, control_event) -> decompiled source, lower case keys.
     std::map<std::pair<std::string, std::string>, std::string> decompiled;
+    const auto project = MakeProjectObjectTable(*program);
     for (const ProcList& list : program->m_codeLists) {
         const std::string object = Lower(program->ToUtf8(program->ObjectName(program->GetObjectDescriptor(list.objectIndex))));
-        for (const DecompiledProcedure& p : DecompileList(*program, list)) {
+        for (const DecompiledProcedure& p : DecompileList(*program, list, {}, project)) {
             const ProcRecord& r = list.groups[p.group][p.record];
             if (r.index == -1) continue;
             decompiled.emplace(std::make_pair(object, Lower(r.controlName + "_" + r.procName)), p.source);
