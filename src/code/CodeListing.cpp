@@ -168,7 +168,7 @@ public:
         const uint32_t count = program.ObjectCount();
         for (uint32_t i = 0; i < count; ++i)
             if (const ObjectDescriptor* descriptor = program.GetObjectDescriptor(i))
-                m_objectsByInfo.try_emplace(descriptor->lpObjectInfo, i);
+                m_objectsByInfo.try_emplace(uint32_t{descriptor->lpObjectInfo}, i);  // a copy: the record may lie unaligned
     }
 
     bool VisitObject(const WalkedObject& object) override {
