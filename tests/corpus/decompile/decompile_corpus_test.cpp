@@ -85,8 +85,11 @@ std::vector<std::string> SplitStatements(const std::string& line) {
     return parts;
 }
 
-// One statement in the compared form, or empty for none.
-std::string Normalise(std::string statement, const std::set<std::string>& names) {
+// One statement in the compared form, or empty for none. flagged: set when the statement
+// names one of those names as a word of its own (outside string literals; a member after a
+// dot is another object's). The compared form joins the words, so it cannot tell that later.
+std::string Normalise(std::string statement, const std::set<std::string>& names,
+                      const std::set<std::string>& flagNames = {}, bool* flagged = nullptr) {
     const size_t first = statement.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
     statement = statement.substr(first);
@@ -112,6 +115,7 @@ std::string Normalise(std::string statement, const std::set<std::string>& names)
                                          (statement[j] == '&' && (j + 1 == statement.size() || !IsIdent(statement[j + 1])))))
                 ++j;
             const bool member = !out.empty() && out.back() == '.';
+            if (flagged && !member && flagNames.count(word)) *flagged = true;
             out += !member && names.count(word) ? std::string(kPlaceholder) : word;
             i = j;
         } else if (c == ' ' || c == '\t') {
@@ -136,13 +140,20 @@ std::set<std::string> DecompiledNames(const std::string& source) {
     return names;
 }
 
-// Normalised statements of a procedure's body lines.
-std::vector<std::string> Statements(const std::vector<std::string>& body, const std::set<std::string>& names) {
-    std::vector<std::string> out;
+// Normalised statements of a procedure's body lines; each flagged when it names one of
+// flagNames.
+struct Statement {
+    std::string text;
+    bool flagged = false;
+};
+std::vector<Statement> Statements(const std::vector<std::string>& body, const std::set<std::string>& names,
+                                  const std::set<std::string>& flagNames = {}) {
+    std::vector<Statement> out;
     for (const std::string& line : body)
         for (const std::string& part : SplitStatements(StripComment(line))) {
-            std::string s = Normalise(part, names);
-            if (!s.empty()) out.push_back(std::move(s));
+            Statement s;
+            s.text = Normalise(part, names, flagNames, &s.flagged);
+            if (!s.text.empty()) out.push_back(std::move(s));
         }
     return out;
 }
@@ -311,24 +322,6 @@ std::set<std::string> UnkeptNames(const fs::path& sourceDir, const std::vector<u
     return unkept;
 }
 
-// Whether a normalised statement names one of names (outside string literals; a member
-// after a dot is another object's).
-bool Names(const std::string& statement, const std::set<std::string>& names) {
-    bool inString = false;
-    for (size_t i = 0; i < statement.size();) {
-        if (statement[i] == '"') inString = !inString;
-        if (inString || !(std::isalpha(static_cast<unsigned char>(statement[i])) || statement[i] == '_')) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < statement.size() && IsIdent(statement[j])) ++j;
-        if ((i == 0 || statement[i - 1] != '.') && names.count(statement.substr(i, j - i))) return true;
-        i = j;
-    }
-    return false;
-}
-
 Figure Measure(const CorpusSample& sample) {
     NullMessageSink sink;
     OpenOptions options = OpenOptions::LoadOnly();
@@ -379,19 +372,19 @@ Figure Measure(const CorpusSample& sample) {
             names.insert(module.moduleNames.begin(), module.moduleNames.end());
             for (const std::string& name : publicNames)
                 if (!module.controlNames.count(name)) names.insert(name);
-            const std::vector<std::string> wanted = Statements(proc.body, names);
+            const std::vector<Statement> wanted = Statements(proc.body, names, unkept);
             const std::string& source = it->second;
             std::vector<std::string> lines;
             std::istringstream in(source);
             for (std::string line; std::getline(in, line);) lines.push_back(line);
             if (lines.size() >= 2) lines = std::vector<std::string>(lines.begin() + 1, lines.end() - 1);
             std::multiset<std::string> have;
-            for (std::string& s : Statements(lines, DecompiledNames(source))) have.insert(std::move(s));
-            for (const std::string& s : wanted) {
+            for (Statement& s : Statements(lines, DecompiledNames(source))) have.insert(std::move(s.text));
+            for (const Statement& s : wanted) {
                 ++figure.total;
-                const bool namesUnkept = Names(s, unkept);
+                const bool namesUnkept = s.flagged;
                 figure.unkept += namesUnkept;
-                const auto found = have.find(s);
+                const auto found = have.find(s.text);
                 if (found == have.end()) continue;
                 ++figure.found;
                 figure.inventedNames += namesUnkept;
