@@ -149,6 +149,10 @@ public:
     }
     // The procedure's own object among the program's, whose members its calls through Me reach.
     void SetSelf(const DecompileObject::ProjectObject* self) { m_self = self; }
+    // The frame slots of the procedure's declared object variables (and the hidden ones of
+    // its With blocks), which the return frees: a value set there is a statement of its own,
+    // not one of the compiler's temporaries to read back in place.
+    void SetDeclaredObjects(std::set<int32_t> slots) { m_declaredObjects = std::move(slots); }
 
     std::vector<Stmt> Run();
 
@@ -413,6 +417,8 @@ private:
     }
     void ResolveTruths();
     bool CloseWith(int32_t slot);
+    bool CloseWithVariable(int32_t slot);
+    bool BlockIsClosed(size_t start, size_t end) const;
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
     void Execute(const Ins& ins, const OpSemantics& sem);
     void MemberCall(const Ins& ins);
@@ -460,6 +466,9 @@ private:
     std::map<int32_t, VT> m_localTypes;
     int32_t m_highestArg = 0;
     std::map<int32_t, size_t> m_withStart;  // slots of kept objects: the statement after their store
+    std::set<int32_t> m_declaredObjects;
+    // Declared object variables set by a statement of their own: the index of that statement.
+    std::map<int32_t, size_t> m_setStatement;
     size_t m_foldWork = kMaxFoldWork;
     size_t m_textSize = 0;  // of the statements so far
     int32_t m_returnSlot = 0;
@@ -650,6 +659,8 @@ void Replay::ResolveTruths() {
     }
 }
 
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
 // Writes `object.` as `.` outside string literals.
 std::string WithoutObject(const std::string& text, const std::string& object) {
     std::string out;
@@ -657,7 +668,7 @@ std::string WithoutObject(const std::string& text, const std::string& object) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '"') inString = !inString;
         const bool boundary =
-            i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_' || text[i - 1] == '.');
+            i == 0 || !(IsNameChar(text[i - 1]) || text[i - 1] == '.');
         if (!inString && boundary && text.compare(i, object.size() + 1, object + ".") == 0) {
             out += '.';
             i += object.size();
@@ -666,6 +677,54 @@ std::string WithoutObject(const std::string& text, const std::string& object) {
         out += text[i];
     }
     return out;
+}
+
+// Whether no jump enters or leaves the statements [start, end) (an Exit may leave).
+bool Replay::BlockIsClosed(size_t start, size_t end) const {
+    std::set<uint32_t> inside;
+    for (size_t i = start; i < end; ++i)
+        if (m_out[i].kind == Stmt::Kind::Label) inside.insert(m_out[i].offset);
+    const auto jumps = [](const Stmt& st) {
+        return st.kind != Stmt::Kind::Text && st.kind != Stmt::Kind::Label && st.kind != Stmt::Kind::Exit &&
+               st.kind != Stmt::Kind::ToLabel;
+    };
+    for (size_t i = 0; i < end; ++i) {
+        if (!jumps(m_out[i])) continue;
+        if ((i >= start) != (inside.count(m_out[i].offset) != 0)) return false;
+    }
+    return true;
+}
+
+// The same block over a declared variable the code set by a statement of its own (`Set v = X`,
+// which With compiles to as well): the statements between become a With block when they
+// name the variable only before a member (`v.Text`), so that nothing but the object is lost.
+bool Replay::CloseWithVariable(int32_t slot) {
+    const auto set = m_setStatement.find(slot);
+    if (set == m_setStatement.end()) return false;
+    const size_t s = set->second, e = m_out.size();
+    const std::string name = FrameName(slot);
+    const std::string prefix = "Set " + name + " = ";
+    if (s >= e || m_out[s].kind != Stmt::Kind::Text || !m_out[s].text.starts_with(prefix) || e - s > m_foldWork)
+        return false;
+    const std::string object = m_out[s].text.substr(prefix.size());
+    if (object.empty() || object == "Me" || object.starts_with("New ")) return false;
+    m_foldWork -= e - s;
+    for (size_t i = s + 1; i < e; ++i) {
+        const std::string& text = m_out[i].text;
+        if (m_out[i].kind == Stmt::Kind::Label) continue;
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+            const size_t end = at + name.size();
+            const bool word = (at == 0 || !IsNameChar(text[at - 1])) && (end == text.size() || !IsNameChar(text[end]));
+            if (word && (end == text.size() || text[end] != '.')) return false;
+        }
+    }
+    if (!BlockIsClosed(s + 1, e)) return false;
+    for (size_t i = s + 1; i < e; ++i)
+        if (m_out[i].kind != Stmt::Kind::Label) m_out[i].text = WithoutObject(m_out[i].text, name);
+    m_out[s].text = "With " + object;
+    Add({Stmt::Kind::Text, "End With"});
+    m_setStatement.erase(set);
+    return true;
 }
 
 // The compiler keeps a With block's object in a temporary slot and ends the block by setting
@@ -681,22 +740,14 @@ bool Replay::CloseWith(int32_t slot) {
     const size_t s = start->second, e = m_out.size();
     if (s >= e || object.empty() || object == "Me" || e > m_foldWork) return false;
     m_foldWork -= e;
-    std::set<uint32_t> inside;
-    for (size_t i = s; i < e; ++i)
-        if (m_out[i].kind == Stmt::Kind::Label) inside.insert(m_out[i].offset);
-    const auto jumps = [](const Stmt& st) {
-        return st.kind != Stmt::Kind::Text && st.kind != Stmt::Kind::Label && st.kind != Stmt::Kind::Exit &&
-               st.kind != Stmt::Kind::ToLabel;
-    };
-    for (size_t i = 0; i < e; ++i) {
-        if (!jumps(m_out[i])) continue;
-        if ((i >= s) != (inside.count(m_out[i].offset) != 0)) return false;
-    }
+    if (!BlockIsClosed(s, e)) return false;
     for (size_t i = s; i < e; ++i)
         if (m_out[i].kind != Stmt::Kind::Label) m_out[i].text = WithoutObject(m_out[i].text, object);
     m_out.insert(m_out.begin() + static_cast<std::ptrdiff_t>(s), Stmt{Stmt::Kind::Text, "With " + object});
     for (auto& [other, at] : m_withStart)  // objects kept inside the block start one statement later
         if (other != slot && at >= s) ++at;
+    for (auto& [other, at] : m_setStatement)
+        if (at >= s) ++at;
     Add({Stmt::Kind::Text, "End With"});
     m_pending.erase(kept);
     m_withStart.erase(start);
@@ -1227,12 +1278,14 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             Keep(offset, std::move(p));
             return;
         }
-        if (set && value.text == "Nothing" && CloseWith(offset)) return;
+        if (set && value.text == "Nothing" && (CloseWith(offset) || CloseWithVariable(offset))) return;
         m_withStart.erase(offset);
+        m_setStatement.erase(offset);
         m_pending.erase(offset);
         if (m_returnSlot != 0 && offset == m_returnSlot) NoteReturnStore(value, sem.type);
         NoteType(offset, sem.type);
         Statement(std::string(set ? "Set " : "") + FrameName(offset) + " = " + value.text, value.unknown);
+        if (set && !value.unknown && m_declaredObjects.count(offset)) m_setStatement[offset] = m_out.size() - 1;
         return;
     }
     case Op::StTemp: {
@@ -1246,11 +1299,15 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         }
         Pending p;
         p.value = Pop();
-        // A new object goes to its variable, which the code reads afterwards (Set x = New C).
-        if (p.value.type == VT::Object && p.value.text.starts_with(kNewPrefix)) {
+        // A new object goes to its variable, which the code reads afterwards (Set x = New C);
+        // so does any object set into a declared variable.
+        const bool declared = m_declaredObjects.count(offset) != 0;
+        if (declared || (p.value.type == VT::Object && p.value.text.starts_with(kNewPrefix))) {
             m_pending.erase(offset);
+            m_withStart.erase(offset);
             NoteType(offset, VT::Object);
-            Statement("Set " + FrameName(offset) + " = " + p.value.text);
+            Statement("Set " + FrameName(offset) + " = " + p.value.text, p.value.unknown);
+            if (declared && !p.value.unknown) m_setStatement[offset] = m_out.size() - 1;
             return;
         }
         p.keep = true;
@@ -2440,6 +2497,10 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
         if (kind.ReturnsValue()) replay.SetReturn(kind.returnSlot, name);
         const auto self = object.project->byObjectIndex.find(body->objectIndex);
         if (self != object.project->byObjectIndex.end()) replay.SetSelf(&object.project->objects[self->second]);
+        std::set<int32_t> declaredObjects;
+        for (const FreedSlot& f : FreedSlots(program, body->descriptorVa))
+            if (f.type == ValueType::Object) declaredObjects.insert(f.slot);
+        replay.SetDeclaredObjects(std::move(declaredObjects));
         const std::vector<Stmt> stmts = replay.Run();
         if (object.uses) return {};  // the first pass wants the uses the replay noted, not the text
         const std::string_view exit = ExitStatement(kind.kind);

@@ -77,6 +77,15 @@ constexpr uint32_t kFreedFlagsAt = 0x23;
 constexpr uint32_t kFirstFreedAt = 0x24;
 constexpr uint8_t kFirstFreedIsResult = 0x01;
 
+VT FreedType(uint8_t kind) {
+    switch (kind) {
+    case 1: return VT::String;
+    case 2: return VT::Variant;
+    case 3: return VT::Object;
+    default: return VT::Unknown;
+    }
+}
+
 // The slot the first freed entry names when the descriptor marks it as the returned
 // value, with the type its kind gives (Unknown when the kind is none of those three).
 bool FreedResult(const CVBProgram& program, uint32_t descriptorVa, int32_t& slot, VT& type) {
@@ -87,16 +96,31 @@ bool FreedResult(const CVBProgram& program, uint32_t descriptorVa, int32_t& slot
     const uint16_t count = LoadU16(p);
     if (count == 0 || !(p[kFreedFlagsAt - kFreedCountAt] & kFirstFreedIsResult)) return false;
     slot = static_cast<int16_t>(LoadU16(p + (kFirstFreedAt - kFreedCountAt)));
-    switch (p[kFirstFreedAt + 2 - kFreedCountAt]) {
-    case 1: type = VT::String; break;
-    case 2: type = VT::Variant; break;
-    case 3: type = VT::Object; break;
-    default: type = VT::Unknown; break;
-    }
+    type = FreedType(p[kFirstFreedAt + 2 - kFreedCountAt]);
     return true;
 }
 
 int32_t ReturnSlot(uint8_t size) { return -(kFrameFixedPart + ((size + 1) & ~1)); }
+
+}  // namespace
+
+std::vector<FreedSlot> FreedSlots(const CVBProgram& program, uint32_t descriptorVa) {
+    // A frame spans at most 64 KiB and each freed slot at least 4 bytes of it.
+    constexpr uint16_t kMaxFreed = 0x4000;
+    std::vector<FreedSlot> slots;
+    if (descriptorVa > UINT32_MAX - kFirstFreedAt) return slots;
+    const uint8_t* head = program.VaToImage(descriptorVa + kFreedCountAt, 2);
+    if (!head) return slots;
+    const uint16_t count = std::min(LoadU16(head), kMaxFreed);
+    const uint8_t* p = program.VaToImage(descriptorVa + kFirstFreedAt, size_t{count} * 4);
+    if (!p) return slots;
+    slots.reserve(count);
+    for (uint16_t i = 0; i < count; ++i, p += 4)
+        slots.push_back({static_cast<int16_t>(LoadU16(p)), FreedType(p[2])});
+    return slots;
+}
+
+namespace {
 
 // A module's ExitProc returns a Long function's value and ends a Sub alike: a call that
 // reads its result shows the Function (17 of the corpus's 29 such functions without the

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "decompile/Expression.h"
 #include "model/ProcRecord.h"
@@ -51,6 +52,15 @@ std::string_view ExitStatement(ProcedureKind::Kind kind);
 // other).
 ProcedureKind FindProcedureKind(const CVBProgram& program, uint32_t objectIndex, uint32_t descriptorVa, ByteSpan code,
                                 size_t maxWork);
+
+// A frame slot the procedure's return frees: a declared local String, object or Variant
+// (the code frees the compiler's own temporaries itself, as each statement ends).
+struct FreedSlot {
+    int32_t slot = 0;
+    ValueType type = ValueType::Unknown;  // String, Object, Variant; Unknown for another kind
+};
+// The slots the ProcDescriptor at descriptorVa lists, in its order; empty when unreadable.
+std::vector<FreedSlot> FreedSlots(const CVBProgram& program, uint32_t descriptorVa);
 
 // The type a returned value of `kind` is declared as: the returning instruction's or the
 // descriptor's when they show one, else the type of the stores into the return slot where

@@ -101,6 +101,9 @@ struct Decompiled : LoadedProgram {
     // Interfaces of other components, as their type libraries describe them: the program
     // knows them, and their identifiers follow the pool's other entries.
     std::vector<std::pair<std::string, ComponentInterface>> components;
+    // Frame slots of declared object variables: the handler's descriptor lists them among
+    // the slots its return frees.
+    std::vector<int16_t> declaredObjects;
 
     // The pool holds `strings`, then one import thunk per name of `imports` (runtime exports),
     // then the class identifiers of `controls` and of the CommandButton.
@@ -121,6 +124,9 @@ struct Decompiled : LoadedProgram {
         pool.push_back(vb.AddBytes(GuidBytes(kButtonGuid)));
         pool.push_back(0);
         const uint32_t handler = vb.AddPCodeProc(form, code);
+        if (!declaredObjects.empty()) {  // room for the freed slots after the descriptor's 0x24 bytes
+            EXPECT_EQ(vb.AddBytes(Bytes(4 + 4 * declaredObjects.size(), 0), 1), handler + 0x20);
+        }
         if (extend) extend(vb, form, handler, pool);
         for (const auto& component : components) pool.push_back(vb.AddBytes(GuidBytes(component.first)));
         vb.SetConstants(form, pool);
@@ -156,6 +162,15 @@ struct Decompiled : LoadedProgram {
             vb.SetHandler(form, button, ButtonEvent(other), vb.AddPCodeStub(vb.AddPCodeProc(form, otherCode)));
         Load(vb.Build());
         ASSERT_NE(program, nullptr);
+        if (!declaredObjects.empty()) {
+            uint8_t* p = program->VaToImage(handler + 0x1E, 6 + 4 * declaredObjects.size());
+            ASSERT_NE(p, nullptr);
+            StoreU16(p, static_cast<uint16_t>(declaredObjects.size()));
+            for (size_t i = 0; i < declaredObjects.size(); ++i) {
+                StoreU16(p + 6 + 4 * i, static_cast<uint16_t>(declaredObjects[i]));
+                StoreU16(p + 8 + 4 * i, 3);  // an object
+            }
+        }
         if (!controls.empty()) ParseForms(*program, false, sink);
         // Each thunk jumps through its import's slot, which only the loaded program knows.
         for (size_t i = 0; i < imports.size(); ++i) {
@@ -744,6 +759,46 @@ TEST(Decompile, WithBlockFromItsKeptObject) {
     entered.Run(Cat({LdRf(-12), Jump(0x1C, 20), keepObject, LitI4(1), StR4(-12), LitI4(2), StR4(-8), release, kExit}));
     EXPECT_EQ(entered.source.find("With "), std::string::npos) << entered.source;
     EXPECT_NE(entered.source.find("Set var_88 = Nothing"), std::string::npos) << entered.source;
+}
+
+// A declared object variable (a slot the return frees) set from an object is a statement of
+// its own, where the compiler's temporary is read back in place; set to Nothing after
+// statements that name it only before members, it was a With block's.
+TEST(Decompile, DeclaredObjectVariables) {
+    const Bytes setTemp = Cat({LdRf(-0x8C), Slot(0x19, -0x88)});           // FStAdFunc var_88
+    const Bytes setVariable = Cat({LdRf(-0x8C), {0xFC, 0xF8, 0x78, 0xFF}});  // FStAd var_88
+    const Bytes readAsValue = Cat({LdRf(-0x88), {0xFC, 0xF8, 0x70, 0xFF}});  // Set var_90 = var_88
+    const Bytes release = Cat({{0xFC, 0x63}, {0xFC, 0xF8, 0x78, 0xFF}});       // LitNothing; FStAd var_88
+    const struct {
+        const char* name;
+        bool declared;
+        Bytes code;
+        std::vector<std::string> body;
+    } cases[] = {
+        {"a temporary is read back in place", false, Cat({setTemp, readAsValue, kExit}), {"  Set var_90 = var_8C"}},
+        {"a declared variable is set", true, Cat({setTemp, readAsValue, kExit}),
+         {"  Set var_88 = var_8C", "  Set var_90 = var_88"}},
+        {"a declared variable's block", true, Cat({setTemp, LitI4(1), StR4(-8), release, kExit}),
+         {"  With var_8C", "    var_8 = 1", "  End With"}},
+        {"set by FStAd", true, Cat({setVariable, LitI4(1), StR4(-8), release, kExit}),
+         {"  With var_8C", "    var_8 = 1", "  End With"}},
+        {"read as a value before Nothing", true, Cat({setVariable, readAsValue, release, kExit}),
+         {"  Set var_88 = var_8C", "  Set var_90 = var_88", "  Set var_88 = Nothing"}},
+        {"a jump into the statements", true,
+         Cat({LdRf(-12), Jump(0x1C, 21), setVariable, LitI4(1), StR4(-12), LitI4(2), StR4(-8), release, kExit}),
+         {}},
+    };
+    for (const auto& c : cases) {
+        Decompiled d;
+        if (c.declared) d.declaredObjects = {-0x88};
+        d.Run(c.code);
+        if (c.body.empty()) {
+            EXPECT_EQ(d.source.find("With "), std::string::npos) << c.name << "\n" << d.source;
+            EXPECT_NE(d.source.find("Set var_88 = Nothing"), std::string::npos) << c.name << "\n" << d.source;
+        } else {
+            EXPECT_EQ(d.body, c.body) << c.name << "\n" << d.source;
+        }
+    }
 }
 
 // Jumps that no structure fits become GoTo with a label; a jump to the end is Exit Sub.
