@@ -103,6 +103,9 @@ struct Stmt {
     uint32_t offset = 0;    // Label: its code offset; jumps: the target's
     bool whenTrue = false;  // CondJump: jumps when the condition holds
     size_t target = kNone;  // jumps: the index of the target's Label
+    // Label: an empty source line starts there (End If, Else), where the code marks where
+    // each line starts (a procedure that handles errors, whose Resume needs them).
+    bool emptyLine = false;
 };
 
 // A value read back later from a frame slot the code wrote it to: a call's result
@@ -158,6 +161,8 @@ public:
 
     const std::map<int32_t, VT>& LocalTypes() const { return m_localTypes; }
     int32_t HighestArgument() const { return m_highestArg; }
+    // Whether the code marks where each source line starts.
+    bool HasLines() const { return m_hasLines; }
     // The type of the first typed store into the return slot, and whether every store
     // there writes a truth value (True, False, a comparison).
     ValueType ReturnStoreType() const { return m_returnStoreType; }
@@ -467,6 +472,7 @@ private:
     int32_t m_highestArg = 0;
     std::map<int32_t, size_t> m_withStart;  // slots of kept objects: the statement after their store
     std::set<int32_t> m_declaredObjects;
+    bool m_hasLines = false;  // the code marks where each source line starts
     // Declared object variables set by a statement of their own: the index of that statement.
     std::map<int32_t, size_t> m_setStatement;
     size_t m_foldWork = kMaxFoldWork;
@@ -1179,6 +1185,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     const ByteSpan ops = Operands(ins);
     switch (sem.op) {
     case Op::Nop: return;
+    case Op::LineStart: m_hasLines = true; return;
     case Op::Free: {
         // The freed slots' temporaries end here: a value nobody read is a statement.
         std::vector<int32_t> slots;
@@ -1845,13 +1852,19 @@ std::vector<Stmt> Replay::Run() {
             Spill();
             Stmt label{Stmt::Kind::Label};
             label.offset = offset;
+            // A line marker counts its line's bytes, itself included: only itself, a line
+            // without code.
+            const OpSemantics* marker = SemanticsOf(ins.d.row->mnemonic);
+            const ByteSpan ops = Operands(ins);
+            label.emptyLine = marker && marker->op == Op::LineStart && ops.size == 1 && ops.data[0] == ins.d.size;
             Add(std::move(label));
             reachable = true;
         }
         const OpSemantics* sem = SemanticsOf(ins.d.row->mnemonic);
         if (!reachable) {
             // Bytes after the last exit that no jump reaches: padding, or code kept visible.
-            if (!sem || sem->op != Op::Nop) Comment(std::string(kNotReached) + std::string(ins.d.row->mnemonic));
+            if (!sem || (sem->op != Op::Nop && sem->op != Op::LineStart))
+                Comment(std::string(kNotReached) + std::string(ins.d.row->mnemonic));
             continue;
         }
         if (!sem) {
@@ -1882,8 +1895,10 @@ std::vector<Stmt> Replay::Run() {
 // Finds If, loops and For in the statements and writes the lines.
 class Structurer {
 public:
-    Structurer(const std::vector<Stmt>& stmts, const DecompileLimits& limits, std::string_view exit)
-        : m_s(stmts), m_limits(limits), m_exit(exit), m_jumpsTo(stmts.size()), m_exitAt(stmts.size() + 1) {
+    // hasLines: the code marks where each source line starts.
+    Structurer(const std::vector<Stmt>& stmts, const DecompileLimits& limits, std::string_view exit, bool hasLines)
+        : m_s(stmts), m_limits(limits), m_exit(exit), m_hasLines(hasLines), m_jumpsTo(stmts.size()),
+          m_exitAt(stmts.size() + 1) {
         // The last exit, with nothing after it but labels and bytes no jump reaches (a
         // Function's return is often followed by a stray ExitProcHresult), is the
         // procedure's end.
@@ -1977,6 +1992,47 @@ private:
         for (size_t i = lo; i < hi && !m_cut;) i = One(i, hi, depth);
     }
 
+    // The statements [lo, hi) as a part of a one-line If: simple statements joined by ":",
+    // none a block of its own nor a label a GoTo names.
+    bool OneLinePart(size_t lo, size_t hi, std::string& text) {
+        for (size_t k = lo; k < hi; ++k) {
+            const Stmt& x = m_s[k];
+            if (x.kind == Stmt::Kind::Label) {
+                if (m_labels.count(k)) return false;
+                continue;
+            }
+            std::string one;
+            if (x.kind == Stmt::Kind::Text && !x.text.starts_with("'")) one = x.text;
+            else if (x.kind == Stmt::Kind::Exit) one = m_exit;
+            else if (x.kind == Stmt::Kind::Jump) one = JumpText(x.target, x.offset);
+            else return false;
+            text += (text.empty() ? "" : ": ") + one;
+        }
+        return !text.empty();
+    }
+
+    // Where the code marks lines, a block If ends with a line of no code of its own (End If);
+    // an If without one was written on one line (`If c Then a: b Else d`). next: the
+    // statement after it.
+    bool OneLineIf(size_t i, size_t hi, int depth, size_t& next) {
+        if (!m_hasLines) return false;
+        const Stmt& s = m_s[i];
+        const size_t t = s.target;
+        std::string thenPart, elsePart;
+        const Stmt& last = m_s[t - 1];
+        if (t - 1 > i && last.kind == Stmt::Kind::Jump && last.target != kNone && last.target > t &&
+            last.target <= hi && (m_loops.empty() || last.target != m_loops.back().exit)) {
+            next = last.target;
+            if (!OneLinePart(i + 1, t - 1, thenPart) || !OneLinePart(t, next, elsePart)) return false;
+        } else {
+            next = t;
+            if (!OneLinePart(i + 1, t, thenPart)) return false;
+        }
+        if (next < m_s.size() && m_s[next].kind == Stmt::Kind::Label && m_s[next].emptyLine) return false;
+        Line(depth, "If " + FallsThrough(s) + " Then " + thenPart + (elsePart.empty() ? "" : " Else " + elsePart));
+        return true;
+    }
+
     // Writes the statement at i and what it opens; returns the index after them.
     size_t One(size_t i, size_t hi, int depth) {
         const Stmt& s = m_s[i];
@@ -2010,6 +2066,8 @@ private:
             const size_t t = s.target;
             if (!flat && t != kNone && t > i + 1 && t <= hi &&
                 (m_loops.empty() || t != m_loops.back().exit)) {
+                size_t next = 0;
+                if (OneLineIf(i, hi, depth, next)) return next;
                 Line(depth, "If " + FallsThrough(s) + " Then");
                 const Stmt& last = m_s[t - 1];
                 if (t - 1 > i && last.kind == Stmt::Kind::Jump && last.target != kNone && last.target > t &&
@@ -2073,6 +2131,7 @@ private:
     const std::vector<Stmt>& m_s;
     const DecompileLimits& m_limits;
     std::string_view m_exit;  // the statement that leaves the procedure
+    bool m_hasLines;
     std::vector<std::vector<size_t>> m_jumpsTo;  // per label: the jumps to it, ascending
     std::vector<bool> m_exitAt;                  // per statement: IsEnd
     size_t m_end = kNone;
@@ -2504,10 +2563,11 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
         const std::vector<Stmt> stmts = replay.Run();
         if (object.uses) return {};  // the first pass wants the uses the replay noted, not the text
         const std::string_view exit = ExitStatement(kind.kind);
-        lines = Structurer(stmts, limits, exit).Write();
+        lines = Structurer(stmts, limits, exit, replay.HasLines()).Write();
         FoldSelectCase(lines, exit);
         IndentWith(lines);
-        FoldOneLineIf(lines);
+        // Where the code marks lines, the structure wrote one-line Ifs as the source had them.
+        if (!replay.HasLines()) FoldOneLineIf(lines);
         types = replay.LocalTypes();
         highestArg = replay.HighestArgument();
         if (kind.ReturnsValue()) {

@@ -22,8 +22,8 @@ struct Row {
 // Var Variant, Ad Object.
 constexpr Row kRows[] = {
     // Frees end the temporaries; locks and the IDE's line markers leave nothing in the source.
-    {"LargeBos", S(Op::Nop)},
-    {"Bos", S(Op::Nop)},
+    {"LargeBos", S(Op::LineStart)},
+    {"Bos", S(Op::LineStart)},
     {"SelectCaseByte", S(Op::Nop)},
     {"FFree1Str", S(Op::Free)},
     {"FFree1Var", S(Op::Free)},

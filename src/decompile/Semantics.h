@@ -11,7 +11,8 @@
 namespace qm {
 
 enum class Op : uint8_t {
-    Nop,           // locks, line markers, checks: nothing for the source
+    Nop,           // locks, checks: nothing for the source
+    LineStart,     // the first instruction of a source line (kept where the procedure handles errors)
     Free,          // frees the frame slot at +0, or (text "list") the slots listed after a byte count
     Transparent,   // converts or moves the top value without a visible function (type: the new type)
     LitStr,        // string constant, "%s1"

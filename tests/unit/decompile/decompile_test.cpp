@@ -746,6 +746,41 @@ TEST(Decompile, SelectCaseWithAListOfValues) {
         << d.source;
 }
 
+// Where the code marks where each line starts (a marker counting the line's bytes, itself
+// included), a block If ends with a line of no code (End If; Else has none either): an If
+// without one was written on one line, whatever its statements.
+TEST(Decompile, OneLineIfWhereTheCodeMarksLines) {
+    const auto line = [](uint8_t bytes) { return Bytes{0x00, bytes}; };
+    const Bytes emptyLine = line(2);
+    ExpectBodies({
+        {"one line",  // If var_C Then var_8 = 1
+         Cat({line(8), LdRf(-12), Jump(0x1C, 18),  // 0, 2, 5: BranchF 18
+              line(10), LitI4(1), StR4(-8),        // 8, 10, 15
+              line(0), kExit}),                    // 18: End Sub
+         {"  If var_C Then var_8 = 1"}},
+        {"a block", Cat({line(8), LdRf(-12), Jump(0x1C, 18), line(10), LitI4(1), StR4(-8), emptyLine, line(0), kExit}),
+         {"  If var_C Then", "    var_8 = 1", "  End If"}},
+        {"a block around Exit Sub",
+         Cat({line(8), LdRf(-12), Jump(0x1C, 11), line(3), kExit,  // 0, 2, 5, 8, 10
+              emptyLine, line(10), LitI4(1), StR4(-8), line(0), kExit}),  // 11: End If
+         {"  If var_C Then", "    Exit Sub", "  End If", "  var_8 = 1"}},
+        {"one line with Else",  // If var_C Then var_8 = 1 Else var_8 = 2
+         Cat({line(8), LdRf(-12), Jump(0x1C, 21),  // 0, 2, 5: BranchF 21
+              line(13), LitI4(1), StR4(-8),        // 8, 10, 15
+              Jump(0x1E, 31),                      // 18: Branch 31
+              line(10), LitI4(2), StR4(-8),        // 21, 23, 28
+              line(0), kExit}),                    // 31
+         {"  If var_C Then var_8 = 1 Else var_8 = 2"}},
+        {"a block with Else",
+         Cat({line(8), LdRf(-12), Jump(0x1C, 23),  // 0, 2, 5: BranchF 23
+              line(10), LitI4(1), StR4(-8),        // 8, 10, 15
+              emptyLine, Jump(0x1E, 33),           // 18: Else; 20: Branch 33
+              line(10), LitI4(2), StR4(-8),        // 23, 25, 30
+              emptyLine, line(0), kExit}),         // 33: End If
+         {"  If var_C Then", "    var_8 = 1", "  Else", "    var_8 = 2", "  End If"}},
+    });
+}
+
 // With: the object kept in a slot, the slot set to Nothing at the block's end.
 TEST(Decompile, WithBlockFromItsKeptObject) {
     const Bytes keepObject = Cat({LdRf(-0x8C), Slot(0x19, -0x88)});  // FStAdFunc var_88
