@@ -115,7 +115,12 @@ std::string Normalise(std::string statement, const std::set<std::string>& names,
                                          (statement[j] == '&' && (j + 1 == statement.size() || !IsIdent(statement[j + 1])))))
                 ++j;
             const bool member = !out.empty() && out.back() == '.';
-            if (flagged && !member && flagNames.count(word)) *flagged = true;
+            // A member is another object's, but a procedure after its module's name is the
+            // module's own.
+            size_t qualifier = out.size() - (member ? 1 : 0);
+            while (qualifier > 0 && IsIdent(out[qualifier - 1])) --qualifier;
+            const std::string qualified = out.substr(qualifier, out.size() - qualifier) + word;
+            if (flagged && flagNames.count(member ? qualified : word)) *flagged = true;
             out += !member && names.count(word) ? std::string(kPlaceholder) : word;
             i = j;
         } else if (c == ' ' || c == '\t') {
@@ -284,6 +289,7 @@ std::set<std::string> UnkeptNames(const fs::path& sourceDir, const std::vector<u
     static const std::regex kEnumEnd(R"(^\s*End\s+Enum\b)", std::regex::icase);
     static const std::regex kMember(R"(^\s*(\w+))");
     static const std::regex kLabel(R"(^(\w+):\s*$)");
+    static const std::regex kModuleName(R"re(^Attribute\s+VB_Name\s*=\s*"(\w+)")re", std::regex::icase);
     std::string text(program.begin(), program.end());
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     std::set<std::string> defined;
@@ -293,11 +299,17 @@ std::set<std::string> UnkeptNames(const fs::path& sourceDir, const std::vector<u
         const std::vector<uint8_t> bytes = ReadFileBytes(entry.path());
         std::istringstream in(std::string(bytes.begin(), bytes.end()));
         bool inEnum = false;
+        std::string module;  // a standard module's name, which qualifies its procedures in calls
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const std::string code = StripComment(line);
             std::smatch m;
-            if (inEnum) {
+            if (ext == ".bas" && std::regex_search(code, m, kModuleName)) {
+                module = Lower(m[1]);
+            } else if (!module.empty() && std::regex_search(code, m, kDefinition)) {
+                defined.insert(Lower(m[1]));
+                defined.insert(module + "." + Lower(m[1]));
+            } else if (inEnum) {
                 if (std::regex_search(code, kEnumEnd)) inEnum = false;
                 else if (std::regex_search(code, m, kMember)) defined.insert(Lower(m[1]));
             } else if (std::regex_search(code, kEnum)) {
@@ -318,7 +330,7 @@ std::set<std::string> UnkeptNames(const fs::path& sourceDir, const std::vector<u
     };
     std::set<std::string> unkept;
     for (const std::string& name : defined)
-        if (!handlers.count(name) && !kept(name)) unkept.insert(name);
+        if (!handlers.count(name) && !kept(name.substr(name.find('.') + 1))) unkept.insert(name);
     return unkept;
 }
 
