@@ -120,7 +120,8 @@ std::string Normalise(std::string statement, const std::set<std::string>& names,
             size_t qualifier = out.size() - (member ? 1 : 0);
             while (qualifier > 0 && IsIdent(out[qualifier - 1])) --qualifier;
             const std::string qualified = out.substr(qualifier, out.size() - qualifier) + word;
-            if (flagged && flagNames.count(member ? qualified : word)) *flagged = true;
+            if (flagged && (flagNames.count(member ? qualified : word) || (member && flagNames.count("." + word))))
+                *flagged = true;
             out += !member && names.count(word) ? std::string(kPlaceholder) : word;
             i = j;
         } else if (c == ' ' || c == '\t') {
@@ -273,8 +274,9 @@ struct Figure {
     double Reachable() const { return total ? static_cast<double>(total - unkept) / static_cast<double>(total) : 0; }
 };
 
-// The names the sources define that the program keeps nowhere: procedures, labels,
-// constants, enumeration members and declared functions whose name is not a string of the
+// The names the sources define that the program keeps nowhere: procedures (also as
+// "module.procedure" for a standard module's), labels, constants, enumeration members,
+// declared functions and the fields of records (as ".field") whose name is not a string of the
 // file (a kept name is a zero-terminated string: a method name, a Declare's entry point,
 // a control's name) and that are not event procedures (named from their control and
 // event). No decompiler can give such a name back; a name that appears by chance counts as
@@ -287,6 +289,8 @@ std::set<std::string> UnkeptNames(const fs::path& sourceDir, const std::vector<u
     static const std::regex kConst(R"(^\s*(?:(?:Private|Public|Global)\s+)?Const\s+(.*))", std::regex::icase);
     static const std::regex kEnum(R"(^\s*(?:(?:Private|Public)\s+)?Enum\s+\w+)", std::regex::icase);
     static const std::regex kEnumEnd(R"(^\s*End\s+Enum\b)", std::regex::icase);
+    static const std::regex kType(R"(^\s*(?:(?:Private|Public)\s+)?Type\s+\w+)", std::regex::icase);
+    static const std::regex kTypeEnd(R"(^\s*End\s+Type\b)", std::regex::icase);
     static const std::regex kMember(R"(^\s*(\w+))");
     static const std::regex kLabel(R"(^(\w+):\s*$)");
     static const std::regex kModuleName(R"re(^Attribute\s+VB_Name\s*=\s*"(\w+)")re", std::regex::icase);
@@ -299,6 +303,7 @@ std::set<std::string> UnkeptNames(const fs::path& sourceDir, const std::vector<u
         const std::vector<uint8_t> bytes = ReadFileBytes(entry.path());
         std::istringstream in(std::string(bytes.begin(), bytes.end()));
         bool inEnum = false;
+        bool inType = false;
         std::string module;  // a standard module's name, which qualifies its procedures in calls
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -309,6 +314,12 @@ std::set<std::string> UnkeptNames(const fs::path& sourceDir, const std::vector<u
             } else if (!module.empty() && std::regex_search(code, m, kDefinition)) {
                 defined.insert(Lower(m[1]));
                 defined.insert(module + "." + Lower(m[1]));
+            } else if (inType) {
+                // A record's fields compile to offsets; written after a dot.
+                if (std::regex_search(code, kTypeEnd)) inType = false;
+                else if (std::regex_search(code, m, kMember)) defined.insert("." + Lower(m[1]));
+            } else if (std::regex_search(code, kType)) {
+                inType = true;
             } else if (inEnum) {
                 if (std::regex_search(code, kEnumEnd)) inEnum = false;
                 else if (std::regex_search(code, m, kMember)) defined.insert(Lower(m[1]));
