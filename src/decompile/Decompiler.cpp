@@ -2497,12 +2497,10 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
     object.controlNames = FormControlNames(program, form == object.project->forms.end() ? nullptr : form->second,
                                            &arrays, &object.componentClasses);
     object.controlNameSet.insert(object.controlNames.begin(), object.controlNames.end());
-    // The elements of a control array share their name in the form.
-    for (const std::string& n : controlInfoNames) {
-        const bool array = !n.empty() && arrays.count(n);
-        object.controlArray.push_back(array);
-        if (array) object.arrayNames.insert(n);
-    }
+    // The elements of a control array share their name in the form; a control without
+    // ControlInfo (a Shape whose events no code handles) is reached as an array all the same.
+    for (const std::string& n : controlInfoNames) object.controlArray.push_back(!n.empty() && arrays.count(n));
+    object.arrayNames.insert(arrays.begin(), arrays.end());
     AddHandlers(program, list, object);
     return object;
 }

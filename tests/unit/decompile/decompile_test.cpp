@@ -371,6 +371,12 @@ TEST(Decompile, AControlArrayTakesOneControlIndex) {
     e.controls = controls;
     e.Run(element, {"x"});
     EXPECT_EQ(e.body, (std::vector<std::string>{"  Text1(1) = \"x\""})) << e.source;
+    // An array whose elements have no ControlInfo (no code handles their events) alike.
+    Decompiled f;
+    f.controls = controls;
+    f.withoutInfo = {"Text1"};
+    f.Run(element, {"x"});
+    EXPECT_EQ(f.body, (std::vector<std::string>{"  Text1(1) = \"x\""})) << f.source;
 }
 
 // Every intrinsic control takes an index in form order, with a ControlInfo or without;
