@@ -205,7 +205,14 @@ private:
             return value;
         }
         NoteType(offset, type);
-        return Atom(FrameName(offset), type, ByteSize(type));
+        Expr e = Atom(FrameName(offset), type, ByteSize(type));
+        if (offset > 0) {
+            e.role = EventParameterRole(e.text);
+        } else if (const auto role = m_slotRoles.find(offset); role != m_slotRoles.end()) {
+            e.role = role->second;
+            e.roleCopy = true;
+        }
+        return e;
     }
 
     static uint8_t ByteSize(VT type) {
@@ -303,12 +310,14 @@ private:
     // A call whose deepest argument may be the reference its result is written through:
     // the result is kept for the code that reads the reference back, else the call stays a
     // statement with every argument.
-    void CallWithResultRef(const std::string& name, std::vector<Expr> args, bool refIsLast, VT type) {
+    void CallWithResultRef(const std::string& name, std::vector<Expr> args, bool refIsLast, VT type,
+                           ValueRole role = ValueRole::None) {
         const size_t refAt = refIsLast ? args.size() - 1 : 0;
         if (!args.empty() && args[refAt].isRef && args[refAt].frameRef <= 0) {
             const size_t from = refIsLast ? 0 : 1, to = refIsLast ? args.size() - 1 : args.size();
             Pending p;
             p.value = to > from ? CallExpr(name, args, from, to, type) : Atom(name, type);
+            p.value.role = role;
             p.value.unknown = AnyUnknown(args);
             p.fallback = (p.value.unknown ? "' " : "") + args[refAt].text + " = " + p.value.text;
             Keep(args[refAt].frameRef, std::move(p));
@@ -361,6 +370,17 @@ private:
         if (call.prec != kPrecAtom || !call.text.starts_with("MsgBox(") || !IntegerLiteral(number, value)) return;
         const std::string_view name = MsgBoxResultName(value);
         if (!name.empty()) number.text = name;
+    }
+    // A number met with a value of a role (KeyCode, WindowState), by the constant the
+    // sources write there; a comparison with the selector's copy is a Case label.
+    static void NameByRole(const Expr& value, Expr& number, RoleUse use) {
+        int64_t n = 0;
+        if (value.role == ValueRole::None || !IntegerLiteral(number, n)) return;
+        if (use == RoleUse::Compare && value.roleCopy) use = RoleUse::CaseLabel;
+        const std::string_view name = RoleConstantName(value.role, use, n);
+        if (name.empty()) return;
+        number.text = name;
+        number.prec = kPrecAtom;
     }
     static bool IntegerLiteral(const Expr& e, int64_t& value) {
         if (e.text.empty() || e.text.size() > 10 || e.isRef || e.unknown ||
@@ -452,6 +472,7 @@ private:
 
     std::vector<Expr> m_stack;
     std::map<int32_t, Pending> m_pending;
+    std::map<int32_t, ValueRole> m_slotRoles;  // locals last given a value of a role
     // Slots of m_pending whose value is a statement if unread, in the order of the values.
     std::vector<int32_t> m_withFallback;
     std::string m_sr;           // the object register, as source text
@@ -846,6 +867,9 @@ void Replay::MemberCall(const Ins& ins) {
         // A Boolean property takes its literal as the constant the source writes.
         if (d.valueKind == vkBoolean && (value.text == "0" || value.text == "-1"))
             value.text = value.text == "0" ? "False" : "True";
+        Expr property;
+        property.role = PropertyRole(d.library, d.name);
+        NameByRole(property, value, RoleUse::Assign);
         const std::string list = ArgList(args, 0, args.size() - 1);
         const bool set = value.type == VT::Object;
         Statement(std::string(set ? "Set " : "") + member + (list.empty() ? "" : "(" + list + ")") + " = " +
@@ -868,12 +892,22 @@ void Replay::MemberCall(const Ins& ins) {
             return;
         }
         if (ref == args.size()) {
-            Push(args.empty() ? Atom(member, type) : CallExpr(member, args, 0, args.size(), type));
+            Expr e = args.empty() ? Atom(member, type) : CallExpr(member, args, 0, args.size(), type);
+            e.role = PropertyRole(d.library, d.name);
+            Push(std::move(e));
             return;
         }
         for (size_t k = args.size(); k-- > ref + 1;) m_stack.push_back(args[k]);
         args.resize(ref + 1);
-    } else if (!args.empty() && args.front().isRef) {
+        CallWithResultRef(member, std::move(args), true, type, PropertyRole(d.library, d.name));
+        return;
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        Expr parameter;
+        parameter.role = ArgumentRole(d.library, d.name, i);
+        NameByRole(parameter, args[i], RoleUse::Argument);
+    }
+    if (!args.empty() && args.front().isRef) {
         // A method whose last value pushed is a reference: a member read through it (App,
         // Forms); the values below belong to the enclosing expression.
         for (size_t k = args.size(); k-- > 1;) m_stack.push_back(args[k]);
@@ -1230,6 +1264,10 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         if (set && value.text == "Nothing" && CloseWith(offset)) return;
         m_withStart.erase(offset);
         m_pending.erase(offset);
+        if (value.role != ValueRole::None)
+            m_slotRoles[offset] = value.role;
+        else
+            m_slotRoles.erase(offset);
         if (m_returnSlot != 0 && offset == m_returnSlot) NoteReturnStore(value, sem.type);
         NoteType(offset, sem.type);
         Statement(std::string(set ? "Set " : "") + FrameName(offset) + " = " + value.text, value.unknown);
@@ -1366,6 +1404,11 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::Binary: {
         Expr right = Pop();
         Expr left = Pop();
+        if (sem.prec == kPrecCompare || sem.text == "And") {
+            const RoleUse use = sem.prec == kPrecCompare ? RoleUse::Compare : RoleUse::Mask;
+            NameByRole(left, right, use);
+            NameByRole(right, left, use);
+        }
         NoteOperands(sem, left, right);
         if (sem.prec == kPrecCompare) {
             NameMsgBoxResult(left, right);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "decompile/Expression.h"
 #include "model/ObjectMethods.h"
 
 namespace qm {
@@ -56,6 +57,19 @@ struct EventParameter {
 // The parameters of an event by its name ("KeyDown": KeyCode As Integer, Shift As
 // Integer); none for an event without parameters or one the table does not know.
 std::span<const EventParameter> EventParameters(std::string_view eventName);
+
+// How a number meets a value of a role: compared with it, as a Case label of a Select Case
+// on it, assigned to it, masked with And, or passed as it.
+enum class RoleUse : uint8_t { Compare, CaseLabel, Assign, Mask, Argument };
+// The role of an event handler's parameter by its name ("KeyCode"), of a property of an
+// intrinsic control class ("CheckBox", "Value"), of a method's argument by its position
+// (Show's first); None where no enumeration names the values.
+ValueRole EventParameterRole(std::string_view parameter);
+ValueRole PropertyRole(std::string_view className, std::string_view property);
+ValueRole ArgumentRole(std::string_view className, std::string_view method, size_t argument);
+// The constant the sources write for `value` used so with a value of `role` ("vbKeyEscape"
+// for 27 compared with KeyCode); empty where they write the number, or no constant has it.
+std::string_view RoleConstantName(ValueRole role, RoleUse use, int64_t value);
 
 // The keywords of the language, in upper and lower case as written ("If", "End"): the
 // code view colours them.

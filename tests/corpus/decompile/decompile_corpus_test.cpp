@@ -49,8 +49,8 @@ constexpr std::string_view kPlaceholder = "#";
 // figure sits just below the one measured, so that a regression fails.
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.79},   // 32 of 40
-    {"pc-floppyforensics", 0.62}, // 179 of 287
-    {"pc-myauttoexe", 0.45},      // 289 of 642
+    {"pc-floppyforensics", 0.60}, // 175 of 287: its author writes KeyCode's Case labels as numbers
+    {"pc-myauttoexe", 0.46},      // 297 of 642
     {"pc-simpleftp", 0.70},       // 236 of 335, with the corpus's common controls
 };
 
