@@ -1374,5 +1374,75 @@ TEST(Decompile, RuntimeFunctionsAsTheSourcesWriteThem) {
     }
 }
 
+// A number met with a value whose role has an enumeration of the language (an event's
+// parameter, a control's property, a method's argument) is the constant the sources write
+// in that use; in the uses where they write the number, and for a value no constant has, it
+// stays the number.
+TEST(Decompile, NumbersTakeTheConstantsOfTheirRole) {
+    const Bytes first = Slot(0x7F, 0x0C), second = Slot(0x7F, 0x10);  // ILdI2: the event's parameters
+    const Bytes local = Slot(0x6B, -12);                               // FLdI2 var_C
+    const auto test = [](const Bytes& value, int32_t number, const Bytes& op) {
+        return Cat({value, LitI4(number), op, StR4(-8)});
+    };
+    // The value copied to var_C and read back, as a Select Case keeps its selector.
+    const auto copied = [&](const Bytes& value) { return Cat({value, Slot(0x70, -12), local}); };
+    // Check1 (pool 0) held in var_8: a property set (FLdPr; VCallHresult), and one read
+    // back through its temporary and compared (FLdI2; LitI2_Byte; EqI2; FStI2 var_C).
+    const auto put = [](std::string_view type, std::string_view name, int32_t value) {
+        const uint16_t at = MemberOffset(type, name, kAccessorWrite);
+        return Cat({LitI4(value), Slot(0x08, -8), {0x0D, uint8_t(at), uint8_t(at >> 8), 0, 0}});
+    };
+    const auto compare = [](std::string_view type, std::string_view name, uint8_t value) {
+        const uint16_t get = MemberOffset(type, name, kAccessorRead);
+        return Cat({RefOf(-0x8C), Slot(0x08, -8), {0x0D, uint8_t(get), uint8_t(get >> 8), 0, 0}, Slot(0x6B, -0x8C),
+                    {0xF4, value}, {0xC6}, Slot(0x70, -12)});
+    };
+    // The form's own members (FLdPrThis; VCallHresult through a pool entry nothing knows).
+    const auto own = [](std::string_view name, int32_t accessor, int32_t value) {
+        const uint16_t at = MemberOffset("Form", name, accessor);
+        return Cat({LitI4(value), {0x21}, {0x0D, uint8_t(at), uint8_t(at >> 8), 1, 0}});
+    };
+    struct Case {
+        std::string_view event;
+        std::string control;  // the class of Check1, the first control; none when empty
+        Bytes code;
+        std::vector<std::string> body;
+    };
+    const std::vector<Case> cases = {
+        {"KeyDown", "", test(first, 27, kEq), {"var_8 = KeyCode = vbKeyEscape"}},
+        {"KeyDown", "", Cat({LitI4(46), first, kEq, StR4(-8)}), {"var_8 = vbKeyDelete = KeyCode"}},
+        {"KeyDown", "", test(first, 200, kEq), {"var_8 = KeyCode = 200"}},  // no constant has it
+        {"KeyDown", "", test(second, 2, kAnd), {"var_8 = Shift And vbCtrlMask"}},
+        {"KeyDown", "", test(second, 2, kEq), {"var_8 = Shift = 2"}},
+        // KeyAscii compared is a number; a Case label of a Select Case on it is named.
+        {"KeyPress", "", test(first, 13, kEq), {"var_8 = KeyAscii = 13"}},
+        {"KeyPress", "", test(copied(first), 13, kEq), {"var_C = KeyAscii", "var_8 = var_C = vbKeyReturn"}},
+        // A local given another value since holds no key.
+        {"KeyPress", "", test(Cat({first, Slot(0x70, -12), LitI4(5), Slot(0x70, -12), local}), 13, kEq),
+         {"var_C = KeyAscii", "var_C = 5", "var_8 = var_C = 13"}},
+        {"Click", "", test(local, 13, kEq), {"var_8 = var_C = 13"}},
+        {"MouseDown", "", test(first, 1, kAnd), {"var_8 = Button And vbLeftButton"}},
+        {"MouseDown", "", test(first, 2, kEq), {"var_8 = Button = 2"}},
+        {"Click", "CheckBox", compare("CheckBox", "Value", 1), {"var_C = var_8.Value = vbChecked"}},
+        {"Click", "CheckBox", put("CheckBox", "Value", 1), {"var_8.Value = 1"}},
+        {"Click", "HScrollBar", compare("HScrollBar", "Value", 1), {"var_C = var_8.Value = 1"}},
+        {"Click", "CheckBox", put("CheckBox", "MousePointer", 11), {"var_8.MousePointer = vbHourglass"}},
+        {"Click", "CheckBox", put("CheckBox", "ForeColor", 0xFFFF), {"var_8.ForeColor = vbYellow"}},
+        {"Click", "CheckBox", put("CheckBox", "BackColor", 0xEFEFEF), {"var_8.BackColor = 15724527"}},
+        {"Click", "CheckBox", put("CheckBox", "TabIndex", 11), {"var_8.TabIndex = 11"}},
+        {"Click", "", own("WindowState", kAccessorWrite, 2), {"Me.WindowState = vbMaximized"}},
+        {"Click", "", own("Show", kAccessorMethod, 1), {"Me.Show vbModal"}},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.ownClass = "Form";
+        if (!c.control.empty()) d.controls = {{"Check1", c.control}};
+        d.Run(Cat({c.code, kExit}), {}, c.event);
+        std::vector<std::string> expected;
+        for (const std::string& line : c.body) expected.push_back("  " + line);
+        EXPECT_EQ(d.body, expected) << d.source;
+    }
+}
+
 }  // namespace
 }  // namespace qm::test
