@@ -382,6 +382,16 @@ private:
         number.text = name;
         number.prec = kPrecAtom;
     }
+    // The arguments of a method or runtime function (from `at` of args) whose role names them.
+    static void NameArguments(std::string_view className, std::string_view method, std::vector<Expr>& args,
+                              size_t at) {
+        for (size_t i = at; i < args.size(); ++i) {
+            if (args[i].missing) continue;
+            Expr parameter;
+            parameter.role = ArgumentRole(className, method, i - at);
+            NameByRole(parameter, args[i], RoleUse::Argument);
+        }
+    }
     static bool IntegerLiteral(const Expr& e, int64_t& value) {
         if (e.text.empty() || e.text.size() > 10 || e.isRef || e.unknown ||
             !std::all_of(e.text.begin(), e.text.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -902,11 +912,7 @@ void Replay::MemberCall(const Ins& ins) {
         CallWithResultRef(member, std::move(args), true, type, PropertyRole(d.library, d.name));
         return;
     }
-    for (size_t i = 0; i < args.size(); ++i) {
-        Expr parameter;
-        parameter.role = ArgumentRole(d.library, d.name, i);
-        NameByRole(parameter, args[i], RoleUse::Argument);
-    }
+    NameArguments(d.library, d.name, args, 0);
     if (!args.empty() && args.front().isRef) {
         // A method whose last value pushed is a reference: a member read through it (App,
         // Forms); the values below belong to the enclosing expression.
@@ -1440,6 +1446,10 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         const Expr compare = Pop();
         const Expr s2 = Pop();
         const Expr s1 = Pop();
+        Expr compareMethod;
+        compareMethod.role = ArgumentRole({}, sem.text, sem.op == Op::InStr ? 3 : 2);
+        Expr named = compare;
+        NameByRole(compareMethod, named, RoleUse::Argument);
         std::string text = std::string(sem.text) + "(";
         bool unknown = compare.unknown || s1.unknown || s2.unknown;
         if (sem.op == Op::InStr) {
@@ -1449,7 +1459,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             if (start.text != "1" || compare.text != "0") text += start.text + ", ";
         }
         text += s1.text + ", " + s2.text;
-        if (compare.text != "0") text += ", " + compare.text;
+        if (compare.text != "0") text += ", " + named.text;
         Expr e = Atom(text + ")", sem.type);
         e.unknown = unknown;
         Push(std::move(e));
@@ -1587,6 +1597,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         }
         NameMsgBoxStyle(name, args, resultThroughFirst ? 1 : 0);
         LeaveOutDefaults(name, args, resultThroughFirst ? 1 : 0);
+        if (d.kind == ReferenceDetail::Kind::Import) NameArguments({}, name, args, resultThroughFirst ? 1 : 0);
         if (resultThroughFirst) {
             CallWithResultRef(name, std::move(args), false, type);
         } else if (sem.text == "push") {

@@ -35,7 +35,7 @@ std::string_view TypeName(ValueType type);
 // What a value stands for where an enumeration of the language names its values: an event
 // parameter (KeyCode), a property (WindowState), a method's argument (Show's Modal).
 enum class ValueRole : uint8_t { None, KeyCode, KeyAscii, Shift, MouseButton, UnloadMode, WindowState, MousePointer,
-                                 CheckBoxValue, Color, ShowModal };
+                                 CheckBoxValue, Color, ShowModal, CompareMethod };
 
 struct Expr {
     std::string text;

@@ -262,12 +262,14 @@ constexpr NamedValue kColorConstants[] = {{0x000000, "vbBlack"},   {0x0000FF, "v
                                           {0x00FFFF, "vbYellow"},  {0xFF0000, "vbBlue"}, {0xFF00FF, "vbMagenta"},
                                           {0xFFFF00, "vbCyan"},    {0xFFFFFF, "vbWhite"}};
 constexpr NamedValue kFormShowConstants[] = {{0, "vbModeless"}, {1, "vbModal"}};
+constexpr NamedValue kCompareMethodConstants[] = {
+    {0, "vbBinaryCompare"}, {1, "vbTextCompare"}, {2, "vbDatabaseCompare"}};
 
 // Where the sources write a role's values by name. The figures count, over the sources of
 // every corpus sample (the native ones' too), a value that has a constant written by name
 // against written as the number in that use; a use is named only where the names are the
-// more. A Select Case compiles to the comparisons of an If, so its Case labels
-// go with the comparisons unless their own figures differ.
+// more. A Select Case compiles to the comparisons of an If, so its Case labels go with the
+// comparisons unless their own figures differ.
 constexpr unsigned Use(RoleUse use) { return 1u << static_cast<unsigned>(use); }
 constexpr unsigned kCompared = Use(RoleUse::Compare) | Use(RoleUse::CaseLabel);
 struct RoleRule {
@@ -300,6 +302,9 @@ constexpr RoleRule kRoleRules[] = {
     {ValueRole::Color, kColorConstants, kCompared | Use(RoleUse::Assign)},
     // Show vbModal 48 to 0.
     {ValueRole::ShowModal, kFormShowConstants, Use(RoleUse::Argument)},
+    // The Compare argument of InStr, StrComp, Split, Replace and their kin: vbTextCompare 67
+    // to 2 (vbBinaryCompare, the default, is left out as the number would be).
+    {ValueRole::CompareMethod, kCompareMethodConstants, Use(RoleUse::Argument)},
 };
 
 constexpr std::string_view kKeywords[] = {
@@ -425,6 +430,15 @@ ValueRole PropertyRole(std::string_view className, std::string_view property) {
 }
 
 ValueRole ArgumentRole(std::string_view className, std::string_view method, size_t argument) {
+    if (className.empty()) {
+        // The runtime's functions that take a Compare, with its position among their arguments.
+        static constexpr std::pair<std::string_view, size_t> kCompareAt[] = {
+            {"InStr", 3}, {"InStrB", 3}, {"InStrRev", 3}, {"StrComp", 2}, {"Split", 3}, {"Replace", 5}, {"Filter", 3},
+        };
+        for (const auto& [function, at] : kCompareAt)
+            if (function == method) return argument == at ? ValueRole::CompareMethod : ValueRole::None;
+        return ValueRole::None;
+    }
     return method == "Show" && argument == 0 && (className == "Form" || className == "MDIForm") ? ValueRole::ShowModal
                                                                                                 : ValueRole::None;
 }

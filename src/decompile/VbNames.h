@@ -63,7 +63,8 @@ std::span<const EventParameter> EventParameters(std::string_view eventName);
 enum class RoleUse : uint8_t { Compare, CaseLabel, Assign, Mask, Argument };
 // The role of an event handler's parameter by its name ("KeyCode"), of a property of an
 // intrinsic control class ("CheckBox", "Value"), of a method's argument by its position
-// (Show's first); None where no enumeration names the values.
+// (Show's first; a runtime function's, with no class: InStr's Compare); None where no
+// enumeration names the values.
 ValueRole EventParameterRole(std::string_view parameter);
 ValueRole PropertyRole(std::string_view className, std::string_view property);
 ValueRole ArgumentRole(std::string_view className, std::string_view method, size_t argument);

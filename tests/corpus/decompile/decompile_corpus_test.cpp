@@ -51,7 +51,7 @@ const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.79},   // 32 of 40
     {"pc-floppyforensics", 0.60}, // 175 of 287: its author writes KeyCode's Case labels as numbers
     {"pc-myauttoexe", 0.46},      // 297 of 642
-    {"pc-simpleftp", 0.70},       // 236 of 335, with the corpus's common controls
+    {"pc-simpleftp", 0.70},       // 235 of 335, with the corpus's common controls
 };
 
 std::string Lower(std::string s) {

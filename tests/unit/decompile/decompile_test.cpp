@@ -1356,7 +1356,7 @@ TEST(Decompile, RuntimeFunctionsAsTheSourcesWriteThem) {
     const std::vector<Case> cases = {
         {split(-1, 0), "var_8 = Split(var_C, \"ab\")"},
         {split(2, 0), "var_8 = Split(var_C, \"ab\", 2)"},
-        {split(-1, 1), "var_8 = Split(var_C, \"ab\", -1, 1)"},
+        {split(-1, 1), "var_8 = Split(var_C, \"ab\", -1, vbTextCompare)"},
         {replace(1), "var_8 = Replace(var_C, \"ab\", \"ab\")"},
         {replace(2), "var_8 = Replace(var_C, \"ab\", \"ab\", 2)"},
         {call(3, 8, {}), "var_8 = Chr(var_C)"},
@@ -1364,7 +1364,7 @@ TEST(Decompile, RuntimeFunctionsAsTheSourcesWriteThem) {
         {Cat({LdRf(-12), {0x0B, 4, 0, 4, 0}, StR4(-8)}), "var_8 = VarType(var_C)"},
         // InStr's Start is left out only without Compare, which would take its place.
         {Cat({LitI4(1), LdRf(-12), LitStr(0), LitI4(0), {0xFE, 0xFD}, StR4(-8)}), "var_8 = InStr(var_C, \"ab\")"},
-        {Cat({LitI4(1), LdRf(-12), LitStr(0), LitI4(1), {0xFE, 0xFD}, StR4(-8)}), "var_8 = InStr(1, var_C, \"ab\", 1)"},
+        {Cat({LitI4(1), LdRf(-12), LitStr(0), LitI4(1), {0xFE, 0xFD}, StR4(-8)}), "var_8 = InStr(1, var_C, \"ab\", vbTextCompare)"},
     };
     for (const Case& c : cases) {
         Decompiled d;
