@@ -35,7 +35,8 @@ std::string_view TypeName(ValueType type);
 // What a value stands for where an enumeration of the language names its values: an event
 // parameter (KeyCode), a property (WindowState), a method's argument (Show's Modal).
 enum class ValueRole : uint8_t { None, KeyCode, KeyAscii, Shift, MouseButton, UnloadMode, WindowState, MousePointer,
-                                 CheckBoxValue, Color, ShowModal, CompareMethod };
+                                 CheckBoxValue, Color, ShowModal, CompareMethod, ScaleMode, WindowStyle,
+                                 StringConversion };
 
 struct Expr {
     std::string text;

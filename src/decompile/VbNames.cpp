@@ -264,6 +264,16 @@ constexpr NamedValue kColorConstants[] = {{0x000000, "vbBlack"},   {0x0000FF, "v
 constexpr NamedValue kFormShowConstants[] = {{0, "vbModeless"}, {1, "vbModal"}};
 constexpr NamedValue kCompareMethodConstants[] = {
     {0, "vbBinaryCompare"}, {1, "vbTextCompare"}, {2, "vbDatabaseCompare"}};
+constexpr NamedValue kScaleModeConstants[] = {
+    {0, "vbUser"},        {1, "vbTwips"},           {2, "vbPoints"},        {3, "vbPixels"},
+    {4, "vbCharacters"},  {5, "vbInches"},          {6, "vbMillimeters"},   {7, "vbCentimeters"},
+    {8, "vbHimetric"},    {9, "vbContainerPosition"}, {10, "vbContainerSize"},
+};
+constexpr NamedValue kAppWinStyleConstants[] = {{0, "vbHide"},          {1, "vbNormalFocus"},   {2, "vbMinimizedFocus"},
+                                                {3, "vbMaximizedFocus"}, {4, "vbNormalNoFocus"}, {6, "vbMinimizedNoFocus"}};
+constexpr NamedValue kStrConvConstants[] = {{1, "vbUpperCase"}, {2, "vbLowerCase"},  {3, "vbProperCase"},
+                                            {4, "vbWide"},      {8, "vbNarrow"},     {16, "vbKatakana"},
+                                            {32, "vbHiragana"}, {64, "vbUnicode"},   {128, "vbFromUnicode"}};
 
 // Where the sources write a role's values by name. The figures count, over the sources of
 // every corpus sample (the native ones' too), a value that has a constant written by name
@@ -305,6 +315,13 @@ constexpr RoleRule kRoleRules[] = {
     // The Compare argument of InStr, StrComp, Split, Replace and their kin: vbTextCompare 67
     // to 2 (vbBinaryCompare, the default, is left out as the number would be).
     {ValueRole::CompareMethod, kCompareMethodConstants, Use(RoleUse::Argument)},
+    // ScaleX and ScaleY's FromScale and ToScale 192 to 0; ScaleMode assigned 4 to 1, and that
+    // one is ScaleMode = 0.
+    {ValueRole::ScaleMode, kScaleModeConstants, Use(RoleUse::Argument) | Use(RoleUse::Assign), true},
+    // Shell's WindowStyle 11 to 2.
+    {ValueRole::WindowStyle, kAppWinStyleConstants, Use(RoleUse::Argument)},
+    // StrConv's Conversion 31 to 1.
+    {ValueRole::StringConversion, kStrConvConstants, Use(RoleUse::Argument)},
 };
 
 constexpr std::string_view kKeywords[] = {
@@ -320,9 +337,9 @@ constexpr std::string_view kKeywords[] = {
 }  // namespace
 
 // Exports with a Variant result whose name does not end in "Var" (rtcVarBstrFromAnsi is Chr's).
-static constexpr std::string_view kVariantResults[] = {"rtcSplit",           "rtcArray",          "rtcImmediateIf",
-                                                       "rtcChoose",          "rtcSwitch",         "rtcVarBstrFromAnsi",
-                                                       "rtcVarBstrFromChar", "rtcVarBstrFromByte", "rtcVarFromError"};
+static constexpr std::string_view kVariantResults[] = {
+    "rtcSplit",           "rtcArray",           "rtcImmediateIf",  "rtcChoose",     "rtcSwitch",
+    "rtcVarBstrFromAnsi", "rtcVarBstrFromChar", "rtcVarBstrFromByte", "rtcVarFromError", "rtcStrConvVar2"};
 
 RuntimeFunction RuntimeFunctionOf(std::string_view exportName) {
     RuntimeFunction f;
@@ -423,6 +440,7 @@ ValueRole EventParameterRole(std::string_view parameter) {
 ValueRole PropertyRole(std::string_view className, std::string_view property) {
     if (property == "WindowState") return ValueRole::WindowState;
     if (property == "MousePointer") return ValueRole::MousePointer;
+    if (property == "ScaleMode") return ValueRole::ScaleMode;
     if (property == "ForeColor" || property == "BackColor" || property == "FillColor") return ValueRole::Color;
     // An OptionButton's Value is a Boolean; a scroll bar's is a position.
     if (property == "Value" && className == "CheckBox") return ValueRole::CheckBoxValue;
@@ -437,8 +455,12 @@ ValueRole ArgumentRole(std::string_view className, std::string_view method, size
         };
         for (const auto& [function, at] : kCompareAt)
             if (function == method) return argument == at ? ValueRole::CompareMethod : ValueRole::None;
+        if (method == "Shell" && argument == 1) return ValueRole::WindowStyle;
+        if (method == "StrConv" && argument == 1) return ValueRole::StringConversion;
         return ValueRole::None;
     }
+    // ScaleX(Width, FromScale, ToScale), and ScaleY alike.
+    if ((method == "ScaleX" || method == "ScaleY") && (argument == 1 || argument == 2)) return ValueRole::ScaleMode;
     return method == "Show" && argument == 0 && (className == "Form" || className == "MDIForm") ? ValueRole::ShowModal
                                                                                                 : ValueRole::None;
 }

@@ -1432,6 +1432,8 @@ TEST(Decompile, NumbersTakeTheConstantsOfTheirRole) {
         {"Click", "CheckBox", put("CheckBox", "TabIndex", 11), {"var_8.TabIndex = 11"}},
         {"Click", "", own("WindowState", kAccessorWrite, 2), {"Me.WindowState = vbMaximized"}},
         {"Click", "", own("Show", kAccessorMethod, 1), {"Me.Show vbModal"}},
+        {"Click", "", own("ScaleMode", kAccessorWrite, 3), {"Me.ScaleMode = vbPixels"}},
+        {"Click", "", own("ScaleMode", kAccessorWrite, 0), {"Me.ScaleMode = 0"}},
     };
     for (const Case& c : cases) {
         Decompiled d;
@@ -1441,6 +1443,18 @@ TEST(Decompile, NumbersTakeTheConstantsOfTheirRole) {
         std::vector<std::string> expected;
         for (const std::string& line : c.body) expected.push_back("  " + line);
         EXPECT_EQ(d.body, expected) << d.source;
+    }
+    // The runtime's functions: pool 0 rtcStrConvVar2, whose Variant result comes back through
+    // the reference pushed last (ImpAdCallFPR4; the result read back), pool 1 rtcShell.
+    const std::pair<Bytes, std::string> calls[] = {
+        {Cat({LitI4(0), LitI4(128), LdRf(-12), RefOf(-0x8C), {0x0A, 0, 0, 16, 0}, Slot(0x6C, -0x8C), StR4(-8)}),
+         "var_8 = StrConv(var_C, vbFromUnicode)"},
+        {Cat({LitI4(1), LdRf(-12), {0x0A, 1, 0, 8, 0}}), "Shell var_C, vbNormalFocus"},
+    };
+    for (const auto& [code, expected] : calls) {
+        Decompiled d;
+        d.Run(Cat({code, kExit}), {}, "Click", {}, false, {"rtcStrConvVar2", "rtcShell"});
+        EXPECT_EQ(d.body, (std::vector<std::string>{"  " + expected})) << d.source;
     }
 }
 
