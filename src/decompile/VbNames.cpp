@@ -320,7 +320,7 @@ constexpr RoleRule kRoleRules[] = {
     {ValueRole::ScaleMode, kScaleModeConstants, Use(RoleUse::Argument) | Use(RoleUse::Assign), true},
     // Shell's WindowStyle 11 to 2.
     {ValueRole::WindowStyle, kAppWinStyleConstants, Use(RoleUse::Argument)},
-    // StrConv's Conversion 31 to 1.
+    // StrConv's Conversion 32 to 0.
     {ValueRole::StringConversion, kStrConvConstants, Use(RoleUse::Argument)},
 };
 
