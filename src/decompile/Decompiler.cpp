@@ -206,13 +206,18 @@ private:
         }
         NoteType(offset, type);
         Expr e = Atom(FrameName(offset), type, ByteSize(type));
+        RoleOfSlot(offset, e);
+        return e;
+    }
+    // The role of an event's parameter, or of the value a local was last given (a Select
+    // Case's selector, a MsgBox result kept).
+    void RoleOfSlot(int32_t offset, Expr& e) const {
         if (offset > 0) {
             e.role = EventParameterRole(e.text);
         } else if (const auto role = m_slotRoles.find(offset); role != m_slotRoles.end()) {
             e.role = role->second;
             e.roleCopy = true;
         }
-        return e;
     }
 
     static uint8_t ByteSize(VT type) {
@@ -271,6 +276,7 @@ private:
         const auto old = m_pending.find(slot);
         if (old != m_pending.end() && !old->second.fallback.empty()) Add({Stmt::Kind::Text, old->second.fallback});
         if (!p.fallback.empty()) m_withFallback.push_back(slot);
+        m_slotRoles.erase(slot);  // the value read back now is this one
         m_pending[slot] = std::move(p);
     }
     void Add(Stmt s) {
@@ -363,13 +369,6 @@ private:
             if (arg.unknown || arg.isRef || arg.text != optional.defaults[i]) return;
             arg.missing = true;
         }
-    }
-    // A number compared with MsgBox's result, by its constant (vbYes).
-    static void NameMsgBoxResult(const Expr& call, Expr& number) {
-        int64_t value = 0;
-        if (call.prec != kPrecAtom || !call.text.starts_with("MsgBox(") || !IntegerLiteral(number, value)) return;
-        const std::string_view name = MsgBoxResultName(value);
-        if (!name.empty()) number.text = name;
     }
     // A number met with a value of a role (KeyCode, WindowState), by the constant the
     // sources write there; a comparison with the selector's copy is a Case label.
@@ -1251,6 +1250,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Expr e = Atom(FrameName(offset));
         e.isRef = true;
         e.frameRef = offset;
+        RoleOfSlot(offset, e);
         Push(std::move(e));
         return;
     }
@@ -1416,10 +1416,6 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             NameByRole(right, left, use);
         }
         NoteOperands(sem, left, right);
-        if (sem.prec == kPrecCompare) {
-            NameMsgBoxResult(left, right);
-            NameMsgBoxResult(right, left);
-        }
         Push(qm::Binary(left, sem.text, sem.prec, right, sem.type));
         return;
     }
@@ -1603,7 +1599,9 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         } else if (sem.text == "push") {
             // A function without arguments is written as its name (Err, Now, Timer).
             const bool errObject = d.kind == ReferenceDetail::Kind::Import && name == kErrObject;
-            Push(args.empty() ? Atom(name, errObject ? VT::Object : type) : CallExpr(name, args, 0, args.size(), type));
+            Expr e = args.empty() ? Atom(name, errObject ? VT::Object : type) : CallExpr(name, args, 0, args.size(), type);
+            if (d.kind == ReferenceDetail::Kind::Import) e.role = ResultRole(name);
+            Push(std::move(e));
         } else {
             const std::string list = ArgList(args);
             Statement(list.empty() ? name : name + " " + list, AnyUnknown(args));

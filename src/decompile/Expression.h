@@ -36,7 +36,7 @@ std::string_view TypeName(ValueType type);
 // parameter (KeyCode), a property (WindowState), a method's argument (Show's Modal).
 enum class ValueRole : uint8_t { None, KeyCode, KeyAscii, Shift, MouseButton, UnloadMode, WindowState, MousePointer,
                                  CheckBoxValue, Color, ShowModal, CompareMethod, ScaleMode, WindowStyle,
-                                 StringConversion };
+                                 StringConversion, MsgBoxResult };
 
 struct Expr {
     std::string text;

@@ -211,7 +211,6 @@ constexpr std::pair<uint32_t, std::string_view> kMsgBoxFlags[] = {
     {0x1000, "vbSystemModal"},        {0x4000, "vbMsgBoxHelpButton"}, {0x10000, "vbMsgBoxSetForeground"},
     {0x80000, "vbMsgBoxRight"},       {0x100000, "vbMsgBoxRtlReading"},
 };
-constexpr std::string_view kMsgBoxResults[] = {"vbOK", "vbCancel", "vbAbort", "vbRetry", "vbIgnore", "vbYes", "vbNo"};
 
 // The language's enumerations whose values the sources write by name, values as its
 // reference gives them.
@@ -219,6 +218,8 @@ struct NamedValue {
     int64_t value;
     std::string_view name;
 };
+constexpr NamedValue kMsgBoxResults[] = {{1, "vbOK"},     {2, "vbCancel"}, {3, "vbAbort"}, {4, "vbRetry"},
+                                         {5, "vbIgnore"}, {6, "vbYes"},    {7, "vbNo"}};
 constexpr NamedValue kKeyCodeConstants[] = {
     {1, "vbKeyLButton"},   {2, "vbKeyRButton"},    {3, "vbKeyCancel"},    {4, "vbKeyMButton"},
     {8, "vbKeyBack"},      {9, "vbKeyTab"},        {12, "vbKeyClear"},    {13, "vbKeyReturn"},
@@ -320,6 +321,8 @@ constexpr RoleRule kRoleRules[] = {
     {ValueRole::ScaleMode, kScaleModeConstants, Use(RoleUse::Argument) | Use(RoleUse::Assign), true},
     // Shell's WindowStyle 11 to 2.
     {ValueRole::WindowStyle, kAppWinStyleConstants, Use(RoleUse::Argument)},
+    // MsgBox's result compared, directly and kept in a variable (21 to 0 for the latter).
+    {ValueRole::MsgBoxResult, kMsgBoxResults, kCompared},
     // StrConv's Conversion 32 to 0.
     {ValueRole::StringConversion, kStrConvConstants, Use(RoleUse::Argument)},
 };
@@ -416,10 +419,6 @@ std::string MsgBoxStyleText(uint32_t value) {
     return text.empty() ? std::string(kMsgBoxButtons[0]) : text;
 }
 
-std::string_view MsgBoxResultName(int64_t value) {
-    return value >= 1 && value <= static_cast<int64_t>(std::size(kMsgBoxResults)) ? kMsgBoxResults[value - 1]
-                                                                                  : std::string_view();
-}
 
 std::span<const EventParameter> EventParameters(std::string_view eventName) {
     for (const auto& [name, params] : kEvents)
@@ -463,6 +462,10 @@ ValueRole ArgumentRole(std::string_view className, std::string_view method, size
     if ((method == "ScaleX" || method == "ScaleY") && (argument == 1 || argument == 2)) return ValueRole::ScaleMode;
     return method == "Show" && argument == 0 && (className == "Form" || className == "MDIForm") ? ValueRole::ShowModal
                                                                                                 : ValueRole::None;
+}
+
+ValueRole ResultRole(std::string_view functionName) {
+    return functionName == "MsgBox" ? ValueRole::MsgBoxResult : ValueRole::None;
 }
 
 std::string_view RoleConstantName(ValueRole role, RoleUse use, int64_t value) {

@@ -44,10 +44,8 @@ inline constexpr std::string_view kCollectionInterfaceId = "A4C46780-499F-101B-B
 const InterfaceMember* CollectionMember(uint16_t methodOffset);
 
 // MsgBox's Buttons value as the sum of its named constants ("vbYesNo + vbExclamation"),
-// empty when a bit has no name; "vbOKOnly" for 0. And its result's name ("vbYes" for 6),
-// empty for a value it never returns.
+// empty when a bit has no name; "vbOKOnly" for 0.
 std::string MsgBoxStyleText(uint32_t value);
-std::string_view MsgBoxResultName(int64_t value);
 
 // One parameter of an event handler: its name and type as the handler's header writes them.
 struct EventParameter {
@@ -68,6 +66,8 @@ enum class RoleUse : uint8_t { Compare, CaseLabel, Assign, Mask, Argument };
 ValueRole EventParameterRole(std::string_view parameter);
 ValueRole PropertyRole(std::string_view className, std::string_view property);
 ValueRole ArgumentRole(std::string_view className, std::string_view method, size_t argument);
+// The role of a runtime function's result (MsgBox's); None for the others.
+ValueRole ResultRole(std::string_view functionName);
 // The constant the sources write for `value` used so with a value of `role` ("vbKeyEscape"
 // for 27 compared with KeyCode); empty where they write the number, or no constant has it.
 std::string_view RoleConstantName(ValueRole role, RoleUse use, int64_t value);

@@ -1444,17 +1444,30 @@ TEST(Decompile, NumbersTakeTheConstantsOfTheirRole) {
         for (const std::string& line : c.body) expected.push_back("  " + line);
         EXPECT_EQ(d.body, expected) << d.source;
     }
-    // The runtime's functions: pool 0 rtcStrConvVar2, whose Variant result comes back through
-    // the reference pushed last (ImpAdCallFPR4; the result read back), pool 1 rtcShell.
-    const std::pair<Bytes, std::string> calls[] = {
-        {Cat({LitI4(0), LitI4(128), LdRf(-12), RefOf(-0x8C), {0x0A, 0, 0, 16, 0}, Slot(0x6C, -0x8C), StR4(-8)}),
-         "var_8 = StrConv(var_C, vbFromUnicode)"},
-        {Cat({LitI4(1), LdRf(-12), {0x0A, 1, 0, 8, 0}}), "Shell var_C, vbNormalFocus"},
+    // The runtime's functions (pool: 0 "x", 1 rtcStrConvVar2, whose Variant result comes back
+    // through the reference pushed last, read back; 2 rtcShell; 3 rtcMsgBox, its result pushed
+    // by ImpAdCallI2 and kept in var_C).
+    const Bytes missing = {0x27, 0xF4, 0xFE};  // LitVar: an omitted argument
+    const Bytes msgBox = Cat({missing, missing, missing, LitI4(1), {0x3A, 0x64, 0xFF, 0, 0}, {0x4E, 0x54, 0xFF},
+                              RefOf(-0xAC), {0x0B, 3, 0, 0x14, 0}});
+    const std::pair<Bytes, std::vector<std::string>> calls[] = {
+        {Cat({LitI4(0), LitI4(128), LdRf(-12), RefOf(-0x8C), {0x0A, 1, 0, 16, 0}, Slot(0x6C, -0x8C), StR4(-8)}),
+         {"var_8 = StrConv(var_C, vbFromUnicode)"}},
+        {Cat({LitI4(1), LdRf(-12), {0x0A, 2, 0, 8, 0}}), {"Shell var_C, vbNormalFocus"}},
+        {test(Cat({msgBox, Slot(0x70, -12), local}), 2, kEq),
+         {"var_C = MsgBox(\"x\", vbOKCancel)", "var_8 = var_C = vbCancel"}},
+        // Kept in a Variant (CVarI4; FStVar), compared through its reference (FLdRfVar;
+        // LitVarI4; HardType; EqVarBool; FStI2).
+        {Cat({msgBox, {0xFD, 0x69, 0x9C, 0xFE}, {0xFC, 0xF6, 0xF4, 0xFF}, RefOf(-12), {0xFE, 0xC1, 0x54, 0xFF, 2, 0, 0, 0},
+              {0x5D}, {0xFB, 0x33}, Slot(0x70, -8)}),
+         {"var_C = MsgBox(\"x\", vbOKCancel)", "var_8 = var_C = vbCancel"}},
     };
-    for (const auto& [code, expected] : calls) {
+    for (const auto& [code, body] : calls) {
         Decompiled d;
-        d.Run(Cat({code, kExit}), {}, "Click", {}, false, {"rtcStrConvVar2", "rtcShell"});
-        EXPECT_EQ(d.body, (std::vector<std::string>{"  " + expected})) << d.source;
+        d.Run(Cat({code, kExit}), {"x"}, "Click", {}, false, {"rtcStrConvVar2", "rtcShell", "rtcMsgBox"});
+        std::vector<std::string> expected;
+        for (const std::string& line : body) expected.push_back("  " + line);
+        EXPECT_EQ(d.body, expected) << d.source;
     }
 }
 
