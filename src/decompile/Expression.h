@@ -33,7 +33,8 @@ enum class ValueType : uint8_t { Unknown, Boolean, Byte, Integer, Long, Single, 
 std::string_view TypeName(ValueType type);
 
 // What a value stands for where an enumeration of the language names its values: an event
-// parameter (KeyCode), a property (WindowState), a method's argument (Show's Modal).
+// parameter (KeyCode), a property (WindowState), a method's argument (Show's Modal), a
+// function's result (MsgBox's).
 enum class ValueRole : uint8_t { None, KeyCode, KeyAscii, Shift, MouseButton, UnloadMode, WindowState, MousePointer,
                                  CheckBoxValue, Color, ShowModal, CompareMethod, ScaleMode, WindowStyle,
                                  StringConversion, MsgBoxResult };

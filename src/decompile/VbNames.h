@@ -1,5 +1,6 @@
-// The names the decompiler gives: Visual Basic functions for the runtime's exports, and
-// the parameters of the events of intrinsic controls and forms.
+// The names the decompiler gives: Visual Basic functions for the runtime's exports, the
+// parameters of the events of intrinsic controls and forms, and the constants of the
+// language's enumerations where the sources write them.
 #pragma once
 
 #include <cstdint>
