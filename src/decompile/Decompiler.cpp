@@ -214,7 +214,19 @@ private:
             return value;
         }
         NoteType(offset, type);
-        return Atom(FrameName(offset), type, ByteSize(type));
+        Expr e = Atom(FrameName(offset), type, ByteSize(type));
+        RoleOfSlot(offset, e);
+        return e;
+    }
+    // The role of an event's parameter, or of the value a local was last given (a Select
+    // Case's selector, a MsgBox result kept).
+    void RoleOfSlot(int32_t offset, Expr& e) const {
+        if (offset > 0) {
+            e.role = EventParameterRole(e.text);
+        } else if (const auto role = m_slotRoles.find(offset); role != m_slotRoles.end()) {
+            e.role = role->second;
+            e.roleCopy = true;
+        }
     }
 
     static uint8_t ByteSize(VT type) {
@@ -273,6 +285,7 @@ private:
         const auto old = m_pending.find(slot);
         if (old != m_pending.end() && !old->second.fallback.empty()) Add({Stmt::Kind::Text, old->second.fallback});
         if (!p.fallback.empty()) m_withFallback.push_back(slot);
+        m_slotRoles.erase(slot);  // the value read back now is this one
         m_pending[slot] = std::move(p);
     }
     void Add(Stmt s) {
@@ -312,12 +325,14 @@ private:
     // A call whose deepest argument may be the reference its result is written through:
     // the result is kept for the code that reads the reference back, else the call stays a
     // statement with every argument.
-    void CallWithResultRef(const std::string& name, std::vector<Expr> args, bool refIsLast, VT type) {
+    void CallWithResultRef(const std::string& name, std::vector<Expr> args, bool refIsLast, VT type,
+                           ValueRole role = ValueRole::None) {
         const size_t refAt = refIsLast ? args.size() - 1 : 0;
         if (!args.empty() && args[refAt].isRef && args[refAt].frameRef <= 0) {
             const size_t from = refIsLast ? 0 : 1, to = refIsLast ? args.size() - 1 : args.size();
             Pending p;
             p.value = to > from ? CallExpr(name, args, from, to, type) : Atom(name, type);
+            p.value.role = role;
             p.value.unknown = AnyUnknown(args);
             p.fallback = (p.value.unknown ? "' " : "") + args[refAt].text + " = " + p.value.text;
             Keep(args[refAt].frameRef, std::move(p));
@@ -364,12 +379,26 @@ private:
             arg.missing = true;
         }
     }
-    // A number compared with MsgBox's result, by its constant (vbYes).
-    static void NameMsgBoxResult(const Expr& call, Expr& number) {
-        int64_t value = 0;
-        if (call.prec != kPrecAtom || !call.text.starts_with("MsgBox(") || !IntegerLiteral(number, value)) return;
-        const std::string_view name = MsgBoxResultName(value);
-        if (!name.empty()) number.text = name;
+    // A number met with a value of a role (KeyCode, WindowState), by the constant the
+    // sources write there; a comparison with the selector's copy is a Case label.
+    static void NameByRole(const Expr& value, Expr& number, RoleUse use) {
+        int64_t n = 0;
+        if (value.role == ValueRole::None || !IntegerLiteral(number, n)) return;
+        if (use == RoleUse::Compare && value.roleCopy) use = RoleUse::CaseLabel;
+        const std::string_view name = RoleConstantName(value.role, use, n);
+        if (name.empty()) return;
+        number.text = name;
+        number.prec = kPrecAtom;
+    }
+    // The arguments of a method or runtime function (from `at` of args) whose role names them.
+    static void NameArguments(std::string_view className, std::string_view method, std::vector<Expr>& args,
+                              size_t at) {
+        for (size_t i = at; i < args.size(); ++i) {
+            if (args[i].missing) continue;
+            Expr parameter;
+            parameter.role = ArgumentRole(className, method, i - at);
+            NameByRole(parameter, args[i], RoleUse::Argument);
+        }
     }
     static bool IntegerLiteral(const Expr& e, int64_t& value) {
         if (e.text.empty() || e.text.size() > 10 || e.isRef || e.unknown ||
@@ -463,6 +492,7 @@ private:
 
     std::vector<Expr> m_stack;
     std::map<int32_t, Pending> m_pending;
+    std::map<int32_t, ValueRole> m_slotRoles;  // locals last given a value of a role
     // Slots of m_pending whose value is a statement if unread, in the order of the values.
     std::vector<int32_t> m_withFallback;
     std::string m_sr;           // the object register, as source text
@@ -903,6 +933,9 @@ void Replay::MemberCall(const Ins& ins) {
         // A Boolean property takes its literal as the constant the source writes.
         if (d.valueKind == vkBoolean && (value.text == "0" || value.text == "-1"))
             value.text = value.text == "0" ? "False" : "True";
+        Expr property;
+        property.role = PropertyRole(d.library, d.name);
+        NameByRole(property, value, RoleUse::Assign);
         const std::string list = ArgList(args, 0, args.size() - 1);
         const bool set = value.type == VT::Object;
         Statement(std::string(set ? "Set " : "") + member + (list.empty() ? "" : "(" + list + ")") + " = " +
@@ -925,12 +958,18 @@ void Replay::MemberCall(const Ins& ins) {
             return;
         }
         if (ref == args.size()) {
-            Push(args.empty() ? Atom(member, type) : CallExpr(member, args, 0, args.size(), type));
+            Expr e = args.empty() ? Atom(member, type) : CallExpr(member, args, 0, args.size(), type);
+            e.role = PropertyRole(d.library, d.name);
+            Push(std::move(e));
             return;
         }
         for (size_t k = args.size(); k-- > ref + 1;) m_stack.push_back(args[k]);
         args.resize(ref + 1);
-    } else if (!args.empty() && args.front().isRef) {
+        CallWithResultRef(member, std::move(args), true, type, PropertyRole(d.library, d.name));
+        return;
+    }
+    NameArguments(d.library, d.name, args, 0);
+    if (!args.empty() && args.front().isRef) {
         // A method whose last value pushed is a reference: a member read through it (App,
         // Forms); the values below belong to the enclosing expression.
         for (size_t k = args.size(); k-- > 1;) m_stack.push_back(args[k]);
@@ -1269,6 +1308,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Expr e = Atom(FrameName(offset));
         e.isRef = true;
         e.frameRef = offset;
+        RoleOfSlot(offset, e);
         Push(std::move(e));
         return;
     }
@@ -1289,6 +1329,10 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         m_withStart.erase(offset);
         m_setStatement.erase(offset);
         m_pending.erase(offset);
+        if (value.role != ValueRole::None)
+            m_slotRoles[offset] = value.role;
+        else
+            m_slotRoles.erase(offset);
         if (m_returnSlot != 0 && offset == m_returnSlot) NoteReturnStore(value, sem.type);
         NoteType(offset, sem.type);
         Statement(std::string(set ? "Set " : "") + FrameName(offset) + " = " + value.text, value.unknown);
@@ -1430,11 +1474,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::Binary: {
         Expr right = Pop();
         Expr left = Pop();
-        NoteOperands(sem, left, right);
-        if (sem.prec == kPrecCompare) {
-            NameMsgBoxResult(left, right);
-            NameMsgBoxResult(right, left);
+        if (sem.prec == kPrecCompare || sem.text == "And") {
+            const RoleUse use = sem.prec == kPrecCompare ? RoleUse::Compare : RoleUse::Mask;
+            NameByRole(left, right, use);
+            NameByRole(right, left, use);
         }
+        NoteOperands(sem, left, right);
         Push(qm::Binary(left, sem.text, sem.prec, right, sem.type));
         return;
     }
@@ -1461,6 +1506,10 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         const Expr compare = Pop();
         const Expr s2 = Pop();
         const Expr s1 = Pop();
+        Expr compareMethod;
+        compareMethod.role = ArgumentRole({}, sem.text, sem.op == Op::InStr ? 3 : 2);
+        Expr named = compare;
+        NameByRole(compareMethod, named, RoleUse::Argument);
         std::string text = std::string(sem.text) + "(";
         bool unknown = compare.unknown || s1.unknown || s2.unknown;
         if (sem.op == Op::InStr) {
@@ -1470,7 +1519,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             if (start.text != "1" || compare.text != "0") text += start.text + ", ";
         }
         text += s1.text + ", " + s2.text;
-        if (compare.text != "0") text += ", " + compare.text;
+        if (compare.text != "0") text += ", " + named.text;
         Expr e = Atom(text + ")", sem.type);
         e.unknown = unknown;
         Push(std::move(e));
@@ -1608,12 +1657,15 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         }
         NameMsgBoxStyle(name, args, resultThroughFirst ? 1 : 0);
         LeaveOutDefaults(name, args, resultThroughFirst ? 1 : 0);
+        if (d.kind == ReferenceDetail::Kind::Import) NameArguments({}, name, args, resultThroughFirst ? 1 : 0);
         if (resultThroughFirst) {
             CallWithResultRef(name, std::move(args), false, type);
         } else if (sem.text == "push") {
             // A function without arguments is written as its name (Err, Now, Timer).
             const bool errObject = d.kind == ReferenceDetail::Kind::Import && name == kErrObject;
-            Push(args.empty() ? Atom(name, errObject ? VT::Object : type) : CallExpr(name, args, 0, args.size(), type));
+            Expr e = args.empty() ? Atom(name, errObject ? VT::Object : type) : CallExpr(name, args, 0, args.size(), type);
+            if (d.kind == ReferenceDetail::Kind::Import) e.role = ResultRole(name);
+            Push(std::move(e));
         } else {
             const std::string list = ArgList(args);
             Statement(list.empty() ? name : name + " " + list, AnyUnknown(args));

@@ -32,6 +32,13 @@ enum class ValueType : uint8_t { Unknown, Boolean, Byte, Integer, Long, Single, 
                                  Variant, Object };
 std::string_view TypeName(ValueType type);
 
+// What a value stands for where an enumeration of the language names its values: an event
+// parameter (KeyCode), a property (WindowState), a method's argument (Show's Modal), a
+// function's result (MsgBox's).
+enum class ValueRole : uint8_t { None, KeyCode, KeyAscii, Shift, MouseButton, UnloadMode, WindowState, MousePointer,
+                                 CheckBoxValue, Color, ShowModal, CompareMethod, ScaleMode, WindowStyle,
+                                 StringConversion, MsgBoxResult };
+
 struct Expr {
     std::string text;
     int prec = kPrecAtom;
@@ -42,6 +49,8 @@ struct Expr {
     bool missing = false;        // an omitted optional argument
     bool unknown = false;        // holds a value the decompiler could not follow
     bool elementRef = false;     // a reference to an array's element, which a frame slot may keep for later reads
+    ValueRole role = ValueRole::None;
+    bool roleCopy = false;       // role: read back from a local the code copied it to (a Select Case's selector)
 };
 
 Expr Atom(std::string text, ValueType type = ValueType::Unknown, uint8_t bytes = 4);

@@ -211,7 +211,121 @@ constexpr std::pair<uint32_t, std::string_view> kMsgBoxFlags[] = {
     {0x1000, "vbSystemModal"},        {0x4000, "vbMsgBoxHelpButton"}, {0x10000, "vbMsgBoxSetForeground"},
     {0x80000, "vbMsgBoxRight"},       {0x100000, "vbMsgBoxRtlReading"},
 };
-constexpr std::string_view kMsgBoxResults[] = {"vbOK", "vbCancel", "vbAbort", "vbRetry", "vbIgnore", "vbYes", "vbNo"};
+
+// The language's enumerations whose values the sources write by name, values as its
+// reference gives them.
+struct NamedValue {
+    int64_t value;
+    std::string_view name;
+};
+constexpr NamedValue kMsgBoxResults[] = {{1, "vbOK"},     {2, "vbCancel"}, {3, "vbAbort"}, {4, "vbRetry"},
+                                         {5, "vbIgnore"}, {6, "vbYes"},    {7, "vbNo"}};
+constexpr NamedValue kKeyCodeConstants[] = {
+    {1, "vbKeyLButton"},   {2, "vbKeyRButton"},    {3, "vbKeyCancel"},    {4, "vbKeyMButton"},
+    {8, "vbKeyBack"},      {9, "vbKeyTab"},        {12, "vbKeyClear"},    {13, "vbKeyReturn"},
+    {16, "vbKeyShift"},    {17, "vbKeyControl"},   {18, "vbKeyMenu"},     {19, "vbKeyPause"},
+    {20, "vbKeyCapital"},  {27, "vbKeyEscape"},    {32, "vbKeySpace"},    {33, "vbKeyPageUp"},
+    {34, "vbKeyPageDown"}, {35, "vbKeyEnd"},       {36, "vbKeyHome"},     {37, "vbKeyLeft"},
+    {38, "vbKeyUp"},       {39, "vbKeyRight"},     {40, "vbKeyDown"},     {41, "vbKeySelect"},
+    {42, "vbKeyPrint"},    {43, "vbKeyExecute"},   {44, "vbKeySnapshot"}, {45, "vbKeyInsert"},
+    {46, "vbKeyDelete"},   {47, "vbKeyHelp"},      {48, "vbKey0"},        {49, "vbKey1"},
+    {50, "vbKey2"},        {51, "vbKey3"},         {52, "vbKey4"},        {53, "vbKey5"},
+    {54, "vbKey6"},        {55, "vbKey7"},         {56, "vbKey8"},        {57, "vbKey9"},
+    {65, "vbKeyA"},        {66, "vbKeyB"},         {67, "vbKeyC"},        {68, "vbKeyD"},
+    {69, "vbKeyE"},        {70, "vbKeyF"},         {71, "vbKeyG"},        {72, "vbKeyH"},
+    {73, "vbKeyI"},        {74, "vbKeyJ"},         {75, "vbKeyK"},        {76, "vbKeyL"},
+    {77, "vbKeyM"},        {78, "vbKeyN"},         {79, "vbKeyO"},        {80, "vbKeyP"},
+    {81, "vbKeyQ"},        {82, "vbKeyR"},         {83, "vbKeyS"},        {84, "vbKeyT"},
+    {85, "vbKeyU"},        {86, "vbKeyV"},         {87, "vbKeyW"},        {88, "vbKeyX"},
+    {89, "vbKeyY"},        {90, "vbKeyZ"},         {96, "vbKeyNumpad0"},  {97, "vbKeyNumpad1"},
+    {98, "vbKeyNumpad2"},  {99, "vbKeyNumpad3"},   {100, "vbKeyNumpad4"}, {101, "vbKeyNumpad5"},
+    {102, "vbKeyNumpad6"}, {103, "vbKeyNumpad7"},  {104, "vbKeyNumpad8"}, {105, "vbKeyNumpad9"},
+    {106, "vbKeyMultiply"}, {107, "vbKeyAdd"},     {108, "vbKeySeparator"}, {109, "vbKeySubtract"},
+    {110, "vbKeyDecimal"}, {111, "vbKeyDivide"},   {112, "vbKeyF1"},      {113, "vbKeyF2"},
+    {114, "vbKeyF3"},      {115, "vbKeyF4"},       {116, "vbKeyF5"},      {117, "vbKeyF6"},
+    {118, "vbKeyF7"},      {119, "vbKeyF8"},       {120, "vbKeyF9"},      {121, "vbKeyF10"},
+    {122, "vbKeyF11"},     {123, "vbKeyF12"},      {124, "vbKeyF13"},     {125, "vbKeyF14"},
+    {126, "vbKeyF15"},     {127, "vbKeyF16"},      {144, "vbKeyNumlock"}, {145, "vbKeyScrollLock"},
+};
+constexpr NamedValue kShiftConstants[] = {{1, "vbShiftMask"}, {2, "vbCtrlMask"}, {4, "vbAltMask"}};
+constexpr NamedValue kMouseButtonConstants[] = {{1, "vbLeftButton"}, {2, "vbRightButton"}, {4, "vbMiddleButton"}};
+constexpr NamedValue kQueryUnloadConstants[] = {{0, "vbFormControlMenu"}, {1, "vbFormCode"},   {2, "vbAppWindows"},
+                                                {3, "vbAppTaskManager"},  {4, "vbFormMDIForm"}, {5, "vbFormOwner"}};
+constexpr NamedValue kFormWindowStateConstants[] = {{0, "vbNormal"}, {1, "vbMinimized"}, {2, "vbMaximized"}};
+constexpr NamedValue kMousePointerConstants[] = {
+    {0, "vbDefault"},        {1, "vbArrow"},          {2, "vbCrosshair"},   {3, "vbIbeam"},   {4, "vbIconPointer"},
+    {5, "vbSizePointer"},    {6, "vbSizeNESW"},       {7, "vbSizeNS"},      {8, "vbSizeNWSE"}, {9, "vbSizeWE"},
+    {10, "vbUpArrow"},       {11, "vbHourglass"},     {12, "vbNoDrop"},     {13, "vbArrowHourglass"},
+    {14, "vbArrowQuestion"}, {15, "vbSizeAll"},       {99, "vbCustom"},
+};
+constexpr NamedValue kCheckBoxConstants[] = {{0, "vbUnchecked"}, {1, "vbChecked"}, {2, "vbGrayed"}};
+constexpr NamedValue kColorConstants[] = {{0x000000, "vbBlack"},   {0x0000FF, "vbRed"},  {0x00FF00, "vbGreen"},
+                                          {0x00FFFF, "vbYellow"},  {0xFF0000, "vbBlue"}, {0xFF00FF, "vbMagenta"},
+                                          {0xFFFF00, "vbCyan"},    {0xFFFFFF, "vbWhite"}};
+constexpr NamedValue kFormShowConstants[] = {{0, "vbModeless"}, {1, "vbModal"}};
+constexpr NamedValue kCompareMethodConstants[] = {
+    {0, "vbBinaryCompare"}, {1, "vbTextCompare"}, {2, "vbDatabaseCompare"}};
+constexpr NamedValue kScaleModeConstants[] = {
+    {0, "vbUser"},        {1, "vbTwips"},           {2, "vbPoints"},        {3, "vbPixels"},
+    {4, "vbCharacters"},  {5, "vbInches"},          {6, "vbMillimeters"},   {7, "vbCentimeters"},
+    {8, "vbHimetric"},    {9, "vbContainerPosition"}, {10, "vbContainerSize"},
+};
+constexpr NamedValue kAppWinStyleConstants[] = {{0, "vbHide"},          {1, "vbNormalFocus"},   {2, "vbMinimizedFocus"},
+                                                {3, "vbMaximizedFocus"}, {4, "vbNormalNoFocus"}, {6, "vbMinimizedNoFocus"}};
+constexpr NamedValue kStrConvConstants[] = {{1, "vbUpperCase"}, {2, "vbLowerCase"},  {3, "vbProperCase"},
+                                            {4, "vbWide"},      {8, "vbNarrow"},     {16, "vbKatakana"},
+                                            {32, "vbHiragana"}, {64, "vbUnicode"},   {128, "vbFromUnicode"}};
+
+// Where the sources write a role's values by name. The figures count, over the sources of
+// every corpus sample (the native ones' too), a value that has a constant written by name
+// against written as the number in that use; a use is named only where the names are the
+// more. A Select Case compiles to the comparisons of an If, so its Case labels go with the
+// comparisons unless their own figures differ.
+constexpr unsigned Use(RoleUse use) { return 1u << static_cast<unsigned>(use); }
+constexpr unsigned kCompared = Use(RoleUse::Compare) | Use(RoleUse::CaseLabel);
+struct RoleRule {
+    ValueRole role;
+    std::span<const NamedValue> constants;
+    unsigned uses;           // the RoleUse bits where the name is written
+    bool zeroStays = false;  // 0 stays a number even there
+};
+constexpr RoleRule kRoleRules[] = {
+    // KeyCode: Case labels 117 named to 4 numbers, comparisons 16 to 1.
+    {ValueRole::KeyCode, kKeyCodeConstants, kCompared},
+    // KeyAscii holds a character: compared with 8, 13, 32, 48 or 57 it is a number 67 times
+    // to 1; the Case labels of a Select Case on it are named (2 to 0).
+    {ValueRole::KeyAscii, kKeyCodeConstants, Use(RoleUse::CaseLabel)},
+    // Shift And vbCtrlMask 203 to 0; Shift is compared only with 0, which has no name.
+    {ValueRole::Shift, kShiftConstants, Use(RoleUse::Mask)},
+    // Button And vbLeftButton 11 to 0; but Button = 2 is a number 16 times to 2.
+    {ValueRole::MouseButton, kMouseButtonConstants, Use(RoleUse::Mask)},
+    // UnloadMode 2 named to 1 number, and that one is UnloadMode = 0.
+    {ValueRole::UnloadMode, kQueryUnloadConstants, kCompared, true},
+    // WindowState compared 8 to 1, assigned 4 to 0.
+    {ValueRole::WindowState, kFormWindowStateConstants, kCompared | Use(RoleUse::Assign)},
+    // MousePointer as a Case label 15 to 0, assigned 17 to 0 (the numbers a control's own
+    // pointers take have no name).
+    {ValueRole::MousePointer, kMousePointerConstants, kCompared | Use(RoleUse::Assign)},
+    // A CheckBox's Value compared 91 to 23; assigned 12 to 12, which stays the number.
+    {ValueRole::CheckBoxValue, kCheckBoxConstants, kCompared},
+    // ForeColor and BackColor compared 1 to 0, assigned 3 to 1 (colours without a name are
+    // numbers anyway).
+    {ValueRole::Color, kColorConstants, kCompared | Use(RoleUse::Assign)},
+    // Show vbModal 48 to 0.
+    {ValueRole::ShowModal, kFormShowConstants, Use(RoleUse::Argument)},
+    // The Compare argument of InStr, StrComp, Split, Replace and their kin: vbTextCompare 67
+    // to 2 (vbBinaryCompare, the default, is left out as the number would be).
+    {ValueRole::CompareMethod, kCompareMethodConstants, Use(RoleUse::Argument)},
+    // ScaleX and ScaleY's FromScale and ToScale 192 to 0; ScaleMode assigned 4 to 1, and that
+    // one is ScaleMode = 0.
+    {ValueRole::ScaleMode, kScaleModeConstants, Use(RoleUse::Argument) | Use(RoleUse::Assign), true},
+    // Shell's WindowStyle 11 to 2.
+    {ValueRole::WindowStyle, kAppWinStyleConstants, Use(RoleUse::Argument)},
+    // MsgBox's result compared, directly and kept in a variable (21 to 0 for the latter).
+    {ValueRole::MsgBoxResult, kMsgBoxResults, kCompared},
+    // StrConv's Conversion 32 to 0.
+    {ValueRole::StringConversion, kStrConvConstants, Use(RoleUse::Argument)},
+};
 
 constexpr std::string_view kKeywords[] = {
     "And",     "As",      "Boolean", "ByRef",   "Byte",     "ByVal",    "Call",   "Case",    "Currency", "Date",
@@ -226,9 +340,9 @@ constexpr std::string_view kKeywords[] = {
 }  // namespace
 
 // Exports with a Variant result whose name does not end in "Var" (rtcVarBstrFromAnsi is Chr's).
-static constexpr std::string_view kVariantResults[] = {"rtcSplit",           "rtcArray",          "rtcImmediateIf",
-                                                       "rtcChoose",          "rtcSwitch",         "rtcVarBstrFromAnsi",
-                                                       "rtcVarBstrFromChar", "rtcVarBstrFromByte", "rtcVarFromError"};
+static constexpr std::string_view kVariantResults[] = {
+    "rtcSplit",           "rtcArray",           "rtcImmediateIf",  "rtcChoose",     "rtcSwitch",
+    "rtcVarBstrFromAnsi", "rtcVarBstrFromChar", "rtcVarBstrFromByte", "rtcVarFromError", "rtcStrConvVar2"};
 
 RuntimeFunction RuntimeFunctionOf(std::string_view exportName) {
     RuntimeFunction f;
@@ -305,14 +419,63 @@ std::string MsgBoxStyleText(uint32_t value) {
     return text.empty() ? std::string(kMsgBoxButtons[0]) : text;
 }
 
-std::string_view MsgBoxResultName(int64_t value) {
-    return value >= 1 && value <= static_cast<int64_t>(std::size(kMsgBoxResults)) ? kMsgBoxResults[value - 1]
-                                                                                  : std::string_view();
-}
 
 std::span<const EventParameter> EventParameters(std::string_view eventName) {
     for (const auto& [name, params] : kEvents)
         if (name == eventName) return params;
+    return {};
+}
+
+ValueRole EventParameterRole(std::string_view parameter) {
+    static constexpr std::pair<std::string_view, ValueRole> kParameters[] = {
+        {"KeyCode", ValueRole::KeyCode}, {"KeyAscii", ValueRole::KeyAscii},       {"Shift", ValueRole::Shift},
+        {"Button", ValueRole::MouseButton}, {"UnloadMode", ValueRole::UnloadMode},
+    };
+    for (const auto& [name, role] : kParameters)
+        if (name == parameter) return role;
+    return ValueRole::None;
+}
+
+ValueRole PropertyRole(std::string_view className, std::string_view property) {
+    if (property == "WindowState") return ValueRole::WindowState;
+    if (property == "MousePointer") return ValueRole::MousePointer;
+    if (property == "ScaleMode") return ValueRole::ScaleMode;
+    if (property == "ForeColor" || property == "BackColor" || property == "FillColor") return ValueRole::Color;
+    // An OptionButton's Value is a Boolean; a scroll bar's is a position.
+    if (property == "Value" && className == "CheckBox") return ValueRole::CheckBoxValue;
+    return ValueRole::None;
+}
+
+ValueRole ArgumentRole(std::string_view className, std::string_view method, size_t argument) {
+    if (className.empty()) {
+        // The runtime's functions that take a Compare, with its position among their arguments.
+        static constexpr std::pair<std::string_view, size_t> kCompareAt[] = {
+            {"InStr", 3}, {"InStrB", 3}, {"InStrRev", 3}, {"StrComp", 2}, {"Split", 3}, {"Replace", 5}, {"Filter", 3},
+        };
+        for (const auto& [function, at] : kCompareAt)
+            if (function == method) return argument == at ? ValueRole::CompareMethod : ValueRole::None;
+        if (method == "Shell" && argument == 1) return ValueRole::WindowStyle;
+        if (method == "StrConv" && argument == 1) return ValueRole::StringConversion;
+        return ValueRole::None;
+    }
+    // ScaleX(Width, FromScale, ToScale), and ScaleY alike.
+    if ((method == "ScaleX" || method == "ScaleY") && (argument == 1 || argument == 2)) return ValueRole::ScaleMode;
+    return method == "Show" && argument == 0 && (className == "Form" || className == "MDIForm") ? ValueRole::ShowModal
+                                                                                                : ValueRole::None;
+}
+
+ValueRole ResultRole(std::string_view functionName) {
+    return functionName == "MsgBox" ? ValueRole::MsgBoxResult : ValueRole::None;
+}
+
+std::string_view RoleConstantName(ValueRole role, RoleUse use, int64_t value) {
+    for (const RoleRule& rule : kRoleRules) {
+        if (rule.role != role) continue;
+        if (!(rule.uses & Use(use)) || (rule.zeroStays && value == 0)) return {};
+        for (const NamedValue& constant : rule.constants)
+            if (constant.value == value) return constant.name;
+        return {};
+    }
     return {};
 }
 

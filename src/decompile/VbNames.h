@@ -1,5 +1,6 @@
-// The names the decompiler gives: Visual Basic functions for the runtime's exports, and
-// the parameters of the events of intrinsic controls and forms.
+// The names the decompiler gives: Visual Basic functions for the runtime's exports, the
+// parameters of the events of intrinsic controls and forms, and the constants of the
+// language's enumerations where the sources write them.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "decompile/Expression.h"
 #include "model/ObjectMethods.h"
 
 namespace qm {
@@ -43,10 +45,8 @@ inline constexpr std::string_view kCollectionInterfaceId = "A4C46780-499F-101B-B
 const InterfaceMember* CollectionMember(uint16_t methodOffset);
 
 // MsgBox's Buttons value as the sum of its named constants ("vbYesNo + vbExclamation"),
-// empty when a bit has no name; "vbOKOnly" for 0. And its result's name ("vbYes" for 6),
-// empty for a value it never returns.
+// empty when a bit has no name; "vbOKOnly" for 0.
 std::string MsgBoxStyleText(uint32_t value);
-std::string_view MsgBoxResultName(int64_t value);
 
 // One parameter of an event handler: its name and type as the handler's header writes them.
 struct EventParameter {
@@ -56,6 +56,22 @@ struct EventParameter {
 // The parameters of an event by its name ("KeyDown": KeyCode As Integer, Shift As
 // Integer); none for an event without parameters or one the table does not know.
 std::span<const EventParameter> EventParameters(std::string_view eventName);
+
+// How a number meets a value of a role: compared with it, as a Case label of a Select Case
+// on it, assigned to it, masked with And, or passed as it.
+enum class RoleUse : uint8_t { Compare, CaseLabel, Assign, Mask, Argument };
+// The role of an event handler's parameter by its name ("KeyCode"), of a property of an
+// intrinsic control class ("CheckBox", "Value"), of a method's argument by its position
+// (Show's first; a runtime function's, with no class: InStr's Compare); None where no
+// enumeration names the values.
+ValueRole EventParameterRole(std::string_view parameter);
+ValueRole PropertyRole(std::string_view className, std::string_view property);
+ValueRole ArgumentRole(std::string_view className, std::string_view method, size_t argument);
+// The role of a runtime function's result (MsgBox's); None for the others.
+ValueRole ResultRole(std::string_view functionName);
+// The constant the sources write for `value` used so with a value of `role` ("vbKeyEscape"
+// for 27 compared with KeyCode); empty where they write the number, or no constant has it.
+std::string_view RoleConstantName(ValueRole role, RoleUse use, int64_t value);
 
 // The keywords of the language, in upper and lower case as written ("If", "End"): the
 // code view colours them.

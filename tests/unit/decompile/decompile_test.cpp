@@ -1452,7 +1452,7 @@ TEST(Decompile, RuntimeFunctionsAsTheSourcesWriteThem) {
     const std::vector<Case> cases = {
         {split(-1, 0), "var_8 = Split(var_C, \"ab\")"},
         {split(2, 0), "var_8 = Split(var_C, \"ab\", 2)"},
-        {split(-1, 1), "var_8 = Split(var_C, \"ab\", -1, 1)"},
+        {split(-1, 1), "var_8 = Split(var_C, \"ab\", -1, vbTextCompare)"},
         {replace(1), "var_8 = Replace(var_C, \"ab\", \"ab\")"},
         {replace(2), "var_8 = Replace(var_C, \"ab\", \"ab\", 2)"},
         {call(3, 8, {}), "var_8 = Chr(var_C)"},
@@ -1460,13 +1460,110 @@ TEST(Decompile, RuntimeFunctionsAsTheSourcesWriteThem) {
         {Cat({LdRf(-12), {0x0B, 4, 0, 4, 0}, StR4(-8)}), "var_8 = VarType(var_C)"},
         // InStr's Start is left out only without Compare, which would take its place.
         {Cat({LitI4(1), LdRf(-12), LitStr(0), LitI4(0), {0xFE, 0xFD}, StR4(-8)}), "var_8 = InStr(var_C, \"ab\")"},
-        {Cat({LitI4(1), LdRf(-12), LitStr(0), LitI4(1), {0xFE, 0xFD}, StR4(-8)}), "var_8 = InStr(1, var_C, \"ab\", 1)"},
+        {Cat({LitI4(1), LdRf(-12), LitStr(0), LitI4(1), {0xFE, 0xFD}, StR4(-8)}), "var_8 = InStr(1, var_C, \"ab\", vbTextCompare)"},
     };
     for (const Case& c : cases) {
         Decompiled d;
         d.Run(Cat({c.code, kExit}), {"ab"}, "Click", {}, false, {"rtcSplit", "rtcReplace", "rtcVarBstrFromAnsi", "rtcVarType"});
         ASSERT_EQ(d.body.size(), 1u) << d.source;
         EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+}
+
+// A number met with a value whose role has an enumeration of the language (an event's
+// parameter, a control's property, a method's argument) is the constant the sources write
+// in that use; in the uses where they write the number, and for a value no constant has, it
+// stays the number.
+TEST(Decompile, NumbersTakeTheConstantsOfTheirRole) {
+    const Bytes first = Slot(0x7F, 0x0C), second = Slot(0x7F, 0x10);  // ILdI2: the event's parameters
+    const Bytes local = Slot(0x6B, -12);                               // FLdI2 var_C
+    const auto test = [](const Bytes& value, int32_t number, const Bytes& op) {
+        return Cat({value, LitI4(number), op, StR4(-8)});
+    };
+    // The value copied to var_C and read back, as a Select Case keeps its selector.
+    const auto copied = [&](const Bytes& value) { return Cat({value, Slot(0x70, -12), local}); };
+    // Check1 (pool 0) held in var_8: a property set (FLdPr; VCallHresult), and one read
+    // back through its temporary and compared (FLdI2; LitI2_Byte; EqI2; FStI2 var_C).
+    const auto put = [](std::string_view type, std::string_view name, int32_t value) {
+        const uint16_t at = MemberOffset(type, name, kAccessorWrite);
+        return Cat({LitI4(value), Slot(0x08, -8), {0x0D, uint8_t(at), uint8_t(at >> 8), 0, 0}});
+    };
+    const auto compare = [](std::string_view type, std::string_view name, uint8_t value) {
+        const uint16_t get = MemberOffset(type, name, kAccessorRead);
+        return Cat({RefOf(-0x8C), Slot(0x08, -8), {0x0D, uint8_t(get), uint8_t(get >> 8), 0, 0}, Slot(0x6B, -0x8C),
+                    {0xF4, value}, {0xC6}, Slot(0x70, -12)});
+    };
+    // The form's own members (FLdPrThis; VCallHresult through a pool entry nothing knows).
+    const auto own = [](std::string_view name, int32_t accessor, int32_t value) {
+        const uint16_t at = MemberOffset("Form", name, accessor);
+        return Cat({LitI4(value), {0x21}, {0x0D, uint8_t(at), uint8_t(at >> 8), 1, 0}});
+    };
+    struct Case {
+        std::string_view event;
+        std::string control;  // the class of Check1, the first control; none when empty
+        Bytes code;
+        std::vector<std::string> body;
+    };
+    const std::vector<Case> cases = {
+        {"KeyDown", "", test(first, 27, kEq), {"var_8 = KeyCode = vbKeyEscape"}},
+        {"KeyDown", "", Cat({LitI4(46), first, kEq, StR4(-8)}), {"var_8 = vbKeyDelete = KeyCode"}},
+        {"KeyDown", "", test(first, 200, kEq), {"var_8 = KeyCode = 200"}},  // no constant has it
+        {"KeyDown", "", test(second, 2, kAnd), {"var_8 = Shift And vbCtrlMask"}},
+        {"KeyDown", "", test(second, 2, kEq), {"var_8 = Shift = 2"}},
+        // KeyAscii compared is a number; a Case label of a Select Case on it is named.
+        {"KeyPress", "", test(first, 13, kEq), {"var_8 = KeyAscii = 13"}},
+        {"KeyPress", "", test(copied(first), 13, kEq), {"var_C = KeyAscii", "var_8 = var_C = vbKeyReturn"}},
+        // A local given another value since holds no key.
+        {"KeyPress", "", test(Cat({first, Slot(0x70, -12), LitI4(5), Slot(0x70, -12), local}), 13, kEq),
+         {"var_C = KeyAscii", "var_C = 5", "var_8 = var_C = 13"}},
+        {"Click", "", test(local, 13, kEq), {"var_8 = var_C = 13"}},
+        {"MouseDown", "", test(first, 1, kAnd), {"var_8 = Button And vbLeftButton"}},
+        {"MouseDown", "", test(first, 2, kEq), {"var_8 = Button = 2"}},
+        {"Click", "CheckBox", compare("CheckBox", "Value", 1), {"var_C = var_8.Value = vbChecked"}},
+        {"Click", "CheckBox", put("CheckBox", "Value", 1), {"var_8.Value = 1"}},
+        {"Click", "HScrollBar", compare("HScrollBar", "Value", 1), {"var_C = var_8.Value = 1"}},
+        {"Click", "CheckBox", put("CheckBox", "MousePointer", 11), {"var_8.MousePointer = vbHourglass"}},
+        {"Click", "CheckBox", put("CheckBox", "ForeColor", 0xFFFF), {"var_8.ForeColor = vbYellow"}},
+        {"Click", "CheckBox", put("CheckBox", "BackColor", 0xEFEFEF), {"var_8.BackColor = 15724527"}},
+        {"Click", "CheckBox", put("CheckBox", "TabIndex", 11), {"var_8.TabIndex = 11"}},
+        {"Click", "", own("WindowState", kAccessorWrite, 2), {"Me.WindowState = vbMaximized"}},
+        {"Click", "", own("Show", kAccessorMethod, 1), {"Me.Show vbModal"}},
+        {"Click", "", own("ScaleMode", kAccessorWrite, 3), {"Me.ScaleMode = vbPixels"}},
+        {"Click", "", own("ScaleMode", kAccessorWrite, 0), {"Me.ScaleMode = 0"}},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.ownClass = "Form";
+        if (!c.control.empty()) d.controls = {{"Check1", c.control}};
+        d.Run(Cat({c.code, kExit}), {}, c.event);
+        std::vector<std::string> expected;
+        for (const std::string& line : c.body) expected.push_back("  " + line);
+        EXPECT_EQ(d.body, expected) << d.source;
+    }
+    // The runtime's functions (pool: 0 "x", 1 rtcStrConvVar2, whose Variant result comes back
+    // through the reference pushed last, read back; 2 rtcShell; 3 rtcMsgBox, its result pushed
+    // by ImpAdCallI2 and kept in var_C).
+    const Bytes missing = {0x27, 0xF4, 0xFE};  // LitVar: an omitted argument
+    const Bytes msgBox = Cat({missing, missing, missing, LitI4(1), {0x3A, 0x64, 0xFF, 0, 0}, {0x4E, 0x54, 0xFF},
+                              RefOf(-0xAC), {0x0B, 3, 0, 0x14, 0}});
+    const std::pair<Bytes, std::vector<std::string>> calls[] = {
+        {Cat({LitI4(0), LitI4(128), LdRf(-12), RefOf(-0x8C), {0x0A, 1, 0, 16, 0}, Slot(0x6C, -0x8C), StR4(-8)}),
+         {"var_8 = StrConv(var_C, vbFromUnicode)"}},
+        {Cat({LitI4(1), LdRf(-12), {0x0A, 2, 0, 8, 0}}), {"Shell var_C, vbNormalFocus"}},
+        {test(Cat({msgBox, Slot(0x70, -12), local}), 2, kEq),
+         {"var_C = MsgBox(\"x\", vbOKCancel)", "var_8 = var_C = vbCancel"}},
+        // Kept in a Variant (CVarI4; FStVar), compared through its reference (FLdRfVar;
+        // LitVarI4; HardType; EqVarBool; FStI2).
+        {Cat({msgBox, {0xFD, 0x69, 0x9C, 0xFE}, {0xFC, 0xF6, 0xF4, 0xFF}, RefOf(-12), {0xFE, 0xC1, 0x54, 0xFF, 2, 0, 0, 0},
+              {0x5D}, {0xFB, 0x33}, Slot(0x70, -8)}),
+         {"var_C = MsgBox(\"x\", vbOKCancel)", "var_8 = var_C = vbCancel"}},
+    };
+    for (const auto& [code, body] : calls) {
+        Decompiled d;
+        d.Run(Cat({code, kExit}), {"x"}, "Click", {}, false, {"rtcStrConvVar2", "rtcShell", "rtcMsgBox"});
+        std::vector<std::string> expected;
+        for (const std::string& line : body) expected.push_back("  " + line);
+        EXPECT_EQ(d.body, expected) << d.source;
     }
 }
 
