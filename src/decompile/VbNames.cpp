@@ -283,6 +283,34 @@ const InterfaceMember* CollectionMember(uint16_t methodOffset) {
     return nullptr;
 }
 
+const RuntimeObjectMember* RuntimeObjectMemberOf(std::string_view interfaceId, uint16_t methodOffset) {
+    struct Row {
+        std::string_view interfaceId;
+        RuntimeObjectMember member;
+    };
+    const auto row = [](std::string_view id, std::string_view name, uint16_t offset, uint8_t params, bool isDefault) {
+        RuntimeObjectMember m;
+        m.member.method.name = name;
+        m.member.offset = offset;
+        m.member.access = MemberAccess::Get;
+        m.member.params = params;
+        m.isDefault = isDefault;
+        return Row{id, m};
+    };
+    // Only members the corpus's programs call, each offset read from their listings beside the
+    // statement of their sources (an OLEDragDrop handler's "Data.Files(1)" in pc-myauttoexe's
+    // FrmRegExp_Renamer and FrmFuncRename, pc-floppyforensics' frmHexEdit and MDIForm1).
+    static const std::array<Row, 2> kRows = {
+        // DataObject.Files As DataObjectFiles: VCallHresult 2C.
+        row("41A7D760-6018-11CF-9016-00AA0068841E", "Files", 0x2C, 1, false),
+        // DataObjectFiles.Item(Index) As String, its default member: VCallHresult 1C.
+        row("41A7D761-6018-11CF-9016-00AA0068841E", "Item", 0x1C, 2, true),
+    };
+    for (const Row& r : kRows)
+        if (r.interfaceId == interfaceId && r.member.member.offset == methodOffset) return &r.member;
+    return nullptr;
+}
+
 std::string MsgBoxStyleText(uint32_t value) {
     const uint32_t buttons = value & 0xF, icon = (value >> 4) & 0xF, defaultButton = (value >> 8) & 0xF;
     if (buttons >= std::size(kMsgBoxButtons) || icon >= std::size(kMsgBoxIcons) ||

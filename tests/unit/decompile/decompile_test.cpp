@@ -1374,5 +1374,58 @@ TEST(Decompile, RuntimeFunctionsAsTheSourcesWriteThem) {
     }
 }
 
+// The runtime's own objects that no type library describes: the DataObject an OLE drop
+// hands its handler (Data, the first parameter, at +C), its Files collection by its default
+// member; Clipboard's methods, which the catalog lists as properties. Another offset of the
+// same interfaces stays the instruction.
+TEST(Decompile, RuntimeObjectsOfDragAndDropAndTheClipboard) {
+    // Pool: 0 "ab", 1 the button's class, 2 nothing, 3 DataObject's interface, 4 DataObjectFiles',
+    // 5 Clipboard's.
+    const auto extend = [](SyntheticVb& vb, uint32_t, uint32_t, std::vector<uint32_t>& pool) {
+        ASSERT_EQ(pool.size(), 3u);
+        for (const char* id : {"{41A7D760-6018-11CF-9016-00AA0068841E}", "{41A7D761-6018-11CF-9016-00AA0068841E}",
+                               "{33AD4F49-6699-11CF-B70C-00AA0060D393}"})
+            pool.push_back(vb.AddBytes(GuidBytes(id)));
+    };
+    const Bytes data = {0x48, 0x0C, 0x00};  // ILdPr: the object register := Data
+    const auto vcall = [](uint16_t offset, uint8_t pool) {
+        return Bytes{0x0D, uint8_t(offset), uint8_t(offset >> 8), pool, 0};
+    };
+    // Data.Files into var_88, then its element 1 into var_8C, as the corpus's handlers do.
+    const auto files = [&](uint16_t filesAt, uint16_t itemAt) {
+        return Cat({RefOf(-0x8C), LitI4(1), RefOf(-0x88), data, vcall(filesAt, 3), Slot(0x08, -0x88),
+                    vcall(itemAt, 4), Slot(0x6C, -0x8C), Slot(0x31, -8)});
+    };
+    const Bytes missing = {0x27, 0xF4, 0xFE, 0x25};  // LitVar, PopAdLdVar: an omitted Variant argument
+    struct Case {
+        Bytes code;
+        std::string expected;  // empty: the instruction stays, and no member is named
+    };
+    const std::vector<Case> cases = {
+        {files(0x2C, 0x1C), "var_8 = Data.Files(1)"},
+        {files(0x30, 0x1C), {}},  // past DataObject's one member the corpus shows
+        {files(0x2C, 0x20), {}},
+        {CallThrough(-0x88, 0x50, 5), "var_88.Clear"},
+        {Cat({missing, LitStr(0), CallThrough(-0x88, 0x60, 5)}), "var_88.SetText \"ab\""},
+        {CallThrough(-0x88, 0x4C, 5), {}},  // the catalog's placeholder before Clear
+        {CallThrough(-0x88, 0x68, 5), {}},  // past GetFormat, the last
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.extend = extend;
+        d.Run(Cat({c.code, kExit}), {"ab"}, "OLEDragDrop");
+        if (c.expected.empty()) {
+            EXPECT_TRUE(std::any_of(d.body.begin(), d.body.end(),
+                                    [](const std::string& l) { return l.starts_with("  ' VCallHresult"); }))
+                << d.source;
+            EXPECT_EQ(d.source.find(".Files("), std::string::npos) << d.source;
+            EXPECT_EQ(d.source.find("var_88."), std::string::npos) << d.source;
+            continue;
+        }
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace qm::test
