@@ -428,6 +428,7 @@ private:
     bool LateName(const Ins& ins, size_t at, std::string& name) const;
     void LateMember(const Ins& ins, const OpSemantics& sem);
     void ControlArrayItem(const Ins& ins);
+    void PrintStatement(const Ins& ins, const OpSemantics& sem);
     bool PoolEntry(uint16_t index, uint32_t& va) const;
     const DecompileObject::ProjectObject* InterfaceOwner(ByteSpan operands) const;
     const InterfaceMember* RuntimeMember(ByteSpan operands, bool& isDefault) const;
@@ -897,6 +898,29 @@ void Replay::ControlArrayItem(const Ins& ins) {
     for (size_t k = args.size(); k-- > ref + 1;) m_stack.push_back(args[k]);
     args.resize(ref + 1);
     CallWithResultRef(m_sr, std::move(args), true, VT::Object);
+}
+
+// Print #number, item and object.Print item, the one form the corpus's programs compile: one
+// item and the line's end after it. The items' descriptor in the constant pool holds their
+// count, then each one's type with bit 80 set (a String 88, a Variant 8C in each of its
+// descriptors); the runtime call takes the descriptor, the number or object and the item.
+// More items, or another bit, stay the instruction: how separators are written is not known.
+void Replay::PrintStatement(const Ins& ins, const OpSemantics& sem) {
+    constexpr uint16_t kItemEndsLine = 0x80;
+    constexpr uint16_t kItemType = 0x7F;
+    constexpr uint16_t kOneItemArgumentBytes = 12;
+    const ByteSpan ops = Operands(ins);
+    uint32_t va = 0;
+    const uint8_t* descriptor = ops.size >= 4 && PoolEntry(U16(ops, 0), va) ? m_program.VaToImage(va, 4) : nullptr;
+    if (!descriptor || LoadU16(descriptor) != 1 || (LoadU16(descriptor + 2) & ~kItemType) != kItemEndsLine ||
+        U16(ops, 2) != kOneItemArgumentBytes || m_stack.size() < 2) {
+        Unknown(ins);
+        return;
+    }
+    const Expr target = Pop();
+    const Expr item = Pop();
+    Statement(sem.text.empty() ? target.text + ".Print " + item.text : "Print #" + target.text + ", " + item.text,
+              target.unknown || item.unknown);
 }
 
 // Elements of Variant arrays (any number of indices, each pushed as a Variant), of arrays
@@ -1669,6 +1693,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::LatePut:
     case Op::LateCall:
     case Op::VarLateGet: LateMember(ins, sem); return;
+    case Op::Print: PrintStatement(ins, sem); return;
     case Op::VarIndexLd: {
         const Expr array = Pop();
         const uint16_t count = U16(ops, 2);
@@ -1702,11 +1727,14 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::FileRecord:
-    case Op::FileRecordAt: {
+    case Op::FileRecordAt:
+    case Op::FileRecordOwner:
+    case Op::FileRecordOwnerAt: {
         // The byte size is the compiler's, from the data's type: the source does not write it.
-        const Expr size = Pop();
+        const bool owner = sem.op == Op::FileRecordOwner || sem.op == Op::FileRecordOwnerAt;
+        const Expr size = owner ? Expr{} : Pop();
         const Expr data = Pop();
-        const Expr position = sem.op == Op::FileRecordAt ? Pop() : Expr{};
+        const Expr position = sem.op == Op::FileRecordAt || sem.op == Op::FileRecordOwnerAt ? Pop() : Expr{};
         const Expr number = Pop();
         Statement(std::string(sem.text) + " #" + number.text + ", " + position.text + ", " + data.text,
                   size.unknown || data.unknown || position.unknown || number.unknown);

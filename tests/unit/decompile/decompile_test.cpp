@@ -1427,5 +1427,51 @@ TEST(Decompile, RuntimeObjectsOfDragAndDropAndTheClipboard) {
     }
 }
 
+// Print # and an object's Print in the one form the corpus compiles (one item, then the line's
+// end), as its descriptor in the constant pool tells; Get and Put of arrays and records (the
+// "owner" forms, which pass no byte size), a record cleared before Get fills it.
+TEST(Decompile, PrintAndGetOrPutOfArraysAndRecords) {
+    // Pool: 0 "ab", 1 the button's class, 2 nothing, then descriptors: 3 one String item, 4 one
+    // Variant item, 5 two items, 6 one item without the line's end.
+    const auto extend = [](SyntheticVb& vb, uint32_t, uint32_t, std::vector<uint32_t>& pool) {
+        ASSERT_EQ(pool.size(), 3u);
+        for (const Bytes& descriptor : {Bytes{1, 0, 0x88, 0}, Bytes{1, 0, 0x8C, 0}, Bytes{2, 0, 0x88, 0, 0x88, 0},
+                                        Bytes{1, 0, 0x08, 0}})
+            pool.push_back(vb.AddBytes(descriptor));
+    };
+    const auto printFile = [](uint8_t descriptor, uint8_t argBytes) {
+        return Cat({LitStr(0), LdRf(-12), {0xFF, 0x0E, descriptor, 0, argBytes, 0}});
+    };
+    const Bytes destructRecord = {0xFF, 0x2A, 0, 0};
+    struct Case {
+        Bytes code;
+        std::string expected;  // empty: the instruction stays
+    };
+    const std::vector<Case> cases = {
+        {printFile(3, 12), "Print #var_C, \"ab\""},
+        {Cat({LdRf(-16), LdRf(-8), {0xFF, 0x0D, 4, 0, 12, 0}}), "var_8.Print var_10"},
+        {printFile(5, 16), {}},
+        {printFile(6, 12), {}},
+        {printFile(3, 16), {}},
+        {printFile(9, 12), {}},  // past the pool
+        {Cat({LdRf(-12), RefOf(-8), {0xFF, 0x16, 0, 0}}), "Get #var_C, , var_8"},
+        {Cat({LdRf(-12), RefOf(-8), {0xFF, 0x18, 0, 0}}), "Put #var_C, , var_8"},
+        {Cat({LdRf(-12), LdRf(-16), RefOf(-8), destructRecord, {0xFF, 0x17, 0, 0}}), "Get #var_C, var_10, var_8"},
+        {Cat({LdRf(-12), LdRf(-16), RefOf(-8), {0xFF, 0x19, 0, 0}}), "Put #var_C, var_10, var_8"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.extend = extend;
+        d.Run(Cat({c.code, kExit}), {"ab"});
+        if (c.expected.empty()) {
+            EXPECT_NE(std::find(d.body.begin(), d.body.end(), "  ' PrintFile"), d.body.end()) << d.source;
+            EXPECT_EQ(d.source.find("Print #"), std::string::npos) << d.source;
+            continue;
+        }
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace qm::test
