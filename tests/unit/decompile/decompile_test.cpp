@@ -1397,6 +1397,10 @@ TEST(Decompile, RuntimeObjectsOfDragAndDropAndTheClipboard) {
                     vcall(itemAt, 4), Slot(0x6C, -0x8C), Slot(0x31, -8)});
     };
     const Bytes missing = {0x27, 0xF4, 0xFE, 0x25};  // LitVar, PopAdLdVar: an omitted Variant argument
+    // GetText(Format) into var_8 through its result's reference.
+    const auto getText = [](const Bytes& format) {
+        return Cat({RefOf(-0x8C), format, CallThrough(-0x88, 0x5C, 5), Slot(0x6C, -0x8C), Slot(0x31, -8)});
+    };
     struct Case {
         Bytes code;
         std::string expected;  // empty: the instruction stays, and no member is named
@@ -1407,6 +1411,8 @@ TEST(Decompile, RuntimeObjectsOfDragAndDropAndTheClipboard) {
         {files(0x2C, 0x20), {}},
         {CallThrough(-0x88, 0x50, 5), "var_88.Clear"},
         {Cat({missing, LitStr(0), CallThrough(-0x88, 0x60, 5)}), "var_88.SetText \"ab\""},
+        {getText(missing), "var_8 = var_88.GetText()"},
+        {getText(LitI4(1)), "var_8 = var_88.GetText(1)"},
         {CallThrough(-0x88, 0x4C, 5), {}},  // the catalog's placeholder before Clear
         {CallThrough(-0x88, 0x68, 5), {}},  // past GetFormat, the last
     };
