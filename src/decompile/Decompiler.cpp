@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -50,6 +51,7 @@ constexpr size_t kNone = SIZE_MAX;
 constexpr uint8_t kVariantBytes = 16;
 constexpr size_t kClassIdSize = 16;  // an interface's or class's identifier
 constexpr std::string_view kNewPrefix = "New ";
+constexpr std::string_view kMoveOut = "FLdZeroAd";  // pushes a frame slot's value and empties the slot
 constexpr uint32_t kFormInstanceAt = 8;  // in a form's object data: the instance its name stands for
 // Slots and records read for the table of the program's own objects' members; a real
 // program's objects hold a few thousand procedures.
@@ -425,6 +427,20 @@ private:
         p.keep = true;
         Keep(slot, std::move(p));
     }
+    // A String the code stores in a frame slot and moves out of it (FLdZeroAd, which empties
+    // the slot) before any other statement is the compiler's temporary, never a variable of
+    // the source, which keeps its value: the store's statement is taken back and its value
+    // pushed (Clipboard.SetText Join(t, vbCrLf) in pc-simpleftp). True when it was.
+    bool TakeBackTemporary(int32_t offset) {
+        const bool taken = m_lastStringStore && m_lastStringStore->offset == offset &&
+                           m_lastStringStore->count == m_out.size() && m_out.back().text == m_lastStringStore->text &&
+                           m_pending.find(offset) == m_pending.end();
+        if (!taken) return false;
+        m_out.pop_back();
+        Push(std::move(m_lastStringStore->value));
+        m_lastStringStore.reset();
+        return true;
+    }
     bool LateName(const Ins& ins, size_t at, std::string& name) const;
     void LateMember(const Ins& ins, const OpSemantics& sem);
     void ControlArrayItem(const Ins& ins);
@@ -458,6 +474,15 @@ private:
     std::string m_sr;           // the object register, as source text
     bool m_srGlobal = false;    // it holds a global object
     std::vector<Stmt> m_out;
+    // The last String stored to a local as a statement, which a move out of the same slot
+    // right after it shows to be a temporary (TakeBackTemporary).
+    struct StringStore {
+        int32_t offset = 0;
+        size_t count = 0;  // m_out's size once the statement was added
+        std::string text;  // the statement
+        Expr value;
+    };
+    std::optional<StringStore> m_lastStringStore;
     std::map<int32_t, VT> m_localTypes;
     int32_t m_highestArg = 0;
     std::map<int32_t, size_t> m_withStart;  // slots of kept objects: the statement after their store
@@ -1245,7 +1270,10 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Push(std::move(e));
         return;
     }
-    case Op::LdFrame: Push(ReadFrame(S16(ops, 0), sem.type)); return;
+    case Op::LdFrame:
+        if (ins.d.row->mnemonic == kMoveOut && TakeBackTemporary(S16(ops, 0))) return;
+        Push(ReadFrame(S16(ops, 0), sem.type));
+        return;
     case Op::StFrame: {
         const int32_t offset = S16(ops, 0);
         const Expr value = StoredValue(FrameName(offset), sem.type, Pop());
@@ -1264,6 +1292,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         if (m_returnSlot != 0 && offset == m_returnSlot) NoteReturnStore(value, sem.type);
         NoteType(offset, sem.type);
         Statement(std::string(set ? "Set " : "") + FrameName(offset) + " = " + value.text, value.unknown);
+        if (!set && sem.type == VT::String && !value.unknown && offset < 0 && offset != m_returnSlot)
+            m_lastStringStore = StringStore{offset, m_out.size(), m_out.back().text, value};
         return;
     }
     case Op::StTemp: {

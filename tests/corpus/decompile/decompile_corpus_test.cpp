@@ -49,9 +49,9 @@ constexpr std::string_view kPlaceholder = "#";
 // figure sits just below the one measured, so that a regression fails.
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.79},   // 32 of 40
-    {"pc-floppyforensics", 0.63}, // 183 of 287
+    {"pc-floppyforensics", 0.64}, // 184 of 287
     {"pc-myauttoexe", 0.45},      // 294 of 642
-    {"pc-simpleftp", 0.70},       // 237 of 335, with the corpus's common controls
+    {"pc-simpleftp", 0.71},       // 238 of 335, with the corpus's common controls
 };
 
 std::string Lower(std::string s) {

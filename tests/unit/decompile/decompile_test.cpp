@@ -1479,5 +1479,22 @@ TEST(Decompile, PrintAndGetOrPutOfArraysAndRecords) {
     }
 }
 
+// A String stored to a slot and moved out of it (FLdZeroAd, which empties the slot) right
+// after is the compiler's temporary: its value goes where it is moved to. A read that leaves
+// the slot its value, or a statement between, keeps the store.
+TEST(Decompile, AStringMovedOutOfItsSlotIsATemporary) {
+    const Bytes concat = Cat({LdRf(-12), LdRf(-16), kConcat, Slot(0x31, -0x90)});  // FStStr var_90
+    const Bytes moveOut = Slot(0x3E, -0x90);                                           // FLdZeroAd var_90
+    ExpectBodies({
+        {"moved out at once", Cat({concat, moveOut, Slot(0x31, -8), kExit}), {"  var_8 = var_C & var_10"}},
+        {"a statement between", Cat({concat, LdRf(-12), StR4(-0x14), moveOut, Slot(0x31, -8), kExit}),
+         {"  var_90 = var_C & var_10", "  var_14 = var_C", "  var_8 = var_90"}},
+        {"read, not moved", Cat({concat, LdRf(-0x90), Slot(0x31, -8), kExit}),
+         {"  var_90 = var_C & var_10", "  var_8 = var_90"}},
+        {"another slot moved", Cat({concat, Slot(0x3E, -0x94), Slot(0x31, -8), kExit}),
+         {"  var_90 = var_C & var_10", "  var_8 = var_94"}},
+    });
+}
+
 }  // namespace
 }  // namespace qm::test
