@@ -447,7 +447,8 @@ private:
     void PrintStatement(const Ins& ins, const OpSemantics& sem);
     bool PoolEntry(uint16_t index, uint32_t& va) const;
     const DecompileObject::ProjectObject* InterfaceOwner(ByteSpan operands) const;
-    const InterfaceMember* RuntimeMember(ByteSpan operands, bool& isDefault) const;
+    const InterfaceMember* RuntimeMember(ByteSpan operands) const;
+    const RuntimeObjectMember* RuntimeObject(ByteSpan operands) const;
     bool OtherFormControl(uint16_t methodOffset);
     std::string GlobalName(uint16_t index) const;
     const DecompileObject::ProjectObject* FormInstance(const std::string& text) const;
@@ -816,9 +817,13 @@ void Replay::MemberCall(const Ins& ins) {
     if (d.kind == ReferenceDetail::Kind::None) {
         const uint16_t offset = U16(Operands(ins), 0);
         const DecompileObject::ProjectObject* o = InterfaceOwner(Operands(ins));
-        bool isDefault = false;
-        if (const InterfaceMember* m = o ? nullptr : RuntimeMember(Operands(ins), isDefault)) {
-            InterfaceCall(ins, isDefault ? ObjectText() : ObjectText() + "." + std::string(m->method.name), *m);
+        if (const InterfaceMember* m = o ? nullptr : RuntimeMember(Operands(ins))) {
+            InterfaceCall(ins, ObjectText() + "." + std::string(m->method.name), *m);
+            return;
+        }
+        if (const RuntimeObjectMember* r = o ? nullptr : RuntimeObject(Operands(ins))) {
+            const std::string name = r->isDefault ? std::string() : "." + std::string(r->member.method.name);
+            InterfaceCall(ins, ObjectText() + name, r->member);
             return;
         }
         for (size_t k = 0; o && k < o->members.size(); ++k) {
@@ -1079,17 +1084,19 @@ const DecompileObject::ProjectObject* Replay::InterfaceOwner(ByteSpan operands) 
     return nullptr;
 }
 
-// A member of the runtime's Collection or another of its own interfaces, which the pool entry
-// at +2 points to; isDefault tells a default member, which the source does not name.
-const InterfaceMember* Replay::RuntimeMember(ByteSpan operands, bool& isDefault) const {
+// A member of the runtime's Collection, whose interface the pool entry at +2 points to.
+const InterfaceMember* Replay::RuntimeMember(ByteSpan operands) const {
     uint32_t va = 0;
     const uint8_t* id = PoolEntry(U16(operands, 2), va) ? m_program.VaToImage(va, kClassIdSize) : nullptr;
-    if (!id) return nullptr;
-    const std::string interfaceId = ClassIdText(ReadClassId(id));
-    if (interfaceId == kCollectionInterfaceId) return CollectionMember(U16(operands, 0));
-    const RuntimeObjectMember* m = RuntimeObjectMemberOf(interfaceId, U16(operands, 0));
-    isDefault = m && m->isDefault;
-    return m ? &m->member : nullptr;
+    return id && ClassIdText(ReadClassId(id)) == kCollectionInterfaceId ? CollectionMember(U16(operands, 0)) : nullptr;
+}
+
+// A member of another of the runtime's own interfaces (a DataObject's), which the pool entry
+// at +2 points to.
+const RuntimeObjectMember* Replay::RuntimeObject(ByteSpan operands) const {
+    uint32_t va = 0;
+    const uint8_t* id = PoolEntry(U16(operands, 2), va) ? m_program.VaToImage(va, kClassIdSize) : nullptr;
+    return id ? RuntimeObjectMemberOf(ReadClassId(id), U16(operands, 0)) : nullptr;
 }
 
 // A control of another form, reached through the form's own instance: pushed by its name

@@ -11,6 +11,8 @@
 
 namespace qm {
 
+struct ClassId;
+
 // A runtime export as the Visual Basic function it implements.
 struct RuntimeFunction {
     std::string name;  // "Mid", "Left$"; an export the table does not know keeps its own name
@@ -44,14 +46,13 @@ const InterfaceMember* CollectionMember(uint16_t methodOffset);
 
 // A member of another of the runtime's own interfaces that code calls early-bound and no type
 // library of the program describes (the DataObject an OLE drop hands its handler), by the
-// interface's identifier (as kCollectionInterfaceId is written) and the member's method
-// offset; null for a member the table does not hold. The default member (a collection's
-// Item) is written without its name, as sources call it.
+// interface's identifier and the member's method offset; null for a member the table does not
+// hold. The default member (a collection's Item) is written without its name, as sources call it.
 struct RuntimeObjectMember {
     InterfaceMember member;
     bool isDefault = false;
 };
-const RuntimeObjectMember* RuntimeObjectMemberOf(std::string_view interfaceId, uint16_t methodOffset);
+const RuntimeObjectMember* RuntimeObjectMemberOf(const ClassId& interfaceId, uint16_t methodOffset);
 
 // MsgBox's Buttons value as the sum of its named constants ("vbYesNo + vbExclamation"),
 // empty when a bit has no name; "vbOKOnly" for 0. And its result's name ("vbYes" for 6),
