@@ -357,6 +357,12 @@ private:
             arg.missing = true;
         }
     }
+    // Input's file number (the second of its arguments, from `at` of args) after "#", as each
+    // of the corpus's four Input calls writes it.
+    static void MarkFileNumber(const std::string& name, std::vector<Expr>& args, size_t at) {
+        if (name != "Input" || args.size() != at + 2 || args[at + 1].unknown) return;
+        args[at + 1].text = "#" + args[at + 1].text;
+    }
     // A number compared with MsgBox's result, by its constant (vbYes).
     static void NameMsgBoxResult(const Expr& call, Expr& number) {
         int64_t value = 0;
@@ -1612,6 +1618,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         }
         NameMsgBoxStyle(name, args, resultThroughFirst ? 1 : 0);
         LeaveOutDefaults(name, args, resultThroughFirst ? 1 : 0);
+        MarkFileNumber(name, args, resultThroughFirst ? 1 : 0);
         if (resultThroughFirst) {
             CallWithResultRef(name, std::move(args), false, type);
         } else if (sem.text == "push") {

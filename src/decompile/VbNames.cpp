@@ -74,6 +74,7 @@ constexpr std::pair<std::string_view, std::string_view> kRuntimeFunctions[] = {
     {"rtcFileLength", "LOF"},
     {"rtcFileSeek", "Seek"},
     {"rtcFileLocation", "Loc"},
+    {"rtcInputCharCountVar", "Input"},
     {"rtcDoEvents", "DoEvents"},
     {"rtcBeep", "Beep"},
     {"rtcSendKeys", "SendKeys"},

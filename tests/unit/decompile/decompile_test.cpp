@@ -1496,5 +1496,14 @@ TEST(Decompile, AStringMovedOutOfItsSlotIsATemporary) {
     });
 }
 
+// Input(Number, #FileNumber) as sources write it (pool: 0 rtcInputCharCountVar, whose Variant
+// result goes through the reference pushed last).
+TEST(Decompile, InputReadsFromAFileNumber) {
+    Decompiled d;
+    d.Run(Cat({LdRf(-16), LdRf(-12), RefOf(-0x8C), {0x0A, 0, 0, 12, 0}, Slot(0x6C, -0x8C), StR4(-8), kExit}), {},
+          "Click", {}, false, {"rtcInputCharCountVar"});
+    EXPECT_EQ(d.body, (std::vector<std::string>{"  var_8 = Input(var_C, #var_10)"})) << d.source;
+}
+
 }  // namespace
 }  // namespace qm::test
