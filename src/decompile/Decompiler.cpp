@@ -443,6 +443,8 @@ private:
                            m_pending.find(offset) == m_pending.end();
         if (!taken) return false;
         m_out.pop_back();
+        for (auto& [slot, at] : m_withStart)  // objects kept after the store start one statement earlier
+            if (at > m_out.size()) --at;
         Push(std::move(m_lastStringStore->value));
         m_lastStringStore.reset();
         return true;

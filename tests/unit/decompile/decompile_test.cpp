@@ -1493,6 +1493,11 @@ TEST(Decompile, AStringMovedOutOfItsSlotIsATemporary) {
          {"  var_90 = var_C & var_10", "  var_8 = var_90"}},
         {"another slot moved", Cat({concat, Slot(0x3E, -0x94), Slot(0x31, -8), kExit}),
          {"  var_90 = var_C & var_10", "  var_8 = var_94"}},
+        // An object kept after the store (FStAdFunc var_88) still begins its With block where
+        // the statements using it do, once the store is taken back; LitNothing, FStAd ends it.
+        {"an object kept between", Cat({concat, LdRf(-0x8C), Slot(0x19, -0x88), moveOut, Slot(0x31, -8),
+                                        {0xFC, 0x63}, {0xFC, 0xF8, 0x78, 0xFF}, kExit}),
+         {"  With var_8C", "    var_8 = var_C & var_10", "  End With"}},
     });
 }
 
