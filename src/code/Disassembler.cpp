@@ -40,6 +40,7 @@ constexpr int64_t kControlIndexBase = 760;  // "%i"
 constexpr int64_t kMethodTableBias = 28;    // "%p2": after wMethodSlotBase slots
 constexpr int64_t kMemberSlotBase = 72;     // "%p3": first member of a control's interface
 constexpr int64_t kEventSlotBase = 12;      // "%p3": first event name of a class without members
+constexpr std::string_view kClipboardClass = "Clipboard";
 
 constexpr size_t kClassIdSize = 16;
 
@@ -426,6 +427,18 @@ bool DescribeMember(uint32_t classIndex, uint16_t methodOffset, ReferenceDetail&
         return true;
     }
     const int64_t slot = (int64_t{methodOffset} - kMemberSlotBase) / 4;
+    // The catalog lists Clipboard's methods as properties, a read and a write row each, yet its
+    // interface holds one slot for each method, member code c at slot c + 1 (pc-simpleftp's
+    // Form1 and pc-myauttoexe's frmMain call Clear, code 1, at 50 and SetText, code 5, at 60).
+    if (type->name == kClipboardClass) {
+        const PropertyInfo* method = slot >= 2 ? MemberBySlot(classIndex, 2 * (slot - 1)) : nullptr;
+        if (!method || method->code != slot - 1) return false;
+        d.kind = ReferenceDetail::Kind::Member;
+        d.library = type->name;
+        d.name = method->name;
+        d.accessor = kAccessorMethod;
+        return true;
+    }
     const PropertyInfo* member = MemberBySlot(classIndex, slot);
     if (!member || (member->accessor != kAccessorMethod && member->accessor != kAccessorRead &&
                     member->accessor != kAccessorWrite))

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -50,6 +51,7 @@ constexpr size_t kNone = SIZE_MAX;
 constexpr uint8_t kVariantBytes = 16;
 constexpr size_t kClassIdSize = 16;  // an interface's or class's identifier
 constexpr std::string_view kNewPrefix = "New ";
+constexpr std::string_view kMoveOut = "FLdZeroAd";  // pushes a frame slot's value and empties the slot
 constexpr uint32_t kFormInstanceAt = 8;  // in a form's object data: the instance its name stands for
 // Slots and records read for the table of the program's own objects' members; a real
 // program's objects hold a few thousand procedures.
@@ -400,6 +402,12 @@ private:
             NameByRole(parameter, args[i], RoleUse::Argument);
         }
     }
+    // Input's file number (the second of its arguments, from `at` of args) after "#", as each
+    // of the corpus's four Input calls writes it.
+    static void MarkFileNumber(const std::string& name, std::vector<Expr>& args, size_t at) {
+        if (name != "Input" || args.size() != at + 2 || args[at + 1].unknown) return;
+        args[at + 1].text = "#" + args[at + 1].text;
+    }
     static bool IntegerLiteral(const Expr& e, int64_t& value) {
         if (e.text.empty() || e.text.size() > 10 || e.isRef || e.unknown ||
             !std::all_of(e.text.begin(), e.text.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -465,12 +473,30 @@ private:
         p.keep = true;
         Keep(slot, std::move(p));
     }
+    // A String the code stores in a frame slot and moves out of it (FLdZeroAd, which empties
+    // the slot) before any other statement is the compiler's temporary, never a variable of
+    // the source, which keeps its value: the store's statement is taken back and its value
+    // pushed (Clipboard.SetText Join(t, vbCrLf) in pc-simpleftp). True when it was.
+    bool TakeBackTemporary(int32_t offset) {
+        const bool taken = m_lastStringStore && m_lastStringStore->offset == offset &&
+                           m_lastStringStore->count == m_out.size() && m_out.back().text == m_lastStringStore->text &&
+                           m_pending.find(offset) == m_pending.end();
+        if (!taken) return false;
+        m_out.pop_back();
+        for (auto& [slot, at] : m_withStart)  // objects kept after the store start one statement earlier
+            if (at > m_out.size()) --at;
+        Push(std::move(m_lastStringStore->value));
+        m_lastStringStore.reset();
+        return true;
+    }
     bool LateName(const Ins& ins, size_t at, std::string& name) const;
     void LateMember(const Ins& ins, const OpSemantics& sem);
     void ControlArrayItem(const Ins& ins);
+    void PrintStatement(const Ins& ins, const OpSemantics& sem);
     bool PoolEntry(uint16_t index, uint32_t& va) const;
     const DecompileObject::ProjectObject* InterfaceOwner(ByteSpan operands) const;
     const InterfaceMember* RuntimeMember(ByteSpan operands) const;
+    const RuntimeObjectMember* RuntimeObject(ByteSpan operands) const;
     bool OtherFormControl(uint16_t methodOffset);
     std::string GlobalName(uint16_t index) const;
     const DecompileObject::ProjectObject* FormInstance(const std::string& text) const;
@@ -498,6 +524,15 @@ private:
     std::string m_sr;           // the object register, as source text
     bool m_srGlobal = false;    // it holds a global object
     std::vector<Stmt> m_out;
+    // The last String stored to a local as a statement, which a move out of the same slot
+    // right after it shows to be a temporary (TakeBackTemporary).
+    struct StringStore {
+        int32_t offset = 0;
+        size_t count = 0;  // m_out's size once the statement was added
+        std::string text;  // the statement
+        Expr value;
+    };
+    std::optional<StringStore> m_lastStringStore;
     std::map<int32_t, VT> m_localTypes;
     int32_t m_highestArg = 0;
     std::map<int32_t, size_t> m_withStart;  // slots of kept objects: the statement after their store
@@ -881,6 +916,11 @@ void Replay::MemberCall(const Ins& ins) {
             InterfaceCall(ins, ObjectText() + "." + std::string(m->method.name), *m);
             return;
         }
+        if (const RuntimeObjectMember* r = o ? nullptr : RuntimeObject(Operands(ins))) {
+            const std::string name = r->isDefault ? std::string() : "." + std::string(r->member.method.name);
+            InterfaceCall(ins, ObjectText() + name, r->member);
+            return;
+        }
         for (size_t k = 0; o && k < o->members.size(); ++k) {
             if (o->members[k].offset != offset) continue;
             InterfaceCall(ins, ObjectText() + "." + std::string(o->members[k].method.name), o->members[k]);
@@ -992,6 +1032,29 @@ void Replay::ControlArrayItem(const Ins& ins) {
     for (size_t k = args.size(); k-- > ref + 1;) m_stack.push_back(args[k]);
     args.resize(ref + 1);
     CallWithResultRef(m_sr, std::move(args), true, VT::Object);
+}
+
+// Print #number, item and object.Print item, the one form the corpus's programs compile: one
+// item and the line's end after it. The items' descriptor in the constant pool holds their
+// count, then each one's type with bit 80 set (a String 88, a Variant 8C in each of its
+// descriptors); the runtime call takes the descriptor, the number or object and the item.
+// More items, or another bit, stay the instruction: how separators are written is not known.
+void Replay::PrintStatement(const Ins& ins, const OpSemantics& sem) {
+    constexpr uint16_t kItemEndsLine = 0x80;
+    constexpr uint16_t kItemType = 0x7F;
+    constexpr uint16_t kOneItemArgumentBytes = 12;
+    const ByteSpan ops = Operands(ins);
+    uint32_t va = 0;
+    const uint8_t* descriptor = ops.size >= 4 && PoolEntry(U16(ops, 0), va) ? m_program.VaToImage(va, 4) : nullptr;
+    if (!descriptor || LoadU16(descriptor) != 1 || (LoadU16(descriptor + 2) & ~kItemType) != kItemEndsLine ||
+        U16(ops, 2) != kOneItemArgumentBytes || m_stack.size() < 2) {
+        Unknown(ins);
+        return;
+    }
+    const Expr target = Pop();
+    const Expr item = Pop();
+    Statement(sem.text.empty() ? target.text + ".Print " + item.text : "Print #" + target.text + ", " + item.text,
+              target.unknown || item.unknown);
 }
 
 // Elements of Variant arrays (any number of indices, each pushed as a Variant), of arrays
@@ -1130,6 +1193,14 @@ const InterfaceMember* Replay::RuntimeMember(ByteSpan operands) const {
     uint32_t va = 0;
     const uint8_t* id = PoolEntry(U16(operands, 2), va) ? m_program.VaToImage(va, kClassIdSize) : nullptr;
     return id && ClassIdText(ReadClassId(id)) == kCollectionInterfaceId ? CollectionMember(U16(operands, 0)) : nullptr;
+}
+
+// A member of another of the runtime's own interfaces (a DataObject's), which the pool entry
+// at +2 points to.
+const RuntimeObjectMember* Replay::RuntimeObject(ByteSpan operands) const {
+    uint32_t va = 0;
+    const uint8_t* id = PoolEntry(U16(operands, 2), va) ? m_program.VaToImage(va, kClassIdSize) : nullptr;
+    return id ? RuntimeObjectMemberOf(ReadClassId(id), U16(operands, 0)) : nullptr;
 }
 
 // A control of another form, reached through the form's own instance: pushed by its name
@@ -1312,7 +1383,10 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Push(std::move(e));
         return;
     }
-    case Op::LdFrame: Push(ReadFrame(S16(ops, 0), sem.type)); return;
+    case Op::LdFrame:
+        if (ins.d.row->mnemonic == kMoveOut && TakeBackTemporary(S16(ops, 0))) return;
+        Push(ReadFrame(S16(ops, 0), sem.type));
+        return;
     case Op::StFrame: {
         const int32_t offset = S16(ops, 0);
         const Expr value = StoredValue(FrameName(offset), sem.type, Pop());
@@ -1337,6 +1411,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         NoteType(offset, sem.type);
         Statement(std::string(set ? "Set " : "") + FrameName(offset) + " = " + value.text, value.unknown);
         if (set && !value.unknown && m_declaredObjects.count(offset)) m_setStatement[offset] = m_out.size() - 1;
+        if (!set && sem.type == VT::String && !value.unknown && offset < 0 && offset != m_returnSlot)
+            m_lastStringStore = StringStore{offset, m_out.size(), m_out.back().text, value};
         return;
     }
     case Op::StTemp: {
@@ -1658,6 +1734,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         NameMsgBoxStyle(name, args, resultThroughFirst ? 1 : 0);
         LeaveOutDefaults(name, args, resultThroughFirst ? 1 : 0);
         if (d.kind == ReferenceDetail::Kind::Import) NameArguments({}, name, args, resultThroughFirst ? 1 : 0);
+        MarkFileNumber(name, args, resultThroughFirst ? 1 : 0);
         if (resultThroughFirst) {
             CallWithResultRef(name, std::move(args), false, type);
         } else if (sem.text == "push") {
@@ -1778,6 +1855,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::LatePut:
     case Op::LateCall:
     case Op::VarLateGet: LateMember(ins, sem); return;
+    case Op::Print: PrintStatement(ins, sem); return;
     case Op::VarIndexLd: {
         const Expr array = Pop();
         const uint16_t count = U16(ops, 2);
@@ -1811,11 +1889,14 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::FileRecord:
-    case Op::FileRecordAt: {
+    case Op::FileRecordAt:
+    case Op::FileRecordOwner:
+    case Op::FileRecordOwnerAt: {
         // The byte size is the compiler's, from the data's type: the source does not write it.
-        const Expr size = Pop();
+        const bool owner = sem.op == Op::FileRecordOwner || sem.op == Op::FileRecordOwnerAt;
+        const Expr size = owner ? Expr{} : Pop();
         const Expr data = Pop();
-        const Expr position = sem.op == Op::FileRecordAt ? Pop() : Expr{};
+        const Expr position = sem.op == Op::FileRecordAt || sem.op == Op::FileRecordOwnerAt ? Pop() : Expr{};
         const Expr number = Pop();
         Statement(std::string(sem.text) + " #" + number.text + ", " + position.text + ", " + data.text,
                   size.unknown || data.unknown || position.unknown || number.unknown);

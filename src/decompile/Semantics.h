@@ -101,6 +101,13 @@ enum class Op : uint8_t {
     Between,       // value >= low And value <= high (a Case low To high): pops high, low, value
     AryAssign,     // array := array: pops the target, then the value
     NewObject,     // push New of the class the constant pool's entry at +0 names
+    // Get/Put (text) of an array or a record, the constant pool's entry at +0 describing its type.
+    FileRecordOwner,    // #number, , data: pops the data, the number
+    FileRecordOwnerAt,  // #number, position, data: pops the data, the position, the number
+    // Print #number, items (text "#") or object.Print items: pops the number or the object,
+    // then the items; +0 the pool index of the items' descriptor, +2 the runtime call's
+    // argument bytes.
+    Print,
 };
 
 struct OpSemantics {

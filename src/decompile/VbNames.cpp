@@ -74,6 +74,7 @@ constexpr std::pair<std::string_view, std::string_view> kRuntimeFunctions[] = {
     {"rtcFileLength", "LOF"},
     {"rtcFileSeek", "Seek"},
     {"rtcFileLocation", "Loc"},
+    {"rtcInputCharCountVar", "Input"},
     {"rtcDoEvents", "DoEvents"},
     {"rtcBeep", "Beep"},
     {"rtcSendKeys", "SendKeys"},
@@ -394,6 +395,39 @@ const InterfaceMember* CollectionMember(uint16_t methodOffset) {
     }();
     for (const InterfaceMember& m : kMembers)
         if (m.offset == methodOffset) return &m;
+    return nullptr;
+}
+
+const RuntimeObjectMember* RuntimeObjectMemberOf(const ClassId& interfaceId, uint16_t methodOffset) {
+    struct Row {
+        ClassId interfaceId;
+        RuntimeObjectMember member;
+    };
+    const auto row = [](const ClassId& id, std::string_view name, uint16_t offset, uint8_t params, bool isDefault) {
+        RuntimeObjectMember m;
+        m.member.method.name = name;
+        m.member.offset = offset;
+        m.member.access = MemberAccess::Get;
+        m.member.params = params;
+        m.isDefault = isDefault;
+        return Row{id, m};
+    };
+    // Only members the corpus's programs call, each offset read from their listings beside the
+    // statement of their sources (an OLEDragDrop handler's "Data.Files(1)" in pc-myauttoexe's
+    // FrmRegExp_Renamer and FrmFuncRename, pc-floppyforensics' frmHexEdit and MDIForm1).
+    static const std::array<Row, 2> kRows = {
+        // DataObject {41A7D760-6018-11CF-9016-00AA0068841E}: Files As DataObjectFiles at 2C.
+        row({0x41A7D760, 0x6018, 0x11CF, {0x90, 0x16, 0x00, 0xAA, 0x00, 0x68, 0x84, 0x1E}}, "Files", 0x2C, 1, false),
+        // DataObjectFiles {41A7D761-6018-11CF-9016-00AA0068841E}: Item(Index) As String, its
+        // default member, at 1C.
+        row({0x41A7D761, 0x6018, 0x11CF, {0x90, 0x16, 0x00, 0xAA, 0x00, 0x68, 0x84, 0x1E}}, "Item", 0x1C, 2, true),
+    };
+    for (const Row& r : kRows) {
+        const ClassId& id = r.interfaceId;
+        if (r.member.member.offset == methodOffset && id.Data1 == interfaceId.Data1 && id.Data2 == interfaceId.Data2 &&
+            id.Data3 == interfaceId.Data3 && id.Data4 == interfaceId.Data4)
+            return &r.member;
+    }
     return nullptr;
 }
 

@@ -13,6 +13,8 @@
 
 namespace qm {
 
+struct ClassId;
+
 // A runtime export as the Visual Basic function it implements.
 struct RuntimeFunction {
     std::string name;  // "Mid", "Left$"; an export the table does not know keeps its own name
@@ -43,6 +45,16 @@ bool ErrObjectMember(uint16_t methodOffset, std::string_view& name, int32_t& acc
 inline constexpr std::string_view kCollectionClassId = "A4C4671C-499F-101B-BB78-00AA00383CBB";
 inline constexpr std::string_view kCollectionInterfaceId = "A4C46780-499F-101B-BB78-00AA00383CBB";
 const InterfaceMember* CollectionMember(uint16_t methodOffset);
+
+// A member of another of the runtime's own interfaces that code calls early-bound and no type
+// library of the program describes (the DataObject an OLE drop hands its handler), by the
+// interface's identifier and the member's method offset; null for a member the table does not
+// hold. The default member (a collection's Item) is written without its name, as sources call it.
+struct RuntimeObjectMember {
+    InterfaceMember member;
+    bool isDefault = false;
+};
+const RuntimeObjectMember* RuntimeObjectMemberOf(const ClassId& interfaceId, uint16_t methodOffset);
 
 // MsgBox's Buttons value as the sum of its named constants ("vbYesNo + vbExclamation"),
 // empty when a bit has no name; "vbOKOnly" for 0.

@@ -49,9 +49,9 @@ constexpr std::string_view kPlaceholder = "#";
 // figure sits just below the one measured, so that a regression fails.
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.79},   // 32 of 40
-    {"pc-floppyforensics", 0.61}, // 177 of 287: its author writes KeyCode's Case labels as numbers
-    {"pc-myauttoexe", 0.53},      // 341 of 642
-    {"pc-simpleftp", 0.70},       // 235 of 335, with the corpus's common controls
+    {"pc-floppyforensics", 0.63}, // 182 of 287: its author writes KeyCode's Case labels as numbers
+    {"pc-myauttoexe", 0.53},      // 346 of 642
+    {"pc-simpleftp", 0.70},       // 237 of 335, with the corpus's common controls
 };
 
 std::string Lower(std::string s) {

@@ -1567,5 +1567,141 @@ TEST(Decompile, NumbersTakeTheConstantsOfTheirRole) {
     }
 }
 
+// The runtime's own objects that no type library describes: the DataObject an OLE drop
+// hands its handler (Data, the first parameter, at +C), its Files collection by its default
+// member; Clipboard's methods, which the catalog lists as properties. Another offset of the
+// same interfaces stays the instruction.
+TEST(Decompile, RuntimeObjectsOfDragAndDropAndTheClipboard) {
+    // Pool: 0 "ab", 1 the button's class, 2 nothing, 3 DataObject's interface, 4 DataObjectFiles',
+    // 5 Clipboard's.
+    const auto extend = [](SyntheticVb& vb, uint32_t, uint32_t, std::vector<uint32_t>& pool) {
+        ASSERT_EQ(pool.size(), 3u);
+        for (const char* id : {"{41A7D760-6018-11CF-9016-00AA0068841E}", "{41A7D761-6018-11CF-9016-00AA0068841E}",
+                               "{33AD4F49-6699-11CF-B70C-00AA0060D393}"})
+            pool.push_back(vb.AddBytes(GuidBytes(id)));
+    };
+    const Bytes data = {0x48, 0x0C, 0x00};  // ILdPr: the object register := Data
+    const auto vcall = [](uint16_t offset, uint8_t pool) {
+        return Bytes{0x0D, uint8_t(offset), uint8_t(offset >> 8), pool, 0};
+    };
+    // Data.Files into var_88, then its element 1 into var_8C, as the corpus's handlers do.
+    const auto files = [&](uint16_t filesAt, uint16_t itemAt) {
+        return Cat({RefOf(-0x8C), LitI4(1), RefOf(-0x88), data, vcall(filesAt, 3), Slot(0x08, -0x88),
+                    vcall(itemAt, 4), Slot(0x6C, -0x8C), Slot(0x31, -8)});
+    };
+    const Bytes missing = {0x27, 0xF4, 0xFE, 0x25};  // LitVar, PopAdLdVar: an omitted Variant argument
+    // GetText(Format) into var_8 through its result's reference.
+    const auto getText = [](const Bytes& format) {
+        return Cat({RefOf(-0x8C), format, CallThrough(-0x88, 0x5C, 5), Slot(0x6C, -0x8C), Slot(0x31, -8)});
+    };
+    struct Case {
+        Bytes code;
+        std::string expected;  // empty: the instruction stays, and no member is named
+    };
+    const std::vector<Case> cases = {
+        {files(0x2C, 0x1C), "var_8 = Data.Files(1)"},
+        {files(0x30, 0x1C), {}},  // past DataObject's one member the corpus shows
+        {files(0x2C, 0x20), {}},
+        {CallThrough(-0x88, 0x50, 5), "var_88.Clear"},
+        {Cat({missing, LitStr(0), CallThrough(-0x88, 0x60, 5)}), "var_88.SetText \"ab\""},
+        {getText(missing), "var_8 = var_88.GetText()"},
+        {getText(LitI4(1)), "var_8 = var_88.GetText(1)"},
+        {CallThrough(-0x88, 0x4C, 5), {}},  // the catalog's placeholder before Clear
+        {CallThrough(-0x88, 0x68, 5), {}},  // past GetFormat, the last
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.extend = extend;
+        d.Run(Cat({c.code, kExit}), {"ab"}, "OLEDragDrop");
+        if (c.expected.empty()) {
+            EXPECT_TRUE(std::any_of(d.body.begin(), d.body.end(),
+                                    [](const std::string& l) { return l.starts_with("  ' VCallHresult"); }))
+                << d.source;
+            EXPECT_EQ(d.source.find(".Files("), std::string::npos) << d.source;
+            EXPECT_EQ(d.source.find("var_88."), std::string::npos) << d.source;
+            continue;
+        }
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+}
+
+// Print # and an object's Print in the one form the corpus compiles (one item, then the line's
+// end), as its descriptor in the constant pool tells; Get and Put of arrays and records (the
+// "owner" forms, which pass no byte size), a record cleared before Get fills it.
+TEST(Decompile, PrintAndGetOrPutOfArraysAndRecords) {
+    // Pool: 0 "ab", 1 the button's class, 2 nothing, then descriptors: 3 one String item, 4 one
+    // Variant item, 5 two items, 6 one item without the line's end.
+    const auto extend = [](SyntheticVb& vb, uint32_t, uint32_t, std::vector<uint32_t>& pool) {
+        ASSERT_EQ(pool.size(), 3u);
+        for (const Bytes& descriptor : {Bytes{1, 0, 0x88, 0}, Bytes{1, 0, 0x8C, 0}, Bytes{2, 0, 0x88, 0, 0x88, 0},
+                                        Bytes{1, 0, 0x08, 0}})
+            pool.push_back(vb.AddBytes(descriptor));
+    };
+    const auto printFile = [](uint8_t descriptor, uint8_t argBytes) {
+        return Cat({LitStr(0), LdRf(-12), {0xFF, 0x0E, descriptor, 0, argBytes, 0}});
+    };
+    const Bytes destructRecord = {0xFF, 0x2A, 0, 0};
+    struct Case {
+        Bytes code;
+        std::string expected;  // empty: the instruction stays
+    };
+    const std::vector<Case> cases = {
+        {printFile(3, 12), "Print #var_C, \"ab\""},
+        {Cat({LdRf(-16), LdRf(-8), {0xFF, 0x0D, 4, 0, 12, 0}}), "var_8.Print var_10"},
+        {printFile(5, 16), {}},
+        {printFile(6, 12), {}},
+        {printFile(3, 16), {}},
+        {printFile(9, 12), {}},  // past the pool
+        {Cat({LdRf(-12), RefOf(-8), {0xFF, 0x16, 0, 0}}), "Get #var_C, , var_8"},
+        {Cat({LdRf(-12), RefOf(-8), {0xFF, 0x18, 0, 0}}), "Put #var_C, , var_8"},
+        {Cat({LdRf(-12), LdRf(-16), RefOf(-8), destructRecord, {0xFF, 0x17, 0, 0}}), "Get #var_C, var_10, var_8"},
+        {Cat({LdRf(-12), LdRf(-16), RefOf(-8), {0xFF, 0x19, 0, 0}}), "Put #var_C, var_10, var_8"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.extend = extend;
+        d.Run(Cat({c.code, kExit}), {"ab"});
+        if (c.expected.empty()) {
+            EXPECT_NE(std::find(d.body.begin(), d.body.end(), "  ' PrintFile"), d.body.end()) << d.source;
+            EXPECT_EQ(d.source.find("Print #"), std::string::npos) << d.source;
+            continue;
+        }
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+}
+
+// A String stored to a slot and moved out of it (FLdZeroAd, which empties the slot) right
+// after is the compiler's temporary: its value goes where it is moved to. A read that leaves
+// the slot its value, or a statement between, keeps the store.
+TEST(Decompile, AStringMovedOutOfItsSlotIsATemporary) {
+    const Bytes concat = Cat({LdRf(-12), LdRf(-16), kConcat, Slot(0x31, -0x90)});  // FStStr var_90
+    const Bytes moveOut = Slot(0x3E, -0x90);                                           // FLdZeroAd var_90
+    ExpectBodies({
+        {"moved out at once", Cat({concat, moveOut, Slot(0x31, -8), kExit}), {"  var_8 = var_C & var_10"}},
+        {"a statement between", Cat({concat, LdRf(-12), StR4(-0x14), moveOut, Slot(0x31, -8), kExit}),
+         {"  var_90 = var_C & var_10", "  var_14 = var_C", "  var_8 = var_90"}},
+        {"read, not moved", Cat({concat, LdRf(-0x90), Slot(0x31, -8), kExit}),
+         {"  var_90 = var_C & var_10", "  var_8 = var_90"}},
+        {"another slot moved", Cat({concat, Slot(0x3E, -0x94), Slot(0x31, -8), kExit}),
+         {"  var_90 = var_C & var_10", "  var_8 = var_94"}},
+        // An object kept after the store (FStAdFunc var_88) still begins its With block where
+        // the statements using it do, once the store is taken back; LitNothing, FStAd ends it.
+        {"an object kept between", Cat({concat, LdRf(-0x8C), Slot(0x19, -0x88), moveOut, Slot(0x31, -8),
+                                        {0xFC, 0x63}, {0xFC, 0xF8, 0x78, 0xFF}, kExit}),
+         {"  With var_8C", "    var_8 = var_C & var_10", "  End With"}},
+    });
+}
+
+// Input(Number, #FileNumber) as sources write it (pool: 0 rtcInputCharCountVar, whose Variant
+// result goes through the reference pushed last).
+TEST(Decompile, InputReadsFromAFileNumber) {
+    Decompiled d;
+    d.Run(Cat({LdRf(-16), LdRf(-12), RefOf(-0x8C), {0x0A, 0, 0, 12, 0}, Slot(0x6C, -0x8C), StR4(-8), kExit}), {},
+          "Click", {}, false, {"rtcInputCharCountVar"});
+    EXPECT_EQ(d.body, (std::vector<std::string>{"  var_8 = Input(var_C, #var_10)"})) << d.source;
+}
+
 }  // namespace
 }  // namespace qm::test
