@@ -51,9 +51,16 @@ constexpr uint8_t kVariantBytes = 16;
 constexpr size_t kClassIdSize = 16;  // an interface's or class's identifier
 constexpr std::string_view kNewPrefix = "New ";
 constexpr uint32_t kFormInstanceAt = 8;  // in a form's object data: the instance its name stands for
+// In a module's object data: its first variable, the address other objects' pool entries
+// hold for it (pc-myauttoexe: Helper's variables at +0, +2, +4 and +6 are the globals the
+// forms set at its lpObjectData + 8, + 10, + 12 and + 14).
+constexpr uint32_t kModuleVariablesAt = 8;
 // Slots and records read for the table of the program's own objects' members; a real
 // program's objects hold a few thousand procedures.
 constexpr uint64_t kMaxInterfaceReads = uint64_t{1} << 20;
+// P-code bytes the first pass for Booleans replays for a whole program: the most the
+// listing decodes, each procedure once (the corpus's largest program holds under 1 MiB).
+constexpr uint64_t kMaxBooleanPassCode = uint64_t{16} << 20;
 
 // The Open statement's mode by its number.
 std::string_view FileModeName(unsigned mode) {
@@ -149,6 +156,8 @@ public:
     }
     // The procedure's own object among the program's, whose members its calls through Me reach.
     void SetSelf(const DecompileObject::ProjectObject* self) { m_self = self; }
+    // A module's procedure: its variables lie in the module's object data (lpObjectData).
+    void SetModuleData(uint32_t va) { m_moduleData = va; }
 
     std::vector<Stmt> Run();
 
@@ -403,7 +412,7 @@ private:
     }
     void JoinCaseLists();
     static bool IsVariable(const Expr& e);
-    VariableUses::Key KeyOf(const std::string& name) const { return {m_record.constantsVa, name}; }
+    VariableUses::Key KeyOf(const std::string& name) const;
     Expr StoredValue(const std::string& target, VT type, Expr value);
     void NoteOperands(const OpSemantics& sem, Expr& left, Expr& right);
     void NoteCondition(const Expr& condition);
@@ -449,6 +458,7 @@ private:
     ProcRecord m_record;
     ExpansionContext m_context;
     const DecompileObject::ProjectObject* m_self = nullptr;
+    uint32_t m_moduleData = 0;
 
     std::vector<Expr> m_stack;
     std::map<int32_t, Pending> m_pending;
@@ -613,9 +623,32 @@ void Replay::NoteCondition(const Expr& condition) {
     }
 }
 
+// A global by the address its pool entry holds (the same in every object's code, whose
+// pools differ); anything else by this code's pool, which is its object's.
+VariableUses::Key Replay::KeyOf(const std::string& name) const {
+    constexpr std::string_view kGlobal = "gvar_";
+    constexpr size_t kDigits = 4;
+    uint16_t index = 0;
+    uint32_t va = 0;
+    if (name.starts_with(kGlobal) && name.size() >= kGlobal.size() + kDigits &&
+        std::from_chars(name.data() + kGlobal.size(), name.data() + kGlobal.size() + kDigits, index, 16).ptr ==
+            name.data() + kGlobal.size() + kDigits &&
+        PoolEntry(index, va) && va != 0)
+        return {va, name.substr(kGlobal.size() + kDigits)};
+    // A module's own variable is a global all the same: other objects' pools point to it.
+    constexpr std::string_view kModule = "mvar_";
+    const char* end = name.data() + name.size();
+    uint32_t offset = 0;
+    const auto [past, error] = std::from_chars(name.data() + std::min(name.size(), kModule.size()), end, offset, 16);
+    if (m_moduleData != 0 && name.starts_with(kModule) && error == std::errc() &&
+        uint64_t{m_moduleData} + kModuleVariablesAt + offset <= UINT32_MAX)
+        return {m_moduleData + kModuleVariablesAt + offset, std::string(past, end)};
+    return {m_record.constantsVa, name};
+}
+
 // Writes the markers of the literals given to or compared with variables: True and False
-// for a Boolean, the number otherwise. A local is judged by its procedure; a module
-// variable by every procedure of the list when a first pass has looked at them.
+// for a Boolean, the number otherwise. A local is judged by its procedure; a module or
+// global variable by every procedure of the program when a first pass has looked at them.
 void Replay::ResolveTruths() {
     if (m_object.uses)
         for (const auto& [set, into] : {std::pair{&m_uses.asBoolean, &m_object.uses->asBoolean},
@@ -628,7 +661,7 @@ void Replay::ResolveTruths() {
     for (const auto& [name, isTrue] : m_truths) {
         const VariableUses::Key key = KeyOf(name);
         const bool boolean = !m_uses.asInteger.count(key) &&
-                             (m_uses.asBoolean.count(key) || (!name.starts_with("var_") && m_object.booleans.count(key)));
+                             (m_uses.asBoolean.count(key) || (!name.starts_with("var_") && m_object.project->booleans.count(key)));
         texts.emplace_back(boolean ? (isTrue ? "True" : "False") : (isTrue ? "-1" : "0"));
     }
     for (Stmt& st : m_out) {
@@ -2310,6 +2343,10 @@ void AddHandlers(const CVBProgram& program, const ProcList& list, DecompileObjec
 
 std::string DecompiledProcName(uint32_t descriptorVa) { return "proc_" + Hex(descriptorVa, 8); }
 
+namespace {
+void FindBooleans(const CVBProgram& program, const std::shared_ptr<ProjectObjectTable>& table);
+}  // namespace
+
 // The program's own classes, forms and user controls with their interfaces' members. One
 // budget for the whole table: a hostile file can make every object share one long method
 // table.
@@ -2349,6 +2386,7 @@ std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgra
         table->objects.push_back(std::move(o));
         table->byObjectIndex.emplace(i, table->objects.size() - 1);
     }
+    FindBooleans(program, table);
     return table;
 }
 
@@ -2437,6 +2475,8 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
         // A class has no controls but a method table all the same, which its calls go through.
         if (od && (CVBProgram::HasControls(od->fObjectType) || CVBProgram::HasOptionalInfo(od->fObjectType)))
             replay.SetObject(program.GetOptionalObjectInfo(program.GetObjectInfo(od)));
+        else if (const ObjectInfo* info = od ? program.GetObjectInfo(od) : nullptr)
+            replay.SetModuleData(info->lpObjectData);  // a module's
         if (kind.ReturnsValue()) replay.SetReturn(kind.returnSlot, name);
         const auto self = object.project->byObjectIndex.find(body->objectIndex);
         if (self != object.project->byObjectIndex.end()) replay.SetSelf(&object.project->objects[self->second]);
@@ -2484,23 +2524,50 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
 
 namespace {
 
-// A first pass over the list's procedures finds the module variables they use as Booleans
-// only: a literal a procedure gives one may come before the test that tells, or in
-// another procedure.
-void FindBooleans(const CVBProgram& program, const ProcList& list, const DecompileLimits& limits,
-                  DecompileObject& object) {
+// The kinds of a list's procedures, found before any is replayed so that their calls read
+// them as their headers do.
+void FindKinds(const CVBProgram& program, const ProcList& list, const DecompileLimits& limits,
+               const DecompileObject& object) {
+    for (const ProcGroup& group : list.groups)
+        for (const ProcRecord& record : group)
+            if (record.index == -1 && record.body < program.m_procBodies.size()) {
+                const ProcBody& body = program.m_procBodies[record.body];
+                if (body.decoded) KindOf(program, object, body.objectIndex, body.descriptorVa, limits);
+            }
+}
+
+// A first pass over the procedures of every list finds the module and global variables
+// they use as Booleans only: a literal a procedure gives one may come before the test that
+// tells, in another procedure, or in another object's code (a form sets the flag a module
+// tests). Each procedure is replayed once for the program, within a budget of code bytes.
+void FindBooleans(const CVBProgram& program, const std::shared_ptr<ProjectObjectTable>& table) {
+    const DecompileLimits limits;
     VariableUses uses;
-    object.uses = &uses;
-    std::set<uint32_t> bodies;
-    for (size_t g = 0; g < list.groups.size(); ++g) {
-        const bool array = g < object.controlArray.size() && object.controlArray[g];
-        for (const ProcRecord& record : list.groups[g])
-            if (record.body == kNoProcBody || bodies.insert(record.body).second)
+    std::vector<bool> done(program.m_procBodies.size());
+    uint64_t budget = kMaxBooleanPassCode;
+    for (const ProcList& list : program.m_codeLists) {
+        if (budget == 0) break;
+        DecompileObject object = MakeDecompileObject(program, list, table);
+        FindKinds(program, list, limits, object);
+        object.uses = &uses;
+        for (size_t g = 0; g < list.groups.size() && budget > 0; ++g) {
+            const bool array = g < object.controlArray.size() && object.controlArray[g];
+            for (const ProcRecord& record : list.groups[g]) {
+                if (record.body >= done.size() || done[record.body]) continue;
+                done[record.body] = true;
+                const ProcBody& body = program.m_procBodies[record.body];
+                const uint64_t size = body.decoded ? program.ProcCode(body.descriptorVa).size : 0;
+                if (size > budget) {
+                    budget = 0;
+                    break;
+                }
+                budget -= size;
                 DecompileProcedure(program, record, object, array, limits);
+            }
+        }
     }
-    object.uses = nullptr;
     for (const VariableUses::Key& key : uses.asBoolean)
-        if (!uses.asInteger.count(key)) object.booleans.insert(key);
+        if (!uses.asInteger.count(key)) table->booleans.insert(key);
 }
 
 }  // namespace
@@ -2510,15 +2577,7 @@ std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const 
                                                std::shared_ptr<const ProjectObjectTable> project) {
     std::vector<DecompiledProcedure> out;
     DecompileObject object = MakeDecompileObject(program, list, std::move(project));
-    // The kinds of the list's procedures first, so that their calls read them as their
-    // headers do.
-    for (const ProcGroup& group : list.groups)
-        for (const ProcRecord& record : group)
-            if (record.index == -1 && record.body < program.m_procBodies.size()) {
-                const ProcBody& body = program.m_procBodies[record.body];
-                if (body.decoded) KindOf(program, object, body.objectIndex, body.descriptorVa, limits);
-            }
-    FindBooleans(program, list, limits, object);
+    FindKinds(program, list, limits, object);
     std::unordered_map<uint32_t, size_t> byBody;  // a called procedure's first record
     for (size_t g = 0; g < list.groups.size(); ++g) {
         const bool array = g < object.controlArray.size() && object.controlArray[g];

@@ -1231,14 +1231,15 @@ TEST(Decompile, BooleanVariablesTakeTrueAndFalse) {
          {"  var_8 = 0", "  If var_8 Then", "    var_C = var_8 = 2", "  End If"}},
         {"never tested", Cat({litI2(-1), stI2(-8), LdRf(-8), StR4(-12), kExit}), {"  var_8 = -1", "  var_C = var_8"}},
     });
-    // A module variable one handler gives True and another tests: the list's other
-    // procedures tell; a local of another procedure does not.
+    // A module variable one handler gives True and another tests: the program's other
+    // procedures tell, also to one procedure decompiled alone; a local of another procedure
+    // does not.
     Decompiled d;
     d.otherHandlers = {{"GotFocus", Cat({me, {0x89, 0x34, 0x00}, Jump(0x1C, 7), ldI2(-8), Jump(0x1C, 13), kExit})}};
     d.Run(Cat({litI2(-1), me, {0x8E, 0x34, 0x00}, litI2(-1), stI2(-8), kExit}));
     ASSERT_EQ(d.listSources.size(), 2u);
     EXPECT_NE(d.listSources[0].find("  mvar_34 = True\n  var_8 = -1\n"), std::string::npos) << d.listSources[0];
-    EXPECT_NE(d.source.find("  mvar_34 = -1\n"), std::string::npos) << d.source;
+    EXPECT_NE(d.source.find("  mvar_34 = True\n"), std::string::npos) << d.source;
 }
 
 // Elements of Variant arrays (indices pushed before the array), of arrays of records (the
@@ -1374,5 +1375,32 @@ TEST(Decompile, RuntimeFunctionsAsTheSourcesWriteThem) {
     }
 }
 
+
+// A module's variables are globals: a literal another object gives one through its pool is
+// True or False when any object's code tests it, and a module variable is known by its
+// address, so that another object's variable at the same offset stays a number.
+TEST(Decompile, BooleanGlobalsAcrossObjects) {
+    MethodSources m;
+    const uint32_t module = m.vb.AddObject("Module1", kModuleType);
+    const uint32_t data = m.vb.AddBytes(Bytes(16, 0));
+    m.vb.Put32(m.vb.ObjectInfoVa(module) + 0x1C, data);  // lpObjectData
+    const Bytes ldMember4 = {0x93, 0x08, 0x00, 0x04, 0x00};  // FMemLdI2 [[STACK_0008]+0004]
+    // If mvar_4 Then var_88 = 1                              0 5 8 13 16
+    const uint32_t test = m.Add(module, Cat({ldMember4, Jump(0x1C, 16), LitI4(1), StR4(-0x88), kExit}));
+    m.vb.SetMethods(module, {test}, {});
+    const uint32_t other = m.vb.AddObject("Module2", kModuleType);
+    // ImpAdStI2 through pool entries 0 (Module1's variable at +4) and 1 (at +6, never tested).
+    const uint32_t sets = m.Add(other, Cat({{0xF4, 0xFF, 0x7A, 0, 0}, {0xF4, 0x00, 0x7A, 1, 0}, kExit}));
+    m.vb.SetConstants(other, {data + 8 + 4, data + 8 + 6, 0});
+    m.vb.SetMethods(other, {sets}, {});
+    // A class's own variable at the same offset 4, given -1: another object's, not tested.
+    const uint32_t cls = m.vb.AddObject("Class1", kClassType);
+    const uint32_t own = m.Add(cls, Cat({{0xF4, 0xFF, 0x21, 0x8E, 0x04, 0x00}, kExit}));  // FLdPrThis; MemStI2
+    m.vb.SetMethods(cls, {own}, {});
+    m.Run();
+    EXPECT_NE(m.Source(test).find("\n  If mvar_4 Then\n"), std::string::npos) << m.Source(test);
+    EXPECT_NE(m.Source(sets).find("\n  gvar_0000 = True\n  gvar_0001 = 0\n"), std::string::npos) << m.Source(sets);
+    EXPECT_NE(m.Source(own).find("\n  mvar_4 = -1\n"), std::string::npos) << m.Source(own);
+}
 }  // namespace
 }  // namespace qm::test
