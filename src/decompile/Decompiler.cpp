@@ -421,6 +421,7 @@ private:
         if (IsVariable(variable)) m_uses.asInteger.insert(KeyOf(variable.text));
     }
     void ResolveTruths();
+    void InlineByRefLiterals();
     bool CloseWith(int32_t slot);
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
     void Execute(const Ins& ins, const OpSemantics& sem);
@@ -681,6 +682,78 @@ void Replay::ResolveTruths() {
         }
         st.text = std::move(text);
     }
+}
+
+// A literal passed to a ByRef parameter is stored in a frame slot first, whose reference
+// the call takes (LitI4 0; FStI4 var_94; FLdRfVar var_94; ... call): where the slot is written
+// only there, by a literal of its type, and read only as an argument of the next call, the
+// call takes the literal as the source writes it ("proc_X a, 0"). A local the source reads
+// again is read twice, and stays.
+void Replay::InlineByRefLiterals() {
+    const auto isIdent = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    const auto isLiteral = [](std::string_view text, VT type) {
+        if (type == VT::String) return text.size() >= 2 && text.front() == '"' && text.back() == '"';
+        if (text.starts_with('-')) text.remove_prefix(1);
+        return type != VT::Variant && type != VT::Object && !text.empty() && text.size() <= 24 &&
+               std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    };
+    // Where name stands as a whole word in text, from `from` on.
+    const auto find = [&isIdent](const std::string& text, const std::string& name, size_t from) {
+        for (size_t at = text.find(name, from); at != std::string::npos; at = text.find(name, at + 1)) {
+            const size_t end = at + name.size();
+            if ((at == 0 || !(isIdent(text[at - 1]) || text[at - 1] == '.')) &&
+                (end == text.size() || !isIdent(text[end])))
+                return at;
+        }
+        return std::string::npos;
+    };
+    if (m_out.size() > m_foldWork) return;
+    m_foldWork -= m_out.size();
+    std::map<std::string, size_t> uses;  // local name: statements naming it
+    for (const Stmt& st : m_out)
+        for (size_t at = st.text.find("var_"); at != std::string::npos; at = st.text.find("var_", at + 1)) {
+            if (at > 0 && (isIdent(st.text[at - 1]) || st.text[at - 1] == '.')) continue;
+            size_t end = at + 4;
+            while (end < st.text.size() && isIdent(st.text[end])) ++end;
+            ++uses[st.text.substr(at, end - at)];
+        }
+    std::vector<bool> gone(m_out.size());
+    for (size_t i = 0; i < m_out.size(); ++i) {
+        const Stmt& store = m_out[i];
+        const size_t eq = store.text.find(" = ");
+        if (store.kind != Stmt::Kind::Text || !store.text.starts_with("var_") || eq == std::string::npos) continue;
+        const std::string name = store.text.substr(0, eq);
+        const std::string literal = store.text.substr(eq + 3);
+        uint32_t slot = 0;
+        if (std::from_chars(name.data() + 4, name.data() + name.size(), slot, 16).ptr != name.data() + name.size() ||
+            slot > 0x8000 || uses[name] != 2)
+            continue;
+        const auto type = m_localTypes.find(-static_cast<int32_t>(slot));
+        if (type == m_localTypes.end() || !isLiteral(literal, type->second)) continue;
+        // The call follows the stores of its other literals.
+        size_t j = i + 1;
+        while (j < m_out.size() && m_out[j].kind == Stmt::Kind::Text && m_out[j].text.starts_with("var_") &&
+               find(m_out[j].text, name, 0) == std::string::npos && m_out[j].text.find(" = ") != std::string::npos)
+            ++j;
+        if (j == m_out.size() || m_out[j].kind != Stmt::Kind::Text) continue;
+        std::string& call = m_out[j].text;
+        const size_t at = find(call, name, 0);
+        if (at == std::string::npos || find(call, name, at + 1) != std::string::npos) continue;
+        const size_t end = at + name.size();
+        const bool before = call.compare(at >= 2 ? at - 2 : 0, 2, ", ") == 0 || (at > 0 && call[at - 1] == '(') ||
+                            (at > 0 && call[at - 1] == ' ' && call.find_first_of(" =(") == at - 1);
+        const bool after = end == call.size() || call[end] == ',' || call[end] == ')';
+        if (!before || !after) continue;
+        call.replace(at, name.size(), literal);
+        gone[i] = true;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < m_out.size(); ++i) {
+        if (gone[i]) continue;
+        if (kept != i) m_out[kept] = std::move(m_out[i]);
+        ++kept;
+    }
+    m_out.resize(kept);
 }
 
 // Writes `object.` as `.` outside string literals.
@@ -1842,6 +1915,7 @@ std::vector<Stmt> Replay::Run() {
     if (budgetHit) Comment("' (instruction budget reached: the rest is not decompiled)");
     if (textCut) Comment(SourceCutNote(m_limits));
     ResolveTruths();
+    InlineByRefLiterals();
     JoinCaseLists();
     // Jumps to their labels.
     std::unordered_map<uint32_t, size_t> labelAt;

@@ -1402,5 +1402,51 @@ TEST(Decompile, BooleanGlobalsAcrossObjects) {
     EXPECT_NE(m.Source(sets).find("\n  gvar_0000 = True\n  gvar_0001 = 0\n"), std::string::npos) << m.Source(sets);
     EXPECT_NE(m.Source(own).find("\n  mvar_4 = -1\n"), std::string::npos) << m.Source(own);
 }
+
+// A literal passed to a ByRef parameter goes through a frame slot the call takes by
+// reference: written once by the literal and read only by the call, the slot is the literal.
+TEST(Decompile, LiteralsPassedByReference) {
+    const Bytes stStrCopy = {0x43, 0x78, 0xFF};  // FStStrCopy var_88
+    const auto callWith = [](uint8_t args) { return Bytes{0x0A, 1, 0, uint8_t(4 * args), 0}; };  // ImpAdCallFPR4
+    struct Case {
+        std::string name;
+        Bytes code;
+        std::vector<std::string> expected;  // the caller's statements
+    };
+    const std::vector<Case> cases = {
+        {"a number", Cat({LitI4(5), StR4(-0x88), RefOf(-0x88), callWith(1)}), {"@ 5"}},
+        {"a string", Cat({LitStr(0), stStrCopy, RefOf(-0x88), callWith(1)}), {"@ \"ab\""}},
+        {"two, stored last to first",
+         Cat({LitI4(7), StR4(-0x8C), LitI4(5), StR4(-0x88), RefOf(-0x8C), RefOf(-0x88), callWith(2)}), {"@ 5, 7"}},
+        // What must stay: a slot read again, given twice, read in an expression, or a null
+        // string (a 0 stored as a String) that is no literal of its type.
+        {"read again", Cat({LitI4(5), StR4(-0x88), RefOf(-0x88), callWith(1), LdRf(-0x88), StR4(-0x8C)}),
+         {"var_88 = 5", "@ var_88", "var_8C = var_88"}},
+        {"given twice", Cat({LitI4(5), StR4(-0x88), LitI4(6), StR4(-0x88), RefOf(-0x88), callWith(1)}),
+         {"var_88 = 5", "var_88 = 6", "@ var_88"}},
+        {"in an expression", Cat({LitI4(5), StR4(-0x88), LdRf(-0x88), LitI4(1), kAdd, StR4(-0x8C)}),
+         {"var_88 = 5", "var_8C = var_88 + 1"}},
+        {"a null string", Cat({LitI4(0), stStrCopy, RefOf(-0x88), callWith(1)}), {"var_88 = 0", "@ var_88"}},
+    };
+    for (const Case& c : cases) {
+        MethodSources m;
+        const uint32_t module = m.vb.AddObject("Module1", kModuleType);
+        const uint32_t sub = m.Add(module, {0x13});
+        const uint32_t caller = m.Add(module, Cat({c.code, kExit}));
+        m.vb.SetConstants(module, {m.vb.AddBstr(U16("ab")), m.vb.AddProcRefStub(sub), 0});
+        m.vb.SetMethods(module, {sub, caller}, {});
+        m.Run();
+        std::string expected = "Private Sub " + DecompiledProcName(caller) + "()\n";
+        for (std::string line : c.expected) {
+            if (line.starts_with("@")) line.replace(0, 1, DecompiledProcName(sub));
+            expected += "  " + line + "\n";
+        }
+        std::string source = m.Source(caller);
+        // Dim lines are checked where they matter.
+        for (size_t at = source.find("  Dim "); at != std::string::npos; at = source.find("  Dim "))
+            source.erase(at, source.find('\n', at) + 1 - at);
+        EXPECT_EQ(source, expected + "End Sub") << c.name;
+    }
+}
 }  // namespace
 }  // namespace qm::test
