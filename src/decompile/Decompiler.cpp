@@ -162,6 +162,9 @@ public:
     std::vector<Stmt> Run();
 
     const std::map<int32_t, VT>& LocalTypes() const { return m_localTypes; }
+    // The locals a whole array is stored to, with the type of its elements where the code
+    // tells it (Unknown otherwise).
+    const std::map<int32_t, VT>& ArrayLocals() const { return m_arrayLocals; }
     int32_t HighestArgument() const { return m_highestArg; }
     // The type of the first typed store into the return slot, and whether every store
     // there writes a truth value (True, False, a comparison).
@@ -469,6 +472,8 @@ private:
     bool m_srGlobal = false;    // it holds a global object
     std::vector<Stmt> m_out;
     std::map<int32_t, VT> m_localTypes;
+    std::map<int32_t, VT> m_arrayLocals;
+    std::pair<std::string, VT> m_variantArray;  // the last array taken from a Variant, and its elements' type
     int32_t m_highestArg = 0;
     std::map<int32_t, size_t> m_withStart;  // slots of kept objects: the statement after their store
     size_t m_foldWork = kMaxFoldWork;
@@ -559,6 +564,20 @@ bool Replay::IsVariable(const Expr& e) {
 // 11 the sources write True or False stay numbers (variables only other modules test, or
 // that the code only compares with -1).
 constexpr char kTruthOpen = '\x01', kTruthClose = '\x02';
+
+// The elements' type of an array by its Variant type (vbArray + the elements' VarType), or
+// Unknown.
+ValueType ArrayElementType(uint16_t varType) {
+    constexpr uint16_t kArray = 0x2000;
+    static constexpr std::pair<uint16_t, ValueType> kTypes[] = {
+        {2, ValueType::Integer}, {3, ValueType::Long},    {4, ValueType::Single},   {5, ValueType::Double},
+        {6, ValueType::Currency}, {7, ValueType::Date},   {8, ValueType::String},   {9, ValueType::Object},
+        {11, ValueType::Boolean}, {12, ValueType::Variant}, {17, ValueType::Byte}};
+    if ((varType & ~uint16_t{0x0FFF}) != kArray) return ValueType::Unknown;
+    for (const auto& [code, type] : kTypes)
+        if (code == (varType & 0x0FFF)) return type;
+    return ValueType::Unknown;
+}
 
 bool IsTruthLiteral(const Expr& e) {
     return e.type == ValueType::Integer && !e.isRef && !e.unknown && (e.text == "-1" || e.text == "0");
@@ -1262,6 +1281,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         // A Variant passed by value takes its 16 bytes; a Double its 8.
         if (ins.d.row->mnemonic == "PopAdLdVar") e.bytes = kVariantBytes;
         if (ins.d.row->mnemonic == "PopFPR8") e.bytes = 8;
+        if (ins.d.row->mnemonic == "StAryVar") m_variantArray = {e.text, ArrayElementType(U16(ops, 0))};
         e.isRef = false;
         Push(std::move(e));
         return;
@@ -1754,8 +1774,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::AryAssign: {
+        // The target is an array; the sources write it without "()" three times in four
+        // (34 of 47 such stores in the corpus's sources), and so it is written.
         const Expr target = Pop();
         const Expr value = Pop();
+        if (target.isRef && target.frameRef < 0 && IsVariable(Atom(target.text)))
+            m_arrayLocals[target.frameRef] = value.text == m_variantArray.first ? m_variantArray.second : VT::Unknown;
         Statement(target.text + " = " + value.text, target.unknown || value.unknown);
         return;
     }
@@ -2526,6 +2550,7 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
 
     std::vector<std::string> lines;
     std::map<int32_t, ValueType> types;
+    std::map<int32_t, ValueType> arrays;
     int32_t firstParam = kMeOffset + kParamSlot;
     int32_t highestArg = 0;
     ProcedureKind kind;  // an event handler is a Sub
@@ -2562,6 +2587,7 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
         IndentWith(lines);
         FoldOneLineIf(lines);
         types = replay.LocalTypes();
+        arrays = replay.ArrayLocals();
         highestArg = replay.HighestArgument();
         if (kind.ReturnsValue()) {
             returnType = ReturnType(kind, replay.ReturnStoreType(), replay.ReturnStoresAreTruthValues());
@@ -2588,6 +2614,11 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
     std::string source = header + "\n";
     for (uint32_t local : LocalsIn(lines)) {
         const auto it = types.find(-static_cast<int32_t>(local));
+        const auto array = arrays.find(-static_cast<int32_t>(local));
+        if (array != arrays.end() && array->second != ValueType::Unknown) {
+            source += "  Dim var_" + Hex(local) + "() As " + std::string(TypeName(array->second)) + "\n";
+            continue;
+        }
         source += "  Dim var_" + Hex(local) + " As " +
                   std::string(TypeName(it == types.end() ? ValueType::Variant : it->second)) + "\n";
     }

@@ -1448,5 +1448,31 @@ TEST(Decompile, LiteralsPassedByReference) {
         EXPECT_EQ(source, expected + "End Sub") << c.name;
     }
 }
+
+// A whole array stored to a local: written "var_88 = ..." as most sources write it, and
+// declared as an array where the code tells its elements' type (a Variant's array, taken
+// with its VarType).
+TEST(Decompile, WholeArraysAsTargets) {
+    const auto fromVariant = [](uint8_t elements) {  // StAryVar; PopTmpLdAdStr; StAryCopy
+        return Cat({RefOf(-0xA8), {0xFF, 0x36, elements, 0x20}, {0x59, 0x58, 0xFF}, RefOf(-0x88), {0xFF, 0x02}});
+    };
+    struct Case {
+        Bytes code;
+        std::string statement, dim;
+    };
+    const std::vector<Case> cases = {
+        {fromVariant(0x08), "var_88 = var_A8", "Dim var_88() As String"},
+        {fromVariant(0x0C), "var_88 = var_A8", "Dim var_88() As Variant"},
+        {fromVariant(0x11), "var_88 = var_A8", "Dim var_88() As Byte"},
+        // Moved from a temporary (StAryMove): the elements' type is not told, nor the array.
+        {Cat({RefOf(-0x8C), RefOf(-0x88), {0xFF, 0x01}}), "var_88 = var_8C", "Dim var_88 As Variant"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}));
+        EXPECT_EQ(d.body, std::vector<std::string>{"  " + c.statement}) << d.source;
+        EXPECT_NE(d.source.find("\n  " + c.dim + "\n"), std::string::npos) << d.source;
+    }
+}
 }  // namespace
 }  // namespace qm::test
