@@ -562,7 +562,10 @@ bool Replay::IsVariable(const Expr& e) {
 // another number or compares it with one. In the event procedures the corpus check
 // matches, that writes 23 literals True or False, each as the sources do, and no Integer's;
 // 11 the sources write True or False stay numbers (variables only other modules test, or
-// that the code only compares with -1).
+// that the code only compares with -1). A variable the code only ever gives -1 and 0 and
+// compares with them, -1 among them, is a Boolean too: in the corpus's sources 121 16-bit
+// variables are so used, 120 of them Booleans (the flag a form sets and a module compares
+// with True).
 constexpr char kTruthOpen = '\x01', kTruthClose = '\x02';
 
 // The elements' type of an array by its Variant type (vbArray + the elements' VarType), or
@@ -595,6 +598,7 @@ bool IsNumber(const Expr& e) {
 Expr Replay::StoredValue(const std::string& target, VT type, Expr value) {
     if (type != VT::Integer || !IsVariable(Atom(target))) return value;
     if (IsTruthLiteral(value)) {
+        if (value.text == "-1") m_uses.withTrue.insert(KeyOf(target));
         m_truths.emplace_back(target, value.text == "-1");
         value.text = std::string(1, kTruthOpen) + std::to_string(m_truths.size() - 1) + kTruthClose;
         value.prec = kPrecAtom;
@@ -602,9 +606,12 @@ Expr Replay::StoredValue(const std::string& target, VT type, Expr value) {
         m_uses.asBoolean.insert(KeyOf(target));
     } else if (IsNumber(value)) {
         m_uses.asInteger.insert(KeyOf(target));
+    } else {
+        m_uses.givenOther.insert(KeyOf(target));
     }
     return value;
 }
+
 
 void Replay::NoteOperands(const OpSemantics& sem, Expr& left, Expr& right) {
     // A Boolean value (a Boolean property's, a comparison's) compared with -1 or 0: in the
@@ -619,6 +626,8 @@ void Replay::NoteOperands(const OpSemantics& sem, Expr& left, Expr& right) {
     const auto note = [&](const Expr& variable, Expr& other) {
         if (!IsVariable(variable) || variable.type != VT::Integer) return;
         if (sem.prec == kPrecCompare && IsTruthLiteral(other)) {
+            m_uses.comparedWithTruth.insert(KeyOf(variable.text));
+            if (other.text == "-1") m_uses.withTrue.insert(KeyOf(variable.text));
             m_truths.emplace_back(variable.text, other.text == "-1");
             other.text = std::string(1, kTruthOpen) + std::to_string(m_truths.size() - 1) + kTruthClose;
             other.prec = kPrecAtom;
@@ -671,8 +680,11 @@ VariableUses::Key Replay::KeyOf(const std::string& name) const {
 // global variable by every procedure of the program when a first pass has looked at them.
 void Replay::ResolveTruths() {
     if (m_object.uses)
-        for (const auto& [set, into] : {std::pair{&m_uses.asBoolean, &m_object.uses->asBoolean},
-                                        std::pair{&m_uses.asInteger, &m_object.uses->asInteger}})
+        for (const auto& [set, into] :
+             {std::pair{&m_uses.asBoolean, &m_object.uses->asBoolean}, std::pair{&m_uses.asInteger, &m_object.uses->asInteger},
+              std::pair{&m_uses.comparedWithTruth, &m_object.uses->comparedWithTruth},
+              std::pair{&m_uses.withTrue, &m_object.uses->withTrue},
+              std::pair{&m_uses.givenOther, &m_object.uses->givenOther}})
             for (const VariableUses::Key& key : *set)
                 if (!key.second.starts_with("var_")) into->insert(key);
     if (m_truths.empty()) return;
@@ -680,8 +692,11 @@ void Replay::ResolveTruths() {
     texts.reserve(m_truths.size());
     for (const auto& [name, isTrue] : m_truths) {
         const VariableUses::Key key = KeyOf(name);
-        const bool boolean = !m_uses.asInteger.count(key) &&
-                             (m_uses.asBoolean.count(key) || (!name.starts_with("var_") && m_object.project->booleans.count(key)));
+        // A module or global variable's other uses may be anywhere in the program.
+        const bool boolean = name.starts_with("var_")
+                                 ? m_uses.Boolean(key)
+                                 : !m_uses.asInteger.count(key) &&
+                                       (m_uses.asBoolean.count(key) || m_object.project->booleans.count(key));
         texts.emplace_back(boolean ? (isTrue ? "True" : "False") : (isTrue ? "-1" : "0"));
     }
     for (Stmt& st : m_out) {
@@ -2441,6 +2456,11 @@ void AddHandlers(const CVBProgram& program, const ProcList& list, DecompileObjec
 
 std::string DecompiledProcName(uint32_t descriptorVa) { return "proc_" + Hex(descriptorVa, 8); }
 
+bool VariableUses::Boolean(const Key& key) const {
+    return !asInteger.count(key) &&
+           (asBoolean.count(key) || (comparedWithTruth.count(key) && withTrue.count(key) && !givenOther.count(key)));
+}
+
 namespace {
 void FindBooleans(const CVBProgram& program, const std::shared_ptr<ProjectObjectTable>& table);
 }  // namespace
@@ -2671,8 +2691,9 @@ void FindBooleans(const CVBProgram& program, const std::shared_ptr<ProjectObject
             }
         }
     }
-    for (const VariableUses::Key& key : uses.asBoolean)
-        if (!uses.asInteger.count(key)) table->booleans.insert(key);
+    for (const std::set<VariableUses::Key>* set : {&uses.asBoolean, &uses.comparedWithTruth})
+        for (const VariableUses::Key& key : *set)
+            if (uses.Boolean(key)) table->booleans.insert(key);
 }
 
 }  // namespace

@@ -42,6 +42,12 @@ struct VariableUses {
     using Key = std::pair<uint32_t, std::string>;
     std::set<Key> asBoolean;  // tested as a condition as it is, or given a comparison's result
     std::set<Key> asInteger;  // counted with, or given or compared with another number
+    std::set<Key> comparedWithTruth;  // compared with -1 or 0
+    std::set<Key> withTrue;           // given or compared with -1
+    std::set<Key> givenOther;         // given a value other than -1, 0, a number or a truth value
+    // Whether the uses prove key a Boolean: tested or given a truth value, or only ever
+    // given -1 and 0 and compared with them, -1 among them; never counted with.
+    bool Boolean(const Key& key) const;
 };
 
 struct ProjectObjectTable;

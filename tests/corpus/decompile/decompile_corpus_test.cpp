@@ -50,7 +50,7 @@ constexpr std::string_view kPlaceholder = "#";
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.79},   // 32 of 40
     {"pc-floppyforensics", 0.62}, // 179 of 287
-    {"pc-myauttoexe", 0.45},      // 291 of 642
+    {"pc-myauttoexe", 0.46},      // 296 of 642
     {"pc-simpleftp", 0.70},       // 236 of 335, with the corpus's common controls
 };
 

@@ -1474,5 +1474,31 @@ TEST(Decompile, WholeArraysAsTargets) {
         EXPECT_NE(d.source.find("\n  " + c.dim + "\n"), std::string::npos) << d.source;
     }
 }
+
+// A 16-bit variable only ever given -1 and 0 and compared with them, -1 among them, is a
+// Boolean though no code tests it as it is (If flag = True); one also given another value,
+// or never -1, stays a number.
+TEST(Decompile, FlagsComparedWithTrue) {
+    const auto litI2 = [](int8_t v) { return Bytes{0xF4, uint8_t(v)}; };  // LitI2_Byte
+    const auto stI2 = [](int16_t offset) { return Slot(0x70, offset); };  // FStI2
+    const auto ldI2 = [](int16_t offset) { return Slot(0x6B, offset); };  // FLdI2
+    const Bytes eqI2 = {0xC6};
+    // Given first, then var_C = 2 and: If var_8 = literal Then var_C = 1 (from the end of
+    // given: 0 5 8 11 13 14 17 22 25).
+    const auto compared = [&](const Bytes& given, int8_t literal) {
+        return Cat({given, LitI4(2), StR4(-12), ldI2(-8), litI2(literal), eqI2,
+                    Jump(0x1C, uint16_t(given.size() + 25)), LitI4(1), StR4(-12), kExit});
+    };
+    ExpectBodies({
+        {"given False, compared with True", compared(Cat({litI2(0), stI2(-8)}), -1),
+         {"  var_8 = False", "  var_C = 2", "  If var_8 = True Then", "    var_C = 1", "  End If"}},
+        {"given True, compared with False", compared(Cat({litI2(-1), stI2(-8)}), 0),
+         {"  var_8 = True", "  var_C = 2", "  If var_8 = False Then", "    var_C = 1", "  End If"}},
+        {"also given another value", compared(Cat({litI2(0), stI2(-8), ldI2(-16), stI2(-8)}), -1),
+         {"  var_8 = 0", "  var_8 = var_10", "  var_C = 2", "  If var_8 = -1 Then", "    var_C = 1", "  End If"}},
+        {"never -1", compared(Cat({litI2(0), stI2(-8)}), 0),
+         {"  var_8 = 0", "  var_C = 2", "  If var_8 = 0 Then", "    var_C = 1", "  End If"}},
+    });
+}
 }  // namespace
 }  // namespace qm::test
