@@ -612,7 +612,6 @@ Expr Replay::StoredValue(const std::string& target, VT type, Expr value) {
     return value;
 }
 
-
 void Replay::NoteOperands(const OpSemantics& sem, Expr& left, Expr& right) {
     // A Boolean value (a Boolean property's, a comparison's) compared with -1 or 0: in the
     // event procedures the corpus check matches, the sources write each of the three True
@@ -719,14 +718,20 @@ void Replay::ResolveTruths() {
 }
 
 // A literal passed to a ByRef parameter is stored in a frame slot first, whose reference
-// the call takes (LitI4 0; FStI4 var_94; FLdRfVar var_94; ... call): where the slot is written
-// only there, by a literal of its type, and read only as an argument of the next call, the
-// call takes the literal as the source writes it ("proc_X a, 0"). A local the source reads
-// again is read twice, and stays.
+// the call takes (LitStr; FStStrCopy var_A4; FLdRfVar var_A4; ... call): where the slot is
+// written only there, by a literal of its type, and read only as an argument of the next
+// call, the call takes the literal as the source writes it ("proc_X a, 0"). A local the
+// source reads again is read twice, and stays.
 void Replay::InlineByRefLiterals() {
     const auto isIdent = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     const auto isLiteral = [](std::string_view text, VT type) {
-        if (type == VT::String) return text.size() >= 2 && text.front() == '"' && text.back() == '"';
+        if (type == VT::String) {  // one literal, its quotes doubled inside
+            if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+            text = text.substr(1, text.size() - 2);
+            for (size_t q = text.find('"'); q != std::string_view::npos; q = text.find('"', q + 2))
+                if (q + 1 == text.size() || text[q + 1] != '"') return false;
+            return true;
+        }
         if (text.starts_with('-')) text.remove_prefix(1);
         return type != VT::Variant && type != VT::Object && !text.empty() && text.size() <= 24 &&
                std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
@@ -1789,8 +1794,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::AryAssign: {
-        // The target is an array; the sources write it without "()" three times in four
-        // (34 of 47 such stores in the corpus's sources), and so it is written.
+        // The target is an array, which the corpus's sources mostly write without "()" (34
+        // of 47 such stores; the P-code samples' alone 7 of 18): so it is written.
         const Expr target = Pop();
         const Expr value = Pop();
         if (target.isRef && target.frameRef < 0 && IsVariable(Atom(target.text)))

@@ -1427,6 +1427,8 @@ TEST(Decompile, LiteralsPassedByReference) {
         {"in an expression", Cat({LitI4(5), StR4(-0x88), LdRf(-0x88), LitI4(1), kAdd, StR4(-0x8C)}),
          {"var_88 = 5", "var_8C = var_88 + 1"}},
         {"a null string", Cat({LitI4(0), stStrCopy, RefOf(-0x88), callWith(1)}), {"var_88 = 0", "@ var_88"}},
+        {"strings joined", Cat({LitStr(0), LitStr(0), {0x2A}, stStrCopy, RefOf(-0x88), callWith(1)}),
+         {"var_88 = \"ab\" & \"ab\"", "@ var_88"}},
     };
     for (const Case& c : cases) {
         MethodSources m;
