@@ -720,12 +720,13 @@ void Replay::ResolveTruths() {
 // A literal passed to a ByRef parameter is stored in a frame slot first, whose reference
 // the call takes (LitStr; FStStrCopy var_A4; FLdRfVar var_A4; ... call): where the slot is
 // written only there, by a literal of its type, and read only as an argument of the next
-// call, the call takes the literal as the source writes it ("proc_X a, 0"). A local the
-// source reads again is read twice, and stays.
+// call (a statement or a test), the call takes the literal as the source writes it
+// ("proc_X a, 0"). A local the source reads again is read elsewhere, and stays.
 void Replay::InlineByRefLiterals() {
     const auto isIdent = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     const auto isLiteral = [](std::string_view text, VT type) {
         if (type == VT::String) {  // one literal, its quotes doubled inside
+            if (text == "vbNullString") return true;
             if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
             text = text.substr(1, text.size() - 2);
             for (size_t q = text.find('"'); q != std::string_view::npos; q = text.find('"', q + 2))
@@ -756,7 +757,13 @@ void Replay::InlineByRefLiterals() {
             while (end < st.text.size() && isIdent(st.text[end])) ++end;
             ++uses[st.text.substr(at, end - at)];
         }
-    std::vector<bool> gone(m_out.size());
+    // Each store of such a literal with the call after it; a slot the compiler reuses for
+    // several calls has several.
+    struct Pass {
+        size_t store, call;
+        std::string literal;
+    };
+    std::map<std::string, std::vector<Pass>> passes;
     for (size_t i = 0; i < m_out.size(); ++i) {
         const Stmt& store = m_out[i];
         const size_t eq = store.text.find(" = ");
@@ -765,7 +772,7 @@ void Replay::InlineByRefLiterals() {
         const std::string literal = store.text.substr(eq + 3);
         uint32_t slot = 0;
         if (std::from_chars(name.data() + 4, name.data() + name.size(), slot, 16).ptr != name.data() + name.size() ||
-            slot > 0x8000 || uses[name] != 2)
+            slot > 0x8000)
             continue;
         const auto type = m_localTypes.find(-static_cast<int32_t>(slot));
         if (type == m_localTypes.end() || !isLiteral(literal, type->second)) continue;
@@ -774,17 +781,25 @@ void Replay::InlineByRefLiterals() {
         while (j < m_out.size() && m_out[j].kind == Stmt::Kind::Text && m_out[j].text.starts_with("var_") &&
                find(m_out[j].text, name, 0) == std::string::npos && m_out[j].text.find(" = ") != std::string::npos)
             ++j;
-        if (j == m_out.size() || m_out[j].kind != Stmt::Kind::Text) continue;
-        std::string& call = m_out[j].text;
+        if (j == m_out.size() || (m_out[j].kind != Stmt::Kind::Text && m_out[j].kind != Stmt::Kind::CondJump)) continue;
+        const std::string& call = m_out[j].text;
         const size_t at = find(call, name, 0);
         if (at == std::string::npos || find(call, name, at + 1) != std::string::npos) continue;
         const size_t end = at + name.size();
         const bool before = call.compare(at >= 2 ? at - 2 : 0, 2, ", ") == 0 || (at > 0 && call[at - 1] == '(') ||
                             (at > 0 && call[at - 1] == ' ' && call.find_first_of(" =(") == at - 1);
         const bool after = end == call.size() || call[end] == ',' || call[end] == ')';
-        if (!before || !after) continue;
-        call.replace(at, name.size(), literal);
-        gone[i] = true;
+        if (before && after) passes[name].push_back({i, j, literal});
+    }
+    // Only a slot named nowhere else: each value it holds is read by its call alone.
+    std::vector<bool> gone(m_out.size());
+    for (const auto& [name, list] : passes) {
+        if (uses[name] != 2 * list.size()) continue;
+        for (const Pass& pass : list) {
+            std::string& call = m_out[pass.call].text;
+            call.replace(find(call, name, 0), name.size(), pass.literal);
+            gone[pass.store] = true;
+        }
     }
     size_t kept = 0;
     for (size_t i = 0; i < m_out.size(); ++i) {
@@ -1363,7 +1378,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::LdFrame: Push(ReadFrame(S16(ops, 0), sem.type)); return;
     case Op::StFrame: {
         const int32_t offset = S16(ops, 0);
-        const Expr value = StoredValue(FrameName(offset), sem.type, Pop());
+        Expr value = StoredValue(FrameName(offset), sem.type, Pop());
+        // A 0 stored as a String unconverted is a null string pointer: vbNullString (the
+        // value of an omitted Optional String), which a "" constant is not.
+        if (sem.type == VT::String && value.text == "0" && !value.isRef && !value.unknown &&
+            (value.type == VT::Long || value.type == VT::Integer))
+            value = Atom("vbNullString", VT::String);
         const bool set = !sem.text.empty();
         if (value.elementRef && !set) {
             // An element's reference the code reads back from the slot (passes ByRef).

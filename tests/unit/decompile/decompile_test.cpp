@@ -1416,17 +1416,21 @@ TEST(Decompile, LiteralsPassedByReference) {
     const std::vector<Case> cases = {
         {"a number", Cat({LitI4(5), StR4(-0x88), RefOf(-0x88), callWith(1)}), {"@ 5"}},
         {"a string", Cat({LitStr(0), stStrCopy, RefOf(-0x88), callWith(1)}), {"@ \"ab\""}},
+        {"one slot for two calls",
+         Cat({LitI4(5), StR4(-0x88), RefOf(-0x88), callWith(1), LitI4(6), StR4(-0x88), RefOf(-0x88), callWith(1)}),
+         {"@ 5", "@ 6"}},
         {"two, stored last to first",
          Cat({LitI4(7), StR4(-0x8C), LitI4(5), StR4(-0x88), RefOf(-0x8C), RefOf(-0x88), callWith(2)}), {"@ 5, 7"}},
-        // What must stay: a slot read again, given twice, read in an expression, or a null
-        // string (a 0 stored as a String) that is no literal of its type.
+        // A 0 stored as a String is a null string pointer.
+        {"a null string", Cat({LitI4(0), stStrCopy, RefOf(-0x88), callWith(1)}), {"@ vbNullString"}},
+        // What must stay: a slot read again, given twice, read in an expression, or given
+        // strings joined.
         {"read again", Cat({LitI4(5), StR4(-0x88), RefOf(-0x88), callWith(1), LdRf(-0x88), StR4(-0x8C)}),
          {"var_88 = 5", "@ var_88", "var_8C = var_88"}},
         {"given twice", Cat({LitI4(5), StR4(-0x88), LitI4(6), StR4(-0x88), RefOf(-0x88), callWith(1)}),
          {"var_88 = 5", "var_88 = 6", "@ var_88"}},
         {"in an expression", Cat({LitI4(5), StR4(-0x88), LdRf(-0x88), LitI4(1), kAdd, StR4(-0x8C)}),
          {"var_88 = 5", "var_8C = var_88 + 1"}},
-        {"a null string", Cat({LitI4(0), stStrCopy, RefOf(-0x88), callWith(1)}), {"var_88 = 0", "@ var_88"}},
         {"strings joined", Cat({LitStr(0), LitStr(0), {0x2A}, stStrCopy, RefOf(-0x88), callWith(1)}),
          {"var_88 = \"ab\" & \"ab\"", "@ var_88"}},
     };
