@@ -53,9 +53,16 @@ constexpr size_t kClassIdSize = 16;  // an interface's or class's identifier
 constexpr std::string_view kNewPrefix = "New ";
 constexpr std::string_view kMoveOut = "FLdZeroAd";  // pushes a frame slot's value and empties the slot
 constexpr uint32_t kFormInstanceAt = 8;  // in a form's object data: the instance its name stands for
+// In a module's object data: its first variable, the address other objects' pool entries
+// hold for it (pc-myauttoexe: Helper's variables at +0, +2, +4 and +6 are the globals the
+// forms set at its lpObjectData + 8, + 10, + 12 and + 14).
+constexpr uint32_t kModuleVariablesAt = 8;
 // Slots and records read for the table of the program's own objects' members; a real
 // program's objects hold a few thousand procedures.
 constexpr uint64_t kMaxInterfaceReads = uint64_t{1} << 20;
+// P-code bytes the first pass for Booleans replays for a whole program: the most the
+// listing decodes, each procedure once (the corpus's largest program holds under 1 MiB).
+constexpr uint64_t kMaxBooleanPassCode = uint64_t{16} << 20;
 
 // The Open statement's mode by its number.
 std::string_view FileModeName(unsigned mode) {
@@ -158,10 +165,15 @@ public:
     // its With blocks), which the return frees: a value set there is a statement of its own,
     // not one of the compiler's temporaries to read back in place.
     void SetDeclaredObjects(std::set<int32_t> slots) { m_declaredObjects = std::move(slots); }
+    // A module's procedure: its variables lie in the module's object data (lpObjectData).
+    void SetModuleData(uint32_t va) { m_moduleData = va; }
 
     std::vector<Stmt> Run();
 
     const std::map<int32_t, VT>& LocalTypes() const { return m_localTypes; }
+    // The locals a whole array is stored to, with the type of its elements where the code
+    // tells it (Unknown otherwise).
+    const std::map<int32_t, VT>& ArrayLocals() const { return m_arrayLocals; }
     int32_t HighestArgument() const { return m_highestArg; }
     // Whether the code marks where each source line starts.
     bool HasLines() const { return m_hasLines; }
@@ -449,7 +461,7 @@ private:
     }
     void JoinCaseLists();
     static bool IsVariable(const Expr& e);
-    VariableUses::Key KeyOf(const std::string& name) const { return {m_record.constantsVa, name}; }
+    VariableUses::Key KeyOf(const std::string& name) const;
     Expr StoredValue(const std::string& target, VT type, Expr value);
     void NoteOperands(const OpSemantics& sem, Expr& left, Expr& right);
     void NoteCondition(const Expr& condition);
@@ -458,6 +470,7 @@ private:
         if (IsVariable(variable)) m_uses.asInteger.insert(KeyOf(variable.text));
     }
     void ResolveTruths();
+    void InlineByRefLiterals();
     bool CloseWith(int32_t slot);
     bool CloseWithVariable(int32_t slot);
     bool BlockIsClosed(size_t start, size_t end) const;
@@ -515,6 +528,7 @@ private:
     ProcRecord m_record;
     ExpansionContext m_context;
     const DecompileObject::ProjectObject* m_self = nullptr;
+    uint32_t m_moduleData = 0;
 
     std::vector<Expr> m_stack;
     std::map<int32_t, Pending> m_pending;
@@ -534,6 +548,8 @@ private:
     };
     std::optional<StringStore> m_lastStringStore;
     std::map<int32_t, VT> m_localTypes;
+    std::map<int32_t, VT> m_arrayLocals;
+    std::pair<std::string, VT> m_variantArray;  // the last array taken from a Variant, and its elements' type
     int32_t m_highestArg = 0;
     std::map<int32_t, size_t> m_withStart;  // slots of kept objects: the statement after their store
     std::set<int32_t> m_declaredObjects;
@@ -626,8 +642,25 @@ bool Replay::IsVariable(const Expr& e) {
 // another number or compares it with one. In the event procedures the corpus check
 // matches, that writes 23 literals True or False, each as the sources do, and no Integer's;
 // 11 the sources write True or False stay numbers (variables only other modules test, or
-// that the code only compares with -1).
+// that the code only compares with -1). A variable the code only ever gives -1 and 0 and
+// compares with them, -1 among them, is a Boolean too: in the corpus's sources 121 16-bit
+// variables are so used, 120 of them Booleans (the flag a form sets and a module compares
+// with True).
 constexpr char kTruthOpen = '\x01', kTruthClose = '\x02';
+
+// The elements' type of an array by its Variant type (vbArray + the elements' VarType), or
+// Unknown.
+ValueType ArrayElementType(uint16_t varType) {
+    constexpr uint16_t kArray = 0x2000;
+    static constexpr std::pair<uint16_t, ValueType> kTypes[] = {
+        {2, ValueType::Integer}, {3, ValueType::Long},    {4, ValueType::Single},   {5, ValueType::Double},
+        {6, ValueType::Currency}, {7, ValueType::Date},   {8, ValueType::String},   {9, ValueType::Object},
+        {11, ValueType::Boolean}, {12, ValueType::Variant}, {17, ValueType::Byte}};
+    if ((varType & ~uint16_t{0x0FFF}) != kArray) return ValueType::Unknown;
+    for (const auto& [code, type] : kTypes)
+        if (code == (varType & 0x0FFF)) return type;
+    return ValueType::Unknown;
+}
 
 bool IsTruthLiteral(const Expr& e) {
     return e.type == ValueType::Integer && !e.isRef && !e.unknown && (e.text == "-1" || e.text == "0");
@@ -645,6 +678,7 @@ bool IsNumber(const Expr& e) {
 Expr Replay::StoredValue(const std::string& target, VT type, Expr value) {
     if (type != VT::Integer || !IsVariable(Atom(target))) return value;
     if (IsTruthLiteral(value)) {
+        if (value.text == "-1") m_uses.withTrue.insert(KeyOf(target));
         m_truths.emplace_back(target, value.text == "-1");
         value.text = std::string(1, kTruthOpen) + std::to_string(m_truths.size() - 1) + kTruthClose;
         value.prec = kPrecAtom;
@@ -652,6 +686,8 @@ Expr Replay::StoredValue(const std::string& target, VT type, Expr value) {
         m_uses.asBoolean.insert(KeyOf(target));
     } else if (IsNumber(value)) {
         m_uses.asInteger.insert(KeyOf(target));
+    } else {
+        m_uses.givenOther.insert(KeyOf(target));
     }
     return value;
 }
@@ -669,6 +705,8 @@ void Replay::NoteOperands(const OpSemantics& sem, Expr& left, Expr& right) {
     const auto note = [&](const Expr& variable, Expr& other) {
         if (!IsVariable(variable) || variable.type != VT::Integer) return;
         if (sem.prec == kPrecCompare && IsTruthLiteral(other)) {
+            m_uses.comparedWithTruth.insert(KeyOf(variable.text));
+            if (other.text == "-1") m_uses.withTrue.insert(KeyOf(variable.text));
             m_truths.emplace_back(variable.text, other.text == "-1");
             other.text = std::string(1, kTruthOpen) + std::to_string(m_truths.size() - 1) + kTruthClose;
             other.prec = kPrecAtom;
@@ -693,13 +731,39 @@ void Replay::NoteCondition(const Expr& condition) {
     }
 }
 
+// A global by the address its pool entry holds (the same in every object's code, whose
+// pools differ); anything else by this code's pool, which is its object's.
+VariableUses::Key Replay::KeyOf(const std::string& name) const {
+    constexpr std::string_view kGlobal = "gvar_";
+    constexpr size_t kDigits = 4;
+    uint16_t index = 0;
+    uint32_t va = 0;
+    if (name.starts_with(kGlobal) && name.size() >= kGlobal.size() + kDigits &&
+        std::from_chars(name.data() + kGlobal.size(), name.data() + kGlobal.size() + kDigits, index, 16).ptr ==
+            name.data() + kGlobal.size() + kDigits &&
+        PoolEntry(index, va) && va != 0)
+        return {va, name.substr(kGlobal.size() + kDigits)};
+    // A module's own variable is a global all the same: other objects' pools point to it.
+    constexpr std::string_view kModule = "mvar_";
+    const char* end = name.data() + name.size();
+    uint32_t offset = 0;
+    const auto [past, error] = std::from_chars(name.data() + std::min(name.size(), kModule.size()), end, offset, 16);
+    if (m_moduleData != 0 && name.starts_with(kModule) && error == std::errc() &&
+        uint64_t{m_moduleData} + kModuleVariablesAt + offset <= UINT32_MAX)
+        return {m_moduleData + kModuleVariablesAt + offset, std::string(past, end)};
+    return {m_record.constantsVa, name};
+}
+
 // Writes the markers of the literals given to or compared with variables: True and False
-// for a Boolean, the number otherwise. A local is judged by its procedure; a module
-// variable by every procedure of the list when a first pass has looked at them.
+// for a Boolean, the number otherwise. A local is judged by its procedure; a module or
+// global variable by every procedure of the program when a first pass has looked at them.
 void Replay::ResolveTruths() {
     if (m_object.uses)
-        for (const auto& [set, into] : {std::pair{&m_uses.asBoolean, &m_object.uses->asBoolean},
-                                        std::pair{&m_uses.asInteger, &m_object.uses->asInteger}})
+        for (const auto& [set, into] :
+             {std::pair{&m_uses.asBoolean, &m_object.uses->asBoolean}, std::pair{&m_uses.asInteger, &m_object.uses->asInteger},
+              std::pair{&m_uses.comparedWithTruth, &m_object.uses->comparedWithTruth},
+              std::pair{&m_uses.withTrue, &m_object.uses->withTrue},
+              std::pair{&m_uses.givenOther, &m_object.uses->givenOther}})
             for (const VariableUses::Key& key : *set)
                 if (!key.second.starts_with("var_")) into->insert(key);
     if (m_truths.empty()) return;
@@ -707,8 +771,11 @@ void Replay::ResolveTruths() {
     texts.reserve(m_truths.size());
     for (const auto& [name, isTrue] : m_truths) {
         const VariableUses::Key key = KeyOf(name);
-        const bool boolean = !m_uses.asInteger.count(key) &&
-                             (m_uses.asBoolean.count(key) || (!name.starts_with("var_") && m_object.booleans.count(key)));
+        // A module or global variable's other uses may be anywhere in the program.
+        const bool boolean = name.starts_with("var_")
+                                 ? m_uses.Boolean(key)
+                                 : !m_uses.asInteger.count(key) &&
+                                       (m_uses.asBoolean.count(key) || m_object.project->booleans.count(key));
         texts.emplace_back(boolean ? (isTrue ? "True" : "False") : (isTrue ? "-1" : "0"));
     }
     for (Stmt& st : m_out) {
@@ -731,6 +798,98 @@ void Replay::ResolveTruths() {
 }
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+// A literal passed to a ByRef parameter is stored in a frame slot first, whose reference
+// the call takes (LitStr; FStStrCopy var_A4; FLdRfVar var_A4; ... call): where the slot is
+// written only there, by a literal of its type, and read only as an argument of the next
+// call (a statement or a test), the call takes the literal as the source writes it
+// ("proc_X a, 0"). A local the source reads again is read elsewhere, and stays.
+void Replay::InlineByRefLiterals() {
+    const auto isIdent = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    const auto isLiteral = [](std::string_view text, VT type) {
+        if (type == VT::String) {  // one literal, its quotes doubled inside
+            if (text == "vbNullString") return true;
+            if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+            text = text.substr(1, text.size() - 2);
+            for (size_t q = text.find('"'); q != std::string_view::npos; q = text.find('"', q + 2))
+                if (q + 1 == text.size() || text[q + 1] != '"') return false;
+            return true;
+        }
+        if (text.starts_with('-')) text.remove_prefix(1);
+        return type != VT::Variant && type != VT::Object && !text.empty() && text.size() <= 24 &&
+               std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    };
+    // Where name stands as a whole word in text, from `from` on.
+    const auto find = [&isIdent](const std::string& text, const std::string& name, size_t from) {
+        for (size_t at = text.find(name, from); at != std::string::npos; at = text.find(name, at + 1)) {
+            const size_t end = at + name.size();
+            if ((at == 0 || !(isIdent(text[at - 1]) || text[at - 1] == '.')) &&
+                (end == text.size() || !isIdent(text[end])))
+                return at;
+        }
+        return std::string::npos;
+    };
+    if (m_out.size() > m_foldWork) return;
+    m_foldWork -= m_out.size();
+    std::map<std::string, size_t> uses;  // local name: statements naming it
+    for (const Stmt& st : m_out)
+        for (size_t at = st.text.find("var_"); at != std::string::npos; at = st.text.find("var_", at + 1)) {
+            if (at > 0 && (isIdent(st.text[at - 1]) || st.text[at - 1] == '.')) continue;
+            size_t end = at + 4;
+            while (end < st.text.size() && isIdent(st.text[end])) ++end;
+            ++uses[st.text.substr(at, end - at)];
+        }
+    // Each store of such a literal with the call after it; a slot the compiler reuses for
+    // several calls has several.
+    struct Pass {
+        size_t store, call;
+        std::string literal;
+    };
+    std::map<std::string, std::vector<Pass>> passes;
+    for (size_t i = 0; i < m_out.size(); ++i) {
+        const Stmt& store = m_out[i];
+        const size_t eq = store.text.find(" = ");
+        if (store.kind != Stmt::Kind::Text || !store.text.starts_with("var_") || eq == std::string::npos) continue;
+        const std::string name = store.text.substr(0, eq);
+        const std::string literal = store.text.substr(eq + 3);
+        uint32_t slot = 0;
+        if (std::from_chars(name.data() + 4, name.data() + name.size(), slot, 16).ptr != name.data() + name.size() ||
+            slot > 0x8000)
+            continue;
+        const auto type = m_localTypes.find(-static_cast<int32_t>(slot));
+        if (type == m_localTypes.end() || !isLiteral(literal, type->second)) continue;
+        // The call follows the stores of its other literals.
+        size_t j = i + 1;
+        while (j < m_out.size() && m_out[j].kind == Stmt::Kind::Text && m_out[j].text.starts_with("var_") &&
+               find(m_out[j].text, name, 0) == std::string::npos && m_out[j].text.find(" = ") != std::string::npos)
+            ++j;
+        if (j == m_out.size() || (m_out[j].kind != Stmt::Kind::Text && m_out[j].kind != Stmt::Kind::CondJump)) continue;
+        const std::string& call = m_out[j].text;
+        const size_t at = find(call, name, 0);
+        if (at == std::string::npos || find(call, name, at + 1) != std::string::npos) continue;
+        const size_t end = at + name.size();
+        const bool before = call.compare(at >= 2 ? at - 2 : 0, 2, ", ") == 0 || (at > 0 && call[at - 1] == '(') ||
+                            (at > 0 && call[at - 1] == ' ' && call.find_first_of(" =(") == at - 1);
+        const bool after = end == call.size() || call[end] == ',' || call[end] == ')';
+        if (before && after) passes[name].push_back({i, j, literal});
+    }
+    // Only a slot named nowhere else: each value it holds is read by its call alone.
+    std::vector<bool> gone(m_out.size());
+    for (const auto& [name, list] : passes) {
+        if (uses[name] != 2 * list.size()) continue;
+        for (const Pass& pass : list) {
+            std::string& call = m_out[pass.call].text;
+            call.replace(find(call, name, 0), name.size(), pass.literal);
+            gone[pass.store] = true;
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < m_out.size(); ++i) {
+        if (gone[i]) continue;
+        if (kept != i) m_out[kept] = std::move(m_out[i]);
+        ++kept;
+    }
+    m_out.resize(kept);
+}
 
 // Writes `object.` as `.` outside string literals.
 std::string WithoutObject(const std::string& text, const std::string& object) {
@@ -1324,6 +1483,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         // A Variant passed by value takes its 16 bytes; a Double its 8.
         if (ins.d.row->mnemonic == "PopAdLdVar") e.bytes = kVariantBytes;
         if (ins.d.row->mnemonic == "PopFPR8") e.bytes = 8;
+        if (ins.d.row->mnemonic == "StAryVar") m_variantArray = {e.text, ArrayElementType(U16(ops, 0))};
         e.isRef = false;
         Push(std::move(e));
         return;
@@ -1389,7 +1549,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     case Op::StFrame: {
         const int32_t offset = S16(ops, 0);
-        const Expr value = StoredValue(FrameName(offset), sem.type, Pop());
+        Expr value = StoredValue(FrameName(offset), sem.type, Pop());
+        // A 0 stored as a String unconverted is a null string pointer: vbNullString (the
+        // value of an omitted Optional String), which a "" constant is not.
+        if (sem.type == VT::String && value.text == "0" && !value.isRef && !value.unknown &&
+            (value.type == VT::Long || value.type == VT::Integer))
+            value = Atom("vbNullString", VT::String);
         const bool set = !sem.text.empty();
         if (value.elementRef && !set) {
             // An element's reference the code reads back from the slot (passes ByRef).
@@ -1841,8 +2006,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         return;
     }
     case Op::AryAssign: {
+        // The target is an array, which the corpus's sources mostly write without "()" (34
+        // of 47 such stores; the P-code samples' alone 7 of 18): so it is written.
         const Expr target = Pop();
         const Expr value = Pop();
+        if (target.isRef && target.frameRef < 0 && IsVariable(Atom(target.text)))
+            m_arrayLocals[target.frameRef] = value.text == m_variantArray.first ? m_variantArray.second : VT::Unknown;
         Statement(target.text + " = " + value.text, target.unknown || value.unknown);
         return;
     }
@@ -2012,6 +2181,7 @@ std::vector<Stmt> Replay::Run() {
     if (budgetHit) Comment("' (instruction budget reached: the rest is not decompiled)");
     if (textCut) Comment(SourceCutNote(m_limits));
     ResolveTruths();
+    InlineByRefLiterals();
     JoinCaseLists();
     // Jumps to their labels.
     std::unordered_map<uint32_t, size_t> labelAt;
@@ -2559,6 +2729,15 @@ void AddHandlers(const CVBProgram& program, const ProcList& list, DecompileObjec
 
 std::string DecompiledProcName(uint32_t descriptorVa) { return "proc_" + Hex(descriptorVa, 8); }
 
+bool VariableUses::Boolean(const Key& key) const {
+    return !asInteger.count(key) &&
+           (asBoolean.count(key) || (comparedWithTruth.count(key) && withTrue.count(key) && !givenOther.count(key)));
+}
+
+namespace {
+void FindBooleans(const CVBProgram& program, const std::shared_ptr<ProjectObjectTable>& table);
+}  // namespace
+
 // The program's own classes, forms and user controls with their interfaces' members. One
 // budget for the whole table: a hostile file can make every object share one long method
 // table.
@@ -2598,6 +2777,7 @@ std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgra
         table->objects.push_back(std::move(o));
         table->byObjectIndex.emplace(i, table->objects.size() - 1);
     }
+    FindBooleans(program, table);
     return table;
 }
 
@@ -2661,6 +2841,7 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
 
     std::vector<std::string> lines;
     std::map<int32_t, ValueType> types;
+    std::map<int32_t, ValueType> arrays;
     int32_t firstParam = kMeOffset + kParamSlot;
     int32_t highestArg = 0;
     ProcedureKind kind;  // an event handler is a Sub
@@ -2684,6 +2865,8 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
         // A class has no controls but a method table all the same, which its calls go through.
         if (od && (CVBProgram::HasControls(od->fObjectType) || CVBProgram::HasOptionalInfo(od->fObjectType)))
             replay.SetObject(program.GetOptionalObjectInfo(program.GetObjectInfo(od)));
+        else if (const ObjectInfo* info = od ? program.GetObjectInfo(od) : nullptr)
+            replay.SetModuleData(info->lpObjectData);  // a module's
         if (kind.ReturnsValue()) replay.SetReturn(kind.returnSlot, name);
         const auto self = object.project->byObjectIndex.find(body->objectIndex);
         if (self != object.project->byObjectIndex.end()) replay.SetSelf(&object.project->objects[self->second]);
@@ -2700,6 +2883,7 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
         // Where the code marks lines, the structure wrote one-line Ifs as the source had them.
         if (!replay.HasLines()) FoldOneLineIf(lines);
         types = replay.LocalTypes();
+        arrays = replay.ArrayLocals();
         highestArg = replay.HighestArgument();
         if (kind.ReturnsValue()) {
             returnType = ReturnType(kind, replay.ReturnStoreType(), replay.ReturnStoresAreTruthValues());
@@ -2726,6 +2910,11 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
     std::string source = header + "\n";
     for (uint32_t local : LocalsIn(lines)) {
         const auto it = types.find(-static_cast<int32_t>(local));
+        const auto array = arrays.find(-static_cast<int32_t>(local));
+        if (array != arrays.end() && array->second != ValueType::Unknown) {
+            source += "  Dim var_" + Hex(local) + "() As " + std::string(TypeName(array->second)) + "\n";
+            continue;
+        }
         source += "  Dim var_" + Hex(local) + " As " +
                   std::string(TypeName(it == types.end() ? ValueType::Variant : it->second)) + "\n";
     }
@@ -2736,23 +2925,51 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
 
 namespace {
 
-// A first pass over the list's procedures finds the module variables they use as Booleans
-// only: a literal a procedure gives one may come before the test that tells, or in
-// another procedure.
-void FindBooleans(const CVBProgram& program, const ProcList& list, const DecompileLimits& limits,
-                  DecompileObject& object) {
+// The kinds of a list's procedures, found before any is replayed so that their calls read
+// them as their headers do.
+void FindKinds(const CVBProgram& program, const ProcList& list, const DecompileLimits& limits,
+               const DecompileObject& object) {
+    for (const ProcGroup& group : list.groups)
+        for (const ProcRecord& record : group)
+            if (record.index == -1 && record.body < program.m_procBodies.size()) {
+                const ProcBody& body = program.m_procBodies[record.body];
+                if (body.decoded) KindOf(program, object, body.objectIndex, body.descriptorVa, limits);
+            }
+}
+
+// A first pass over the procedures of every list finds the module and global variables
+// they use as Booleans only: a literal a procedure gives one may come before the test that
+// tells, in another procedure, or in another object's code (a form sets the flag a module
+// tests). Each procedure is replayed once for the program, within a budget of code bytes.
+void FindBooleans(const CVBProgram& program, const std::shared_ptr<ProjectObjectTable>& table) {
+    const DecompileLimits limits;
     VariableUses uses;
-    object.uses = &uses;
-    std::set<uint32_t> bodies;
-    for (size_t g = 0; g < list.groups.size(); ++g) {
-        const bool array = g < object.controlArray.size() && object.controlArray[g];
-        for (const ProcRecord& record : list.groups[g])
-            if (record.body == kNoProcBody || bodies.insert(record.body).second)
+    std::vector<bool> done(program.m_procBodies.size());
+    uint64_t budget = kMaxBooleanPassCode;
+    for (const ProcList& list : program.m_codeLists) {
+        if (budget == 0) break;
+        DecompileObject object = MakeDecompileObject(program, list, table);
+        FindKinds(program, list, limits, object);
+        object.uses = &uses;
+        for (size_t g = 0; g < list.groups.size() && budget > 0; ++g) {
+            const bool array = g < object.controlArray.size() && object.controlArray[g];
+            for (const ProcRecord& record : list.groups[g]) {
+                if (record.body >= done.size() || done[record.body]) continue;
+                done[record.body] = true;
+                const ProcBody& body = program.m_procBodies[record.body];
+                const uint64_t size = body.decoded ? program.ProcCode(body.descriptorVa).size : 0;
+                if (size > budget) {
+                    budget = 0;
+                    break;
+                }
+                budget -= size;
                 DecompileProcedure(program, record, object, array, limits);
+            }
+        }
     }
-    object.uses = nullptr;
-    for (const VariableUses::Key& key : uses.asBoolean)
-        if (!uses.asInteger.count(key)) object.booleans.insert(key);
+    for (const std::set<VariableUses::Key>* set : {&uses.asBoolean, &uses.comparedWithTruth})
+        for (const VariableUses::Key& key : *set)
+            if (uses.Boolean(key)) table->booleans.insert(key);
 }
 
 }  // namespace
@@ -2762,15 +2979,7 @@ std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const 
                                                std::shared_ptr<const ProjectObjectTable> project) {
     std::vector<DecompiledProcedure> out;
     DecompileObject object = MakeDecompileObject(program, list, std::move(project));
-    // The kinds of the list's procedures first, so that their calls read them as their
-    // headers do.
-    for (const ProcGroup& group : list.groups)
-        for (const ProcRecord& record : group)
-            if (record.index == -1 && record.body < program.m_procBodies.size()) {
-                const ProcBody& body = program.m_procBodies[record.body];
-                if (body.decoded) KindOf(program, object, body.objectIndex, body.descriptorVa, limits);
-            }
-    FindBooleans(program, list, limits, object);
+    FindKinds(program, list, limits, object);
     std::unordered_map<uint32_t, size_t> byBody;  // a called procedure's first record
     for (size_t g = 0; g < list.groups.size(); ++g) {
         const bool array = g < object.controlArray.size() && object.controlArray[g];

@@ -33,13 +33,21 @@ struct DecompileLimits {
     size_t maxKindWork = size_t{1} << 18;
 };
 
-// How the procedures of a list use their variables, where that tells a Boolean from an
-// Integer (both are 16-bit and stored alike): each variable by the constant pool of the
-// code that names it and its decompiled name ("mvar_48", "gvar_0002.field_28").
+// How the procedures of a program use their variables, where that tells a Boolean from an
+// Integer (both are 16-bit and stored alike): an object's own variable by the constant pool
+// of its code and its decompiled name ("mvar_48"); a global, which every object reaches
+// through an entry of its own pool, by its address and what follows its name ("" for
+// "gvar_000B", ".field_28" for "gvar_0002.field_28").
 struct VariableUses {
     using Key = std::pair<uint32_t, std::string>;
     std::set<Key> asBoolean;  // tested as a condition as it is, or given a comparison's result
     std::set<Key> asInteger;  // counted with, or given or compared with another number
+    std::set<Key> comparedWithTruth;  // compared with -1 or 0
+    std::set<Key> withTrue;           // given or compared with -1
+    std::set<Key> givenOther;         // given a value other than -1, 0, a number or a truth value
+    // Whether the uses prove key a Boolean: tested or given a truth value, or only ever
+    // given -1 and 0 and compared with them, -1 among them; never counted with.
+    bool Boolean(const Key& key) const;
 };
 
 struct ProjectObjectTable;
@@ -64,10 +72,8 @@ struct DecompileObject {
     std::vector<bool> controlArray;
     // The names of the object's control arrays.
     std::set<std::string, std::less<>> arrayNames;
-    // The module variables the list's procedures use as Booleans and never as numbers: a
-    // literal -1 or 0 they are given or compared with is True or False.
-    std::set<VariableUses::Key> booleans;
-    // Where a first pass over the list gathers those uses; null when decompiling.
+    // Where a first pass over the program gathers the uses of its variables; null when
+    // decompiling.
     VariableUses* uses = nullptr;
     // The program's own classes, forms and user controls: code reaches their public
     // procedures through their own interfaces, whose identifiers the constant pools point to.
@@ -101,7 +107,8 @@ struct DecompileObject {
 };
 
 // The program's own objects, found once for all its lists: the table reads every object's
-// method records, within one budget.
+// method records, within one budget, then replays the procedures of every list once for
+// the Booleans, within another.
 struct ProjectObjectTable {
     std::vector<DecompileObject::ProjectObject> objects;
     // Entries of objects by object index: a procedure's calls through Me reach its own
@@ -109,6 +116,11 @@ struct ProjectObjectTable {
     std::map<uint32_t, size_t> byObjectIndex;
     // The decoded forms by their object's name as the program holds it.
     std::map<std::string, const ControlList*, std::less<>> forms;
+    // The module and global variables the program's procedures use as Booleans and never as
+    // numbers: a literal -1 or 0 they are given or compared with is True or False. Found by
+    // a first pass over every list, since a form may set a module's variable that only
+    // another object's code tests.
+    std::set<VariableUses::Key> booleans;
 };
 std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgram& program);
 

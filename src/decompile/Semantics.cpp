@@ -490,6 +490,7 @@ constexpr Row kRows[] = {
     {"LateMemCall", S(Op::LateCall)},
     {"VarLateMemLdVar", S(Op::VarLateGet, {}, kPrecAtom, VT::Variant)},
     {"VarLateMemLdRfVar", S(Op::VarLateGet, {}, kPrecAtom, VT::Variant)},
+    {"StAryMove", S(Op::AryAssign)},  // from a temporary array (a function's result), which it frees
     {"StAryCopy", S(Op::AryAssign)},
     {"OpenFile", S(Op::OpenFile)},
     {"GetRec3", S(Op::FileRecord, "Get")},

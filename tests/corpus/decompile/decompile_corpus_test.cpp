@@ -50,7 +50,7 @@ constexpr std::string_view kPlaceholder = "#";
 const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.79},   // 32 of 40
     {"pc-floppyforensics", 0.63}, // 182 of 287: its author writes KeyCode's Case labels as numbers
-    {"pc-myauttoexe", 0.53},      // 346 of 642
+    {"pc-myauttoexe", 0.54},      // 353 of 642
     {"pc-simpleftp", 0.70},       // 237 of 335, with the corpus's common controls
 };
 

@@ -1327,14 +1327,15 @@ TEST(Decompile, BooleanVariablesTakeTrueAndFalse) {
          {"  var_8 = 0", "  If var_8 Then", "    var_C = var_8 = 2", "  End If"}},
         {"never tested", Cat({litI2(-1), stI2(-8), LdRf(-8), StR4(-12), kExit}), {"  var_8 = -1", "  var_C = var_8"}},
     });
-    // A module variable one handler gives True and another tests: the list's other
-    // procedures tell; a local of another procedure does not.
+    // A module variable one handler gives True and another tests: the program's other
+    // procedures tell, also to one procedure decompiled alone; a local of another procedure
+    // does not.
     Decompiled d;
     d.otherHandlers = {{"GotFocus", Cat({me, {0x89, 0x34, 0x00}, Jump(0x1C, 7), ldI2(-8), Jump(0x1C, 13), kExit})}};
     d.Run(Cat({litI2(-1), me, {0x8E, 0x34, 0x00}, litI2(-1), stI2(-8), kExit}));
     ASSERT_EQ(d.listSources.size(), 2u);
     EXPECT_NE(d.listSources[0].find("  mvar_34 = True\n  var_8 = -1\n"), std::string::npos) << d.listSources[0];
-    EXPECT_NE(d.source.find("  mvar_34 = -1\n"), std::string::npos) << d.source;
+    EXPECT_NE(d.source.find("  mvar_34 = True\n"), std::string::npos) << d.source;
 }
 
 // Elements of Variant arrays (indices pushed before the array), of arrays of records (the
@@ -1703,5 +1704,136 @@ TEST(Decompile, InputReadsFromAFileNumber) {
     EXPECT_EQ(d.body, (std::vector<std::string>{"  var_8 = Input(var_C, #var_10)"})) << d.source;
 }
 
+
+// A module's variables are globals: a literal another object gives one through its pool is
+// True or False when any object's code tests it, and a module variable is known by its
+// address, so that another object's variable at the same offset stays a number.
+TEST(Decompile, BooleanGlobalsAcrossObjects) {
+    MethodSources m;
+    const uint32_t module = m.vb.AddObject("Module1", kModuleType);
+    const uint32_t data = m.vb.AddBytes(Bytes(16, 0));
+    m.vb.Put32(m.vb.ObjectInfoVa(module) + 0x1C, data);  // lpObjectData
+    const Bytes ldMember4 = {0x93, 0x08, 0x00, 0x04, 0x00};  // FMemLdI2 [[STACK_0008]+0004]
+    // If mvar_4 Then var_88 = 1                              0 5 8 13 16
+    const uint32_t test = m.Add(module, Cat({ldMember4, Jump(0x1C, 16), LitI4(1), StR4(-0x88), kExit}));
+    m.vb.SetMethods(module, {test}, {});
+    const uint32_t other = m.vb.AddObject("Module2", kModuleType);
+    // ImpAdStI2 through pool entries 0 (Module1's variable at +4) and 1 (at +6, never tested).
+    const uint32_t sets = m.Add(other, Cat({{0xF4, 0xFF, 0x7A, 0, 0}, {0xF4, 0x00, 0x7A, 1, 0}, kExit}));
+    m.vb.SetConstants(other, {data + 8 + 4, data + 8 + 6, 0});
+    m.vb.SetMethods(other, {sets}, {});
+    // A class's own variable at the same offset 4, given -1: another object's, not tested.
+    const uint32_t cls = m.vb.AddObject("Class1", kClassType);
+    const uint32_t own = m.Add(cls, Cat({{0xF4, 0xFF, 0x21, 0x8E, 0x04, 0x00}, kExit}));  // FLdPrThis; MemStI2
+    m.vb.SetMethods(cls, {own}, {});
+    m.Run();
+    EXPECT_NE(m.Source(test).find("\n  If mvar_4 Then\n"), std::string::npos) << m.Source(test);
+    EXPECT_NE(m.Source(sets).find("\n  gvar_0000 = True\n  gvar_0001 = 0\n"), std::string::npos) << m.Source(sets);
+    EXPECT_NE(m.Source(own).find("\n  mvar_4 = -1\n"), std::string::npos) << m.Source(own);
+}
+
+// A literal passed to a ByRef parameter goes through a frame slot the call takes by
+// reference: written once by the literal and read only by the call, the slot is the literal.
+TEST(Decompile, LiteralsPassedByReference) {
+    const Bytes stStrCopy = {0x43, 0x78, 0xFF};  // FStStrCopy var_88
+    const auto callWith = [](uint8_t args) { return Bytes{0x0A, 1, 0, uint8_t(4 * args), 0}; };  // ImpAdCallFPR4
+    struct Case {
+        std::string name;
+        Bytes code;
+        std::vector<std::string> expected;  // the caller's statements
+    };
+    const std::vector<Case> cases = {
+        {"a number", Cat({LitI4(5), StR4(-0x88), RefOf(-0x88), callWith(1)}), {"@ 5"}},
+        {"a string", Cat({LitStr(0), stStrCopy, RefOf(-0x88), callWith(1)}), {"@ \"ab\""}},
+        {"one slot for two calls",
+         Cat({LitI4(5), StR4(-0x88), RefOf(-0x88), callWith(1), LitI4(6), StR4(-0x88), RefOf(-0x88), callWith(1)}),
+         {"@ 5", "@ 6"}},
+        {"two, stored last to first",
+         Cat({LitI4(7), StR4(-0x8C), LitI4(5), StR4(-0x88), RefOf(-0x8C), RefOf(-0x88), callWith(2)}), {"@ 5, 7"}},
+        // A 0 stored as a String is a null string pointer.
+        {"a null string", Cat({LitI4(0), stStrCopy, RefOf(-0x88), callWith(1)}), {"@ vbNullString"}},
+        // What must stay: a slot read again, given twice, read in an expression, or given
+        // strings joined.
+        {"read again", Cat({LitI4(5), StR4(-0x88), RefOf(-0x88), callWith(1), LdRf(-0x88), StR4(-0x8C)}),
+         {"var_88 = 5", "@ var_88", "var_8C = var_88"}},
+        {"given twice", Cat({LitI4(5), StR4(-0x88), LitI4(6), StR4(-0x88), RefOf(-0x88), callWith(1)}),
+         {"var_88 = 5", "var_88 = 6", "@ var_88"}},
+        {"in an expression", Cat({LitI4(5), StR4(-0x88), LdRf(-0x88), LitI4(1), kAdd, StR4(-0x8C)}),
+         {"var_88 = 5", "var_8C = var_88 + 1"}},
+        {"strings joined", Cat({LitStr(0), LitStr(0), {0x2A}, stStrCopy, RefOf(-0x88), callWith(1)}),
+         {"var_88 = \"ab\" & \"ab\"", "@ var_88"}},
+    };
+    for (const Case& c : cases) {
+        MethodSources m;
+        const uint32_t module = m.vb.AddObject("Module1", kModuleType);
+        const uint32_t sub = m.Add(module, {0x13});
+        const uint32_t caller = m.Add(module, Cat({c.code, kExit}));
+        m.vb.SetConstants(module, {m.vb.AddBstr(U16("ab")), m.vb.AddProcRefStub(sub), 0});
+        m.vb.SetMethods(module, {sub, caller}, {});
+        m.Run();
+        std::string expected = "Private Sub " + DecompiledProcName(caller) + "()\n";
+        for (std::string line : c.expected) {
+            if (line.starts_with("@")) line.replace(0, 1, DecompiledProcName(sub));
+            expected += "  " + line + "\n";
+        }
+        std::string source = m.Source(caller);
+        // Dim lines are checked where they matter.
+        for (size_t at = source.find("  Dim "); at != std::string::npos; at = source.find("  Dim "))
+            source.erase(at, source.find('\n', at) + 1 - at);
+        EXPECT_EQ(source, expected + "End Sub") << c.name;
+    }
+}
+
+// A whole array stored to a local: written "var_88 = ..." as most sources write it, and
+// declared as an array where the code tells its elements' type (a Variant's array, taken
+// with its VarType).
+TEST(Decompile, WholeArraysAsTargets) {
+    const auto fromVariant = [](uint8_t elements) {  // StAryVar; PopTmpLdAdStr; StAryCopy
+        return Cat({RefOf(-0xA8), {0xFF, 0x36, elements, 0x20}, {0x59, 0x58, 0xFF}, RefOf(-0x88), {0xFF, 0x02}});
+    };
+    struct Case {
+        Bytes code;
+        std::string statement, dim;
+    };
+    const std::vector<Case> cases = {
+        {fromVariant(0x08), "var_88 = var_A8", "Dim var_88() As String"},
+        {fromVariant(0x0C), "var_88 = var_A8", "Dim var_88() As Variant"},
+        {fromVariant(0x11), "var_88 = var_A8", "Dim var_88() As Byte"},
+        // Moved from a temporary (StAryMove): the elements' type is not told, nor the array.
+        {Cat({RefOf(-0x8C), RefOf(-0x88), {0xFF, 0x01}}), "var_88 = var_8C", "Dim var_88 As Variant"},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}));
+        EXPECT_EQ(d.body, std::vector<std::string>{"  " + c.statement}) << d.source;
+        EXPECT_NE(d.source.find("\n  " + c.dim + "\n"), std::string::npos) << d.source;
+    }
+}
+
+// A 16-bit variable only ever given -1 and 0 and compared with them, -1 among them, is a
+// Boolean though no code tests it as it is (If flag = True); one also given another value,
+// or never -1, stays a number.
+TEST(Decompile, FlagsComparedWithTrue) {
+    const auto litI2 = [](int8_t v) { return Bytes{0xF4, uint8_t(v)}; };  // LitI2_Byte
+    const auto stI2 = [](int16_t offset) { return Slot(0x70, offset); };  // FStI2
+    const auto ldI2 = [](int16_t offset) { return Slot(0x6B, offset); };  // FLdI2
+    const Bytes eqI2 = {0xC6};
+    // Given first, then var_C = 2 and: If var_8 = literal Then var_C = 1 (from the end of
+    // given: 0 5 8 11 13 14 17 22 25).
+    const auto compared = [&](const Bytes& given, int8_t literal) {
+        return Cat({given, LitI4(2), StR4(-12), ldI2(-8), litI2(literal), eqI2,
+                    Jump(0x1C, uint16_t(given.size() + 25)), LitI4(1), StR4(-12), kExit});
+    };
+    ExpectBodies({
+        {"given False, compared with True", compared(Cat({litI2(0), stI2(-8)}), -1),
+         {"  var_8 = False", "  var_C = 2", "  If var_8 = True Then", "    var_C = 1", "  End If"}},
+        {"given True, compared with False", compared(Cat({litI2(-1), stI2(-8)}), 0),
+         {"  var_8 = True", "  var_C = 2", "  If var_8 = False Then", "    var_C = 1", "  End If"}},
+        {"also given another value", compared(Cat({litI2(0), stI2(-8), ldI2(-16), stI2(-8)}), -1),
+         {"  var_8 = 0", "  var_8 = var_10", "  var_C = 2", "  If var_8 = -1 Then", "    var_C = 1", "  End If"}},
+        {"never -1", compared(Cat({litI2(0), stI2(-8)}), 0),
+         {"  var_8 = 0", "  var_C = 2", "  If var_8 = 0 Then", "    var_C = 1", "  End If"}},
+    });
+}
 }  // namespace
 }  // namespace qm::test
