@@ -736,6 +736,14 @@ Toggle Status Bar</translation>
         <source>就绪</source>
         <translation>Ready</translation>
     </message>
+    <message>
+        <source>导出工程文件及代码(&amp;W)</source>
+        <translation>Export Project &amp;with Code</translation>
+    </message>
+    <message>
+        <source>导出工程文件，每个窗体文件附上反编译的代码</source>
+        <translation>Export the project files, each form file with its decompiled code</translation>
+    </message>
 </context>
 <context>
     <name>qm::ExportCommands</name>

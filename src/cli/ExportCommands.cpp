@@ -1,7 +1,6 @@
 #include <filesystem>
 #include <ostream>
 
-#include "analysis/FormCode.h"
 #include "cli/Cli.h"
 #include "cli/Output.h"
 #include "decompile/Decompiler.h"
@@ -54,14 +53,8 @@ int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, st
     // With code, each form file ends with its object's procedures as decompiled source.
     FormCodeSource codeOf;
     if (args.Has("--with-code") && program->m_bPCode) {
-        codeOf = [&p = *program, lists = FormProcLists(*program), project = MakeProjectObjectTable(*program)](size_t form) {
-            if (form >= lists.size() || lists[form] == kNoProcList) return std::string();
-            std::string code;
-            for (const DecompiledProcedure& d : DecompileList(p, p.m_codeLists[static_cast<size_t>(lists[form])], {}, project))
-                if (d.firstOfBody) code += "\n" + d.source + "\n";
-            return code;
-        };
         LoadComponentInterfaces(*program, loader);
+        codeOf = DecompiledFormCode(*program);
     }
     StreamMessageSink sink(err);
     NullExportProgress progress;

@@ -11,6 +11,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "analysis/FormCode.h"
 #include "code/CodeListing.h"
 #include "code/Disassembler.h"
 #include "code/OpcodeTable.h"
@@ -3000,6 +3001,18 @@ std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const 
         }
     }
     return out;
+}
+
+std::function<std::string(size_t formIndex)> DecompiledFormCode(const CVBProgram& program) {
+    if (!program.m_bPCode) return [](size_t) { return std::string(); };
+    return [&program, lists = FormProcLists(program), project = MakeProjectObjectTable(program)](size_t form) {
+        if (form >= lists.size() || lists[form] == kNoProcList) return std::string();
+        std::string code;
+        for (const DecompiledProcedure& d :
+             DecompileList(program, program.m_codeLists[static_cast<size_t>(lists[form])], {}, project))
+            if (d.firstOfBody) code += "\n" + d.source + "\n";
+        return code;
+    };
 }
 
 }  // namespace qm

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "decompile/Decompiler.h"
 #include "export/EmbeddedPicture.h"
 #include "export/ProjectWriter.h"
 #include "export/TypeLib.h"
@@ -79,7 +80,7 @@ void CStatusBarProgress::End() {
     m_pBar.reset();
 }
 
-void ExportProjectCommand(QWidget* owner, const CVBProgram& program, IMessageSink& sink) {
+void ExportProjectCommand(QWidget* owner, const CVBProgram& program, IMessageSink& sink, bool withCode) {
     const QString folder = ChooseFolder(owner);
     if (folder.isEmpty()) return;
     const QString projectFile = QString::fromStdString(ProjectFileName(program));
@@ -88,7 +89,9 @@ void ExportProjectCommand(QWidget* owner, const CVBProgram& program, IMessageSin
     const TypeLibLoader typeLibs = TypeLibLoader::ForProgram(program.Path(), searchPath);
     CStatusBarProgress progress;
     std::string summary;
-    if (WriteProject(program, folder.toStdString(), typeLibs, sink, progress, summary))
+    // With code, each form file ends with its object's procedures as decompiled source.
+    const FormCodeSource codeOf = withCode ? DecompiledFormCode(program) : FormCodeSource();
+    if (WriteProject(program, folder.toStdString(), typeLibs, sink, progress, summary, codeOf))
         ShowSummary(owner, program, folder, summary);
 }
 

@@ -27,7 +27,8 @@ private:
     std::unique_ptr<CStatusProgressCtrl> m_pBar;
 };
 
-void ExportProjectCommand(QWidget* owner, const CVBProgram& program, IMessageSink& sink);
+// withCode: each form file ends with its decompiled code.
+void ExportProjectCommand(QWidget* owner, const CVBProgram& program, IMessageSink& sink, bool withCode);
 void ExportPicturesCommand(QWidget* owner, const CVBProgram& program, IMessageSink& sink);
 
 }  // namespace qm

@@ -175,7 +175,8 @@ void CMainFrame::CreateActions() {
         {ID_SETTINGS, [this] { m_app.OnSettings(); }},
         {ID_APP_ABOUT, [this] { m_app.OnAppAbout(); }},
         {ID_APP_EXIT, [this] { close(); }},
-        {ID_EXPORT_PROJECT, [this] { ExportProjectCommand(this, *m_app.Program(), m_app.Sink()); }},
+        {ID_EXPORT_PROJECT, [this] { ExportProjectCommand(this, *m_app.Program(), m_app.Sink(), false); }},
+        {ID_EXPORT_PROJECT_WITH_CODE, [this] { ExportProjectCommand(this, *m_app.Program(), m_app.Sink(), true); }},
         {ID_EXPORT_PICTURES, [this] { ExportPicturesCommand(this, *m_app.Program(), m_app.Sink()); }},
         {ID_VIEW_PICTURES, [this] { OpenOrActivateView(ViewKind::Picture); }},
         {ID_VIEW_STRINGS, [this] { OpenOrActivateView(ViewKind::String); }},
@@ -362,6 +363,9 @@ void CMainFrame::UpdateCommands() {
     // The exports read decoded property values.
     m_actions[ID_EXPORT_PICTURES]->setEnabled(open && m_app.m_bParseProperties);
     m_actions[ID_EXPORT_PROJECT]->setEnabled(open && m_app.m_bParseProperties);
+    // The code comes from the P-code procedures of the event handlers the analysis listed.
+    m_actions[ID_EXPORT_PROJECT_WITH_CODE]->setEnabled(open && m_app.m_bParseProperties && m_app.m_bParseEvents &&
+                                                       m_app.Program()->m_bPCode);
     // A second Start would move the written copy over the backup.
     m_actions[ID_RUN_START]->setEnabled(open && !g_bTargetRunning);
     m_actions[ID_RUN_STOP]->setEnabled(open && g_bTargetRunning);

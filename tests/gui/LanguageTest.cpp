@@ -210,7 +210,7 @@ private slots:
                 QVERIFY2(bound.contains(shown), qPrintable(text + " / " + bound.join(',')));
             }
             // The exports have no keys of their own: Ctrl+P prints.
-            for (int id : {ID_EXPORT_PICTURES, ID_EXPORT_PROJECT}) {
+            for (int id : {ID_EXPORT_PICTURES, ID_EXPORT_PROJECT, ID_EXPORT_PROJECT_WITH_CODE}) {
                 QVERIFY(!m_frame->Action(id)->text().contains(QLatin1Char('\t')));
                 QVERIFY(m_frame->Action(id)->shortcuts().isEmpty());
             }

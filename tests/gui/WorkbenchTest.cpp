@@ -103,8 +103,8 @@ private slots:
         QVERIFY(m_app->m_bParseProperties && m_app->m_bParseEvents && m_app->m_bParseStrings);
         QVERIFY(m_frame->Action(ID_SETTINGS)->isEnabled());
         QVERIFY(m_frame->Action(ID_FILE_OPEN)->isEnabled());
-        for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_EXPORT_PICTURES, ID_EXPORT_PROJECT, ID_VIEW_PICTURES,
-                       ID_VIEW_STRINGS})
+        for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_EXPORT_PICTURES, ID_EXPORT_PROJECT, ID_EXPORT_PROJECT_WITH_CODE,
+                       ID_VIEW_PICTURES, ID_VIEW_STRINGS})
             QVERIFY2(!m_frame->Action(id)->isEnabled(), qPrintable(QString::number(id)));
         auto* tabs = m_frame->MdiArea()->findChild<QTabBar*>();
         QVERIFY(!tabs || tabs->isHidden());
@@ -337,6 +337,24 @@ private slots:
         QCOMPARE(m_frame->MessageBar()->PaneText(0), QStringLiteral("就绪"));
 
         QVERIFY(m_messages[0].text.endsWith(QStringLiteral("\n\n导出到 ") + project.path()));
+
+        // With code, the same files, each form file ending with its decompiled procedures.
+        QTemporaryDir withCode;
+        m_folderToChoose = withCode.path();
+        m_messages.clear();
+        m_frame->Action(ID_EXPORT_PROJECT_WITH_CODE)->trigger();
+        QCOMPARE(m_messages.size(), size_t{1});
+        QVERIFY(m_messages[0].text.startsWith(QStringLiteral("共导出")));
+        QCOMPARE(QDir(withCode.path()).entryList({"*.frm", "*.ctl"}), written.entryList({"*.frm", "*.ctl"}));
+        const auto text = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        const QString plain = text(written.filePath("frmHexEdit.frm"));
+        const QString coded = text(QDir(withCode.path()).filePath("frmHexEdit.frm"));
+        QVERIFY(!plain.isEmpty() && !plain.contains(QStringLiteral("Private Sub ")));
+        QVERIFY(coded.startsWith(plain));
+        QVERIFY(coded.contains(QStringLiteral("Private Sub picDisp_MouseDown(Button As Integer, Shift As Integer, X As Single, Y As Single)")));
 
         QTemporaryDir pictures;
         m_folderToChoose = pictures.path();
