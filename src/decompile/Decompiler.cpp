@@ -518,6 +518,17 @@ private:
     bool OwnCall(const Ins& ins, uint32_t descriptorVa);
     std::string NewClassName(uint16_t poolIndex) const;
     std::string ObjectText() const { return m_sr.empty() ? "?" : m_sr; }
+    // The object a declared variable was set to by a statement of its own, while it holds it
+    // (Err for `Set v = Err`, With Err's): its members are that object's. Empty otherwise.
+    std::string SetObject(int32_t slot) {
+        const auto set = m_setStatement.find(slot);
+        if (set == m_setStatement.end() || set->second >= m_out.size()) return {};
+        const std::string prefix = "Set " + FrameName(slot) + " = ";
+        const std::string& text = m_out[set->second].text;
+        return text.starts_with(prefix) ? text.substr(prefix.size()) : std::string();
+    }
+    // What the object register holds, for telling whose members it reaches.
+    const std::string& SrObject() const { return m_srObject.empty() ? m_sr : m_srObject; }
 
     const CVBProgram& m_program;
     ByteSpan m_code;
@@ -537,6 +548,7 @@ private:
     // Slots of m_pending whose value is a statement if unread, in the order of the values.
     std::vector<int32_t> m_withFallback;
     std::string m_sr;           // the object register, as source text
+    std::string m_srObject;     // the object a declared variable in it was set to (SetObject)
     bool m_srGlobal = false;    // it holds a global object
     std::vector<Stmt> m_out;
     // The last String stored to a local as a statement, which a move out of the same slot
@@ -1091,18 +1103,18 @@ void Replay::MemberCall(const Ins& ins) {
     }
     // Me's members go through the object's own interface, whose identifier the catalog
     // does not hold: they are the members of the object's class.
-    const bool ownMember = d.kind == ReferenceDetail::Kind::None && (m_sr == "Me" || m_sr == m_object.ownName) &&
+    const bool ownMember = d.kind == ReferenceDetail::Kind::None && (SrObject() == "Me" || SrObject() == m_object.ownName) &&
                            m_object.hasOwnClass &&
                            DescribeMember(m_object.ownClass, U16(Operands(ins), 0), d);
     // The Err object's interface is the runtime's own, not a control class of the catalog.
     std::string_view errMember;
-    if (d.kind == ReferenceDetail::Kind::None && m_sr == kErrObject &&
+    if (d.kind == ReferenceDetail::Kind::None && SrObject() == kErrObject &&
         ErrObjectMember(U16(Operands(ins), 0), errMember, d.accessor)) {
         d.kind = ReferenceDetail::Kind::Member;
         d.name = errMember;
     }
     if (d.kind == ReferenceDetail::Kind::None && U16(Operands(ins), 0) == kControlArrayItem &&
-        m_object.arrayNames.count(m_sr)) {
+        m_object.arrayNames.count(SrObject())) {
         ControlArrayItem(ins);
         return;
     }
@@ -1117,8 +1129,10 @@ void Replay::MemberCall(const Ins& ins) {
     // A form's own PopupMenu is written alone, as sources call it; its other members after Me.
     if (ownMember) object = d.name == "PopupMenu" && m_object.ownName == "Me" ? std::string() : m_object.ownName;
     std::string member = object.empty() ? d.name : object + "." + d.name;
-    // Number is Err's default member, which sources read as Err alone.
-    if (IsDefaultMemberOfControl(object, d) || (errMember == "Number" && d.accessor == kAccessorRead) ||
+    // Number is Err's default member, which sources read as Err alone (but as .Number in a
+    // With Err block, whose object the register then reaches through a variable).
+    if (IsDefaultMemberOfControl(object, d) ||
+        (errMember == "Number" && d.accessor == kAccessorRead && m_srObject.empty()) ||
         (d.defaultMember && !object.empty()))
         member = object;
     std::vector<Expr> args = PopAll();
@@ -1251,6 +1265,7 @@ void Replay::ArrayElement(const Ins& ins, const OpSemantics& sem) {
         const Expr array = Pop();
         const Expr index = Pop();
         m_sr = array.unknown || index.unknown ? std::string() : array.text + "(" + index.text + ")";
+        m_srObject.clear();
         m_srGlobal = false;
         return;
     }
@@ -1644,12 +1659,16 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Keep(S16(ops, 0), std::move(p));
         return;
     }
-    case Op::SetSrFrame:
-        m_sr = ReadFrame(S16(ops, 0), VT::Object).text;
+    case Op::SetSrFrame: {
+        const int32_t offset = S16(ops, 0);
+        m_sr = ReadFrame(offset, VT::Object).text;
+        m_srObject = SetObject(offset);
         m_srGlobal = false;
         return;
+    }
     case Op::SetSrThis:
         m_sr = "Me";
+        m_srObject.clear();
         m_srGlobal = false;
         return;
     case Op::SetSrMember:
@@ -1658,21 +1677,25 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             m_sr = kUserControl;
         else
             m_sr = ObjectText() + ".field_" + Hex(U16(ops, 0));
+        m_srObject.clear();
         return;
     case Op::SetSrFrameMember: {
         const std::string frame = ReadFrame(S16(ops, 0), VT::Object).text;
         m_sr = (frame == "Me" ? "mvar_" : frame + ".field_") + Hex(U16(ops, 2));
+        m_srObject.clear();
         m_srGlobal = false;
         return;
     }
     case Op::PopSr: {
         const Expr e = Pop();
         m_sr = e.text;
+        m_srObject.clear();
         m_srGlobal = e.frameRef == INT32_MIN;
         return;
     }
     case Op::SetSrGlobal:
         m_sr = GlobalName(U16(ops, 0));
+        m_srObject.clear();
         m_srGlobal = true;
         return;
     case Op::LdMember:
@@ -1931,7 +1954,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::VCall: MemberCall(ins); return;
     case Op::LateIdLoad: {
         // A control of another component reads its own properties through IDispatch.
-        const auto control = m_object.componentClasses.find(m_sr);
+        const auto control = m_object.componentClasses.find(SrObject());
         const ComponentMember* member =
             control == m_object.componentClasses.end() || ops.size < 6
                 ? nullptr

@@ -840,6 +840,19 @@ TEST(Decompile, DeclaredObjectVariables) {
             EXPECT_EQ(d.body, c.body) << c.name << "\n" << d.source;
         }
     }
+
+    // A block on Err (pool 0, rtcErrObj): the members are Err's, the default one named after the dot.
+    const auto errCall = [](uint8_t slot) { return Bytes{0x0D, slot, 0, 0, 0}; };  // VCallHresult
+    Decompiled err;
+    err.declaredObjects = {-0x88};
+    err.Run(Cat({{0x0B, 0, 0, 0, 0}, Slot(0x19, -0x88),                                         // Set var_88 = Err
+                 RefOf(-0x8C), Slot(0x08, -0x88), errCall(0x2C), Slot(0x6C, -0x8C), Slot(0x31, -8),   // Description
+                 RefOf(-0x90), Slot(0x08, -0x88), errCall(0x1C), Slot(0x6C, -0x90), Slot(0x31, -12),  // Number
+                 release, kExit}),
+            {}, "Click", {}, false, {"rtcErrObj"});
+    EXPECT_EQ(err.body, (std::vector<std::string>{"  With Err", "    var_8 = .Description", "    var_C = .Number",
+                                                  "  End With"}))
+        << err.source;
 }
 
 // Jumps that no structure fits become GoTo with a label; a jump to the end is Exit Sub.
