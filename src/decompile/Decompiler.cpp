@@ -1008,14 +1008,9 @@ void Replay::LateMember(const Ins& ins, const OpSemantics& sem) {
     }
 }
 
-// Entry index of the procedure's constant pool, within the pool's known size.
+// Entry index of the procedure's constant pool, read as the listing reads it.
 bool Replay::PoolEntry(uint16_t index, uint32_t& va) const {
-    if (index >= m_context.constantCount || m_record.constantsVa == 0) return false;
-    const uint64_t at = uint64_t{m_record.constantsVa} + 4 * uint64_t{index};
-    const uint8_t* p = at <= UINT32_MAX ? m_program.VaToImage(static_cast<uint32_t>(at), 4) : nullptr;
-    if (!p) return false;
-    va = LoadU32(p);
-    return true;
+    return ReadPoolEntry(m_program, m_record.constantsVa, m_context.constantCount, index, va);
 }
 
 // The program's own object whose interface a VCallHresult goes through: the pool entry at
