@@ -1028,7 +1028,8 @@ const DecompileObject::ProjectObject* Replay::InterfaceOwner(ByteSpan operands) 
 const InterfaceMember* Replay::RuntimeMember(ByteSpan operands) const {
     uint32_t va = 0;
     const uint8_t* id = PoolEntry(U16(operands, 2), va) ? m_program.VaToImage(va, kClassIdSize) : nullptr;
-    return id && ClassIdText(ReadClassId(id)) == kCollectionInterfaceId ? CollectionMember(U16(operands, 0)) : nullptr;
+    return id && std::memcmp(id, kCollectionInterfaceId.data(), kClassIdSize) == 0 ? CollectionMember(U16(operands, 0))
+                                                                                      : nullptr;
 }
 
 // A control of another form, reached through the form's own instance: pushed by its name
@@ -1115,7 +1116,7 @@ std::string Replay::NewClassName(uint16_t poolIndex) const {
         if (o.infoVa == va) return o.name;
     const uint8_t* record = m_program.VaToImage(va, 8);
     const uint8_t* id = record ? m_program.VaToImage(LoadU32(record + 4), kClassIdSize) : nullptr;
-    if (id && ClassIdText(ReadClassId(id)) == kCollectionClassId) return "Collection";
+    if (id && std::memcmp(id, kCollectionClassId.data(), kClassIdSize) == 0) return "Collection";
     return {};
 }
 
