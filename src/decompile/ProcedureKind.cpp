@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "code/Disassembler.h"
 #include "code/OpcodeTable.h"
 #include "decompile/Semantics.h"
 #include "model/ObjectMethods.h"
@@ -101,32 +100,17 @@ int32_t ReturnSlot(uint8_t size) { return -(kFrameFixedPart + ((size + 1) & ~1))
 // A module's ExitProc returns a Long function's value and ends a Sub alike: a call that
 // reads its result shows the Function (17 of the corpus's 29 such functions without the
 // descriptor's flag have one, none of its 117 Subs and Property Lets). Looks through the
-// procedures that call it, within the budget.
+// calls the listing noted for each procedure, within the budget.
 bool SomeCallReadsResult(const CVBProgram& program, uint32_t descriptorVa, size_t& work) {
     for (const ProcBody& caller : program.m_procBodies) {
         if (work == 0) return false;
         --work;  // each procedure looked at costs, even one that calls nothing
-        const size_t listed = std::min(caller.callees.size(), work);
+        const size_t listed = std::min(caller.calleeRows.size(), work);
         work -= listed;
-        const auto first = caller.callees.begin(), last = first + static_cast<std::ptrdiff_t>(listed);
-        if (!caller.decoded || std::find(first, last, descriptorVa) == last) continue;
-        const ByteSpan code = program.ProcCode(caller.descriptorVa);
-        ProcRecord record;
-        record.address = caller.codeVa;
-        record.constantsVa = caller.constantsVa;
-        ExpansionContext context;
-        context.constantCount = caller.constantCount;
-        for (size_t offset = 0; work > 0; --work) {
-            const DecodedInstruction d = DecodeInstruction(code, offset);
-            if (d.status != OpcodeDecodeStatus::Ok) break;
-            const OpSemantics* sem = SemanticsOf(d.row->mnemonic);
-            if (sem && sem->op == Op::ImpCall && sem->text == "push") {
-                const size_t at = offset + d.opcodeBytes;
-                const ByteSpan operands{code.data + at, d.size > d.opcodeBytes ? d.size - d.opcodeBytes : 0};
-                const InstructionReference r = FindReference(program, operands, record, d.resolvedIndex, context);
-                if (r.kind == InstructionReference::Kind::Call && r.va == descriptorVa) return true;
-            }
-            offset += d.size;
+        for (size_t i = 0; i < listed; ++i) {
+            if (caller.callees[i] != descriptorVa) continue;
+            const OpSemantics* sem = SemanticsOf(kOpcodeTable[caller.calleeRows[i]].mnemonic);
+            if (sem && sem->op == Op::ImpCall && sem->text == "push") return true;
         }
     }
     return false;
