@@ -116,13 +116,24 @@ bool SomeCallReadsResult(const CVBProgram& program, uint32_t descriptorVa, size_
     return false;
 }
 
-// An object keeps the names of its public procedures; a Property Get and its Property Let
-// share theirs, and are the only procedures that do (26 pairs in the corpus). A named
-// procedure alone may be a Function or a Property Get (61 and 25 in the corpus), a Sub or
-// a Property Let (91 and 5): it keeps the kind its return shows.
-bool SharesItsName(const CVBProgram& program, uint32_t objectIndex, uint32_t descriptorVa, size_t& work) {
+// An object keeps the names of its public procedures, and for each the record of how other
+// code calls it through the object's interface, which says when it is a Property Get or
+// Let (it tells the corpus's 29 properties whose names are their own, which the names
+// alone leave Functions and Subs). Where the object keeps no record of it the names tell:
+// a Property Get and its Property Let share theirs, and are the only procedures that do
+// (26 pairs in the corpus); a named procedure alone may then be a Function or a Property
+// Get (61 and 25 in the corpus), a Sub or a Property Let (91 and 5), and keeps the kind
+// its return shows.
+bool IsProperty(const CVBProgram& program, uint32_t objectIndex, uint32_t descriptorVa, size_t& work) {
     if (objectIndex == kNoObject) return false;
     uint64_t budget = work;
+    const std::vector<InterfaceMember> members = InterfaceMembers(program, objectIndex, budget);
+    const auto member = std::find_if(members.begin(), members.end(),
+                                     [&](const InterfaceMember& m) { return m.method.descriptorVa == descriptorVa; });
+    if (member != members.end()) {
+        work = static_cast<size_t>(budget);
+        return member->access == MemberAccess::Get || member->access == MemberAccess::Let;
+    }
     const std::vector<ObjectMethod> methods = ObjectMethods(program, objectIndex, budget);
     work = static_cast<size_t>(budget);
     const auto own = std::find_if(methods.begin(), methods.end(),
@@ -198,10 +209,10 @@ ProcedureKind FindProcedureKind(const CVBProgram& program, uint32_t objectIndex,
         break;
     }
     if (size == 0) {
-        if (SharesItsName(program, objectIndex, descriptorVa, work)) result.kind = Kind::PropertyLet;
+        if (IsProperty(program, objectIndex, descriptorVa, work)) result.kind = Kind::PropertyLet;
         return result;
     }
-    result.kind = SharesItsName(program, objectIndex, descriptorVa, work) ? Kind::PropertyGet : Kind::Function;
+    result.kind = IsProperty(program, objectIndex, descriptorVa, work) ? Kind::PropertyGet : Kind::Function;
     result.size = static_cast<uint8_t>(size);
     result.returnSlot = ReturnSlot(result.size);
     result.resultArgument = buffer;
