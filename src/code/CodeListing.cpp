@@ -37,8 +37,8 @@ ProcRecord BodyRecord(const ProcBody& body) {
     return record;
 }
 
-// Notes what each instruction of a decoded body refers to: the procedures it calls and
-// the string constants it takes.
+// Notes what each instruction of a decoded body refers to: the procedures it calls (and
+// the instruction each call is made with) and the string constants it takes.
 void ScanReferences(const CVBProgram& program, ProcBody& body, ByteSpan code, const ExpansionContext& context) {
     const ProcRecord record = BodyRecord(body);
     for (size_t offset = 0;;) {
@@ -49,9 +49,10 @@ void ScanReferences(const CVBProgram& program, ProcBody& body, ByteSpan code, co
             const size_t operandCount = ins.size > ins.opcodeBytes ? ins.size - ins.opcodeBytes : 0;
             const InstructionReference ref = FindReference(program, ByteSpan{code.data + operandsAt, operandCount},
                                                            record, ins.resolvedIndex, context);
-            if (ref.kind == InstructionReference::Kind::Call)
+            if (ref.kind == InstructionReference::Kind::Call) {
                 body.callees.push_back(ref.va);
-            else if (ref.kind == InstructionReference::Kind::String)
+                body.calleeRows.push_back(ins.resolvedIndex);
+            } else if (ref.kind == InstructionReference::Kind::String)
                 body.strings.push_back({body.codeVa + static_cast<uint32_t>(offset), ref.va});
         }
         offset += ins.size;

@@ -125,6 +125,16 @@ std::string StripTrailingUnderscores(std::string_view name) {
     return std::string(name);
 }
 
+}  // namespace
+
+bool ReadPoolEntry(const CVBProgram& program, uint32_t constantsVa, size_t constantCount, int64_t index,
+                   uint32_t& value) {
+    if (index < 0 || static_cast<uint64_t>(index) >= constantCount || constantsVa == 0) return false;
+    return ReadU32AtVa(program, uint64_t{constantsVa} + 4 * static_cast<uint64_t>(index), value);
+}
+
+namespace {
+
 // One expansion: the instruction's operands and the procedure's addresses.
 class Expansion {
 public:
@@ -208,11 +218,8 @@ private:
         return v > 0 ? "STACK_" + Hex(static_cast<uint32_t>(v), 4) : "LOCAL_" + Hex(static_cast<uint32_t>(-v), 4);
     }
 
-    // Entry index of the object's constant pool. A negative index points before the pool
-    // and is never read, nor one past the pool's known size.
     bool PoolEntry(int64_t index, uint32_t& value) const {
-        if (index < 0 || static_cast<uint64_t>(index) >= m_context.constantCount || m_constantsVa == 0) return false;
-        return ReadU32AtVa(m_program, uint64_t{m_constantsVa} + 4 * static_cast<uint64_t>(index), value);
+        return ReadPoolEntry(m_program, m_constantsVa, m_context.constantCount, index, value);
     }
 
     static std::string PointerText(bool ok, uint32_t value) { return "ptr_" + (ok ? Hex(value, 8) : Unreadable(8)); }

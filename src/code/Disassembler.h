@@ -53,6 +53,12 @@ struct ExpansionContext {
     const OptionalObjectInfo* object = nullptr;
 };
 
+// Entry index of a procedure's constant pool (its object's lpConstants, whose entries are
+// 32-bit values): false for a negative index, which points before the pool, for one at or
+// past constantCount, for a pool at 0, and for an entry outside the image.
+bool ReadPoolEntry(const CVBProgram& program, uint32_t constantsVa, size_t constantCount, int64_t index,
+                   uint32_t& value);
+
 // The name of a procedure found through a call: "sub_%08X" of its ProcDescriptor's VA.
 std::string CalledProcName(uint32_t descriptorVa);
 

@@ -1342,14 +1342,9 @@ void Replay::LateMember(const Ins& ins, const OpSemantics& sem) {
     }
 }
 
-// Entry index of the procedure's constant pool, within the pool's known size.
+// Entry index of the procedure's constant pool, read as the listing reads it.
 bool Replay::PoolEntry(uint16_t index, uint32_t& va) const {
-    if (index >= m_context.constantCount || m_record.constantsVa == 0) return false;
-    const uint64_t at = uint64_t{m_record.constantsVa} + 4 * uint64_t{index};
-    const uint8_t* p = at <= UINT32_MAX ? m_program.VaToImage(static_cast<uint32_t>(at), 4) : nullptr;
-    if (!p) return false;
-    va = LoadU32(p);
-    return true;
+    return ReadPoolEntry(m_program, m_record.constantsVa, m_context.constantCount, index, va);
 }
 
 // The program's own object whose interface a VCallHresult goes through: the pool entry at
@@ -1367,7 +1362,8 @@ const DecompileObject::ProjectObject* Replay::InterfaceOwner(ByteSpan operands) 
 const InterfaceMember* Replay::RuntimeMember(ByteSpan operands) const {
     uint32_t va = 0;
     const uint8_t* id = PoolEntry(U16(operands, 2), va) ? m_program.VaToImage(va, kClassIdSize) : nullptr;
-    return id && ClassIdText(ReadClassId(id)) == kCollectionInterfaceId ? CollectionMember(U16(operands, 0)) : nullptr;
+    return id && std::memcmp(id, kCollectionInterfaceId.data(), kClassIdSize) == 0 ? CollectionMember(U16(operands, 0))
+                                                                                      : nullptr;
 }
 
 // A member of another of the runtime's own interfaces (a DataObject's), which the pool entry
@@ -1462,7 +1458,7 @@ std::string Replay::NewClassName(uint16_t poolIndex) const {
         if (o.infoVa == va) return o.name;
     const uint8_t* record = m_program.VaToImage(va, 8);
     const uint8_t* id = record ? m_program.VaToImage(LoadU32(record + 4), kClassIdSize) : nullptr;
-    if (id && ClassIdText(ReadClassId(id)) == kCollectionClassId) return "Collection";
+    if (id && std::memcmp(id, kCollectionClassId.data(), kClassIdSize) == 0) return "Collection";
     return {};
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "code/Disassembler.h"
 #include "code/OpcodeTable.h"
 #include "decompile/Semantics.h"
 #include "model/ObjectMethods.h"
@@ -125,44 +124,40 @@ namespace {
 // A module's ExitProc returns a Long function's value and ends a Sub alike: a call that
 // reads its result shows the Function (17 of the corpus's 29 such functions without the
 // descriptor's flag have one, none of its 117 Subs and Property Lets). Looks through the
-// procedures that call it, within the budget.
+// calls the listing noted for each procedure, within the budget.
 bool SomeCallReadsResult(const CVBProgram& program, uint32_t descriptorVa, size_t& work) {
     for (const ProcBody& caller : program.m_procBodies) {
         if (work == 0) return false;
         --work;  // each procedure looked at costs, even one that calls nothing
-        const size_t listed = std::min(caller.callees.size(), work);
+        const size_t listed = std::min(caller.calleeRows.size(), work);
         work -= listed;
-        const auto first = caller.callees.begin(), last = first + static_cast<std::ptrdiff_t>(listed);
-        if (!caller.decoded || std::find(first, last, descriptorVa) == last) continue;
-        const ByteSpan code = program.ProcCode(caller.descriptorVa);
-        ProcRecord record;
-        record.address = caller.codeVa;
-        record.constantsVa = caller.constantsVa;
-        ExpansionContext context;
-        context.constantCount = caller.constantCount;
-        for (size_t offset = 0; work > 0; --work) {
-            const DecodedInstruction d = DecodeInstruction(code, offset);
-            if (d.status != OpcodeDecodeStatus::Ok) break;
-            const OpSemantics* sem = SemanticsOf(d.row->mnemonic);
-            if (sem && sem->op == Op::ImpCall && sem->text == "push") {
-                const size_t at = offset + d.opcodeBytes;
-                const ByteSpan operands{code.data + at, d.size > d.opcodeBytes ? d.size - d.opcodeBytes : 0};
-                const InstructionReference r = FindReference(program, operands, record, d.resolvedIndex, context);
-                if (r.kind == InstructionReference::Kind::Call && r.va == descriptorVa) return true;
-            }
-            offset += d.size;
+        for (size_t i = 0; i < listed; ++i) {
+            if (caller.callees[i] != descriptorVa) continue;
+            const OpSemantics* sem = SemanticsOf(kOpcodeTable[caller.calleeRows[i]].mnemonic);
+            if (sem && sem->op == Op::ImpCall && sem->text == "push") return true;
         }
     }
     return false;
 }
 
-// An object keeps the names of its public procedures; a Property Get and its Property Let
-// share theirs, and are the only procedures that do (26 pairs in the corpus). A named
-// procedure alone may be a Function or a Property Get (61 and 25 in the corpus), a Sub or
-// a Property Let (91 and 5): it keeps the kind its return shows.
-bool SharesItsName(const CVBProgram& program, uint32_t objectIndex, uint32_t descriptorVa, size_t& work) {
+// An object keeps the names of its public procedures, and for each the record of how other
+// code calls it through the object's interface, which says when it is a Property Get or
+// Let (it tells the corpus's 29 properties whose names are their own, which the names
+// alone leave Functions and Subs). Where the object keeps no record of it the names tell:
+// a Property Get and its Property Let share theirs, and are the only procedures that do
+// (26 pairs in the corpus); a named procedure alone may then be a Function or a Property
+// Get (61 and 25 in the corpus), a Sub or a Property Let (91 and 5), and keeps the kind
+// its return shows.
+bool IsProperty(const CVBProgram& program, uint32_t objectIndex, uint32_t descriptorVa, size_t& work) {
     if (objectIndex == kNoObject) return false;
     uint64_t budget = work;
+    const std::vector<InterfaceMember> members = InterfaceMembers(program, objectIndex, budget);
+    const auto member = std::find_if(members.begin(), members.end(),
+                                     [&](const InterfaceMember& m) { return m.method.descriptorVa == descriptorVa; });
+    if (member != members.end()) {
+        work = static_cast<size_t>(budget);
+        return member->access == MemberAccess::Get || member->access == MemberAccess::Let;
+    }
     const std::vector<ObjectMethod> methods = ObjectMethods(program, objectIndex, budget);
     work = static_cast<size_t>(budget);
     const auto own = std::find_if(methods.begin(), methods.end(),
@@ -238,10 +233,10 @@ ProcedureKind FindProcedureKind(const CVBProgram& program, uint32_t objectIndex,
         break;
     }
     if (size == 0) {
-        if (SharesItsName(program, objectIndex, descriptorVa, work)) result.kind = Kind::PropertyLet;
+        if (IsProperty(program, objectIndex, descriptorVa, work)) result.kind = Kind::PropertyLet;
         return result;
     }
-    result.kind = SharesItsName(program, objectIndex, descriptorVa, work) ? Kind::PropertyGet : Kind::Function;
+    result.kind = IsProperty(program, objectIndex, descriptorVa, work) ? Kind::PropertyGet : Kind::Function;
     result.size = static_cast<uint8_t>(size);
     result.returnSlot = ReturnSlot(result.size);
     result.resultArgument = buffer;

@@ -1,7 +1,8 @@
 // Whether a P-code procedure is a Sub, a Function or a property procedure, and where
 // and as what it keeps the value it returns. The compiler keeps no such flag of its own;
 // what tells them apart is the instruction that returns, the procedure descriptor's list
-// of frame slots it frees, the object's kept names, and the calls that read the result.
+// of frame slots it frees, the object's records and kept names of its public procedures,
+// and the calls that read the result.
 // Every rule here was checked on the corpus's P-code samples against their sources
 // (the figures are with each rule in ProcedureKind.cpp).
 #pragma once

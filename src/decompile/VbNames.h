@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "decompile/Expression.h"
+#include "model/ComponentMembers.h"
 #include "model/ObjectMethods.h"
 
 namespace qm {
@@ -41,9 +42,13 @@ bool ErrObjectMember(uint16_t methodOffset, std::string_view& name, int32_t& acc
 
 // The runtime's Collection: its class identifier, which New names it by, and the member of
 // its interface (whose identifier is kCollectionInterfaceId) at a method offset, as the
-// program's own objects' members are described; null for an offset it does not have.
-inline constexpr std::string_view kCollectionClassId = "A4C4671C-499F-101B-BB78-00AA00383CBB";
-inline constexpr std::string_view kCollectionInterfaceId = "A4C46780-499F-101B-BB78-00AA00383CBB";
+// program's own objects' members are described; null for an offset it does not have. The
+// identifiers as the program stores them, compared byte for byte: A4C4671C-499F-101B-
+// BB78-00AA00383CBB and A4C46780-499F-101B-BB78-00AA00383CBB.
+inline constexpr InterfaceId kCollectionClassId = {0x1C, 0x67, 0xC4, 0xA4, 0x9F, 0x49, 0x1B, 0x10,
+                                                   0xBB, 0x78, 0x00, 0xAA, 0x00, 0x38, 0x3C, 0xBB};
+inline constexpr InterfaceId kCollectionInterfaceId = {0x80, 0x67, 0xC4, 0xA4, 0x9F, 0x49, 0x1B, 0x10,
+                                                       0xBB, 0x78, 0x00, 0xAA, 0x00, 0x38, 0x3C, 0xBB};
 const InterfaceMember* CollectionMember(uint16_t methodOffset);
 
 // A member of another of the runtime's own interfaces that code calls early-bound and no type

@@ -48,6 +48,9 @@ struct ProcBody {
     uint32_t codeSize = 0;         // native code: the bytes from codeVa the procedure spans
     bool decoded = false;          // false: no code to list (outside the image, or past the budget)
     std::vector<uint32_t> callees; // ProcDescriptor VAs of the procedures it calls, in call order
+    // P-code: the resolved opcode row of each call in callees (how it calls: whether the
+    // call reads the callee's result, for one); native code keeps none.
+    std::vector<uint16_t> calleeRows;
     struct StringUse {
         uint32_t address;   // VA of the instruction
         uint32_t stringVa;  // VA of the string constant's first character

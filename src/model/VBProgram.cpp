@@ -262,7 +262,12 @@ uint8_t* CVBProgram::RvaToImage(uint32_t rva, size_t length) const {
 }
 
 ZeroUnitIndex& CVBProgram::ImageZeroUnits() const {
-    if (!m_imageZeroUnits) m_imageZeroUnits = std::make_unique<ZeroUnitIndex>(Image().data, Image().size);
+    if (!m_imageZeroUnits) {
+        // The image is zero beyond its sections' data; the index leaves those pages unread.
+        ZeroUnitIndex::Ranges data;
+        for (const auto& [begin, end] : ImageDataRanges()) data.emplace_back(begin, end);
+        m_imageZeroUnits = std::make_unique<ZeroUnitIndex>(Image().data, Image().size, Image().size, std::move(data));
+    }
     return *m_imageZeroUnits;
 }
 

@@ -14,18 +14,40 @@ constexpr uint64_t Mask(size_t from, size_t to) {
     return high & (~uint64_t{0} << from);
 }
 
+// Sets bits [first, end) of bits, a word at a time where whole words are set.
+void SetBits(std::vector<uint64_t>& bits, size_t first, size_t end) {
+    while (first < end && first % kWordBits != 0) {
+        bits[first / kWordBits] |= uint64_t{1} << (first % kWordBits);
+        ++first;
+    }
+    for (; first + kWordBits <= end; first += kWordBits) bits[first / kWordBits] = ~uint64_t{0};
+    for (; first < end; ++first) bits[first / kWordBits] |= uint64_t{1} << (first % kWordBits);
+}
+
 }  // namespace
 
 void ZeroUnitIndex::Build() {
     m_built = true;
     for (size_t alignment = 0; alignment < 2; ++alignment) {
-        // Units at alignment, alignment + 2, ... that lie in the bytes whole.
+        // Units at alignment, alignment + 2, ... that lie in the bytes whole. A unit's bytes
+        // in a data range are read; every unit between the ranges is a zero unit.
         const size_t units = m_size >= alignment + 2 ? (m_size - alignment) / 2 : 0;
         Level bits((units + kWordBits - 1) / kWordBits, 0);
-        for (size_t k = 0; k < units; ++k) {
-            const size_t at = alignment + 2 * k;
-            if (m_bytes[at] == 0 && m_bytes[at + 1] == 0) bits[k / kWordBits] |= uint64_t{1} << (k % kWordBits);
+        size_t next = 0;  // the first unit not yet entered
+        for (const auto& [begin, end] : m_data) {
+            const size_t first = begin > alignment ? (begin - alignment) / 2 : 0;
+            const size_t last = std::min(units, end > alignment ? (end - alignment + 1) / 2 : 0);
+            if (first >= last) continue;
+            SetBits(bits, next, first);
+            for (size_t k = std::max(next, first); k < last; ++k) {
+                // A unit astride an end of the range has its other byte outside: zero, unread.
+                const size_t at = alignment + 2 * k;
+                if ((at < begin || m_bytes[at] == 0) && (at + 1 >= end || m_bytes[at + 1] == 0))
+                    bits[k / kWordBits] |= uint64_t{1} << (k % kWordBits);
+            }
+            next = std::max(next, last);
         }
+        SetBits(bits, next, units);
         m_levels[alignment].push_back(std::move(bits));
         while (m_levels[alignment].back().size() > 1) {
             const Level& below = m_levels[alignment].back();

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <random>
 
 #include "Corpus.h"
 #include "TestFiles.h"
 #include "model/VBProgram.h"
+#include "model/ZeroUnits.h"
 
 namespace qm::test {
 namespace {
@@ -78,6 +80,40 @@ TEST(ModelCorpus, EverySampleLoadsOrIsRejectedWithItsMessage) {
         for (uint32_t i = 0; i < program.FormCount(); ++i)
             EXPECT_NE(program.VaToImage(program.GetGuiTableEntry(i)->lpFormData + kFormDataHeaderSize), nullptr);
     }
+}
+
+// The image's zero-unit index takes the pages beyond the sections' data as zeros unread:
+// on every sample it answers as one built from every byte, unit by unit at each offset
+// and over ranges long and short. The corpus has images with such pages to skip.
+TEST(ModelCorpus, ZeroUnitIndexUnchangedBySkippingTheImagesZeroPages) {
+    const auto& samples = CorpusSamples();
+    if (samples.empty()) GTEST_SKIP() << "corpus not found at " << CorpusDir();
+    size_t skipping = 0;
+    for (const CorpusSample& s : samples) {
+        if (kRejections.count(s.name)) continue;
+        SCOPED_TRACE(s.name);
+        RecordingSink sink;
+        CVBProgram program(s.file.string());
+        ASSERT_EQ(program.Load(sink, MappedFile::Mode::ReadOnly), 1);
+        const ByteSpan image = program.Image();
+        ZeroUnitIndex::Ranges data;
+        size_t dataBytes = 0;
+        for (const auto& [begin, end] : program.ImageDataRanges()) {
+            data.emplace_back(begin, end);
+            dataBytes += end - begin;
+        }
+        if (dataBytes < image.size) ++skipping;
+        ZeroUnitIndex read(image.data, image.size, 0), skipped(image.data, image.size, 0, data);
+        for (size_t at = 0; at < image.size; ++at)
+            ASSERT_EQ(skipped.AnyZeroUnit(at, at + 1), read.AnyZeroUnit(at, at + 1)) << at;
+        std::mt19937 random(3);
+        std::uniform_int_distribution<size_t> offset(0, image.size);
+        for (int i = 0; i < 20000; ++i) {
+            const size_t first = offset(random), end = i % 2 ? first + offset(random) % 4096 : offset(random);
+            ASSERT_EQ(skipped.AnyZeroUnit(first, end), read.AnyZeroUnit(first, end)) << first << ' ' << end;
+        }
+    }
+    EXPECT_GT(skipping, 0u);
 }
 
 TEST(ModelCorpus, ChineseProjectNameUsesTheProgramsCodePage) {

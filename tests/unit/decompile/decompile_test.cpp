@@ -1265,6 +1265,34 @@ TEST(Decompile, PropertiesByTheirSharedName) {
     EXPECT_TRUE(m.Source(alone).starts_with("Private Function " + DecompiledProcName(alone) + "() As Long\n")) << m.Source(alone);
 }
 
+// The record of how other code calls a public procedure says when it is a property: a
+// Property Get or Let of a name of its own is one too, and the record outweighs the names.
+TEST(Decompile, PropertiesByTheirMemberRecords) {
+    MethodSources m;
+    const uint32_t cls = m.vb.AddObject("Class1", kClassType);
+    const Bytes returnsLong = Cat({LitI4(5), StR4(-0x88), {0xFF, 0x2F, 0x0C, 0, 4, 0}});
+    const uint32_t get = m.Add(cls, returnsLong);
+    const uint32_t function = m.Add(cls, returnsLong);
+    const uint32_t let = m.Add(cls, {0x13});
+    const uint32_t sub = m.Add(cls, {0x13});
+    const uint32_t sharing = m.Add(cls, {0x13});
+    m.vb.SetMethods(cls, {get, function, let, sub, sharing}, {"Size", "Total", "Mode", "Reset", "Size"});
+    // Flags: bits 0-1 the way of calling (0 a method, 1 Property Get, 2 Property Let), from
+    // bit 2 the values passed, 0x100 a result.
+    m.vb.SetInterface(cls, "{5D0C9E42-7A1B-4C3D-8E9F-0A1B2C3D4E5F}",
+                      {{0x0105, 0x0701}, {0x0104, 0x0705}, {0x0006, 0x0709}, {0x0000, 0x070D}, {0x0000, 0x0711}});
+    m.Run();
+    const auto starts = [&](uint32_t proc, const std::string& keyword, const std::string& rest) {
+        EXPECT_TRUE(m.Source(proc).starts_with("Private " + keyword + " " + DecompiledProcName(proc) + rest))
+            << m.Source(proc);
+    };
+    starts(get, "Property Get", "() As Long\n");
+    starts(function, "Function", "() As Long\n");
+    starts(let, "Property Let", "(arg_C)\n");
+    starts(sub, "Sub", "()\n");
+    starts(sharing, "Sub", "()\n");  // its record says a method, though it shares Size's name
+}
+
 // A call through the object's own method table: a Function's deepest argument is the
 // buffer its result comes back through, a Sub's is its last parameter passed by reference.
 TEST(Decompile, OwnMethodCallsByTheCalleesReturn) {
