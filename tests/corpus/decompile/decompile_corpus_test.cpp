@@ -267,7 +267,7 @@ SourceModule ReadModule(const fs::path& path) {
 struct Figure {
     size_t found = 0;
     size_t total = 0;
-    size_t unkept = 0;  // statements naming something the program does not keep
+    size_t unkept = 0;  // statements naming something the program does not keep, or not compiled
     size_t inventedNames = 0;  // found statements naming such a thing (the decompiler made it up)
     double Share() const { return total ? static_cast<double>(found) / static_cast<double>(total) : 0; }
     // The share reachable at best: every statement but those naming what is not kept.
@@ -405,7 +405,8 @@ Figure Measure(const CorpusSample& sample) {
             for (Statement& s : Statements(lines, DecompiledNames(source))) have.insert(std::move(s.text));
             for (const Statement& s : wanted) {
                 ++figure.total;
-                const bool namesUnkept = s.flagged;
+                // Debug.Print and Debug.Assert are left out of a compiled program.
+                const bool namesUnkept = s.flagged || s.text.starts_with("debug.");
                 figure.unkept += namesUnkept;
                 const auto found = have.find(s.text);
                 if (found == have.end()) continue;
@@ -426,7 +427,7 @@ TEST(DecompileCorpus, GivesBackTheStatementsOfTheSources) {
         const Figure figure = Measure(sample);
         std::cout << sample.name << ": " << figure.found << " of " << figure.total << " statements ("
                   << static_cast<int>(figure.Share() * 1000) / 10.0 << "%); " << figure.unkept
-                  << " name what the program does not keep (at most "
+                  << " name what the program does not keep or are not compiled (at most "
                   << static_cast<int>(figure.Reachable() * 1000) / 10.0 << "% reachable)\n";
         const auto floor = kFloors.find(sample.name);
         ASSERT_NE(floor, kFloors.end()) << sample.name << " has no floor";
