@@ -1,6 +1,11 @@
 #include "forms/ControlCatalog.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -8,11 +13,48 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// The first row whose guidText equals text; rows with an empty guidText never match.
-bool FindGuidText(const std::string& text, uint32_t& classIndex) {
-    for (const ControlTypeInfo& row : kControlTypes) {
-        if (!row.guidText.empty() && row.guidText == text) {
-            classIndex = row.classIndex;
+// An identifier written as the catalog writes them ("33AD4EF2-6699-11CF-B70C-00AA0060D393", each
+// group in hex); false for any other text.
+bool ParseGuidText(std::string_view text, ClassId& id) {
+    const auto group = [&text](size_t digits, auto& value) {
+        const size_t end = std::min(text.find('-'), text.size());
+        if (end == 0 || end > digits ||
+            std::from_chars(text.data(), text.data() + end, value, 16).ptr != text.data() + end)
+            return false;
+        text.remove_prefix(std::min(end + 1, text.size()));
+        return true;
+    };
+    uint16_t data4Head = 0;
+    uint64_t data4Tail = 0;
+    if (!group(8, id.Data1) || !group(4, id.Data2) || !group(4, id.Data3) || !group(4, data4Head) ||
+        !group(12, data4Tail) || !text.empty())
+        return false;
+    id.Data4[0] = static_cast<uint8_t>(data4Head >> 8);
+    id.Data4[1] = static_cast<uint8_t>(data4Head);
+    for (size_t i = 0; i < 6; ++i) id.Data4[2 + i] = static_cast<uint8_t>(data4Tail >> (8 * (5 - i)));
+    return true;
+}
+
+// The catalog's identifiers as numbers, in row order, parsed once: a class is looked up for
+// every member call the decompiler names, and formatting each identifier looked for as text
+// took a sixth of its time.
+const std::vector<std::pair<ClassId, uint32_t>>& CatalogClassIds() {
+    static const std::vector<std::pair<ClassId, uint32_t>> ids = [] {
+        std::vector<std::pair<ClassId, uint32_t>> out;
+        for (const ControlTypeInfo& row : kControlTypes) {
+            ClassId id;
+            if (ParseGuidText(row.guidText, id)) out.emplace_back(id, row.classIndex);
+        }
+        return out;
+    }();
+    return ids;
+}
+
+// The first row whose identifier is id.
+bool FindClassId(const ClassId& id, uint32_t& classIndex) {
+    for (const auto& [rowId, rowIndex] : CatalogClassIds()) {
+        if (rowId.Data1 == id.Data1 && rowId.Data2 == id.Data2 && rowId.Data3 == id.Data3 && rowId.Data4 == id.Data4) {
+            classIndex = rowIndex;
             return true;
         }
     }
@@ -74,7 +116,7 @@ bool FindControlClass(const ClassId& id, uint32_t& classIndex) {
     ClassId probe = id;
     for (uint32_t data1 : {id.Data1, id.Data1 - 1u, id.Data1 + 1u}) {
         probe.Data1 = data1;
-        if (FindGuidText(ClassIdText(probe), classIndex)) return true;
+        if (FindClassId(probe, classIndex)) return true;
     }
     return false;
 }
