@@ -83,6 +83,9 @@ constexpr size_t kMaxExpressionText = 4096;
 constexpr std::string_view kIndent = "  ";
 // The runtime function that returns the Err object, whose members the register then reaches.
 constexpr std::string_view kErrObject = "Err";
+// Stores of literals looked through for the call that takes them by reference: no call of a
+// real program passes that many literals.
+constexpr size_t kMaxLiteralRun = 64;
 // Lines or statements the With and Select Case folds may look through in one procedure:
 // each fold looks through the procedure once, and hostile code could hold thousands.
 constexpr size_t kMaxFoldWork = size_t{1} << 22;
@@ -474,6 +477,7 @@ private:
     void InlineByRefLiterals();
     bool CloseWith(int32_t slot);
     bool CloseWithVariable(int32_t slot);
+    void ForgetSetsInside(size_t start, size_t end);
     bool BlockIsClosed(size_t start, size_t end) const;
     std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
     void Execute(const Ins& ins, const OpSemantics& sem);
@@ -811,13 +815,24 @@ void Replay::ResolveTruths() {
 }
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Where name stands as a whole word in text (not after a dot: another object's member), from
+// `from` on; npos when nowhere.
+size_t FindWord(const std::string& text, const std::string& name, size_t from = 0) {
+    for (size_t at = text.find(name, from); at != std::string::npos; at = text.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        if ((at == 0 || !(IsNameChar(text[at - 1]) || text[at - 1] == '.')) &&
+            (end == text.size() || !IsNameChar(text[end])))
+            return at;
+    }
+    return std::string::npos;
+}
 // A literal passed to a ByRef parameter is stored in a frame slot first, whose reference
 // the call takes (LitStr; FStStrCopy var_A4; FLdRfVar var_A4; ... call): where the slot is
 // written only there, by a literal of its type, and read only as an argument of the next
 // call (a statement or a test), the call takes the literal as the source writes it
 // ("proc_X a, 0"). A local the source reads again is read elsewhere, and stays.
 void Replay::InlineByRefLiterals() {
-    const auto isIdent = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     const auto isLiteral = [](std::string_view text, VT type) {
         if (type == VT::String) {  // one literal, its quotes doubled inside
             if (text == "vbNullString") return true;
@@ -831,24 +846,14 @@ void Replay::InlineByRefLiterals() {
         return type != VT::Variant && type != VT::Object && !text.empty() && text.size() <= 24 &&
                std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
     };
-    // Where name stands as a whole word in text, from `from` on.
-    const auto find = [&isIdent](const std::string& text, const std::string& name, size_t from) {
-        for (size_t at = text.find(name, from); at != std::string::npos; at = text.find(name, at + 1)) {
-            const size_t end = at + name.size();
-            if ((at == 0 || !(isIdent(text[at - 1]) || text[at - 1] == '.')) &&
-                (end == text.size() || !isIdent(text[end])))
-                return at;
-        }
-        return std::string::npos;
-    };
     if (m_out.size() > m_foldWork) return;
     m_foldWork -= m_out.size();
     std::map<std::string, size_t> uses;  // local name: statements naming it
     for (const Stmt& st : m_out)
         for (size_t at = st.text.find("var_"); at != std::string::npos; at = st.text.find("var_", at + 1)) {
-            if (at > 0 && (isIdent(st.text[at - 1]) || st.text[at - 1] == '.')) continue;
+            if (at > 0 && (IsNameChar(st.text[at - 1]) || st.text[at - 1] == '.')) continue;
             size_t end = at + 4;
-            while (end < st.text.size() && isIdent(st.text[end])) ++end;
+            while (end < st.text.size() && IsNameChar(st.text[end])) ++end;
             ++uses[st.text.substr(at, end - at)];
         }
     // Each store of such a literal with the call after it; a slot the compiler reuses for
@@ -870,15 +875,16 @@ void Replay::InlineByRefLiterals() {
             continue;
         const auto type = m_localTypes.find(-static_cast<int32_t>(slot));
         if (type == m_localTypes.end() || !isLiteral(literal, type->second)) continue;
-        // The call follows the stores of its other literals.
+        // The call follows the stores of its other literals, a call's few.
         size_t j = i + 1;
-        while (j < m_out.size() && m_out[j].kind == Stmt::Kind::Text && m_out[j].text.starts_with("var_") &&
-               find(m_out[j].text, name, 0) == std::string::npos && m_out[j].text.find(" = ") != std::string::npos)
+        const size_t last = std::min(m_out.size(), i + 1 + kMaxLiteralRun);
+        while (j < last && m_out[j].kind == Stmt::Kind::Text && m_out[j].text.starts_with("var_") &&
+               FindWord(m_out[j].text, name, 0) == std::string::npos && m_out[j].text.find(" = ") != std::string::npos)
             ++j;
-        if (j == m_out.size() || (m_out[j].kind != Stmt::Kind::Text && m_out[j].kind != Stmt::Kind::CondJump)) continue;
+        if (j == last || (m_out[j].kind != Stmt::Kind::Text && m_out[j].kind != Stmt::Kind::CondJump)) continue;
         const std::string& call = m_out[j].text;
-        const size_t at = find(call, name, 0);
-        if (at == std::string::npos || find(call, name, at + 1) != std::string::npos) continue;
+        const size_t at = FindWord(call, name, 0);
+        if (at == std::string::npos || FindWord(call, name, at + 1) != std::string::npos) continue;
         const size_t end = at + name.size();
         const bool before = call.compare(at >= 2 ? at - 2 : 0, 2, ", ") == 0 || (at > 0 && call[at - 1] == '(') ||
                             (at > 0 && call[at - 1] == ' ' && call.find_first_of(" =(") == at - 1);
@@ -891,7 +897,7 @@ void Replay::InlineByRefLiterals() {
         if (uses[name] != 2 * list.size()) continue;
         for (const Pass& pass : list) {
             std::string& call = m_out[pass.call].text;
-            call.replace(find(call, name, 0), name.size(), pass.literal);
+            call.replace(FindWord(call, name, 0), name.size(), pass.literal);
             gone[pass.store] = true;
         }
     }
@@ -922,6 +928,12 @@ std::string WithoutObject(const std::string& text, const std::string& object) {
     return out;
 }
 
+// A variable set inside a block just closed cannot open a block that ends after it: the two
+// would cross.
+void Replay::ForgetSetsInside(size_t start, size_t end) {
+    std::erase_if(m_setStatement, [&](const auto& set) { return set.second > start && set.second < end; });
+}
+
 // Whether no jump enters or leaves the statements [start, end) (an Exit may leave).
 bool Replay::BlockIsClosed(size_t start, size_t end) const {
     std::set<uint32_t> inside;
@@ -947,18 +959,18 @@ bool Replay::CloseWithVariable(int32_t slot) {
     const size_t s = set->second, e = m_out.size();
     const std::string name = FrameName(slot);
     const std::string prefix = "Set " + name + " = ";
-    if (s >= e || m_out[s].kind != Stmt::Kind::Text || !m_out[s].text.starts_with(prefix) || e - s > m_foldWork)
+    // The checks below look through every statement so far, as CloseWith's do.
+    if (s >= e || m_out[s].kind != Stmt::Kind::Text || !m_out[s].text.starts_with(prefix) || e > m_foldWork)
         return false;
     const std::string object = m_out[s].text.substr(prefix.size());
     if (object.empty() || object == "Me" || object.starts_with("New ")) return false;
-    m_foldWork -= e - s;
+    m_foldWork -= e;
     for (size_t i = s + 1; i < e; ++i) {
         const std::string& text = m_out[i].text;
         if (m_out[i].kind == Stmt::Kind::Label) continue;
-        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        for (size_t at = FindWord(text, name); at != std::string::npos; at = FindWord(text, name, at + 1)) {
             const size_t end = at + name.size();
-            const bool word = (at == 0 || !IsNameChar(text[at - 1])) && (end == text.size() || !IsNameChar(text[end]));
-            if (word && (end == text.size() || text[end] != '.')) return false;
+            if (end == text.size() || text[end] != '.') return false;
         }
     }
     if (!BlockIsClosed(s + 1, e)) return false;
@@ -967,6 +979,7 @@ bool Replay::CloseWithVariable(int32_t slot) {
     m_out[s].text = "With " + object;
     Add({Stmt::Kind::Text, "End With"});
     m_setStatement.erase(set);
+    ForgetSetsInside(s, e);
     return true;
 }
 
@@ -994,6 +1007,7 @@ bool Replay::CloseWith(int32_t slot) {
     Add({Stmt::Kind::Text, "End With"});
     m_pending.erase(kept);
     m_withStart.erase(start);
+    ForgetSetsInside(s, e + 1);
     return true;
 }
 
