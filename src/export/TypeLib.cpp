@@ -30,13 +30,6 @@ constexpr uintmax_t kMaxComponentFileSize = 128u * 1024 * 1024;
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    return true;
-}
-
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(path, ec);
@@ -103,7 +96,7 @@ constexpr size_t kNameIntroSize = 12;
 constexpr size_t kNameLengthAt = 8;
 
 bool IsIdentifier(std::string_view name) {
-    if (name.empty()) return false;
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
     for (char c : name)
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
     return true;
@@ -296,24 +289,39 @@ TypeLibLoader TypeLibLoader::ForProgram(const std::string& programPath, std::str
     return TypeLibLoader(std::move(folders));
 }
 
+const TypeLibLoader::FolderIndex& TypeLibLoader::IndexOf(size_t folder) const {
+    std::error_code ec;
+    const std::filesystem::file_time_type changed = std::filesystem::last_write_time(m_folders[folder], ec);
+    const auto known = m_indexes.find(folder);
+    if (known != m_indexes.end() && !ec && known->second.changed == changed) return known->second;
+    FolderIndex& index = m_indexes[folder];
+    index = FolderIndex{changed, {}};
+    if (ec) return index;  // no folder there (yet): looked at again next time
+    for (std::filesystem::directory_iterator it(m_folders[folder], ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        std::string upper = it->path().filename().string();
+        for (char& c : upper) c = AsciiUpper(c);
+        index.files[std::move(upper)].push_back(it->path());
+    }
+    return index;
+}
+
 std::optional<std::filesystem::path> TypeLibLoader::FindComponent(std::string_view fileName) const {
     // Only the base name counts, whichever separator the program used.
     const size_t slash = fileName.find_last_of("/\\");
     const std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
     if (base.empty() || base == "." || base == "..") return std::nullopt;
-    for (const std::filesystem::path& folder : m_folders) {
-        std::error_code ec;
-        std::optional<std::filesystem::path> match;
-        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (!EqualsIgnoringCase(name, base)) continue;
-            std::error_code typeError;
-            if (!it->is_regular_file(typeError)) continue;
-            // Several spellings of one name: the exact one wins, else the first in order.
-            if (name == base) return it->path();
-            if (!match || it->path() < *match) match = it->path();
-        }
-        if (match) return match;
+    std::string upper(base);
+    for (char& c : upper) c = AsciiUpper(c);
+    for (size_t folder = 0; folder < m_folders.size(); ++folder) {
+        const auto& files = IndexOf(folder).files;
+        const auto spellings = files.find(upper);
+        if (spellings == files.end()) continue;
+        // Several spellings of one name: the exact one wins, else the first in order.
+        for (const std::filesystem::path& path : spellings->second)
+            if (path.filename().string() == base) return path;
+        return *std::min_element(spellings->second.begin(), spellings->second.end());
     }
     return std::nullopt;
 }

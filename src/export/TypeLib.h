@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,7 +87,17 @@ public:
     std::vector<uint8_t> ReadComponent(std::string_view fileName) const;
 
 private:
+    // Each folder's regular files by their upper-case names, listed on first use and again
+    // only when the folder has changed since: a program may name thousands of components and
+    // a folder hold thousands of files, so a lookup does not list the folder each time.
+    struct FolderIndex {
+        std::filesystem::file_time_type changed;
+        std::map<std::string, std::vector<std::filesystem::path>> files;
+    };
+    const FolderIndex& IndexOf(size_t folder) const;
+
     std::vector<std::filesystem::path> m_folders;
+    mutable std::map<size_t, FolderIndex> m_indexes;
 };
 
 // Fills the program's m_componentInterfaces from the type library of each of its
