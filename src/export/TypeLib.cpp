@@ -100,6 +100,8 @@ constexpr size_t kNameLengthAt = 8;
 
 // A parameter record at the end of a function record: its type, its name, its PARAMFLAGS.
 constexpr size_t kParamRecordSize = 12;
+// Parameters kept of one event: a Visual Basic procedure takes at most 60.
+constexpr size_t kMaxEventParams = 64;
 // A type: negative, a base VARTYPE in the low bits; else an offset in the type
 // descriptions, each four 16-bit words: the VARTYPE, then (a pointer) the pointed type,
 // as a base VARTYPE when the fourth word is negative, or (a user-defined type) its
@@ -263,8 +265,12 @@ std::vector<ComponentEvent> Events(const EventLibrary& lib, ByteSpan info, size_
         ComponentEvent& e = events.emplace_back();
         const std::string_view name = NameAt(lib.names, LoadU32(nameOffsets + 4 * i));
         if (IsIdentifier(name)) e.name = name;
-        // The parameter records end the function record.
-        if (size_t{args} * kParamRecordSize <= length - kFunctionRecordMin) {
+        // The parameter records end the function record. Each parameter read counts against
+        // the budget too: a hostile library could point many classes at one interface of
+        // records with thousands of parameters.
+        if (args <= kMaxEventParams && size_t{args} * kParamRecordSize <= length - kFunctionRecordMin &&
+            args < budget) {
+            budget -= args;
             for (size_t a = 0; a < args; ++a) {
                 const size_t p = at + length - kParamRecordSize * (args - a);
                 uint32_t type = 0, paramName = 0;
