@@ -48,7 +48,8 @@ std::vector<SourceHandler> SourceComponentHandlers(const fs::path& sourceDir, un
         std::map<std::string, std::string> classes;  // lower-case control name -> "Library.Class"
         std::smatch m;
         for (std::string line; std::getline(text, line);) {
-            if (std::regex_search(line, m, kObjectName)) object = Lower(m[1]);
+            if (std::regex_search(line, m, kObjectName))
+                object = Lower(m[1]);
             else if (std::regex_search(line, m, kBegin) && Lower(m[1]) != "vb")
                 classes.emplace(Lower(m[3]), m[1].str() + "." + m[2].str());
             else if (std::regex_search(line, m, kSub))

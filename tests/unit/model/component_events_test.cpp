@@ -33,7 +33,8 @@ TEST(ComponentEvents, SignaturesAreReadParameterByParameter) {
     // An event whose name its library did not give still holds its slot.
     ASSERT_TRUE(ParseEventSignature("()", e));
     EXPECT_TRUE(e.name.empty() && e.params.empty());
-    for (const char* bad : {"Click", "Click(", "Click(x)", "Click(ByVal x)"}) EXPECT_FALSE(ParseEventSignature(bad, e)) << bad;
+    for (const char* bad : {"Click", "Click(", "Click(x)", "Click(ByVal x)"})
+        EXPECT_FALSE(ParseEventSignature(bad, e)) << bad;
 }
 
 }  // namespace
