@@ -116,6 +116,7 @@ int RunStrings(const std::vector<std::string>& argv, std::ostream& out, std::ost
         return kExitUsage;
     }
     OpenOptions options = OpenOptions::LoadOnly();
+    options.m_bParseForms = 1;  // the forms' controls name the classes of other components' handlers
     options.analysis.m_bParseEvents = 1;  // where each string is used
     options.analysis.m_bParseStrings = 1;
     auto program = OpenProgram(args.Positional()[0], args, err, options);
