@@ -120,7 +120,7 @@ QVariant CStringModel::data(const QModelIndex& index, int role) const {
         case ColOriginal:
             return row.original;
         case ColCurrent:
-            return row.current;
+            return row.edited ? QVariant(row.current) : QVariant();
         case ColUses:
             return row.uses.empty() ? QVariant() : QVariant(static_cast<qulonglong>(row.uses.size()));
         default:
@@ -136,7 +136,7 @@ QVariant CStringModel::data(const QModelIndex& index, int role) const {
         }
         return data(index, Qt::DisplayRole);
     case Qt::DecorationRole:
-        if (index.column() == ColOffset) return row.current.isEmpty() ? m_unedited : m_edited;
+        if (index.column() == ColOffset) return row.edited ? m_edited : m_unedited;
         return {};
     case Qt::ToolTipRole:
         if (index.column() == ColUses && !row.uses.empty()) return UsesTip(row.uses);
@@ -184,6 +184,7 @@ bool CStringModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (ReplaceString(*program, entry->chars, std::u16string_view(units), m_app.Sink()) != ReplaceResult::Written)
         return false;
     row.current = text;
+    row.edited = text != row.original;
     m_app.SetModified();
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColCurrent));
     return true;

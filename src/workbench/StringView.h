@@ -33,7 +33,8 @@ struct StringUse {
 struct StringRow {
     uint32_t key = 0;   // the string's RVA (StringEntry::key)
     QString original;   // the text in the working copy when the row was made
-    QString current;    // the last text the user wrote into the string; empty at first
+    QString current;    // the last text the user wrote into the string (an empty one too)
+    bool edited = false;  // the string holds another text than original
     std::vector<StringUse> uses;
 };
 

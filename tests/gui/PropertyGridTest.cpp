@@ -162,35 +162,31 @@ private slots:
         QCOMPARE(list->toPlainText(), QStringLiteral("xyzxyz\nuvwuvw"));
         QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(!list->isVisible());
-        QCOMPARE(Stored(test::kCombo, "List").texts, (std::vector<std::string>{"xyzxyz", "uvwuvw", ""}));
+        QCOMPARE(Stored(test::kCombo, "List").texts, (std::vector<std::string>{"xyzxyz", "uvwuvw"}));
 
         QVERIFY(m_messages.empty());
         QCOMPARE(modified.count(), 7);
     }
 
-    void aRefusedEditShowsTheOverflowAndKeepsTheOldValue() {
+    void longerTextsAndListsAreWrittenAndTheNameStays() {
         OpenFixture();
         Select(test::kCommand);
-        // "OK" under the name "Command1": 11 characters need more than 2 + 8.
         Type(Editor("Caption"), "ABCDEFGHIJK");
-        QCOMPARE(m_messages.size(), size_t{1});
-        QCOMPARE(m_messages[0].text, QStringLiteral("字符串溢出!"));
-        QCOMPARE(m_messages[0].icon, QMessageBox::Critical);
-        QCOMPARE(Stored(test::kCommand, "Caption").text, std::string("OK"));
-        QCOMPARE(Shown("Caption"), QStringLiteral("OK"));
+        QVERIFY(m_messages.empty());
+        QCOMPARE(Stored(test::kCommand, "Caption").text, std::string("ABCDEFGHIJK"));
+        QCOMPARE(Shown("Caption"), QStringLiteral("ABCDEFGHIJK"));
+        QCOMPARE(Shown("Name"), QStringLiteral("Command1"));
 
-        // Four lines where three items are stored: refused, the edit shows the items again.
+        // Four lines where three items were stored.
         Select(test::kCombo);
         ClickButton("List");
         CInPlaceEdit* list = m_grid->ListEdit();
         list->setPlainText("a\nb\nc\nd");
         QTest::keyClick(list, Qt::Key_Return);
-        QCOMPARE(m_messages.size(), size_t{2});
-        QCOMPARE(m_messages[1].text, QStringLiteral("字符串溢出!"));
-        QVERIFY(list->isVisible());
-        QCOMPARE(list->toPlainText(), QStringLiteral("abc\ndefg\nhijkl"));
-        QCOMPARE(Stored(test::kCombo, "List").texts, (std::vector<std::string>{"abc", "defg", "hijkl"}));
-        QCOMPARE(m_app->m_bProgramModified, 0);
+        QVERIFY(m_messages.empty());
+        QVERIFY(!list->isVisible());
+        QCOMPARE(Stored(test::kCombo, "List").texts, (std::vector<std::string>{"a", "b", "c", "d"}));
+        QCOMPARE(m_app->m_bProgramModified, 1);
     }
 
     void thePictureItemNamesTheControlsPicture() {

@@ -170,21 +170,15 @@ private slots:
         QCOMPARE(Cell(view, row, 2), QString());
         QCOMPARE(StringUnits(*m_app->Program(), *entry), std::u16string(u"abc"));
 
-        // A text longer than the string's room is refused with its message, once: the box
-        // takes the focus from the editor, which then ends the edit a second time.
+        // A text longer than the string's room is written too (the string moves).
         Type(list, row, "abcd");
-        m_whileShown = [list] {
-            QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-            QApplication::sendEvent(Editor(list), &focusOut);
-        };
         Enter(list);
-        QCOMPARE(m_messages.size(), size_t{1});
-        QCOMPARE(m_messages[0].text, QStringLiteral("字符串溢出!"));
-        QCOMPARE(m_messages[0].icon, QMessageBox::Critical);
-        QCOMPARE(Cell(view, row, 2), QString());
-        QCOMPARE(StringUnits(*m_app->Program(), *entry), std::u16string(u"abc"));
-        QCOMPARE(m_app->m_bProgramModified, 0);
-        QCOMPARE(modified.count(), 0);
+        QCOMPARE(Cell(view, row, 2), QStringLiteral("abcd"));
+        QCOMPARE(StringUnits(*m_app->Program(), *m_app->Program()->m_strings.Find(Key(view, row))),
+                 std::u16string(u"abcd"));
+        QCOMPARE(m_app->m_bProgramModified, 1);
+        QCOMPARE(modified.count(), 1);
+        entry = m_app->Program()->m_strings.Find(Key(view, row));
 
         // A text that fits is written, and the row is marked.
         Type(list, row, "xyz");
@@ -193,21 +187,21 @@ private slots:
         QCOMPARE(Cell(view, row, 1), QStringLiteral("abc"));
         QCOMPARE(StringUnits(*m_app->Program(), *entry), std::u16string(u"xyz"));
         QCOMPARE(m_app->m_bProgramModified, 1);
-        QCOMPARE(modified.count(), 1);
+        QCOMPARE(modified.count(), 2);
         QCOMPARE(IconImage(view->List()->model()->index(row, 0).data(Qt::DecorationRole)),
                  Icon(IconId::StringEdited).pixmap(16, 16).toImage());
         m_app->OnIdle();
         QVERIFY(m_frame->Action(ID_FILE_SAVE)->isEnabled());
 
-        // An empty text empties the string, and the mark goes.
+        // An empty text empties the string: the row stays, marked, showing what the file holds.
         Type(list, row, "");
         Enter(list);
         QCOMPARE(Cell(view, row, 2), QString());
         QCOMPARE(StringByteCount(*m_app->Program(), *entry), 0u);
         QCOMPARE(IconImage(view->List()->model()->index(row, 0).data(Qt::DecorationRole)),
-                 Icon(IconId::StringUnedited).pixmap(16, 16).toImage());
-        QCOMPARE(modified.count(), 2);
-        QCOMPARE(m_messages.size(), size_t{1});
+                 Icon(IconId::StringEdited).pixmap(16, 16).toImage());
+        QCOMPARE(modified.count(), 3);
+        QVERIFY(m_messages.empty());
     }
 
     void searchFollowsTheDirectionsAndTheirCaseRules() {

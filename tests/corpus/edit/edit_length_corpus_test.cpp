@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -296,6 +297,97 @@ TEST(EditLengthCorpus, StringConstantsOfAnyLength) {
     if (edits == 0) GTEST_SKIP() << "no corpus sample with strings";
     std::printf("string edits: %d written (%d native strings moved), %d refused\n", edits, nativeGrown, refused);
     EXPECT_GT(nativeGrown, 0);
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// The relocated places of an image (a DLL's or control's base relocations), as RVAs.
+std::set<uint32_t> RelocatedPlaces(const CVBProgram& p) {
+    std::set<uint32_t> places;
+    const ByteSpan file = p.FileCopy();
+    const uint32_t pe = LoadU32(file.data + 0x3C);
+    const uint32_t rva = LoadU32(file.data + pe + 24 + 96 + 8 * 5), size = LoadU32(file.data + pe + 24 + 96 + 8 * 5 + 4);
+    const ByteSpan image = p.Image();
+    for (uint64_t at = rva; size && at + 8 <= uint64_t{rva} + size && at + 8 <= image.size;) {
+        const uint32_t page = LoadU32(image.data + at), block = LoadU32(image.data + at + 4);
+        if (block < 8) break;
+        for (uint32_t i = 8; i + 2 <= block && at + i + 2 <= image.size; i += 2) {
+            const uint16_t entry = LoadU16(image.data + at + i);
+            if (entry >> 12 == 3) places.insert(page + (entry & 0xFFF));
+        }
+        at += block;
+    }
+    return places;
+}
+
+// Aligned places of the image, outside [skipBegin, skipEnd), whose value lies in [begin, end).
+std::set<uint32_t> PlacesPointingInto(const CVBProgram& p, uint32_t begin, uint32_t end, uint32_t skipBegin,
+                                      uint32_t skipEnd) {
+    std::set<uint32_t> places;
+    const ByteSpan image = p.Image();
+    for (uint32_t o = 0; o + 4 <= image.size; o += 4) {
+        if (o >= skipBegin && o < skipEnd) continue;
+        const uint32_t v = LoadU32(image.data + o);
+        if (v >= begin && v < end) places.insert(o);
+    }
+    return places;
+}
+
+// After an edit that grows a form's block (it moves) and one that shrinks it (what follows the
+// edited value moves up), nothing in the image points where the moved bytes were but what
+// pointed there before by chance: no relocated place, and in P-code programs nothing at all.
+TEST(EditLengthCorpus, NothingPointsIntoWhatMoved) {
+    int checked = 0;
+    for (const CorpusSample& sample : CorpusSamples()) {
+        if (sample.runtime == "none" || sample.forms <= 0) continue;
+        for (const bool grow : {true, false}) {
+            SCOPED_TRACE(sample.name + (grow ? " grown" : " shrunk"));
+            TempDir dir;
+            const fs::path copy = dir.path() / sample.file.filename();
+            fs::copy_file(sample.file, copy);
+            auto p = Open(copy, MappedFile::Mode::ReadWrite);
+            if (!p) break;
+            size_t f = 0, c = 0;
+            PropertyItem item;
+            if (!FindTarget(*p, Target::Caption, f, c, item)) break;
+            const GuiTableEntry* entry = p->GetGuiTableEntry(static_cast<uint32_t>(f));
+            const uint32_t base = p->m_dwImageBase;
+            const uint32_t entryRva = p->ImageToVa(reinterpret_cast<const uint8_t*>(entry)) - base;
+            const uint32_t blockVa = entry->lpFormData, blockSize = entry->dwFormDataSize;
+            const size_t valueOffset = p->FileOffsetOf(p->m_forms[f][c][item.entry].value) -
+                                       p->FileOffsetOf(p->ImageToFile(p->VaToImage(blockVa)));
+            // The bytes that move: the whole block when it grows, what follows the value when it shrinks.
+            const uint32_t movedBegin = grow ? blockVa : blockVa + static_cast<uint32_t>(valueOffset);
+            const uint32_t movedEnd = blockVa + blockSize;
+            const auto before = PlacesPointingInto(*p, movedBegin, movedEnd, blockVa - base, blockVa - base + blockSize);
+            PropertyEditValue v;
+            ASSERT_TRUE(ReadPropertyValue(*p, f, c, item, v));
+            v.text = grow ? v.text + std::string(200, 'g') : FirstHalf(v.text);
+            RecordingSink sink;
+            ASSERT_EQ(ApplyPropertyEdit(*p, f, c, item, v, sink), EditResult::Written);
+            entry = p->GetGuiTableEntry(static_cast<uint32_t>(f));
+            EXPECT_EQ(entry->lpFormData != blockVa, grow);
+            // The block's own bytes (its pictures may hold anything) are not looked at, where
+            // they were nor where they are now.
+            auto after = PlacesPointingInto(*p, movedBegin, movedEnd, blockVa - base, blockVa - base + blockSize);
+            const uint32_t newBlock = entry->lpFormData - base;
+            std::erase_if(after, [&](uint32_t o) { return o >= newBlock && o - newBlock < entry->dwFormDataSize; });
+            after.erase(entryRva + offsetof(GuiTableEntry, lpFormData));
+            for (uint32_t place : after) EXPECT_TRUE(before.count(place)) << "new pointer at RVA " << place;
+            for (uint32_t place : RelocatedPlaces(*p)) EXPECT_FALSE(after.count(place)) << "relocated place " << place;
+            if (p->m_bPCode) {
+                EXPECT_EQ(after.size(), 0u);
+            }
+            // The edited block decodes strictly where the entry now points.
+            ExpectSameAsFreshDecode(*p);
+            ++checked;
+        }
+    }
+    if (checked == 0) GTEST_SKIP() << "no corpus sample with forms";
 }
 
 }  // namespace
