@@ -70,6 +70,11 @@ QString ChooseOpenFile(QWidget* parent, const QString& filter) {
     return dialog->selectedFiles().front();
 }
 
+QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& suggested) {
+    if (Hooks().saveFile) return Hooks().saveFile(filter, suggested);
+    return QFileDialog::getSaveFileName(parent, QString(), suggested, filter);
+}
+
 QString ChooseFolder(QWidget* parent) {
     if (Hooks().chooseFolder) return Hooks().chooseFolder();
     return QFileDialog::getExistingDirectory(parent, QString());

@@ -32,6 +32,7 @@ struct UiHooks {
     std::function<QString(const QString& filter)> openFile;
     std::function<QString()> chooseFolder;
     std::function<bool(const QString& url)> openUrl;
+    std::function<QString(const QString& filter, const QString& suggested)> saveFile;
 };
 
 // The answers of the colour and font dialogs; an invalid colour or no font is Cancel.
@@ -51,6 +52,9 @@ inline constexpr QSize kOpenDialogSize{860, 540};
 std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const QString& filter);
 // That dialog, shown; the chosen file, or empty on Cancel.
 QString ChooseOpenFile(QWidget* parent, const QString& filter);
+// The file-save dialog with a filter in Qt's form ("Name (*.x);;Other (*.y)") and a
+// suggested file name; the chosen path, or empty on Cancel.
+QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& suggested);
 // A file-system folder; empty on Cancel.
 QString ChooseFolder(QWidget* parent);
 bool OpenUrl(const QString& url);
