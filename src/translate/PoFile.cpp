@@ -194,7 +194,7 @@ bool WritePo(const TextCatalog& catalog, const TranslationFileInfo& info, std::s
         po_message_set_msgid(m, t.text.c_str());
         po_message_set_msgstr(m, "");
         if (!t.noTranslateReason.empty())
-            po_message_set_extracted_comments(m, ("looks like " + std::string(t.noTranslateReason)).c_str());
+            po_message_set_extracted_comments(m, std::string(t.noTranslateReason).c_str());
         for (const std::string& where : t.references) po_message_add_filepos(m, where.c_str(), static_cast<size_t>(-1));
         po_message_insert(iterator, m);
     }

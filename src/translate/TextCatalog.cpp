@@ -176,12 +176,12 @@ std::string_view NoTranslateReason(std::string_view text) {
     const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii) return {};
     if (!std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
-        return "no letters";
-    if (StartsWithNoCase(text, "HKEY_") || StartsWithNoCase(text, "Software\\")) return "a registry key";
-    if (LooksLikeSql(text)) return "SQL";
-    if (LooksLikeFormat(text)) return "a format string";
-    if (LooksLikePath(text)) return "a file name or path";
-    if (LooksLikeIdentifier(text)) return "an identifier";
+        return "has no letters";
+    if (StartsWithNoCase(text, "HKEY_") || StartsWithNoCase(text, "Software\\")) return "looks like a registry key";
+    if (LooksLikeSql(text)) return "looks like SQL";
+    if (LooksLikeFormat(text)) return "looks like a format string";
+    if (LooksLikePath(text)) return "looks like a file name or path";
+    if (LooksLikeIdentifier(text)) return "looks like an identifier";
     return {};
 }
 

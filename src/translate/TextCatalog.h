@@ -49,9 +49,9 @@ bool IsTranslatedProperty(std::string_view itemName);
 // context (a damaged file naming two controls alike) are both left out.
 TextCatalog CollectTexts(const CVBProgram& program);
 
-// Why a text looks like one that only a program reads — an identifier, a file name or
-// path, a registry key, a format string, SQL, or no letters at all — or empty when it
-// looks like words for people. A hint for translators and their tools, never a filter.
+// Why a text looks like one that only a program reads ("looks like an identifier", a
+// file name or path, a registry key, a format string, SQL; "has no letters"), or empty
+// when it looks like words for people. A hint for translators and their tools, never a filter.
 std::string_view NoTranslateReason(std::string_view text);
 
 }  // namespace qm

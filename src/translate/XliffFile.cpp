@@ -148,7 +148,7 @@ std::string WriteXliff(const TextCatalog& catalog, const TranslationFileInfo& in
         source.append_attribute("xml:space") = "preserve";
         AppendText(source, t.text);
         if (!t.noTranslateReason.empty())
-            unit.append_child("note").text() = ("no-translate? looks like " + std::string(t.noTranslateReason)).c_str();
+            unit.append_child("note").text() = ("no-translate? " + std::string(t.noTranslateReason)).c_str();
         if (!t.references.empty()) {
             pugi::xml_node group = unit.append_child("context-group");
             group.append_attribute("purpose") = "location";
