@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "platform/MappedFile.h"
+#include "platform/Messages.h"
 #include "translate/TextCatalog.h"
 #include "translate/TranslationFile.h"
 #include "translate/TranslationImport.h"
@@ -23,28 +24,31 @@ namespace {
 // Refused entries listed in the report box; the rest are counted.
 constexpr int kListedRefusals = 15;
 
-QString Tr(const char* text) { return QCoreApplication::translate("qm::TranslationCommands", text); }
-
-const char* RefusalLabel(RefusalReason reason) {
+// The refusal in the interface's language; a text too long for its room is refused
+// with the string window's own message.
+QString RefusalLabel(RefusalReason reason) {
+    if (reason == RefusalReason::TooLong) return QString::fromUtf8(MessageText(IDS_STRING_OVERFLOW));
+    const char* text = "";
     switch (reason) {
-        case RefusalReason::None: return "";
-        case RefusalReason::UnknownContext: return QT_TRANSLATE_NOOP("qm::TranslationCommands", "程序中没有这个文本");
+        case RefusalReason::None:
+        case RefusalReason::TooLong: break;
+        case RefusalReason::UnknownContext: text = QT_TRANSLATE_NOOP("qm::TranslationCommands", "程序中没有这个文本"); break;
         case RefusalReason::SourceChanged:
-            return QT_TRANSLATE_NOOP("qm::TranslationCommands", "原文与程序中的文本不同 (其他程序或过时的文件)");
-        case RefusalReason::Plural: return QT_TRANSLATE_NOOP("qm::TranslationCommands", "复数形式: 程序的文本没有");
-        case RefusalReason::Markup: return QT_TRANSLATE_NOOP("qm::TranslationCommands", "含有不代表文本的标记");
-        case RefusalReason::ControlCharacter: return QT_TRANSLATE_NOOP("qm::TranslationCommands", "含有控制字符");
-        case RefusalReason::InvalidText: return QT_TRANSLATE_NOOP("qm::TranslationCommands", "不是 UTF-8 文本");
-        case RefusalReason::CodePage: return QT_TRANSLATE_NOOP("qm::TranslationCommands", "程序的代码页无法表示其中的字符");
-        case RefusalReason::TooLong: return QT_TRANSLATE_NOOP("qm::TranslationCommands", "字符串溢出!");
-        case RefusalReason::NotEditable: return QT_TRANSLATE_NOOP("qm::TranslationCommands", "文本无法写入");
-        case RefusalReason::Duplicate: return QT_TRANSLATE_NOOP("qm::TranslationCommands", "同一文本的第二个条目");
+            text = QT_TRANSLATE_NOOP("qm::TranslationCommands", "原文与程序中的文本不同 (其他程序或过时的文件)");
+            break;
+        case RefusalReason::Plural: text = QT_TRANSLATE_NOOP("qm::TranslationCommands", "复数形式: 程序的文本没有"); break;
+        case RefusalReason::Markup: text = QT_TRANSLATE_NOOP("qm::TranslationCommands", "含有不代表文本的标记"); break;
+        case RefusalReason::ControlCharacter: text = QT_TRANSLATE_NOOP("qm::TranslationCommands", "含有控制字符"); break;
+        case RefusalReason::InvalidText: text = QT_TRANSLATE_NOOP("qm::TranslationCommands", "不是 UTF-8 文本"); break;
+        case RefusalReason::CodePage: text = QT_TRANSLATE_NOOP("qm::TranslationCommands", "程序的代码页无法表示其中的字符"); break;
+        case RefusalReason::NotEditable: text = QT_TRANSLATE_NOOP("qm::TranslationCommands", "文本无法写入"); break;
+        case RefusalReason::Duplicate: text = QT_TRANSLATE_NOOP("qm::TranslationCommands", "同一文本的第二个条目"); break;
     }
-    return "";
+    return QCoreApplication::translate("qm::TranslationCommands", text);
 }
 
 QString ReportText(const ImportReport& report) {
-    QString text = Tr("已导入 %1 条, 未改变 %2 条, 未翻译 %3 条, 跳过模糊条目 %4 条, 拒绝 %5 条")
+    QString text = QCoreApplication::translate("qm::TranslationCommands", "已导入 %1 条, 未改变 %2 条, 未翻译 %3 条, 跳过模糊条目 %4 条, 拒绝 %5 条")
                        .arg(report.Count(ImportOutcome::Applied))
                        .arg(report.Count(ImportOutcome::Unchanged))
                        .arg(report.Count(ImportOutcome::Untranslated))
@@ -54,11 +58,11 @@ QString ReportText(const ImportReport& report) {
     for (const ImportedEntry& e : report.entries) {
         if (e.outcome != ImportOutcome::Refused) continue;
         if (listed++ == kListedRefusals) {
-            text += QStringLiteral("\n…");
+            text += QStringLiteral("\n...");
             break;
         }
         text += QStringLiteral("\n") + QString::fromStdString(e.context) + QStringLiteral(": ") +
-                Tr(RefusalLabel(e.reason));
+                RefusalLabel(e.reason);
     }
     return text;
 }
@@ -80,7 +84,7 @@ void ShowImportedTexts(CVBEditorApp& app) {
 void ExportTextsCommand(QWidget* owner, CVBEditorApp& app) {
     const CVBProgram& program = *app.Program();
     const QString suggested = QFileInfo(QString::fromStdString(program.Path())).completeBaseName() + QStringLiteral(".po");
-    const QString path = ChooseSaveFile(owner, Tr("gettext 翻译文件 (*.po);;XLIFF 1.2 翻译文件 (*.xlf *.xliff)"), suggested);
+    const QString path = ChooseSaveFile(owner, QCoreApplication::translate("qm::TranslationCommands", "gettext 翻译文件 (*.po);;XLIFF 1.2 翻译文件 (*.xlf *.xliff)"), suggested);
     if (path.isEmpty()) return;
     const TextCatalog catalog = CollectTexts(program);
     const TranslationFileInfo info{"Quillmarsh " + QCoreApplication::applicationVersion().toStdString(),
@@ -92,21 +96,21 @@ void ExportTextsCommand(QWidget* owner, CVBEditorApp& app) {
         WriteFileReplacing(target, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
                            RegularFilePermissions(target), error);
     if (!written) {
-        ShowMessageBox(owner, {Tr("无法写入翻译文件 %1:\n%2").arg(QDir::toNativeSeparators(path), QString::fromStdString(error)),
+        ShowMessageBox(owner, {QCoreApplication::translate("qm::TranslationCommands", "无法写入翻译文件 %1:\n%2").arg(QDir::toNativeSeparators(path), QString::fromStdString(error)),
                                AppTitle(), QMessageBox::Warning, QMessageBox::Ok});
         return;
     }
-    ShowMessageBox(owner, {Tr("共导出 %1 条文本\n\n导出到 %2").arg(catalog.texts.size()).arg(QDir::toNativeSeparators(path)),
+    ShowMessageBox(owner, {QCoreApplication::translate("qm::TranslationCommands", "共导出 %1 条文本\n\n导出到 %2").arg(catalog.texts.size()).arg(QDir::toNativeSeparators(path)),
                            AppTitle(), QMessageBox::NoIcon, QMessageBox::Ok});
 }
 
 void ImportTextsCommand(QWidget* owner, CVBEditorApp& app) {
-    const QString path = ChooseOpenFile(owner, Tr("翻译文件 (*.po;*.xlf;*.xliff)|*.po;*.xlf;*.xliff|所有文件 (*.*)|*.*||"));
+    const QString path = ChooseOpenFile(owner, QCoreApplication::translate("qm::TranslationCommands", "翻译文件 (*.po;*.xlf;*.xliff)|*.po;*.xlf;*.xliff|所有文件 (*.*)|*.*||"));
     if (path.isEmpty()) return;
     std::vector<TranslationEntry> entries;
     std::string error;
     if (!ReadTranslationFile(path.toStdString(), entries, error)) {
-        ShowMessageBox(owner, {Tr("无法读取翻译文件:\n%1").arg(QString::fromStdString(error)), AppTitle(),
+        ShowMessageBox(owner, {QCoreApplication::translate("qm::TranslationCommands", "无法读取翻译文件:\n%1").arg(QString::fromStdString(error)), AppTitle(),
                                QMessageBox::Warning, QMessageBox::Ok});
         return;
     }
@@ -116,7 +120,7 @@ void ImportTextsCommand(QWidget* owner, CVBEditorApp& app) {
     if (!report.written && report.Count(ImportOutcome::Refused) > 0) {
         const size_t rest = report.Count(ImportOutcome::Applied);
         QString question = ReportText(report) + QStringLiteral("\n\n") +
-                           (rest > 0 ? Tr("没有导入任何文本。是否只导入其余的 %1 条?").arg(rest) : Tr("没有导入任何文本。"));
+                           (rest > 0 ? QCoreApplication::translate("qm::TranslationCommands", "没有导入任何文本。是否只导入其余的 %1 条?").arg(rest) : QCoreApplication::translate("qm::TranslationCommands", "没有导入任何文本。"));
         const auto answer = ShowMessageBox(
             owner, {question, AppTitle(), QMessageBox::Warning, rest > 0 ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok});
         if (rest == 0 || answer != QMessageBox::Yes) return;

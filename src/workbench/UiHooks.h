@@ -32,8 +32,10 @@ struct UiHooks {
     std::function<QString(const QString& filter)> openFile;
     std::function<QString()> chooseFolder;
     std::function<bool(const QString& url)> openUrl;
-    std::function<QString(const QString& filter, const QString& suggested)> saveFile;
 };
+
+// The answer of the file-save dialog: the path, or empty for Cancel.
+using SaveFileHook = std::function<QString(const QString& filter, const QString& suggested)>;
 
 // The answers of the colour and font dialogs; an invalid colour or no font is Cancel.
 struct ChooserHooks {
@@ -45,6 +47,7 @@ struct ChooserHooks {
 // hooks that were set before.
 UiHooks SetUiHooks(UiHooks hooks);
 ChooserHooks SetChooserHooks(ChooserHooks hooks);
+SaveFileHook SetSaveFileHook(SaveFileHook hook);
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageRequest& request);
 // The file-open dialog with a filter in its "text|pattern|...||" form, ready to show.
