@@ -136,6 +136,8 @@ int RunImportTexts(const std::vector<std::string>& argv, std::ostream& out, std:
             report = ImportTranslations(*program, entries, partial, nullptr, progress);
             if (!report.written && report.Count(ImportOutcome::Refused) > 0) return nullptr;
             exitCode = kExitOk;
+            // Nothing applied: FILE is not written again (OUT is still made).
+            if (!report.written && mode == MappedFile::Mode::ReadWrite) return nullptr;
             return program;
         },
         err);

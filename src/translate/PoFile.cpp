@@ -159,9 +159,13 @@ std::string AddNoTranslateFlags(const TextCatalog& catalog, std::string_view wri
     return out;
 }
 
-std::string CharsetOf(const char* header) {
+// The charset the header of a domain names; empty when none. The library hands the
+// header out as a copy of its own (declared const), which is freed here.
+std::string CharsetOf(po_file_t file, const char* domain) {
+    char* header = const_cast<char*>(po_file_domain_header(file, domain));
     if (!header) return {};
     char* contentType = po_header_field(header, "Content-Type");
+    free(header);
     if (!contentType) return {};
     std::string value = contentType;
     free(contentType);
@@ -239,7 +243,7 @@ bool ReadPo(const std::string& path, std::vector<TranslationEntry>& entries, std
     }
     const char* const* domains = po_file_domains(file.get());
     for (size_t d = 0; domains && domains[d]; ++d) {
-        const std::string charset = CharsetOf(po_file_domain_header(file.get(), domains[d]));
+        const std::string charset = CharsetOf(file.get(), domains[d]);
         if (!charset.empty() && charset != "UTF-8" && charset != "UTF8" && charset != "ASCII" &&
             charset != "US-ASCII" && charset != "CHARSET") {
             error = path + ": the file's texts are in " + charset + "; save it as UTF-8";

@@ -232,6 +232,33 @@ TEST(TranslationFiles, ImportAppliesEveryEntryOrNoneAndRefusesBadInput) {
     }
 }
 
+TEST(TranslationFiles, InPlaceSavesOverTheProgramOnlyWhenSomethingIsApplied) {
+    Synthetic s;
+    const fs::path in = s.dir.path() / "in.po";
+    const auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(stat(s.file.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    WriteText(in, kHeader + Entry("Form1.Caption", "Hello", "Hello") + Entry("Form1.pic.ToolTipText", "tip", ""));
+    CliResult r = RunTool({"import-texts", s.file.string(), in.string(), "--in-place"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(inode(), before) << "nothing to apply: the program is not written again";
+
+    WriteText(in, kHeader + Entry("Form1.Caption", "Hello", "Hallo"));
+    r = RunTool({"import-texts", s.file.string(), in.string(), "--in-place", "--json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, R"({"written":true,"applied":1,"unchanged":0,"untranslated":0,"fuzzy":0,"refused":0,"entries":[]})"
+                     "\n");
+    const fs::path check = s.dir.path() / "check.po";
+    ASSERT_EQ(RunTool({"export-texts", s.file.string(), check.string()}).status, 0);
+    std::vector<TranslationEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ReadPo(check.string(), entries, error)) << error;
+    EXPECT_EQ(Sources(entries).at("Form1.Caption"), "Hallo");
+}
+
 TEST(TranslationFiles, FilesThatAreTooLargeOrNotRegularAreRefusedUnread) {
     Synthetic s;
     const fs::path big = s.dir.path() / "big.po";
