@@ -745,12 +745,12 @@ Toggle Status Bar</translation>
         <translation>Export the project files, each form file with its decompiled code</translation>
     </message>
     <message>
-        <source>导出翻译文件…</source>
-        <translation>Export Translation File…</translation>
+        <source>导出翻译文件(&amp;L)…</source>
+        <translation>Export Trans&amp;lation File…</translation>
     </message>
     <message>
-        <source>导入翻译文件…</source>
-        <translation>Import Translation File…</translation>
+        <source>导入翻译文件(&amp;M)…</source>
+        <translation>I&amp;mport Translation File…</translation>
     </message>
     <message>
         <source>把程序的所有文本导出为翻译文件 (PO 或 XLIFF)
