@@ -28,8 +28,8 @@ struct TranslationEntry {
     std::string context;
     std::string source;
     std::string target;  // empty: not translated
-    bool fuzzy = false;  // PO "#, fuzzy"; XLIFF state="needs-*" or approved="no" with a target marked so
-    bool plural = false; // PO msgid_plural: a program's texts have no plural forms
+    bool fuzzy = false;  // PO "#, fuzzy"; XLIFF a target in a needs-… state
+    bool plural = false; // PO msgid_plural, XLIFF a unit of an x-gettext-plurals group: no text has plural forms
     bool markup = false; // XLIFF: markup that stands for no text (<ph>, <bpt>, an unknown <x>)
 };
 

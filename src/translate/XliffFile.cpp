@@ -95,24 +95,22 @@ bool ReadText(pugi::xml_node node, std::string& out, int depth) {
 
 bool IsNeedsState(std::string_view state) { return state.starts_with("needs-"); }
 
-void ReadUnits(pugi::xml_node parent, bool plural, int depth, std::vector<TranslationEntry>& entries, bool& markup) {
+void ReadUnits(pugi::xml_node parent, bool plural, int depth, std::vector<TranslationEntry>& entries, bool& tooDeep) {
     if (depth > kMaxDepth) {
-        markup = true;
+        tooDeep = true;
         return;
     }
     for (pugi::xml_node child : parent.children()) {
         const std::string_view name = child.name();
         if (name == "group") {
             ReadUnits(child, plural || std::string_view(child.attribute("restype").value()) == "x-gettext-plurals",
-                      depth + 1, entries, markup);
+                      depth + 1, entries, tooDeep);
         } else if (name == "trans-unit") {
             TranslationEntry e;
             e.context = child.attribute("resname") ? child.attribute("resname").value() : child.attribute("id").value();
             e.plural = plural;
             const pugi::xml_node target = child.child("target");
-            if (!ReadText(child.child("source"), e.source, 0) || (target && !ReadText(target, e.target, 0))) {
-                e.markup = true;
-            }
+            e.markup = !ReadText(child.child("source"), e.source, 0) || (target && !ReadText(target, e.target, 0));
             e.fuzzy = target && IsNeedsState(target.attribute("state").value());
             entries.push_back(std::move(e));
         }
@@ -180,9 +178,9 @@ bool ReadXliff(const std::string& path, std::vector<TranslationEntry>& entries, 
         error = path + ": not an XLIFF 1.2 file";
         return false;
     }
-    bool markup = false;
-    for (pugi::xml_node file : xliff.children("file")) ReadUnits(file.child("body"), false, 0, entries, markup);
-    if (markup) {
+    bool tooDeep = false;
+    for (pugi::xml_node file : xliff.children("file")) ReadUnits(file.child("body"), false, 0, entries, tooDeep);
+    if (tooDeep) {
         entries.clear();
         error = path + ": groups nested deeper than " + std::to_string(kMaxDepth);
         return false;
