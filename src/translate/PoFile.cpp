@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <csetjmp>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

@@ -15,14 +15,6 @@ namespace qm {
 
 namespace {
 
-// Keeps the edits' messages out of sight: a refusal is the entry's reason in the report.
-class RecordingSink final : public IMessageSink {
-public:
-    void ShowMessage(unsigned id, MessageIcon) override { overflow = overflow || id == IDS_STRING_OVERFLOW; }
-    void ShowSystemText(const std::string&, std::string_view) override {}
-    bool overflow = false;
-};
-
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 // Whether the translation is well-formed UTF-8 and adds no control character but TAB,
@@ -45,14 +37,14 @@ RefusalReason CheckCharacters(std::string_view source, std::string_view target) 
     return RefusalReason::None;
 }
 
-RefusalReason ReasonOf(EditResult result, const RecordingSink& sink) {
+RefusalReason ReasonOf(EditResult result) {
     switch (result) {
         case EditResult::Written: return RefusalReason::None;
         case EditResult::Overflow: return RefusalReason::TooLong;
         case EditResult::Invalid: return RefusalReason::CodePage;
         case EditResult::NotEditable: return RefusalReason::NotEditable;
     }
-    return sink.overflow ? RefusalReason::TooLong : RefusalReason::NotEditable;
+    return RefusalReason::NotEditable;
 }
 
 RefusalReason ReasonOf(ReplaceResult result) {
@@ -76,7 +68,8 @@ struct PendingEdit {
 // Writes one pending edit into the working copy.
 RefusalReason Apply(CVBProgram& program, const PendingEdit& edit) {
     const CatalogText& t = *edit.text;
-    RecordingSink sink;
+    // The edits' messages stay out of sight: a refusal is the entry's reason in the report.
+    NullMessageSink sink;
     if (t.source == TextSource::StringConstant) {
         const StringEntry* entry = program.m_strings.Find(t.stringKey);
         if (!entry) return RefusalReason::NotEditable;
@@ -94,7 +87,7 @@ RefusalReason Apply(CVBProgram& program, const PendingEdit& edit) {
             value.texts[position] = text;
         }
     }
-    return ReasonOf(ApplyPropertyEdit(program, t.form, t.control, *item, value, sink), sink);
+    return ReasonOf(ApplyPropertyEdit(program, t.form, t.control, *item, value, sink));
 }
 
 }  // namespace
