@@ -37,6 +37,13 @@ constexpr std::string_view OutcomeName(ImportOutcome outcome) {
 constexpr ImportOutcome kOutcomes[] = {ImportOutcome::Applied, ImportOutcome::Unchanged, ImportOutcome::Untranslated,
                                        ImportOutcome::Fuzzy, ImportOutcome::Refused};
 
+// The reason as a phrase, with the edit's own message when it gave one.
+std::string Reason(const ImportedEntry& e) {
+    std::string reason(RefusalText(e.reason));
+    if (e.message) reason += ": " + std::string(MessageText(e.message));
+    return reason;
+}
+
 void WriteReportJson(const ImportReport& report, std::ostream& out) {
     JsonWriter j(out);
     j.BeginObject();
@@ -48,7 +55,7 @@ void WriteReportJson(const ImportReport& report, std::ostream& out) {
         j.BeginObject();
         j.Key("context").String(e.context);
         j.Key("outcome").String(OutcomeName(e.outcome));
-        if (e.outcome == ImportOutcome::Refused) j.Key("reason").String(RefusalText(e.reason));
+        if (e.outcome == ImportOutcome::Refused) j.Key("reason").String(Reason(e));
         j.EndObject();
     }
     j.EndArray();
@@ -62,7 +69,7 @@ void WriteReportText(const ImportReport& report, bool partial, std::ostream& out
     out << '\n';
     for (const ImportedEntry& e : report.entries) {
         if (e.outcome == ImportOutcome::Refused)
-            out << "refused " << PlainText(e.context) << ": " << RefusalText(e.reason) << '\n';
+            out << "refused " << PlainText(e.context) << ": " << Reason(e) << '\n';
         else if (e.outcome == ImportOutcome::Fuzzy)
             out << "skipped (fuzzy) " << PlainText(e.context) << '\n';
     }

@@ -37,24 +37,42 @@ RefusalReason CheckCharacters(std::string_view source, std::string_view target) 
     return RefusalReason::None;
 }
 
-RefusalReason ReasonOf(EditResult result) {
+// The last message an edit gave: a refusal is the entry's reason in the report, never a
+// message box of its own.
+class LastMessage final : public IMessageSink {
+public:
+    void ShowMessage(unsigned id, MessageIcon) override { this->id = id; }
+    void ShowSystemText(const std::string&, std::string_view) override {}
+    unsigned id = 0;
+};
+
+struct Refusal {
+    RefusalReason reason = RefusalReason::None;
+    unsigned message = 0;
+};
+
+Refusal RefusalOf(EditResult result, unsigned message) {
     switch (result) {
-        case EditResult::Written: return RefusalReason::None;
-        case EditResult::Overflow: return RefusalReason::TooLong;
-        case EditResult::Invalid: return RefusalReason::CodePage;
-        case EditResult::NotEditable: return RefusalReason::NotEditable;
+        case EditResult::Written: return {};
+        case EditResult::Overflow: return {RefusalReason::TooLong};
+        case EditResult::Invalid: return {RefusalReason::CodePage};
+        case EditResult::NotEditable: return {RefusalReason::NotEditable};
+        case EditResult::Refused: return {RefusalReason::Unsafe, message};
     }
-    return RefusalReason::NotEditable;
+    return {RefusalReason::NotEditable};
 }
 
-RefusalReason ReasonOf(ReplaceResult result) {
+// A string that cannot grow is refused with 61454, or with the reason it cannot (61463).
+Refusal RefusalOf(ReplaceResult result, unsigned message) {
     switch (result) {
-        case ReplaceResult::Written: return RefusalReason::None;
-        case ReplaceResult::Overflow: return RefusalReason::TooLong;
-        case ReplaceResult::InvalidText: return RefusalReason::InvalidText;
-        case ReplaceResult::NotAString: return RefusalReason::NotEditable;
+        case ReplaceResult::Written: return {};
+        case ReplaceResult::Overflow:
+            return message == IDS_STRING_OVERFLOW || message == 0 ? Refusal{RefusalReason::TooLong}
+                                                                  : Refusal{RefusalReason::Unsafe, message};
+        case ReplaceResult::InvalidText: return {RefusalReason::InvalidText};
+        case ReplaceResult::NotAString: return {RefusalReason::NotEditable};
     }
-    return RefusalReason::NotEditable;
+    return {RefusalReason::NotEditable};
 }
 
 // One edit to make: a property text, a whole list (its entries' items), or a string.
@@ -66,28 +84,29 @@ struct PendingEdit {
 };
 
 // Writes one pending edit into the working copy.
-RefusalReason Apply(CVBProgram& program, const PendingEdit& edit) {
+Refusal Apply(CVBProgram& program, const PendingEdit& edit) {
     const CatalogText& t = *edit.text;
-    // The edits' messages stay out of sight: a refusal is the entry's reason in the report.
-    NullMessageSink sink;
+    LastMessage sink;
     if (t.source == TextSource::StringConstant) {
         const StringEntry* entry = program.m_strings.Find(t.stringKey);
-        if (!entry) return RefusalReason::NotEditable;
-        return ReasonOf(ReplaceString(program, entry->chars, edit.value, sink));
+        if (!entry) return {RefusalReason::NotEditable};
+        const ReplaceResult result = ReplaceString(program, entry->chars, edit.value, sink);
+        return RefusalOf(result, sink.id);
     }
     const std::vector<PropertyItem> items = PropertyItems(program, t.form, t.control);
     const PropertyItem* item = FindPropertyItem(items, t.item);
     PropertyEditValue value;
-    if (!item || !ReadPropertyValue(program, t.form, t.control, *item, value)) return RefusalReason::NotEditable;
+    if (!item || !ReadPropertyValue(program, t.form, t.control, *item, value)) return {RefusalReason::NotEditable};
     if (t.source == TextSource::Property) {
         value.text = edit.value;
     } else {
         for (const auto& [position, text] : edit.items) {
-            if (position >= value.texts.size()) return RefusalReason::NotEditable;
+            if (position >= value.texts.size()) return {RefusalReason::NotEditable};
             value.texts[position] = text;
         }
     }
-    return ReasonOf(ApplyPropertyEdit(program, t.form, t.control, *item, value, sink));
+    const EditResult result = ApplyPropertyEdit(program, t.form, t.control, *item, value, sink);
+    return RefusalOf(result, sink.id);
 }
 
 }  // namespace
@@ -108,6 +127,7 @@ std::string_view RefusalText(RefusalReason reason) {
         case RefusalReason::InvalidText: return "not UTF-8";
         case RefusalReason::CodePage: return "a character the program's code page cannot hold";
         case RefusalReason::TooLong: return "longer than the text's room";
+        case RefusalReason::Unsafe: return "cannot be written safely";
         case RefusalReason::NotEditable: return "the text cannot be written";
         case RefusalReason::Duplicate: return "a second entry for the same text";
     }
@@ -176,10 +196,11 @@ ImportReport ImportTranslations(CVBProgram& program, std::span<const Translation
     progress.Begin(LocalText("导入翻译文件"), static_cast<int>(std::min<size_t>(edits.size(), INT32_MAX)));
     int done = 0;
     for (const PendingEdit& edit : edits) {
-        if (const RefusalReason reason = Apply(program, edit); reason != RefusalReason::None)
+        if (const Refusal refusal = Apply(program, edit); refusal.reason != RefusalReason::None)
             for (size_t position : edit.entries) {
                 report.entries[position].outcome = ImportOutcome::Refused;
-                report.entries[position].reason = reason;
+                report.entries[position].reason = refusal.reason;
+                report.entries[position].message = refusal.message;
             }
         progress.SetPos(++done);
     }

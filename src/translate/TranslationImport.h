@@ -37,6 +37,7 @@ enum class RefusalReason {
     InvalidText,       // not UTF-8
     CodePage,          // a character the program's code page cannot hold
     TooLong,           // longer than the text's room (61454)
+    Unsafe,            // the edit cannot be made safely: ImportedEntry::message says why
     NotEditable,       // the text's bytes cannot be written
     Duplicate,         // a second entry for a context the file names already
 };
@@ -45,6 +46,7 @@ struct ImportedEntry {
     std::string context;
     ImportOutcome outcome = ImportOutcome::Untranslated;
     RefusalReason reason = RefusalReason::None;
+    unsigned message = 0;  // Unsafe: the message-table id the edit gave (61460 ...)
 };
 
 struct ImportReport {

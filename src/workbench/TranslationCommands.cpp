@@ -24,14 +24,16 @@ namespace {
 // Refused entries listed in the report box; the rest are counted.
 constexpr int kListedRefusals = 15;
 
-// The refusal in the interface's language; a text too long for its room is refused
-// with the string window's own message.
-QString RefusalLabel(RefusalReason reason) {
-    if (reason == RefusalReason::TooLong) return QString::fromUtf8(MessageText(IDS_STRING_OVERFLOW));
+// The refusal in the interface's language; a text the edit refuses is refused with the
+// edit's own message, as the property and string windows show it.
+QString RefusalLabel(const ImportedEntry& e) {
+    if (e.reason == RefusalReason::TooLong) return QString::fromUtf8(MessageText(IDS_STRING_OVERFLOW));
+    if (e.reason == RefusalReason::Unsafe) return QString::fromUtf8(MessageText(e.message));
     const char* text = "";
-    switch (reason) {
+    switch (e.reason) {
         case RefusalReason::None:
-        case RefusalReason::TooLong: break;
+        case RefusalReason::TooLong:
+        case RefusalReason::Unsafe: break;
         case RefusalReason::UnknownContext: text = QT_TRANSLATE_NOOP("qm::TranslationCommands", "程序中没有这个文本"); break;
         case RefusalReason::SourceChanged:
             text = QT_TRANSLATE_NOOP("qm::TranslationCommands", "原文与程序中的文本不同 (其他程序或过时的文件)");
@@ -62,7 +64,7 @@ QString ReportText(const ImportReport& report) {
             break;
         }
         text += QStringLiteral("\n") + QString::fromStdString(e.context) + QStringLiteral(": ") +
-                RefusalLabel(e.reason);
+                RefusalLabel(e);
     }
     return text;
 }
