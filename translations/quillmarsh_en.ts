@@ -744,6 +744,26 @@ Toggle Status Bar</translation>
         <source>导出工程文件，每个窗体文件附上反编译的代码</source>
         <translation>Export the project files, each form file with its decompiled code</translation>
     </message>
+    <message>
+        <source>导出翻译文件(&amp;L)…</source>
+        <translation>Export Trans&amp;lation File…</translation>
+    </message>
+    <message>
+        <source>导入翻译文件(&amp;M)…</source>
+        <translation>I&amp;mport Translation File…</translation>
+    </message>
+    <message>
+        <source>把程序的所有文本导出为翻译文件 (PO 或 XLIFF)
+导出翻译文件</source>
+        <translation>Export every text of the program as a translation file (PO or XLIFF)
+Export Translation File</translation>
+    </message>
+    <message>
+        <source>把翻译文件中的译文写入程序
+导入翻译文件</source>
+        <translation>Write the translations of a translation file into the program
+Import Translation File</translation>
+    </message>
 </context>
 <context>
     <name>qm::ExportCommands</name>
@@ -783,6 +803,85 @@ Overwrite them?</translation>
     <message>
         <source>打印预览(&amp;V)</source>
         <translation>Print Pre&amp;view</translation>
+    </message>
+</context>
+<context>
+    <name>qm::TranslationCommands</name>
+    <message>
+        <source>程序中没有这个文本</source>
+        <translation>the program has no such text</translation>
+    </message>
+    <message>
+        <source>原文与程序中的文本不同 (其他程序或过时的文件)</source>
+        <translation>the program&apos;s text is not the entry&apos;s source (another program or a stale file)</translation>
+    </message>
+    <message>
+        <source>复数形式: 程序的文本没有</source>
+        <translation>plural forms: a program&apos;s texts have none</translation>
+    </message>
+    <message>
+        <source>含有不代表文本的标记</source>
+        <translation>markup that stands for no text</translation>
+    </message>
+    <message>
+        <source>含有控制字符</source>
+        <translation>a control character</translation>
+    </message>
+    <message>
+        <source>不是 UTF-8 文本</source>
+        <translation>not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>程序的代码页无法表示其中的字符</source>
+        <translation>a character the program&apos;s code page cannot hold</translation>
+    </message>
+    <message>
+        <source>文本无法写入</source>
+        <translation>the text cannot be written</translation>
+    </message>
+    <message>
+        <source>同一文本的第二个条目</source>
+        <translation>a second entry for the same text</translation>
+    </message>
+    <message>
+        <source>已导入 %1 条, 未改变 %2 条, 未翻译 %3 条, 跳过模糊条目 %4 条, 拒绝 %5 条</source>
+        <translation>Imported %1, unchanged %2, untranslated %3, fuzzy entries skipped %4, refused %5</translation>
+    </message>
+    <message>
+        <source>gettext 翻译文件 (*.po);;XLIFF 1.2 翻译文件 (*.xlf *.xliff)</source>
+        <translation>gettext translation files (*.po);;XLIFF 1.2 translation files (*.xlf *.xliff)</translation>
+    </message>
+    <message>
+        <source>无法写入翻译文件 %1:
+%2</source>
+        <translation>Cannot write the translation file %1:
+%2</translation>
+    </message>
+    <message>
+        <source>共导出 %1 条文本
+
+导出到 %2</source>
+        <translation>Exported %1 texts
+
+Exported to %2</translation>
+    </message>
+    <message>
+        <source>翻译文件 (*.po;*.xlf;*.xliff)|*.po;*.xlf;*.xliff|所有文件 (*.*)|*.*||</source>
+        <translation>Translation files (*.po;*.xlf;*.xliff)|*.po;*.xlf;*.xliff|All files (*.*)|*.*||</translation>
+    </message>
+    <message>
+        <source>无法读取翻译文件:
+%1</source>
+        <translation>Cannot read the translation file:
+%1</translation>
+    </message>
+    <message>
+        <source>没有导入任何文本。是否只导入其余的 %1 条?</source>
+        <translation>Nothing was imported. Import only the other %1?</translation>
+    </message>
+    <message>
+        <source>没有导入任何文本。</source>
+        <translation>Nothing was imported.</translation>
     </message>
 </context>
 </TS>

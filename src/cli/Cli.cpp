@@ -152,6 +152,13 @@ const std::vector<Command>& Commands() {
          "write one property of a control in place, as the property window does, and save", RunSetProperty},
         {"replace-picture", "FILE OBJECT CONTROL PROPERTY IMAGE (-o OUT | --in-place)",
          "put IMAGE in place of an embedded picture (no larger than its slot) and save", RunReplacePicture},
+        {"export-texts", "FILE OUT.po|OUT.xlf [--codepage CP]",
+         "write every translatable text (captions, texts, tool tips, list items, string constants) as a gettext PO "
+         "or XLIFF 1.2 file",
+         RunExportTexts},
+        {"import-texts", "FILE IN.po|IN.xlf (-o OUT | --in-place) [--partial] [--json] [--codepage CP]",
+         "apply a translated PO or XLIFF file, every entry or none unless --partial, and save; prints the report",
+         RunImportTexts},
         {"report", "FILE... [--jsonl] [--codepage CP]",
          "open each FILE fully and print one JSON object per file (facts, forms, handlers, strings, pictures, "
          "messages); --jsonl: one line per file",

@@ -90,6 +90,8 @@ int RunSetString(const std::vector<std::string>& argv, std::ostream& out, std::o
 int RunSetProperty(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunReplacePicture(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunReport(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunExportTexts(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunImportTexts(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
 // Runs the tool: args[0] is the command name. "--lang en|zh" may stand anywhere and chooses
 // the language of the messages (else QUILLMARSH_LANG, else Chinese).

@@ -45,10 +45,11 @@ struct LocalRow {
 // Engine texts shown to the user that have no string-table id: captions, progress titles,
 // the export summaries (printf formats whose conversions stay as they are) and the control
 // catalog's Chinese option texts.
-constexpr std::array<LocalRow, 18> kLocalTexts{{
+constexpr std::array<LocalRow, 19> kLocalTexts{{
     {kSystemErrorCaption, "Error"},
     {"导出图象文件", "Exporting picture files"},
     {"导出工程文件", "Exporting the project"},
+    {"导入翻译文件", "Importing a translation file"},
     {"共导出%i张图片", "Exported %i pictures"},
     {"共导出\r\n", "Exported\r\n"},
     {"窗体      -%4i\r\n", "Forms          -%4i\r\n"},

@@ -22,6 +22,7 @@
 #include "workbench/CommandTable.h"
 #include "workbench/CopyableView.h"
 #include "workbench/ExportCommands.h"
+#include "workbench/TranslationCommands.h"
 #include "workbench/Icons.h"
 #include "workbench/MessageBar.h"
 #include "workbench/PrintSupport.h"
@@ -178,6 +179,8 @@ void CMainFrame::CreateActions() {
         {ID_EXPORT_PROJECT, [this] { ExportProjectCommand(this, *m_app.Program(), m_app.Sink(), false); }},
         {ID_EXPORT_PROJECT_WITH_CODE, [this] { ExportProjectCommand(this, *m_app.Program(), m_app.Sink(), true); }},
         {ID_EXPORT_PICTURES, [this] { ExportPicturesCommand(this, *m_app.Program(), m_app.Sink()); }},
+        {ID_EXPORT_TEXTS, [this] { ExportTextsCommand(this, m_app); }},
+        {ID_IMPORT_TEXTS, [this] { ImportTextsCommand(this, m_app); }},
         {ID_VIEW_PICTURES, [this] { OpenOrActivateView(ViewKind::Picture); }},
         {ID_VIEW_STRINGS, [this] { OpenOrActivateView(ViewKind::String); }},
         {ID_FIND_NEXT, [this] {
@@ -363,6 +366,9 @@ void CMainFrame::UpdateCommands() {
     // The exports read decoded property values.
     m_actions[ID_EXPORT_PICTURES]->setEnabled(open && m_app.m_bParseProperties);
     m_actions[ID_EXPORT_PROJECT]->setEnabled(open && m_app.m_bParseProperties);
+    // The texts of a translation file are the decoded properties and the string constants.
+    m_actions[ID_EXPORT_TEXTS]->setEnabled(open && m_app.m_bParseProperties && m_app.m_bParseStrings);
+    m_actions[ID_IMPORT_TEXTS]->setEnabled(open && m_app.m_bParseProperties && m_app.m_bParseStrings);
     // The code comes from the P-code procedures of the event handlers the analysis listed.
     m_actions[ID_EXPORT_PROJECT_WITH_CODE]->setEnabled(open && m_app.m_bParseProperties && m_app.m_bParseEvents &&
                                                        m_app.Program()->m_bPCode);

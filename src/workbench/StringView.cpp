@@ -99,6 +99,18 @@ void CStringModel::Clear() {
     endResetModel();
 }
 
+void CStringModel::ShowWorkingTexts() {
+    const CVBProgram* program = m_app.Program();
+    if (!program || m_rows.empty()) return;
+    for (StringRow& row : m_rows) {
+        const StringEntry* entry = program->m_strings.Find(row.key);
+        if (!entry) continue;
+        const QString text = QString::fromStdU16String(StringUnits(*program, *entry));
+        if (text != (row.current.isEmpty() ? row.original : row.current)) row.current = text;
+    }
+    emit dataChanged(index(0, 0), index(rowCount() - 1, ColCurrent));
+}
+
 bool CStringModel::OriginalContains(int row, const QString& text, Qt::CaseSensitivity cs) const {
     return Row(row).original.contains(text, cs);
 }

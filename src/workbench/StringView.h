@@ -52,6 +52,10 @@ public:
     void Load(const std::function<void(int)>& rowDone);
     // Lets go of every row (the program is closing).
     void Clear();
+    // Each row whose string the working copy now holds otherwise than the row shows
+    // (changed by something other than this window: an imported translation) shows it
+    // as its current text.
+    void ShowWorkingTexts();
 
     const StringRow& Row(int row) const { return m_rows[static_cast<size_t>(row)]; }
     // Whether the row's text as loaded (column 1, never the edited one) contains text.

@@ -26,6 +26,11 @@ ChooserHooks& Choosers() {
     return hooks;
 }
 
+SaveFileHook& SaveFileAnswer() {
+    static SaveFileHook hook;
+    return hook;
+}
+
 // "Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||" names each filter twice; Qt wants
 // "Exe Files (*.exe);;All Files (*.*)".
 QString ToQtFilter(const QString& filter) {
@@ -41,6 +46,7 @@ QString ToQtFilter(const QString& filter) {
 UiHooks SetUiHooks(UiHooks hooks) { return std::exchange(Hooks(), std::move(hooks)); }
 
 ChooserHooks SetChooserHooks(ChooserHooks hooks) { return std::exchange(Choosers(), std::move(hooks)); }
+SaveFileHook SetSaveFileHook(SaveFileHook hook) { return std::exchange(SaveFileAnswer(), std::move(hook)); }
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageRequest& request) {
     if (Hooks().message) return Hooks().message(request);
@@ -68,6 +74,11 @@ QString ChooseOpenFile(QWidget* parent, const QString& filter) {
     auto dialog = MakeOpenFileDialog(parent, filter);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
     return dialog->selectedFiles().front();
+}
+
+QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& suggested) {
+    if (SaveFileAnswer()) return SaveFileAnswer()(filter, suggested);
+    return QFileDialog::getSaveFileName(parent, QString(), suggested, filter);
 }
 
 QString ChooseFolder(QWidget* parent) {

@@ -201,6 +201,23 @@ int main(int argc, char** argv) {
     Write(dir / "fuzz_picture", "jpeg", W::Picture(Jpeg()));
     Write(dir / "fuzz_picture", "metafile", W::Picture(PlaceableWmf()));
     Write(dir / "fuzz_metafile", "placeable.wmf", PlaceableWmf());
+    // The first byte chooses the format: even PO, odd XLIFF. Entries for the fixture's texts.
+    const auto text = [](char format, const std::string& s) {
+        Bytes bytes{static_cast<uint8_t>(format)};
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        return bytes;
+    };
+    Write(dir / "fuzz_translation", "texts.po",
+          text(0, "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                  "msgctxt \"Form1.Caption\"\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n\n"
+                  "#, fuzzy\nmsgctxt \"Form1.Combo1.List[1]\"\nmsgid \"defg\"\nmsgstr \"DEFG\"\n\n"
+                  "msgctxt \"Form1.pic.ToolTipText\"\nmsgid \"tip\"\nmsgid_plural \"tips\"\n"
+                  "msgstr[0] \"a\"\nmsgstr[1] \"b\"\n"));
+    Write(dir / "fuzz_translation", "texts.xlf",
+          text(1, "<?xml version=\"1.0\"?><xliff version=\"1.2\"><file original=\"a.exe\" "
+                  "source-language=\"en\" datatype=\"plaintext\"><body><group><trans-unit id=\"Form1.Caption\">"
+                  "<source>Hello</source><target>Ha<x id=\"1\" ctype=\"x-ctrl-0D\"/>lo</target></trans-unit>"
+                  "</group></body></file></xliff>"));
     Write(dir / "fuzz_typelib", "plain.tlb", Msft(0, false, 2, 1));
     Write(dir / "fuzz_typelib", "helpdll.tlb", Msft(3, true, 2, 1));
     Write(dir / "fuzz_typelib", "component.ocx", PeWithTypeLib(Msft(1, false, 1, 0)));
