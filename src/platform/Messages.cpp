@@ -2,6 +2,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <string>
 
 namespace qm {
 
@@ -13,7 +15,7 @@ struct MessageRow {
     std::string_view english;
 };
 
-constexpr std::array<MessageRow, 14> kStringTable{{
+constexpr std::array<MessageRow, 17> kStringTable{{
     {IDS_OLE_INIT_FAILED, "OLE初始化失败!", "OLE initialization failed!"},
     {IDS_NOT_EXE, "不是一个合法的EXE文件!", "Not a valid EXE file!"},
     {IDS_NOT_PE, "不是一个合法的PE文件!", "Not a valid PE file!"},
@@ -28,6 +30,9 @@ constexpr std::array<MessageRow, 14> kStringTable{{
     {IDS_STRING_NOT_FOUND, "搜索的字符串没找到!", "The string was not found!"},
     {IDS_UNKNOWN_FORMAT, "不可识别的文件格式", "Unrecognized file format"},
     {IDS_UNKNOWN_PROPERTY, "不可识别的属性", "Unrecognized property"},
+    {IDS_VALUE_OUT_OF_RANGE, "数值超出范围! 有效值为 %1 到 %2。", "The value is out of range! Valid values are %1 to %2."},
+    {IDS_TEXT_NOT_IN_CODE_PAGE, "文本中有代码页 %1 无法表示的字符!", "The text has a character that code page %1 cannot hold!"},
+    {IDS_NOT_AN_OPTION, "不是此属性的可选值!", "Not one of the property's options!"},
 }};
 
 struct LocalRow {
@@ -86,6 +91,21 @@ std::string_view MessageText(unsigned id, Language language) {
 }
 
 std::string_view MessageText(unsigned id) { return MessageText(id, MessageLanguage()); }
+
+std::string FormatMessageText(unsigned id, std::initializer_list<std::string_view> values) {
+    const std::string_view format = MessageText(id);
+    std::string text;
+    for (size_t i = 0; i < format.size(); ++i) {
+        const size_t n = i + 1 < format.size() && format[i] == '%' ? static_cast<size_t>(format[i + 1] - '1') : SIZE_MAX;
+        if (n < values.size()) {
+            text += values.begin()[n];
+            ++i;
+        } else {
+            text += format[i];
+        }
+    }
+    return text;
+}
 
 std::string_view LocalText(std::string_view chinese) {
     for (const LocalRow& row : kLocalTexts)

@@ -3,6 +3,7 @@
 // box, the command-line tool prints to stderr, tests record.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ enum MessageId : unsigned {
     IDS_STRING_NOT_FOUND = 61457,
     IDS_UNKNOWN_FORMAT = 61458,
     IDS_UNKNOWN_PROPERTY = 61459,
+    // Refusals of a property value that say why; their texts are formats (FormatMessageText).
+    IDS_VALUE_OUT_OF_RANGE = 61490,     // %1: the smallest value, %2: the largest
+    IDS_TEXT_NOT_IN_CODE_PAGE = 61491,  // %1: the program's code page
+    IDS_NOT_AN_OPTION = 61492,
 };
 
 enum class MessageIcon { Error, Information, Question, Warning };
@@ -50,6 +55,9 @@ std::string_view MessageText(unsigned id);
 // The same text in a given language.
 std::string_view MessageText(unsigned id, Language language);
 
+// The text of a string-table id with "%1", "%2", ... replaced by values[0], values[1], ...
+std::string FormatMessageText(unsigned id, std::initializer_list<std::string_view> values);
+
 // Caption of the box that shows a system error text. Sinks show it through LocalText.
 inline constexpr std::string_view kSystemErrorCaption = "错误";
 
@@ -64,6 +72,12 @@ public:
     virtual void ShowMessage(unsigned id, MessageIcon icon) = 0;
     // A system error text under a caption.
     virtual void ShowSystemText(const std::string& text, std::string_view caption) = 0;
+    // A string-table message whose text is a format, with its values filled in
+    // (FormatMessageText). A sink that only notes ids keeps this default, which drops them.
+    virtual void ShowFilledMessage(unsigned id, MessageIcon icon, const std::string& text) {
+        static_cast<void>(text);
+        ShowMessage(id, icon);
+    }
 };
 
 // Drops every message; for callers that only want the result.

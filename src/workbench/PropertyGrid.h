@@ -45,6 +45,7 @@ struct GridItem {
     QString text;             // the value as shown
     PropertyEditValue value;  // properties mode: the value as read
     QStringList options;      // Option items: the texts to choose from
+    QList<qint64> optionValues;  // and the value of each
 };
 
 class CPropertyGridModel : public QAbstractItemModel {
