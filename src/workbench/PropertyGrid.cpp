@@ -375,11 +375,6 @@ const GridItem* CPropertyGridModel::Item(const QModelIndex& index) const {
     return &m_items[m_groups[group].items[static_cast<size_t>(index.row())]];
 }
 
-void CPropertyGridModel::Range(const GridItem& item, int64_t& min, int64_t& max) const {
-    min = max = 0;
-    if (m_pProgram) NumberRange(*m_pProgram, m_nForm, m_nControl, item.item, min, max);
-}
-
 bool CPropertyGridModel::IsGroup(const QModelIndex& index) const {
     return index.isValid() && index.internalId() == 0 && !m_bAlphabetical;
 }

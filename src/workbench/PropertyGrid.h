@@ -70,8 +70,6 @@ public:
 
     // The item a row shows; null for a group row.
     const GridItem* Item(const QModelIndex& index) const;
-    // The bounds of a Number item.
-    void Range(const GridItem& item, int64_t& min, int64_t& max) const;
     bool IsGroup(const QModelIndex& index) const;
     bool IsEventsMode() const { return m_bEvents; }
     size_t Form() const { return m_nForm; }
