@@ -47,7 +47,8 @@ inline W::Bytes FixtureBody() {
     return w.Body();
 }
 
-// Form1 with one menu, mnuFileGame: disabled, not checked, Ctrl+S, in the window list.
+// Form1 with one menu, mnuFileGame: disabled, not checked, Ctrl+S, in the window list, on
+// the left when negotiated.
 inline W::Bytes MenuFormBody() {
     W w;
     w.Begin("Form1", kForm).Property(1, W::Text("Menus")).End().Raw({0x01});
@@ -57,6 +58,7 @@ inline W::Bytes MenuFormBody() {
         .Property(5, W::U8(0))
         .Property(8, W::I16(19))
         .Property(11, W::U8(0xFF))
+        .Property(13, W::U8(1))
         .End()
         .Raw({0x03, 0x04, 0x00});
     return w.Body();

@@ -209,7 +209,7 @@ TEST(PropertyItems, MenusAreEditedUnderTheirFormFileNames) {
     ASSERT_TRUE(f.loaded.program);
     constexpr size_t kGame = 1;
     EXPECT_EQ(Names(f.Items(kGame)), (std::vector<std::string>{"Name", "Caption", "Checked", "Enabled", "Shortcut",
-                                                                "WindowList"}));
+                                                                "WindowList", "NegotiatePosition"}));
     EXPECT_EQ(f.Text(kGame, "Enabled"), "False");
     EXPECT_EQ(f.Text(kGame, "Shortcut"), "^S");
     const struct {
@@ -219,6 +219,7 @@ TEST(PropertyItems, MenusAreEditedUnderTheirFormFileNames) {
     } edits[] = {
         {"Enabled", "True", "True"}, {"Checked", "-1", "True"},        {"WindowList", "False", "False"},
         {"Shortcut", "^C", "^C"},     {"Shortcut", "{F5}", "{F5}"},     {"Shortcut", "0", "(None)"},
+        {"NegotiatePosition", "3", "3 - Right"},
     };
     for (const auto& e : edits) {
         ASSERT_EQ(f.Set(kGame, e.name, e.text), EditResult::Written) << e.name << " " << e.text;

@@ -108,7 +108,8 @@ TEST(SetPropertyCli, MenusAreSetUnderTheNamesFormsShows) {
         const char* value;
         const char* shown;  // by set-property and by forms
     } cases[] = {{"Enabled", "True", "Enabled = True"}, {"Shortcut", "^C", "Shortcut = ^C"},
-                 {"WindowList", "False", "WindowList = False"}, {"Checked", "True", "Checked = True"}};
+                 {"WindowList", "False", "WindowList = False"}, {"Checked", "True", "Checked = True"},
+                 {"NegotiatePosition", "2", "NegotiatePosition = 2 - Middle"}};
     for (const auto& c : cases) {
         const CliResult r = RunTool({"set-property", file.string(), "Form1", "mnuFileGame", c.property, c.value, "-o",
                                      out.string()});
