@@ -105,7 +105,8 @@ std::unique_ptr<CVBProgram> OpenAndEdit(const Args& args, MappedFile::Mode mode,
         exitCode = kExitOk;
         return program;
     case EditResult::Overflow:  // the sink has printed why
-    case EditResult::Invalid: return nullptr;
+    case EditResult::Invalid:
+    case EditResult::Refused: return nullptr;
     case EditResult::NotEditable:
         err << "quillmarsh set-property: " << property << " cannot be changed\n";
         return nullptr;

@@ -82,6 +82,7 @@ enum class EditResult {
                   // a text the code page cannot hold (61491) shown through the sink; no byte
                   // changed
     NotEditable,  // the item cannot be written (Name, pictures) or its bytes are unreadable
+    Refused,      // cannot be written safely: the reason shown through the sink, no byte changed
 };
 
 // The items of control `control` of form `form`, in the order of its entries, named as

@@ -25,6 +25,12 @@ enum MessageId : unsigned {
     IDS_STRING_NOT_FOUND = 61457,
     IDS_UNKNOWN_FORMAT = 61458,
     IDS_UNKNOWN_PROPERTY = 61459,
+    // Edits that change sizes.
+    IDS_NO_SECTION_ROOM = 61460,
+    IDS_EDIT_ROOM_FULL = 61461,
+    IDS_FORM_DATA_UNSAFE = 61462,
+    IDS_STRING_REFS_UNKNOWN = 61463,
+    IDS_SIGNATURE_DROPPED = 61464,
     // Refusals of a property value that say why; their texts are formats (FormatMessageText).
     IDS_VALUE_OUT_OF_RANGE = 61490,     // %1: the smallest value, %2: the largest
     IDS_TEXT_NOT_IN_CODE_PAGE = 61491,  // %1: the program's code page

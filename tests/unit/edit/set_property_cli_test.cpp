@@ -44,12 +44,12 @@ TEST(SetPropertyCli, CasesAndTheirExitStatus) {
         // The stored value: the system colour stays one.
         {{"Form1", "Command1(3)", "BackColor", "&H8000000F&"}, 0, "&H8000000F&\n", "", R"("&H8000000F&")",
          R"("&H8000000F&")"},
-        {{"Form1", "Combo1", "List", "one\n\ntwo"}, 0, "(List)\n", "", R"(["abc","defg","hijkl"])",
-         R"(["one","two","\u0000\u0000\u0000\u0000\u0000\u0000"])"},
+        {{"Form1", "Combo1", "List", "one\n\ntwo"}, 0, "(List)\n", "", "", ""},
+        // Texts of any length; the control's name stays.
+        {{"Form1", "Command1(3)", "Caption", "ABCDEFGHIJK"}, 0, "ABCDEFGHIJK\n", "", "", ""},
+        {{"Form1", "Combo1", "List", "a\nb\nc\nd"}, 0, "(List)\n", "", "", ""},
         {{"Form1", "Form1", "Caption", "\xE4\xB8\x96", "--codepage", "936"}, 0, "\xE4\xB8\x96\n", "", "", ""},
         // Refusals: exit status 2, no OUT.
-        {{"Form1", "Command1(3)", "Caption", "ABCDEFGHIJK"}, 2, "", "字符串溢出!\n", "", ""},
-        {{"Form1", "Combo1", "List", "a\nb\nc\nd"}, 2, "", "字符串溢出!\n", "", ""},
         {{"Form1", "Command1(3)", "Enabled", "maybe"}, 2, "", "Enabled takes True, False, -1 or 0", "", ""},
         {{"Form1", "Command1(3)", "Left", "-32768"}, 2, "", "Left takes a whole number from -32767 to 32767", "", ""},
         {{"Form1", "Command1(3)", "Top", "70000"}, 2, "", "Top takes a whole number from -32768 to 32767", "", ""},
@@ -132,7 +132,7 @@ TEST(SetPropertyCli, InPlaceSavesOverTheFileAndUsageErrorsWriteNothing) {
     ASSERT_EQ(forms.status, 0) << forms.err;
     EXPECT_NE(forms.out.find(R"("name":"ToolTipText","kind":16,)"), std::string::npos);
     EXPECT_NE(forms.out.find(R"("value":"tip123")"), std::string::npos) << forms.out;
-    EXPECT_NE(forms.out.find(R"("name":"")"), std::string::npos) << "the name gave its room";
+    EXPECT_NE(forms.out.find(R"("name":"pic")"), std::string::npos) << "the name stays";
 
     const std::vector<uint8_t> saved = ReadFileBytes(file);
     for (const std::vector<std::string>& usage : std::vector<std::vector<std::string>>{
