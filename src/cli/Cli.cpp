@@ -56,6 +56,8 @@ std::string Args::Value(std::string_view option) const {
 
 void StreamMessageSink::ShowMessage(unsigned id, MessageIcon) { m_out << MessageText(id) << '\n'; }
 
+void StreamMessageSink::ShowFilledMessage(unsigned, MessageIcon, const std::string& text) { m_out << text << '\n'; }
+
 void StreamMessageSink::ShowSystemText(const std::string& text, std::string_view caption) {
     m_out << LocalText(caption) << ": " << PlainText(text) << '\n';
 }

@@ -44,6 +44,7 @@ public:
     explicit StreamMessageSink(std::ostream& out) : m_out(out) {}
     void ShowMessage(unsigned id, MessageIcon icon) override;
     void ShowSystemText(const std::string& text, std::string_view caption) override;
+    void ShowFilledMessage(unsigned id, MessageIcon icon, const std::string& text) override;
 
 private:
     std::ostream& m_out;

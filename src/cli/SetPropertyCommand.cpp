@@ -85,7 +85,8 @@ std::unique_ptr<CVBProgram> OpenAndEdit(const Args& args, MappedFile::Mode mode,
     const std::vector<PropertyItem> items = PropertyItems(*program, form, control);
     const bool fontPart = property.starts_with(kFontPrefix);
     const PropertyItem* item = FindPropertyItem(items, fontPart ? "Font" : property);
-    if (!item || (fontPart != (item->kind == PropertyItemKind::Font))) {
+    if (!item || (fontPart != (item->kind == PropertyItemKind::Font)) ||
+        (fontPart && !IsFontField(std::string_view(property).substr(kFontPrefix.size())))) {
         std::vector<std::string> names;
         for (const PropertyItem& i : items)
             names.push_back(i.kind == PropertyItemKind::Font ? "Font.Name, Font.Size, Font.Bold, ..." : i.name);
@@ -93,21 +94,19 @@ std::unique_ptr<CVBProgram> OpenAndEdit(const Args& args, MappedFile::Mode mode,
             << "'; its properties are: " << JoinNames(names) << '\n';
         return nullptr;
     }
+    // From here on the edit itself is refused, as the property window refuses it.
+    exitCode = kExitFailed;
     PropertyEditValue value;
     if (!ParseValue(*program, form, control, *item, property, pos[4], value, err)) return nullptr;
     switch (ApplyPropertyEdit(*program, form, control, *item, value, sink)) {
     case EditResult::Written:
+    case EditResult::Unchanged:
         newValue = PropertyDisplayText(*program, form, control, *item);
         exitCode = kExitOk;
         return program;
-    case EditResult::Overflow:  // the sink has printed the reason (61454 and its kin)
-    case EditResult::Refused:
-        exitCode = kExitFailed;
-        return nullptr;
+    case EditResult::Overflow:  // the sink has printed why
     case EditResult::Invalid:
-        err << "quillmarsh set-property: VALUE is out of range or has a character code page "
-            << program->CodePage() << " cannot hold\n";
-        return nullptr;
+    case EditResult::Refused: return nullptr;
     case EditResult::NotEditable:
         err << "quillmarsh set-property: " << property << " cannot be changed\n";
         return nullptr;

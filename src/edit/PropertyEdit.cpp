@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "edit/FormBlockEdit.h"
 #include "forms/ControlCatalog.h"
 #include "forms/FormDecoder.h"
 #include "forms/PropertyText.h"
@@ -26,6 +27,12 @@ constexpr uint8_t kFontStrikethrough = 0x08;
 constexpr size_t kFontNameLength = 10;  // byte 10: the face name's length; the name follows
 constexpr int32_t kBoldWeight = 700;
 constexpr int32_t kNormalWeight = 400;
+constexpr double kFontSizeUnit = 10000.0;  // sizes are stored in ten-thousandths of a point
+// The largest font size an edit writes, in points: the largest the font dialog offers
+// is far below it, and no display shows more.
+constexpr uint32_t kMaxFontPoints = 2048;
+// A menu's Shortcut without a key.
+constexpr std::string_view kNoShortcut = "(None)";
 
 // The classic Windows scheme's colours of the system colour indexes (COLOR_SCROLLBAR
 // onwards) as 0x00BBGGRR; index 25 has no colour.
@@ -66,10 +73,32 @@ uint8_t* MutableValueBytes(CVBProgram& program, const PropertyValue& entry, size
 
 bool IsEmptyTextForm(const uint8_t* v) { return v[0] == 0x13 && v[2] == 0; }
 
-// The name's first underscore is its last character: members never shown (SubMenu_).
-bool IsHiddenName(std::string_view name) {
-    const size_t underscore = name.find('_');
-    return underscore != std::string_view::npos && underscore + 1 == name.size();
+bool IsShortcut(const PropertyValue& entry) { return entry.info->kind == vkInteger && entry.info->name == "Shortcut_"; }
+
+// "(None)", then every shortcut code's text in code order (the menu editor's list).
+const std::vector<std::string>& ShortcutTexts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> list{std::string(kNoShortcut)};
+        // ShortcutText names a bounded run of codes from 1 and nothing after it.
+        for (int32_t code = 1;; ++code) {
+            std::string text = ShortcutText(code);
+            if (text.empty()) break;
+            list.push_back(std::move(text));
+        }
+        return list;
+    }();
+    return texts;
+}
+
+bool ParseInteger(std::string_view text, int64_t& value);
+
+// The value an option text of the catalog stands for: its text up to the first "-", as
+// a decimal integer. False when it does not start with one.
+bool OptionTextValue(std::string_view text, int64_t& value) {
+    const size_t dash = text.find('-');
+    std::string_view number = text.substr(0, dash);
+    while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
+    return ParseInteger(number, value);
 }
 
 size_t PartOffset(ValuePart part, bool wide, bool clientArea) {
@@ -86,11 +115,6 @@ int64_t PartValue(const uint8_t* v, ValuePart part, bool clientArea) {
     return wide ? int64_t{LoadI32(p)} : int64_t{LoadI16(p)};
 }
 
-const EnumListInfo* OptionList(const ControlRecord& record, const PropertyItem& item) {
-    if (item.kind != PropertyItemKind::Option || item.entry >= record.size()) return nullptr;
-    return FindEnumList(ClassOf(record), record[item.entry].info->name);
-}
-
 // The item still names an entry of its kind (items are snapshots).
 const PropertyValue* ItemEntry(const ControlRecord& record, const PropertyItem& item) {
     if (item.entry >= record.size() || !record[item.entry].info) return nullptr;
@@ -104,6 +128,54 @@ bool ToProgramText(const CVBProgram& program, std::string_view utf8, std::string
 EditResult Refuse(IMessageSink& sink) {
     sink.ShowMessage(IDS_STRING_OVERFLOW, MessageIcon::Error);
     return EditResult::Overflow;
+}
+
+EditResult RefuseText(const CVBProgram& program, IMessageSink& sink) {
+    sink.ShowFilledMessage(IDS_TEXT_NOT_IN_CODE_PAGE, MessageIcon::Error,
+                           FormatMessageText(IDS_TEXT_NOT_IN_CODE_PAGE, {std::to_string(program.CodePage())}));
+    return EditResult::Invalid;
+}
+
+EditResult RefuseRange(std::string_view min, std::string_view max, IMessageSink& sink) {
+    sink.ShowFilledMessage(IDS_VALUE_OUT_OF_RANGE, MessageIcon::Error,
+                           FormatMessageText(IDS_VALUE_OUT_OF_RANGE, {min, max}));
+    return EditResult::Invalid;
+}
+
+// Every text of the value can be stored: in the program's code page, or as UTF-16 for a
+// wide text. A refusal says so.
+bool TextsFit(const CVBProgram& program, const PropertyItem& item, const PropertyEditValue& value) {
+    std::string bytes;
+    std::u16string units;
+    switch (item.kind) {
+    case PropertyItemKind::Text: return ToProgramText(program, value.text, bytes);
+    case PropertyItemKind::WideText: return Utf8ToUtf16(value.text, units);
+    case PropertyItemKind::TextList:
+        return std::all_of(value.texts.begin(), value.texts.end(),
+                           [&](const std::string& text) { return ToProgramText(program, text, bytes); });
+    default: return true;
+    }
+}
+
+bool SameFont(const FontEdit& a, const FontEdit& b) {
+    return a.name == b.name && a.size == b.size && a.charset == b.charset && a.weight == b.weight &&
+           a.italic == b.italic && a.underline == b.underline && a.strikethrough == b.strikethrough;
+}
+
+// The value an item would get is the one it holds.
+bool SameValue(PropertyItemKind kind, const PropertyEditValue& a, const PropertyEditValue& b) {
+    switch (kind) {
+    case PropertyItemKind::Option:
+    case PropertyItemKind::Number: return a.number == b.number;
+    case PropertyItemKind::Boolean: return a.flag == b.flag;
+    case PropertyItemKind::Text:
+    case PropertyItemKind::WideText: return a.text == b.text;
+    case PropertyItemKind::TextList: return a.texts == b.texts;
+    case PropertyItemKind::Color: return a.color == b.color;
+    case PropertyItemKind::Font: return SameFont(a.font, b.font);
+    case PropertyItemKind::Picture: return false;
+    }
+    return false;
 }
 
 // A text value: its length, its bytes and a zero byte.
@@ -153,25 +225,36 @@ EditResult ReplaceWhole(CVBProgram& program, size_t form, size_t control, size_t
     return ReplaceControlValue(program, form, control, entry, {bytes.data(), bytes.size()}, sink);
 }
 
-EditResult WriteFont(const CVBProgram& program, uint8_t* v, const FontEdit& font, IMessageSink& sink) {
-    std::string face;
-    if (!ToProgramText(program, font.name, face)) return EditResult::Invalid;
-    if (font.height <= 0 || font.height > static_cast<int32_t>(std::numeric_limits<uint32_t>::max() / 7500))
-        return EditResult::Invalid;
+// Face, size, charset, weight and style as given; the style bits the item does not edit
+// stay. A face of another length than the stored one rewrites the value at its length.
+EditResult WriteFont(CVBProgram& program, size_t form, size_t control, size_t entry, uint8_t* v, size_t size,
+                     const FontEdit& font, IMessageSink& sink) {
+    if (font.size == 0 || font.size > kMaxFontPoints * kFontSizeUnit)
+        return RefuseRange("0.0001", std::to_string(kMaxFontPoints), sink);
     const size_t room = v[kFontNameLength];
-    if (face.size() > room) return Refuse(sink);
-    // A size the height does not express exactly (82000 shows as 10) stays as stored
-    // unless the height itself was changed.
-    if (font.height != FontHeightOfSize(LoadU32(v + 6))) StoreU32(v + 6, FontSizeOfHeight(font.height));
-    v[1] = font.charset;
-    // Byte 3 may hold bits the item does not edit; they are kept.
+    std::vector<uint8_t> bytes(v, v + size);
+    bytes[1] = font.charset;
     const uint8_t style = (font.underline ? kFontUnderline : 0) | (font.italic ? kFontItalic : 0) |
                           (font.strikethrough ? kFontStrikethrough : 0);
-    v[3] = static_cast<uint8_t>((v[3] & ~(kFontItalic | kFontUnderline | kFontStrikethrough)) | style);
-    StoreU16(v + 4, font.weight);
-    std::memset(v + kFontNameLength + 1, 0, room);
-    std::memcpy(v + kFontNameLength + 1, face.data(), face.size());
-    return EditResult::Written;
+    bytes[3] = static_cast<uint8_t>((v[3] & ~(kFontItalic | kFontUnderline | kFontStrikethrough)) | style);
+    StoreU16(bytes.data() + 4, font.weight);
+    StoreU32(bytes.data() + 6, font.size);
+    // The stored face, as it reads, is kept byte for byte, whatever it holds.
+    const std::string_view stored(reinterpret_cast<const char*>(v) + kFontNameLength + 1, room);
+    if (font.name != program.ToUtf8(stored)) {
+        std::string face;
+        if (!ToProgramText(program, font.name, face)) return RefuseText(program, sink);
+        if (face.size() > 0xFF) return Refuse(sink);
+        bytes.resize(kFontNameLength + 1);
+        bytes[kFontNameLength] = static_cast<uint8_t>(face.size());
+        bytes.insert(bytes.end(), face.begin(), face.end());
+    }
+    if (std::equal(bytes.begin(), bytes.end(), v, v + size)) return EditResult::Unchanged;
+    if (bytes.size() == size) {
+        std::memcpy(v, bytes.data(), size);
+        return EditResult::Written;
+    }
+    return ReplaceWhole(program, form, control, entry, bytes, sink);
 }
 
 bool ParseInteger(std::string_view text, int64_t& value) {
@@ -220,16 +303,17 @@ std::vector<PropertyItem> PropertyItems(const CVBProgram& program, size_t form, 
         const PropertyValue& e = (*record)[i];
         size_t size = 0;
         const uint8_t* v = ValueBytes(program, e, size);
-        if (!v || IsHiddenName(e.info->name)) continue;
+        const std::string_view shown = v ? ShownName(*e.info) : std::string_view();
+        if (shown.empty()) continue;
         PropertyItem item;
         item.entry = i;
-        item.name = item.label = std::string(e.info->name);
+        item.name = std::string(shown);
         switch (e.info->kind) {
         case vkByte:
             if (!FindEnumList(classIndex, e.info->name)) continue;
             item.kind = PropertyItemKind::Option;
             break;
-        case vkInteger:
+        case vkInteger: item.kind = IsShortcut(e) ? PropertyItemKind::Option : PropertyItemKind::Number; break;
         case vkLong: item.kind = PropertyItemKind::Number; break;
         case vkBoolean: item.kind = PropertyItemKind::Boolean; break;
         case vkText:
@@ -251,15 +335,14 @@ std::vector<PropertyItem> PropertyItems(const CVBProgram& program, size_t form, 
             const bool clientArea = e.info->kind == vkClientArea;
             static constexpr struct {
                 ValuePart part;
-                const char* label;
+                const char* name;
             } kParts[] = {{ValuePart::Left, "Left"}, {ValuePart::Top, "Top"},
                           {ValuePart::Width, "Width"}, {ValuePart::Height, "Height"}};
             for (const auto& p : kParts) {
                 PropertyItem number;
                 number.entry = i;
                 number.part = p.part;
-                number.label = p.label;
-                number.name = clientArea ? std::string("Client") + p.label : p.label;
+                number.name = clientArea ? std::string("Client") + p.name : p.name;
                 number.kind = PropertyItemKind::Number;
                 number.positionGroup = true;
                 items.push_back(std::move(number));
@@ -289,7 +372,9 @@ bool ReadPropertyValue(const CVBProgram& program, size_t form, size_t control, c
     if (!v || !DecodeValue(program, *e, decoded)) return false;
     out = PropertyEditValue();
     switch (item.kind) {
-    case PropertyItemKind::Option: out.number = static_cast<int8_t>(v[0]); return true;
+    case PropertyItemKind::Option:
+        out.number = e->info->kind == vkByte ? static_cast<int8_t>(v[0]) : decoded.number;
+        return true;
     case PropertyItemKind::Number:
         out.number = item.part == ValuePart::Whole ? decoded.number
                                                     : PartValue(v, item.part, e->info->kind == vkClientArea);
@@ -300,8 +385,8 @@ bool ReadPropertyValue(const CVBProgram& program, size_t form, size_t control, c
     case PropertyItemKind::TextList: out.texts = decoded.texts; return true;
     case PropertyItemKind::Color: out.color = decoded.color; return true;
     case PropertyItemKind::Font:
-        out.font = {decoded.font.name, FontHeightOfSize(LoadU32(v + 6)), decoded.font.charset,
-                    decoded.font.weight, decoded.font.italic, decoded.font.underline, decoded.font.strikethrough};
+        out.font = {decoded.font.name, LoadU32(v + 6), decoded.font.charset, decoded.font.weight,
+                    decoded.font.italic, decoded.font.underline, decoded.font.strikethrough};
         return true;
     case PropertyItemKind::Picture: out.flag = decoded.hasPicture; return true;
     }
@@ -314,10 +399,8 @@ std::string PropertyDisplayText(const CVBProgram& program, size_t form, size_t c
     const ControlRecord& record = *Record(program, form, control);
     switch (item.kind) {
     case PropertyItemKind::Option:
-        for (std::string_view text : OptionTexts(program, form, control, item)) {
-            int64_t option = 0;
-            if (OptionTextValue(text, option) && option == value.number) return std::string(text);
-        }
+        for (const PropertyOption& option : PropertyOptions(program, form, control, item))
+            if (option.value == value.number) return std::string(option.text);
         return {};
     case PropertyItemKind::Number: return std::to_string(value.number);
     case PropertyItemKind::TextList: return "(List)";
@@ -328,18 +411,23 @@ std::string PropertyDisplayText(const CVBProgram& program, size_t form, size_t c
     }
 }
 
-std::span<const std::string_view> OptionTexts(const CVBProgram& program, size_t form, size_t control,
-                                              const PropertyItem& item) {
+std::vector<PropertyOption> PropertyOptions(const CVBProgram& program, size_t form, size_t control,
+                                            const PropertyItem& item) {
+    std::vector<PropertyOption> options;
     const ControlRecord* record = Record(program, form, control);
-    const EnumListInfo* list = record ? OptionList(*record, item) : nullptr;
-    return list ? list->texts : std::span<const std::string_view>{};
-}
-
-bool OptionTextValue(std::string_view text, int64_t& value) {
-    const size_t dash = text.find('-');
-    std::string_view number = text.substr(0, dash);
-    while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
-    return ParseInteger(number, value);
+    const PropertyValue* e = record && item.kind == PropertyItemKind::Option ? ItemEntry(*record, item) : nullptr;
+    if (!e) return options;
+    if (IsShortcut(*e)) {
+        const std::vector<std::string>& texts = ShortcutTexts();
+        for (size_t code = 0; code < texts.size(); ++code) options.push_back({static_cast<int64_t>(code), texts[code]});
+        return options;
+    }
+    const EnumListInfo* list = e->info->kind == vkByte ? FindEnumList(ClassOf(*record), e->info->name) : nullptr;
+    for (std::string_view text : list ? list->texts : std::span<const std::string_view>{}) {
+        int64_t value = 0;
+        if (OptionTextValue(text, value)) options.push_back({value, text});
+    }
+    return options;
 }
 
 void NumberRange(const CVBProgram& program, size_t form, size_t control, const PropertyItem& item, int64_t& min,
@@ -374,23 +462,30 @@ EditResult ApplyPropertyEdit(CVBProgram& program, size_t form, size_t control, c
     const PropertyValue* e = ItemEntry(record, item);
     size_t size = 0;
     uint8_t* v = e ? MutableValueBytes(program, *e, size) : nullptr;
-    if (!v || item.entry == 0) return EditResult::NotEditable;
+    PropertyEditValue stored;
+    if (!v || item.entry == 0 || !ReadPropertyValue(program, form, control, item, stored))
+        return EditResult::NotEditable;
+    if (SameValue(item.kind, value, stored)) return EditResult::Unchanged;
+    if (!TextsFit(program, item, value)) return RefuseText(program, sink);
     switch (item.kind) {
     case PropertyItemKind::Option: {
-        const EnumListInfo* list = e->info->kind == vkByte ? OptionList(record, item) : nullptr;
-        if (!list) return EditResult::NotEditable;
-        const bool known = std::any_of(list->texts.begin(), list->texts.end(), [&](std::string_view text) {
-            int64_t option = 0;
-            return OptionTextValue(text, option) && option == value.number;
-        });
-        if (!known) return EditResult::Invalid;
-        v[0] = static_cast<uint8_t>(value.number);
+        const std::vector<PropertyOption> options = PropertyOptions(program, form, control, item);
+        if (options.empty()) return EditResult::NotEditable;
+        if (std::none_of(options.begin(), options.end(),
+                         [&](const PropertyOption& option) { return option.value == value.number; })) {
+            sink.ShowMessage(IDS_NOT_AN_OPTION, MessageIcon::Error);
+            return EditResult::Invalid;
+        }
+        if (e->info->kind == vkByte)
+            v[0] = static_cast<uint8_t>(value.number);
+        else
+            StoreU16(v, static_cast<uint16_t>(value.number));
         return EditResult::Written;
     }
     case PropertyItemKind::Number: {
         int64_t min = 0, max = 0;
         NumberRange(program, form, control, item, min, max);
-        if (value.number < min || value.number > max) return EditResult::Invalid;
+        if (value.number < min || value.number > max) return RefuseRange(std::to_string(min), std::to_string(max), sink);
         const uint32_t kind = e->info->kind;
         if (kind == vkInteger && item.part == ValuePart::Whole) {
             StoreU16(v, static_cast<uint16_t>(value.number));
@@ -437,7 +532,7 @@ EditResult ApplyPropertyEdit(CVBProgram& program, size_t form, size_t control, c
         return EditResult::Written;
     case PropertyItemKind::Font:
         if (e->info->kind != vkFont) return EditResult::NotEditable;
-        return WriteFont(program, v, value.font, sink);
+        return WriteFont(program, form, control, item.entry, v, size, value.font, sink);
     case PropertyItemKind::WideText: {
         if (e->info->kind != vkWideText) return EditResult::NotEditable;
         std::u16string units;
@@ -461,17 +556,17 @@ bool ParsePropertyValue(const CVBProgram& program, size_t form, size_t control, 
     }
     switch (item.kind) {
     case PropertyItemKind::Option: {
-        const auto options = OptionTexts(program, form, control, item);
-        for (std::string_view option : options) {
-            int64_t number = 0;
-            if (OptionTextValue(option, number) && (option == text || (ParseInteger(text, out.number) &&
-                                                                       out.number == number))) {
-                out.number = number;
+        const std::vector<PropertyOption> options = PropertyOptions(program, form, control, item);
+        int64_t number = 0;
+        const bool isNumber = ParseInteger(text, number);
+        for (const PropertyOption& option : options) {
+            if (option.text == text || (isNumber && option.value == number)) {
+                out.number = option.value;
                 return true;
             }
         }
         error = "not one of the options of " + item.name + ":";
-        for (std::string_view option : options) error += " \"" + std::string(option) + "\"";
+        for (const PropertyOption& option : options) error += " \"" + std::string(option.text) + "\"";
         return false;
     }
     case PropertyItemKind::Number: {
@@ -509,6 +604,12 @@ bool ParsePropertyValue(const CVBProgram& program, size_t form, size_t control, 
     return false;
 }
 
+bool IsFontField(std::string_view field) {
+    static constexpr std::string_view kFields[] = {"Name",          "Size",    "Bold",  "Italic", "Underline",
+                                                   "Strikethrough", "Charset", "Weight"};
+    return std::find(std::begin(kFields), std::end(kFields), field) != std::end(kFields);
+}
+
 bool ParseFontField(std::string_view field, std::string_view text, FontEdit& font, std::string& error) {
     int64_t number = 0;
     bool flag = false;
@@ -519,13 +620,12 @@ bool ParseFontField(std::string_view field, std::string_view text, FontEdit& fon
     if (field == "Size") {
         double points = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), points);
-        // A size is kept as a pixel height: 4/3 of the points, rounded.
-        const double height = std::round(points * 4 / 3);
-        if (ec == std::errc() && end == text.data() + text.size() && height >= 1 && height <= 500000) {
-            font.height = static_cast<int32_t>(height);
+        const double size = std::round(points * kFontSizeUnit);
+        if (ec == std::errc() && end == text.data() + text.size() && size >= 1 && size <= kMaxFontPoints * kFontSizeUnit) {
+            font.size = static_cast<uint32_t>(size);
             return true;
         }
-        error = "Font.Size takes a size in points, such as 8.25";
+        error = "Font.Size takes a size in points from 0.0001 to " + std::to_string(kMaxFontPoints) + ", such as 8.25";
         return false;
     }
     if (field == "Bold" || field == "Italic" || field == "Underline" || field == "Strikethrough") {

@@ -3,8 +3,9 @@
 // the working copy at the place the form decoder recorded. Nothing changes size: a text
 // that grows takes its room from the end of the control's name, a shorter one gives it
 // back as zero bytes, and whatever does not fit is refused with 61454 and changes no
-// byte. The workbench's grid and the command-line tool share all of this; widgets only
-// show items and hand typed values back.
+// byte. A value equal to the stored one writes nothing, and every refusal says why.
+// The workbench's grid and the command-line tool share all of this; widgets only show
+// items and hand typed values back.
 //
 // A control is named by stable indexes (form position in m_forms, control position in
 // its ControlList); an item by its entry index in that record. Items and values are
@@ -25,7 +26,7 @@ namespace qm {
 
 // How a property window edits an item.
 enum class PropertyItemKind {
-    Option,    // vkByte with an enumerated list: choose one of OptionTexts, no typing
+    Option,    // vkByte with an enumerated list, a menu's Shortcut: choose one of PropertyOptions
     Number,    // vkInteger, vkLong, and each number of a position or client area
     Boolean,   // vkBoolean
     Text,      // vkText (the Name item is disabled)
@@ -43,18 +44,18 @@ enum class ValuePart { Whole, Left, Top, Width, Height };
 struct PropertyItem {
     size_t entry = 0;                   // index of the entry in its ControlRecord
     ValuePart part = ValuePart::Whole;  // a number of a position or client area, else Whole
-    std::string name;                   // unique in the control: "Caption", "Left", "ClientLeft", "Font"
-    std::string label;                  // what the grid shows: name, but "Left" for "ClientLeft"
+    std::string name;                   // unique in the control, as form files write it: "Caption",
+                                        // "Left", "ClientLeft", "Font", a menu's "Enabled"
     PropertyItemKind kind = PropertyItemKind::Text;
     bool enabled = true;                // false for Name and for a picture property without picture
     bool positionGroup = false;         // group "位置" (positions, client areas), else "杂项"
 };
 
-// A font as a font item edits it. height is the character height in pixels as the item
-// shows it: the stored size in ten-thousandths of a point divided by 7500 (8.25 pt is 11).
+// A font as a font item edits it. The size is kept exactly as stored, so that a size no
+// whole number of pixels or points expresses (7.5, 8.25, 10.5) reads back as it was.
 struct FontEdit {
-    std::string name;  // face name, UTF-8
-    int32_t height = 0;
+    std::string name;   // face name, UTF-8
+    uint32_t size = 0;  // ten-thousandths of a point: 82500 is 8.25 pt
     uint8_t charset = 0;
     uint16_t weight = 0;
     bool italic = false;
@@ -75,17 +76,20 @@ struct PropertyEditValue {
 
 enum class EditResult {
     Written,      // the working copy holds the new value
+    Unchanged,    // the value is the stored one: nothing written, the program is not modified
     Overflow,     // does not fit its room: 61454 shown through the sink, no byte changed
-    Invalid,      // out of the item's range, not an option, or a text the code page cannot
-                  // hold: nothing shown, no byte changed
+    Invalid,      // out of the item's range (61490 with the range), not an option (61492), or
+                  // a text the code page cannot hold (61491) shown through the sink; no byte
+                  // changed
     NotEditable,  // the item cannot be written (Name, pictures) or its bytes are unreadable
     Refused,      // cannot be written safely: the reason shown through the sink, no byte changed
 };
 
-// The items of control `control` of form `form`, in the order of its entries: entries
-// whose name's first underscore is its last character, vkByte entries without an
-// enumerated list for the control's class, the three-byte empty text, scale blocks and
-// entries whose value cannot be read have no item; a position or client area gives four.
+// The items of control `control` of form `form`, in the order of its entries, named as
+// form files name them (ShownName: a menu's Enable_ is Enabled): entries whose name is
+// not shown, vkByte entries without an enumerated list for the control's class, the
+// three-byte empty text, scale blocks and entries whose value cannot be read have no
+// item; a position gives Left..Height, a client area ClientLeft..ClientHeight.
 std::vector<PropertyItem> PropertyItems(const CVBProgram& program, size_t form, size_t control);
 
 // The item named name (PropertyItem::name, exact) in items, or null.
@@ -100,12 +104,14 @@ bool ReadPropertyValue(const CVBProgram& program, size_t form, size_t control, c
 // font, "(None)"/"(Bitmap)"/"(Icon)".
 std::string PropertyDisplayText(const CVBProgram& program, size_t form, size_t control, const PropertyItem& item);
 
-// The option texts of an Option item ("0 - None", ...); empty for other items.
-std::span<const std::string_view> OptionTexts(const CVBProgram& program, size_t form, size_t control,
-                                              const PropertyItem& item);
-// The value an option text stands for: its text up to the first "-", as a decimal
-// integer. False when it does not start with one.
-bool OptionTextValue(std::string_view text, int64_t& value);
+// One choice of an Option item.
+struct PropertyOption {
+    int64_t value = 0;
+    std::string_view text;  // "1 - Arrow" (the catalog's texts); a shortcut as form files write it, "^C"
+};
+// The choices of an Option item in the order they are offered; empty for other items.
+std::vector<PropertyOption> PropertyOptions(const CVBProgram& program, size_t form, size_t control,
+                                            const PropertyItem& item);
 
 // The smallest and largest value a Number item can store.
 void NumberRange(const CVBProgram& program, size_t form, size_t control, const PropertyItem& item, int64_t& min,
@@ -115,12 +121,10 @@ void NumberRange(const CVBProgram& program, size_t form, size_t control, const P
 // the classic Windows scheme, as 0x00BBGGRR; any other value comes back as its low 24 bits.
 uint32_t ResolveColor(uint32_t oleColor);
 
-// Font size in ten-thousandths of a point and the pixel height a font item shows.
-inline int32_t FontHeightOfSize(uint32_t size) { return static_cast<int32_t>(size / 7500); }
-inline uint32_t FontSizeOfHeight(int32_t height) { return static_cast<uint32_t>(height) * 7500u; }
-
-// Writes value into the item's bytes in the working copy. By kind:
-// - Option: value.number must be one of the option values; its low 8 bits are stored.
+// Writes value into the item's bytes in the working copy; a value equal to the stored
+// one writes nothing (Unchanged). By kind:
+// - Option: value.number must be one of the option values; stored as the value is (the
+//   low 8 bits of an enumerated byte, a shortcut's 16 bits).
 // - Number: within NumberRange; positions store 16 or 32 bits as the value is stored.
 // - Boolean: 0xFF or 0x00.
 // - Text: in the program's code page; may grow by no more than the control's name
@@ -130,15 +134,15 @@ inline uint32_t FontSizeOfHeight(int32_t height) { return static_cast<uint32_t>(
 // - TextList: no more items than stored and no more text in all; the list keeps its
 //   count and total size, the last item absorbing the rest as zero bytes.
 // - Color: stored as red, green, blue and a zero byte (a system colour is resolved).
-// - Font: the face name no longer than the stored one; the size is stored from height
-//   unless height is the one shown, when the stored size stays as it was.
+// - Font: face, size, weight, charset and style as given; a face of another length than
+//   the stored one rewrites the value at its new length (ReplaceControlValue).
 // - WideText: no more UTF-16 code units than stored; the rest is zero, the count stays.
 // The caller marks the program modified when the result is Written.
 EditResult ApplyPropertyEdit(CVBProgram& program, size_t form, size_t control, const PropertyItem& item,
                              const PropertyEditValue& value, IMessageSink& sink);
 
 // Reads a value typed as text for an item (the command line's form):
-// - Option: the option's number or its full text ("1 - Arrow");
+// - Option: the option's number or its full text ("1 - Arrow", "^C");
 // - Number: a decimal integer; Boolean: True, False, -1 or 0 (any letter case);
 // - Color: "&H" hexadecimal with an optional trailing "&", or "#RRGGBB";
 // - Text, WideText: the text; TextList: one item per line, empty lines dropped;
@@ -148,9 +152,12 @@ EditResult ApplyPropertyEdit(CVBProgram& program, size_t form, size_t control, c
 bool ParsePropertyValue(const CVBProgram& program, size_t form, size_t control, const PropertyItem& item,
                         std::string_view text, PropertyEditValue& out, std::string& error);
 
-// Changes one part of a font, named as "Font.<field>" is: Name, Size (points; stored
-// through the pixel height, so 8.25 stays 8.25), Bold, Italic, Underline, Strikethrough,
-// Charset, Weight. False with a reason when the field or the text is not valid.
+// Whether field names a part of a font that ParseFontField changes.
+bool IsFontField(std::string_view field);
+
+// Changes one part of a font, named as "Font.<field>" is: Name, Size (points, to four
+// decimals as stored: 10.5), Bold, Italic, Underline, Strikethrough, Charset, Weight.
+// False with a reason when the field or the text is not valid.
 bool ParseFontField(std::string_view field, std::string_view text, FontEdit& font, std::string& error);
 
 }  // namespace qm

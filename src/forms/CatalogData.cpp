@@ -940,6 +940,10 @@ constexpr std::string_view kStartUpPosition4[] = {
 constexpr std::string_view kWindowState3[] = {
     "0 - Normal", "1 - Minimized", "2 - Maxmized",
 };
+// A menu's place in the menu bar of an object that shows it beside its container's.
+constexpr std::string_view kNegotiatePosition4[] = {
+    "0 - None", "1 - Left", "2 - Middle", "3 - Right",
+};
 constexpr std::string_view kBorderStyle7[] = {
     "0 - Transparent", "1 - Solid", "2 - Dash", "3 - Dot", "4 - Dash-Dot", "5 - Dash-Dot-Dot",
     "6 - Inside Solid",
@@ -1050,6 +1054,10 @@ constexpr EnumListInfo kFileListBoxEnums[] = {
     {"Appearance", kAppearance2}, {"DragMode", kDragMode2}, {"MousePointer", kMousePointer17},
     {"IMEMode", kIMEMode11}, {"OLEDragMode", kOLEDragMode2}, {"OLEDropMode", kOLEDropMode2},
     {"MultiSelect", kMultiSelect3},
+};
+// Menu (1): the member keeps the runtime's spelling.
+constexpr EnumListInfo kMenuEnums[] = {
+    {"NegotiatePositon", kNegotiatePosition4},
 };
 // MDIForm (6)
 constexpr EnumListInfo kMDIFormEnums[] = {
@@ -1179,7 +1187,7 @@ constexpr std::array<ClassEnumInfo, kClassEnumCount> kClassEnums{{
     {"DriveListBox", kDriveListBoxEnums},   // 16
     {"DirListBox", kDirListBoxEnums},       // 17
     {"FileListBox", kFileListBoxEnums},     // 18
-    {"Menu", {}},                           // 19
+    {"Menu", kMenuEnums},                   // 19
     {"MDIForm", kMDIFormEnums},             // 20
     {"App", {}},                            // 21
     {"Shape", kShapeEnums},                 // 22

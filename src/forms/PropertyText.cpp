@@ -95,6 +95,7 @@ ScaleValue ScaleBlockValue(const uint8_t* v) {
 std::string_view ShownName(const PropertyInfo& row) {
     if (row.name == "Enable_") return "Enabled";
     if (row.name == "Shortcut_") return "Shortcut";
+    if (row.name == "NegotiatePositon") return "NegotiatePosition";
     if (!row.name.empty() && row.name.find('_') == row.name.size() - 1) return {};
     return row.name;
 }

@@ -74,7 +74,8 @@ RectValue ClientAreaValue(const uint8_t* v);
 ScaleValue ScaleBlockValue(const uint8_t* v);
 
 // The name a property is shown and written under. A menu's "Enable_" and "Shortcut_" are
-// its Enabled and Shortcut; the other names whose only underscore ends them (SubMenu_,
+// its Enabled and Shortcut, and "NegotiatePositon" (the runtime's spelling) is the
+// NegotiatePosition of form files; the other names whose only underscore ends them (SubMenu_,
 // IsSeperator_) give the empty text: the nesting and the "-" caption say them, and they are
 // neither shown nor written.
 std::string_view ShownName(const PropertyInfo& row);

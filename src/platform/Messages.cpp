@@ -2,6 +2,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <string>
 
 namespace qm {
 
@@ -35,6 +37,9 @@ constexpr MessageRow kStringTable[] = {
      "Not every reference to the string is known: it cannot be made longer!"},
     {IDS_SIGNATURE_DROPPED, "程序的数字签名与修改后的内容不再相符, 已被删除。",
      "The program's digital signature no longer matches its edited contents and was removed."},
+    {IDS_VALUE_OUT_OF_RANGE, "数值超出范围! 有效值为 %1 到 %2。", "The value is out of range! Valid values are %1 to %2."},
+    {IDS_TEXT_NOT_IN_CODE_PAGE, "文本中有代码页 %1 无法表示的字符!", "The text has a character that code page %1 cannot hold!"},
+    {IDS_NOT_AN_OPTION, "不是此属性的可选值!", "Not one of the property's options!"},
 };
 
 struct LocalRow {
@@ -94,6 +99,21 @@ std::string_view MessageText(unsigned id, Language language) {
 }
 
 std::string_view MessageText(unsigned id) { return MessageText(id, MessageLanguage()); }
+
+std::string FormatMessageText(unsigned id, std::initializer_list<std::string_view> values) {
+    const std::string_view format = MessageText(id);
+    std::string text;
+    for (size_t i = 0; i < format.size(); ++i) {
+        const size_t n = i + 1 < format.size() && format[i] == '%' ? static_cast<size_t>(format[i + 1] - '1') : SIZE_MAX;
+        if (n < values.size()) {
+            text += values.begin()[n];
+            ++i;
+        } else {
+            text += format[i];
+        }
+    }
+    return text;
+}
 
 std::string_view LocalText(std::string_view chinese) {
     for (const LocalRow& row : kLocalTexts)

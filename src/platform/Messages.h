@@ -3,6 +3,7 @@
 // box, the command-line tool prints to stderr, tests record.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ enum MessageId : unsigned {
     IDS_FORM_DATA_UNSAFE = 61462,
     IDS_STRING_REFS_UNKNOWN = 61463,
     IDS_SIGNATURE_DROPPED = 61464,
+    // Refusals of a property value that say why; their texts are formats (FormatMessageText).
+    IDS_VALUE_OUT_OF_RANGE = 61490,     // %1: the smallest value, %2: the largest
+    IDS_TEXT_NOT_IN_CODE_PAGE = 61491,  // %1: the program's code page
+    IDS_NOT_AN_OPTION = 61492,
 };
 
 enum class MessageIcon { Error, Information, Question, Warning };
@@ -56,6 +61,9 @@ std::string_view MessageText(unsigned id);
 // The same text in a given language.
 std::string_view MessageText(unsigned id, Language language);
 
+// The text of a string-table id with "%1", "%2", ... replaced by values[0], values[1], ...
+std::string FormatMessageText(unsigned id, std::initializer_list<std::string_view> values);
+
 // Caption of the box that shows a system error text. Sinks show it through LocalText.
 inline constexpr std::string_view kSystemErrorCaption = "错误";
 
@@ -70,6 +78,12 @@ public:
     virtual void ShowMessage(unsigned id, MessageIcon icon) = 0;
     // A system error text under a caption.
     virtual void ShowSystemText(const std::string& text, std::string_view caption) = 0;
+    // A string-table message whose text is a format, with its values filled in
+    // (FormatMessageText). A sink that only notes ids keeps this default, which drops them.
+    virtual void ShowFilledMessage(unsigned id, MessageIcon icon, const std::string& text) {
+        static_cast<void>(text);
+        ShowMessage(id, icon);
+    }
 };
 
 // Drops every message; for callers that only want the result.

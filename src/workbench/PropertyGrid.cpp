@@ -2,12 +2,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSpinBox>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
@@ -35,8 +36,13 @@ constexpr int kDescriptionLines = 3;
 // The name column fits the names, within these shares of the grid's width (percent).
 constexpr int kNameColumnMinShare = 35;
 constexpr int kNameColumnMaxShare = 50;
-// The pixel height of a font item is taken at the classic 96 dots per inch.
-constexpr double kPixelsPerPoint = 96.0 / 72.0;
+// Font sizes are stored in ten-thousandths of a point.
+constexpr double kFontSizeUnit = 10000.0;
+// A pixel is a point at the classic 96 dots per inch, for a font given in pixels.
+constexpr double kPointsPerPixel = 72.0 / 96.0;
+// What a number's editor lets through: a sign and the digits of any 64-bit number, so
+// that nothing typed is cut and a number out of range is refused with its range.
+constexpr int kNumberDigits = 19;
 
 QColor ToQColor(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
@@ -45,7 +51,8 @@ uint32_t ToBgr(const QColor& color) {
            static_cast<uint32_t>(color.blue()) << 16;
 }
 
-// Items edited by typing or choosing in the value column.
+// Items edited by typing or choosing in the value column; a font's face is typed there
+// (a face this machine lacks cannot be chosen in the font dialog), the rest of it chosen.
 bool IsTyped(const GridItem& row) {
     if (row.handler) return false;
     switch (row.item.kind) {
@@ -53,7 +60,8 @@ bool IsTyped(const GridItem& row) {
     case PropertyItemKind::WideText:
     case PropertyItemKind::Number:
     case PropertyItemKind::Boolean:
-    case PropertyItemKind::Option: return true;
+    case PropertyItemKind::Option:
+    case PropertyItemKind::Font: return true;
     default: return false;
     }
 }
@@ -72,7 +80,7 @@ bool HasButton(const GridItem& row) {
 
 QFont ToQFont(const FontEdit& edit) {
     QFont font(FromView(edit.name));
-    font.setPixelSize(std::max(1, edit.height));
+    font.setPointSizeF(std::max(1.0, edit.size / kFontSizeUnit));
     font.setWeight(static_cast<QFont::Weight>(std::clamp<int>(edit.weight, 1, 1000)));
     font.setItalic(edit.italic);
     font.setUnderline(edit.underline);
@@ -80,19 +88,24 @@ QFont ToQFont(const FontEdit& edit) {
     return font;
 }
 
-FontEdit FromQFont(const QFont& font, FontEdit edit) {
-    edit.name = font.family().toStdString();
-    edit.height = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * kPixelsPerPoint);
-    edit.weight = static_cast<uint16_t>(font.weight());
-    edit.italic = font.italic();
-    edit.underline = font.underline();
-    edit.strikethrough = font.strikeOut();
+// The font dialog's answer as an edit of the stored font: only what the user changed.
+// The dialog shows the stored font as this machine has it (a face it lacks as its
+// substitute, the size in whole points), and gives that back when nothing is changed; a
+// part that comes back as the dialog was given it or as it showed it is no change.
+FontEdit ChangedFont(const QFont& chosen, const QFont& given, FontEdit edit) {
+    const QFontInfo shown(given);
+    if (chosen.family() != given.family() && chosen.family() != shown.family())
+        edit.name = chosen.family().toStdString();
+    const double points = chosen.pointSizeF() > 0 ? chosen.pointSizeF() : chosen.pixelSize() * kPointsPerPixel;
+    if (points > 0 && points != given.pointSizeF() && qRound(points) != given.pointSize() &&
+        qRound(points) != shown.pointSize())
+        edit.size = static_cast<uint32_t>(qRound64(points * kFontSizeUnit));
+    if (chosen.weight() != given.weight() && chosen.weight() != shown.weight())
+        edit.weight = static_cast<uint16_t>(chosen.weight());
+    if (chosen.italic() != given.italic() && chosen.italic() != shown.italic()) edit.italic = chosen.italic();
+    edit.underline = chosen.underline();
+    edit.strikethrough = chosen.strikeOut();
     return edit;
-}
-
-bool SameFont(const FontEdit& a, const FontEdit& b) {
-    return a.name == b.name && a.height == b.height && a.weight == b.weight && a.italic == b.italic &&
-           a.underline == b.underline && a.strikethrough == b.strikethrough;
 }
 
 std::vector<std::string> NonEmpty(const std::vector<std::string>& texts) {
@@ -111,13 +124,11 @@ public:
         if (!row || index.column() != 1 || !IsTyped(*row)) return nullptr;
         switch (row->item.kind) {
         case PropertyItemKind::Number: {
-            auto* spin = new QSpinBox(parent);
-            int64_t min = 0, max = 0;
-            m_model.Range(*row, min, max);
-            spin->setRange(static_cast<int>(min), static_cast<int>(max));
-            spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-            spin->setFrame(false);
-            return spin;
+            auto* line = new QLineEdit(parent);
+            line->setFrame(false);
+            line->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[-+]?\\d{0,%1}").arg(kNumberDigits)), line));
+            return line;
         }
         case PropertyItemKind::Boolean:
         case PropertyItemKind::Option: {
@@ -125,8 +136,12 @@ public:
             auto* combo = new QComboBox(parent);
             combo->setEditable(false);
             combo->setFrame(false);
-            combo->addItems(row->item.kind == PropertyItemKind::Boolean ? QStringList{kTrueText, kFalseText}
-                                                                        : row->options);
+            if (row->item.kind == PropertyItemKind::Boolean) {
+                combo->addItems({kTrueText, kFalseText});
+            } else {
+                for (qsizetype i = 0; i < row->options.size(); ++i)
+                    combo->addItem(row->options[i], QVariant::fromValue<qint64>(row->optionValues[i]));
+            }
             auto* self = const_cast<CPropertyGridDelegate*>(this);
             connect(combo, &QComboBox::activated, self, [self, combo] { emit self->commitData(combo); });
             return combo;
@@ -142,14 +157,16 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         const GridItem* row = m_model.Item(index);
         if (!row) return;
-        if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
-            spin->setValue(static_cast<int>(row->value.number));
-        } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             // An option whose stored value no option has chooses none.
             combo->setCurrentIndex(row->item.kind == PropertyItemKind::Boolean ? (row->value.flag ? 0 : 1)
                                                                                : row->options.indexOf(row->text));
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            line->setText(FromView(row->value.text));
+            switch (row->item.kind) {
+            case PropertyItemKind::Number: line->setText(QString::number(row->value.number)); break;
+            case PropertyItemKind::Font: line->setText(FromView(row->value.font.name)); break;
+            default: line->setText(FromView(row->value.text)); break;
+            }
         }
     }
 
@@ -157,23 +174,25 @@ public:
         const GridItem* row = m_model.Item(index);
         if (!row) return;
         PropertyEditValue value = row->value;
-        if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
-            spin->interpretText();
-            value.number = spin->value();
-            if (value.number == row->value.number) return;
-        } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             if (combo->currentIndex() < 0) return;
-            if (row->item.kind == PropertyItemKind::Boolean) {
+            if (row->item.kind == PropertyItemKind::Boolean)
                 value.flag = combo->currentIndex() == 0;
-                if (value.flag == row->value.flag) return;
-            } else {
-                if (combo->currentText() == row->text ||
-                    !OptionTextValue(combo->currentText().toStdString(), value.number))
-                    return;
-            }
+            else
+                value.number = combo->currentData().value<qint64>();
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            value.text = line->text().toStdString();
-            if (value.text == row->value.text) return;
+            const QString text = line->text();
+            if (row->item.kind == PropertyItemKind::Number) {
+                if (text.isEmpty() || text == QStringLiteral("-") || text == QStringLiteral("+")) return;
+                bool ok = false;
+                value.number = text.toLongLong(&ok);
+                // Beyond 64 bits: beyond every range, and refused as such.
+                if (!ok) value.number = text.startsWith('-') ? INT64_MIN : INT64_MAX;
+            } else if (row->item.kind == PropertyItemKind::Font) {
+                value.font.name = text.toStdString();
+            } else {
+                value.text = text.toStdString();
+            }
         } else {
             return;
         }
@@ -183,14 +202,15 @@ public:
         CPropertyGridModel* model = &m_model;
         QMetaObject::invokeMethod(
             model,
-            [model, at, value] {
-                if (model->Apply(at, value) == EditResult::Invalid) QApplication::beep();
-            },
-            Qt::QueuedConnection);
+            [model, at, value] { model->Apply(at, value); }, Qt::QueuedConnection);
     }
 
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        editor->setGeometry(option.rect);
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        // An item with a button keeps it clickable beside its editor.
+        const GridItem* row = m_model.Item(index);
+        QRect rect = option.rect;
+        if (row && HasButton(*row)) rect.setRight(ButtonRectOf(option.rect).left() - 1);
+        editor->setGeometry(rect);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -253,9 +273,11 @@ void CPropertyGridModel::ShowProperties(size_t form, size_t control) {
         for (const PropertyItem& item : PropertyItems(*m_pProgram, form, control)) {
             GridItem row;
             row.item = item;
-            row.name = FromView(item.label);
-            for (std::string_view option : OptionTexts(*m_pProgram, form, control, item))
-                row.options << CatalogText(option);
+            row.name = FromView(item.name);
+            for (const PropertyOption& option : PropertyOptions(*m_pProgram, form, control, item)) {
+                row.options << CatalogText(option.text);
+                row.optionValues << option.value;
+            }
             ReadValue(row);
             m_items.push_back(std::move(row));
         }
@@ -326,6 +348,7 @@ EditResult CPropertyGridModel::Apply(const QModelIndex& at, const PropertyEditVa
     const GridItem* row = Item(at);
     if (!row || row->handler || !m_pProgram || !m_pSink) return EditResult::NotEditable;
     const EditResult result = ApplyPropertyEdit(*m_pProgram, m_nForm, m_nControl, row->item, value, *m_pSink);
+    if (result == EditResult::Unchanged) return result;
     // Every row is read again: a text that changes length moves the name and the
     // values between them, and a refused value shows the stored one again.
     for (GridItem& item : m_items) ReadValue(item);
@@ -350,11 +373,6 @@ const GridItem* CPropertyGridModel::Item(const QModelIndex& index) const {
     const size_t group = index.internalId() - 1;
     if (group >= m_groups.size() || static_cast<size_t>(index.row()) >= m_groups[group].items.size()) return nullptr;
     return &m_items[m_groups[group].items[static_cast<size_t>(index.row())]];
-}
-
-void CPropertyGridModel::Range(const GridItem& item, int64_t& min, int64_t& max) const {
-    min = max = 0;
-    if (m_pProgram) NumberRange(*m_pProgram, m_nForm, m_nControl, item.item, min, max);
 }
 
 bool CPropertyGridModel::IsGroup(const QModelIndex& index) const {
@@ -572,8 +590,11 @@ void CPropertyGrid::CommitListEdit() {
         HideListEdit();
         return;
     }
+    if (result == EditResult::Unchanged) {
+        HideListEdit();
+        return;
+    }
     // Refused: the edit shows the stored items again and stays open.
-    if (result == EditResult::Invalid) QApplication::beep();
     QStringList lines;
     for (const std::string& text : m_pModel->Item(index)->value.texts) lines << FromView(text);
     m_pListEdit->SetLines(lines);
@@ -591,8 +612,10 @@ void CPropertyGrid::ChooseColor(const QModelIndex& index) {
     const QModelIndex value = index.siblingAtColumn(1);
     const GridItem* row = m_pModel->Item(value);
     if (!row) return;
-    const QColor chosen = qm::ChooseColor(this, ToQColor(ResolveColor(row->value.color)));
-    if (!chosen.isValid() || ToBgr(chosen) == row->value.color) return;
+    // The dialog shows a system colour as the colour it stands for: given back, it is no change.
+    const QColor shown = ToQColor(ResolveColor(row->value.color));
+    const QColor chosen = qm::ChooseColor(this, shown);
+    if (!chosen.isValid() || chosen.rgb() == shown.rgb()) return;
     PropertyEditValue edit = row->value;
     edit.color = ToBgr(chosen);
     m_pModel->Apply(value, edit);
@@ -602,12 +625,12 @@ void CPropertyGrid::ChooseFont(const QModelIndex& index) {
     const QModelIndex value = index.siblingAtColumn(1);
     const GridItem* row = m_pModel->Item(value);
     if (!row) return;
-    const std::optional<QFont> chosen = qm::ChooseFont(this, ToQFont(row->value.font));
+    const QFont given = ToQFont(row->value.font);
+    const std::optional<QFont> chosen = qm::ChooseFont(this, given);
     if (!chosen) return;
     PropertyEditValue edit = row->value;
-    edit.font = FromQFont(*chosen, row->value.font);
-    if (SameFont(edit.font, row->value.font)) return;
-    if (m_pModel->Apply(value, edit) == EditResult::Invalid) QApplication::beep();
+    edit.font = ChangedFont(*chosen, given, row->value.font);
+    m_pModel->Apply(value, edit);
 }
 
 void CPropertyGrid::UpdateDescription() {

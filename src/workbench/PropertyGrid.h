@@ -45,6 +45,7 @@ struct GridItem {
     QString text;             // the value as shown
     PropertyEditValue value;  // properties mode: the value as read
     QStringList options;      // Option items: the texts to choose from
+    QList<qint64> optionValues;  // and the value of each
 };
 
 class CPropertyGridModel : public QAbstractItemModel {
@@ -69,8 +70,6 @@ public:
 
     // The item a row shows; null for a group row.
     const GridItem* Item(const QModelIndex& index) const;
-    // The bounds of a Number item.
-    void Range(const GridItem& item, int64_t& min, int64_t& max) const;
     bool IsGroup(const QModelIndex& index) const;
     bool IsEventsMode() const { return m_bEvents; }
     size_t Form() const { return m_nForm; }

@@ -94,14 +94,20 @@ void CSettingsDlg::ReadBoxes() {
     m_strLanguage = m_pLanguage->currentData().toString();
 }
 
+void CSettingsDlg::StoreRunner() {
+    // Stored only when changed, so that an unset runner keeps following the PATH.
+    if (m_strRunner.trimmed() != WorkbenchSettings::TargetRunner()) WorkbenchSettings::SetTargetRunner(m_strRunner);
+}
+
+void CSettingsDlg::StoreTypeLibPath() { WorkbenchSettings::SetValue(kTypeLibSearchPathKey, m_strTypeLibPath); }
+
 void CSettingsDlg::OnOk() {
     ReadBoxes();
     m_settings.m_bParseProperties = m_bProperties;
     m_settings.m_bParseEvents = m_bEvents;
     m_settings.m_bParseStrings = m_bStrings;
-    // Stored only when changed, so that an unset runner keeps following the PATH.
-    if (m_strRunner.trimmed() != WorkbenchSettings::TargetRunner()) WorkbenchSettings::SetTargetRunner(m_strRunner);
-    WorkbenchSettings::SetValue(kTypeLibSearchPathKey, m_strTypeLibPath);
+    StoreRunner();
+    StoreTypeLibPath();
     // Applies at the next start: windows already built keep their texts.
     WorkbenchSettings::SetValue(kLanguageKey, m_strLanguage);
     accept();
@@ -110,13 +116,16 @@ void CSettingsDlg::OnOk() {
 void CSettingsDlg::keyPressEvent(QKeyEvent* event) {
     // Enter closes the dialog the way the platform's default OK does: the boxes are
     // read into the dialog, the application keeps its settings. On a focused "确定"
-    // Enter presses it, and the settings are applied.
+    // Enter presses it, and the settings are applied; in a text field it applies what
+    // was typed there, which would otherwise be lost with the dialog.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (focusWidget() == m_pOk) {
             OnOk();
             return;
         }
         ReadBoxes();
+        if (focusWidget() == m_pRunner) StoreRunner();
+        if (focusWidget() == m_pTypeLibPath) StoreTypeLibPath();
         accept();
         return;
     }

@@ -40,6 +40,9 @@ protected:
 
 private:
     void ReadBoxes();
+    // Store the text fields as read (ReadBoxes) into the workbench settings.
+    void StoreRunner();
+    void StoreTypeLibPath();
     void OnOk();
 
     AnalysisSettings& m_settings;

@@ -103,15 +103,20 @@ std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) {
     return ok ? std::optional<QFont>(font) : std::nullopt;
 }
 
-void CMessageBoxSink::ShowMessage(unsigned id, MessageIcon icon) {
+void CMessageBoxSink::ShowMessage(unsigned id, MessageIcon icon) { Show(FromView(MessageText(id)), icon); }
+
+void CMessageBoxSink::ShowFilledMessage(unsigned, MessageIcon icon, const std::string& text) {
+    Show(QString::fromStdString(text), icon);
+}
+
+void CMessageBoxSink::Show(const QString& text, MessageIcon icon) {
     static constexpr std::pair<MessageIcon, QMessageBox::Icon> kIcons[] = {
         {MessageIcon::Error, QMessageBox::Critical},
         {MessageIcon::Information, QMessageBox::Information},
         {MessageIcon::Question, QMessageBox::Question},
         {MessageIcon::Warning, QMessageBox::Warning},
     };
-    MessageRequest request{Text(FromView(MessageText(id))), FromView(kAppTitle), QMessageBox::Critical,
-                           QMessageBox::Ok};
+    MessageRequest request{Text(text), FromView(kAppTitle), QMessageBox::Critical, QMessageBox::Ok};
     for (const auto& [from, to] : kIcons)
         if (from == icon) request.icon = to;
     ShowMessageBox(m_pParent, request);

@@ -74,8 +74,10 @@ public:
         : m_pParent(parent), m_strFile(std::move(file)) {}
     void ShowMessage(unsigned id, MessageIcon icon) override;
     void ShowSystemText(const std::string& text, std::string_view caption) override;
+    void ShowFilledMessage(unsigned id, MessageIcon icon, const std::string& text) override;
 
 private:
+    void Show(const QString& text, MessageIcon icon);
     QString Text(const QString& message) const;
 
     QWidget* m_pParent;

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 value.text = grow ? value.text + std::string(grow, 'x') : "";
                 value.texts.push_back(std::string(grow, 'y'));
                 value.color = 0x80000000u | grow;
-                value.font.height += static_cast<int32_t>(grow);
+                value.font.size += static_cast<uint32_t>(grow);
                 value.font.name += std::string(grow, 'z');
                 qm::ApplyPropertyEdit(program, f, c, item, value, sink);
             }

@@ -1,13 +1,13 @@
 // The property grid in the workbench: a synthetic form opened as a program, its
 // controls shown by group or by name, every kind of item edited through the grid's own
-// editors and buttons into the working copy, refusals with 61454 that keep the stored
-// value, the picture button and the handler button that opens the code view, and the
-// grid emptied when the program closes.
+// editors and buttons into the working copy, refusals that say why and keep the stored
+// value, dialogs answered without a change that write nothing, the picture button and
+// the handler button that opens the code view, and the grid emptied when the program
+// closes.
 // Dialogs are answered through the workbench's hooks.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fstream>
@@ -18,6 +18,7 @@
 #include "EditFixture.h"
 #include "MessageAnswers.h"
 #include "SyntheticVb.h"
+#include "TestFiles.h"
 #include "workbench/CodeView.h"
 #include "workbench/CommandIds.h"
 #include "workbench/InPlaceEdit.h"
@@ -47,7 +48,8 @@ private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         SetUiHooks({test::RecordAndAnswer(m_messages), {}, {}, {}});
-        SetChooserHooks({[this](const QColor&) { return m_color; }, [this](const QFont&) { return m_font; }});
+        SetChooserHooks({[this](const QColor&) { return m_color; },
+                         [this](const QFont& initial) { return m_fontAnswer ? m_fontAnswer(initial) : m_font; }});
     }
 
     void init() {
@@ -60,6 +62,7 @@ private slots:
     }
 
     void cleanup() {
+        m_fontAnswer = nullptr;
         m_app->m_bProgramModified = 0;
         m_app.reset();
     }
@@ -81,9 +84,10 @@ private slots:
         // A system colour shows the classic scheme's colour of its index (button face).
         QCOMPARE(model.data(Value("BackColor"), Qt::DecorationRole).value<QColor>(), QColor(0xD4, 0xD0, 0xC8));
 
-        // The object's own record: its client area's numbers are shown as Left..Height.
+        // The object's own record: its client area under the names form files give it.
         Select(test::kFormRecord);
-        QCOMPARE(RowNames(model, model.index(1, 0)), (QStringList{"Left", "Top", "Width", "Height"}));
+        QCOMPARE(RowNames(model, model.index(1, 0)),
+                 (QStringList{"ClientLeft", "ClientTop", "ClientWidth", "ClientHeight"}));
         QCOMPARE(Shown("ClientTop"), QStringLiteral("32"));
 
         // Alphabetical: no groups, the items by name; categorised again: the groups.
@@ -116,9 +120,7 @@ private slots:
         // The name took the room back: the grid shows what the working copy now holds.
         QCOMPARE(Shown("Name"), QStringLiteral("Command1"));
 
-        QWidget* width = Editor("Width");
-        qobject_cast<QSpinBox*>(width)->setValue(-120);
-        Commit(width);
+        Type(Editor("Width"), "-120");
         QCOMPARE(Stored(test::kCommand, "Width").number, int64_t{-120});
 
         auto* option = qobject_cast<QComboBox*>(Editor("MousePointer"));
@@ -140,14 +142,19 @@ private slots:
         QCOMPARE(Stored(test::kCommand, "BackColor").color, 0x302010u);
 
         QFont chosen("Serif");
-        chosen.setPixelSize(12);
+        chosen.setPointSize(9);
         chosen.setBold(true);
         m_font = chosen;
         ClickButton("Font");
-        const FontEdit font = Stored(test::kCommand, "Font").font;
+        FontEdit font = Stored(test::kCommand, "Font").font;
         QCOMPARE(font.name, std::string("Serif"));
-        QCOMPARE(font.height, 12);
+        QCOMPARE(font.size, 90000u);
         QCOMPARE(font.weight, uint16_t{700});
+        // A face this machine may lack is typed, and kept as typed.
+        Type(Editor("Font"), "Times");
+        font = Stored(test::kCommand, "Font").font;
+        QCOMPARE(font.name, std::string("Times"));
+        QCOMPARE(font.size, 90000u);
 
         // The list: Ctrl+Enter makes a new line, Enter writes the non-empty lines.
         Select(test::kCombo);
@@ -165,7 +172,58 @@ private slots:
         QCOMPARE(Stored(test::kCombo, "List").texts, (std::vector<std::string>{"xyzxyz", "uvwuvw"}));
 
         QVERIFY(m_messages.empty());
-        QCOMPARE(modified.count(), 7);
+        QCOMPARE(modified.count(), 8);
+    }
+
+    void dialogsAnsweredWithoutAChangeWriteNothing() {
+        OpenFixture();
+        Select(test::kCommand);
+        // The colour dialog shows the system colour (button face) as the colour it stands for.
+        m_color = QColor(0xD4, 0xD0, 0xC8);
+        ClickButton("BackColor");
+        // The font dialog given back as it showed the font: the face as this machine has it,
+        // the size in whole points, for sizes that no whole number of pixels or points gives.
+        m_fontAnswer = [](const QFont& initial) -> std::optional<QFont> {
+            const QFontInfo shown(initial);
+            QFont font(shown.family());
+            font.setPointSize(shown.pointSize());
+            font.setWeight(static_cast<QFont::Weight>(shown.weight()));
+            font.setItalic(shown.italic());
+            font.setUnderline(initial.underline());
+            font.setStrikeOut(initial.strikeOut());
+            return font;
+        };
+        for (uint32_t size : {75000u, 105000u, 135000u, 82500u}) {
+            PropertyEditValue font = Stored(test::kCommand, "Font");
+            font.font.size = size;
+            const std::vector<PropertyItem> items = PropertyItems(*m_app->Program(), 0, test::kCommand);
+            test::RecordingSink sink;
+            ApplyPropertyEdit(*m_app->Program(), 0, test::kCommand, *FindPropertyItem(items, "Font"), font, sink);
+            Select(test::kCombo);
+            Select(test::kCommand);
+            const std::vector<uint8_t> shown = FileCopy();
+            ClickButton("Font");
+            QCOMPARE(FileCopy(), shown);
+            QCOMPARE(Stored(test::kCommand, "Font").font.size, size);
+        }
+        QVERIFY(m_messages.empty());
+        QCOMPARE(m_app->m_bProgramModified, 0);
+    }
+
+    void inputIsRefusedWithWhyNeverCut() {
+        OpenFixture();
+        Select(test::kCommand);
+        // A number beyond its range is not cut to fit: refused, naming the range.
+        Type(Editor("Top"), "70000");
+        QCOMPARE(m_messages.size(), size_t{1});
+        QCOMPARE(m_messages[0].text, QStringLiteral("数值超出范围! 有效值为 -32768 到 32767。"));
+        QCOMPARE(Stored(test::kCommand, "Top").number, int64_t{200});
+        // A character the program's code page (1252) cannot hold.
+        Type(Editor("Caption"), QStringLiteral("Straße 中"));
+        QCOMPARE(m_messages.size(), size_t{2});
+        QCOMPARE(m_messages[1].text, QStringLiteral("文本中有代码页 1252 无法表示的字符!"));
+        QCOMPARE(Shown("Caption"), QStringLiteral("OK"));
+        QCOMPARE(m_app->m_bProgramModified, 0);
     }
 
     void longerTextsAndListsAreWrittenAndTheNameStays() {
@@ -309,6 +367,10 @@ private:
         QVERIFY2(!button.isEmpty(), qPrintable(name));
         QTest::mouseClick(m_grid->View()->viewport(), Qt::LeftButton, {}, button.center());
     }
+    std::vector<uint8_t> FileCopy() const {
+        const ByteSpan copy = m_app->Program()->FileCopy();
+        return {copy.data, copy.data + copy.size};
+    }
     PropertyEditValue Stored(size_t control, const std::string& name) {
         const std::vector<PropertyItem> items = PropertyItems(*m_app->Program(), 0, control);
         const PropertyItem* item = FindPropertyItem(items, name);
@@ -326,6 +388,7 @@ private:
     std::vector<MessageRequest> m_messages;
     QColor m_color;
     std::optional<QFont> m_font;
+    std::function<std::optional<QFont>(const QFont&)> m_fontAnswer;  // answers instead of m_font when set
 };
 
 QTEST_MAIN(PropertyGridTest)

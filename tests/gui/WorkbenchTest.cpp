@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <deque>
+#include <tuple>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/resource.h>
@@ -626,6 +627,18 @@ private slots:
         }
         QCOMPARE(WorkbenchSettings::Value("TypeLib/SearchPath").toString(), QStringLiteral("/opt/tlb:/srv/tlb"));
         QCOMPARE(CSettingsDlg(*m_app).TypeLibPathEdit()->text(), QStringLiteral("/opt/tlb:/srv/tlb"));
+        // Enter in a text field applies what was typed there.
+        for (const auto& [edit, key, typed] : {std::tuple{&CSettingsDlg::TypeLibPathEdit, "TypeLib/SearchPath", "/x/tlb"},
+                                              std::tuple{&CSettingsDlg::RunnerEdit, "", "wine64"}}) {
+            CSettingsDlg dlg(*m_app);
+            QLineEdit* field = (dlg.*edit)();
+            field->setFocus();
+            field->setText(QString::fromUtf8(typed));
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QCOMPARE(*key ? WorkbenchSettings::Value(key).toString() : WorkbenchSettings::TargetRunner(),
+                     QString::fromUtf8(typed));
+        }
 
         // The next program's objects then carry no procedure lists, and the events mode is off.
         const test::CorpusSample* sample = FindSample("pc-floppyforensics");

@@ -10,7 +10,7 @@ namespace qm::test {
 
 using W = FormDataWriter;
 
-inline constexpr uint8_t kPictureBox = 0, kLabel = 1, kCommandButton = 4, kComboBox = 7, kForm = 13;
+inline constexpr uint8_t kPictureBox = 0, kLabel = 1, kCommandButton = 4, kComboBox = 7, kForm = 13, kMenu = 19;
 enum Control : size_t { kFormRecord, kCommand, kCombo, kLabelRecord, kPic };
 
 // Form1 with an icon before its LinkTopic, a CommandButton of control-array index 3, a
@@ -44,6 +44,23 @@ inline W::Bytes FixtureBody() {
         .Property(62, W::Text("tip"))
         .End()
         .Raw({0x02, 0x04});
+    return w.Body();
+}
+
+// Form1 with one menu, mnuFileGame: disabled, not checked, Ctrl+S, in the window list, on
+// the left when negotiated.
+inline W::Bytes MenuFormBody() {
+    W w;
+    w.Begin("Form1", kForm).Property(1, W::Text("Menus")).End().Raw({0x01});
+    w.Begin("mnuFileGame", kMenu)
+        .Property(3, W::Text("&Game"))
+        .Property(4, W::U8(0))
+        .Property(5, W::U8(0))
+        .Property(8, W::I16(19))
+        .Property(11, W::U8(0xFF))
+        .Property(13, W::U8(1))
+        .End()
+        .Raw({0x03, 0x04, 0x00});
     return w.Body();
 }
 

@@ -28,6 +28,9 @@ public:
     void ShowSystemText(const std::string& text, std::string_view caption) override {
         messages.push_back({0, MessageIcon::Error, text, std::string(caption)});
     }
+    void ShowFilledMessage(unsigned id, MessageIcon icon, const std::string& text) override {
+        messages.push_back({id, icon, text, {}});
+    }
     std::vector<unsigned> Ids() const {
         std::vector<unsigned> ids;
         for (const auto& m : messages) ids.push_back(m.id);

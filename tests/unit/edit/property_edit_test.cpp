@@ -26,9 +26,9 @@ struct Fixture {
     RecordingSink sink;
     CVBProgram& p() { return *loaded.program; }
 
-    Fixture() {
+    explicit Fixture(const W::Bytes& body = FixtureBody()) {
         SyntheticVb vb;
-        vb.AddForm(FixtureBody());
+        vb.AddForm(body);
         loaded.Load(vb.Build());
         if (!loaded.program) return;
         ParseForms(*loaded.program, true, sink);
@@ -94,9 +94,10 @@ TEST(PropertyItems, ListTheControlAsThePropertyWindowShowsIt) {
     EXPECT_TRUE(f.Item(kCommand, "Height").positionGroup);
     EXPECT_FALSE(f.Item(kCommand, "Caption").positionGroup);
 
-    // A client area's numbers are shown as Left..Height, named ClientLeft..ClientHeight.
-    const PropertyItem clientTop = f.Item(kFormRecord, "ClientTop");
-    EXPECT_EQ(clientTop.label, "Top");
+    // A client area's numbers under the names form files give them.
+    EXPECT_EQ(Names(f.Items(kFormRecord)), (std::vector<std::string>{"Name", "Caption", "Icon", "LinkTopic",
+                                                                      "MaxButton", "ClientLeft", "ClientTop",
+                                                                      "ClientWidth", "ClientHeight"}));
     EXPECT_EQ(f.Text(kFormRecord, "ClientTop"), "32");
     EXPECT_EQ(f.Text(kFormRecord, "Icon"), "(Icon)");
     EXPECT_EQ(f.Text(kCombo, "List"), "(List)");
@@ -145,23 +146,29 @@ TEST(ApplyPropertyEdit, BooleansAndSystemColoursAreStoredAsThePropertyWindowStor
     ASSERT_EQ(f.Set(kCommand, "Enabled", "True"), EditResult::Written);
     EXPECT_EQ(f.Bytes()[enabled], 0xFF);
 
-    // A system colour becomes the plain colour it stands for (button face, 0xC8D0D4).
+    // A system colour stays one when given back; the colour it stands for (button face,
+    // 0xC8D0D4) given as such is stored as that plain colour.
     PropertyEditValue colour = f.Value(kCommand, "BackColor");
     ASSERT_EQ(colour.color, 0x8000000Fu);
+    ASSERT_EQ(f.Apply(kCommand, "BackColor", colour), EditResult::Unchanged);
+    colour.color = ResolveColor(colour.color);
     ASSERT_EQ(f.Apply(kCommand, "BackColor", colour), EditResult::Written);
     EXPECT_EQ(f.Value(kCommand, "BackColor").color, 0x00C8D0D4u);
 }
 
-TEST(ApplyPropertyEdit, ValuesOutsideTheItemAreInvalidAndChangeNothing) {
+TEST(ApplyPropertyEdit, ValuesOutsideTheItemAreRefusedWithWhyAndChangeNothing) {
     const struct {
         size_t control;
         const char* name;
         int64_t number;
+        std::string message;
     } cases[] = {
-        {kCommand, "MousePointer", 16},  // no such option
-        {kCommand, "Left", -32768},      // would read as the wide form's marker
-        {kCommand, "Width", 32768},
-        {kFormRecord, "ClientLeft", 2147483648},
+        {kCommand, "MousePointer", 16, "不是此属性的可选值!"},
+        // -32768 would read as the wide form's marker.
+        {kCommand, "Left", -32768, "数值超出范围! 有效值为 -32767 到 32767。"},
+        {kCommand, "Width", 32768, "数值超出范围! 有效值为 -32768 到 32767。"},
+        {kCommand, "Top", 70000, "数值超出范围! 有效值为 -32768 到 32767。"},
+        {kFormRecord, "ClientLeft", 2147483648, "数值超出范围! 有效值为 -2147483648 到 2147483647。"},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -176,7 +183,56 @@ TEST(ApplyPropertyEdit, ValuesOutsideTheItemAreInvalidAndChangeNothing) {
         v.number = c.number;
         EXPECT_EQ(f.Apply(c.control, c.name, v), EditResult::Invalid) << c.name;
         EXPECT_EQ(f.Bytes(), before) << c.name;
+        ASSERT_EQ(f.sink.messages.size(), 1u) << c.name;
+        EXPECT_EQ(f.sink.messages[0].text, c.message);
     }
+}
+
+TEST(ApplyPropertyEdit, TheStoredValueWritesNothing) {
+    // Every item given back as it reads, a system colour included: nothing is written.
+    for (const W::Bytes& body : {FixtureBody(), MenuFormBody()}) {
+        Fixture f(body);
+        ASSERT_TRUE(f.loaded.program);
+        const auto before = f.Bytes();
+        for (size_t c = 0; c < f.p().m_forms[0].size(); ++c) {
+            for (const PropertyItem& item : f.Items(c)) {
+                if (!item.enabled || item.kind == PropertyItemKind::Picture) continue;
+                EXPECT_EQ(f.Apply(c, item.name, f.Value(c, item.name)), EditResult::Unchanged) << item.name;
+            }
+        }
+        EXPECT_EQ(f.Bytes(), before);
+        EXPECT_TRUE(f.sink.messages.empty());
+    }
+}
+
+TEST(PropertyItems, MenusAreEditedUnderTheirFormFileNames) {
+    Fixture f(MenuFormBody());
+    ASSERT_TRUE(f.loaded.program);
+    constexpr size_t kGame = 1;
+    EXPECT_EQ(Names(f.Items(kGame)), (std::vector<std::string>{"Name", "Caption", "Checked", "Enabled", "Shortcut",
+                                                                "WindowList", "NegotiatePosition"}));
+    EXPECT_EQ(f.Text(kGame, "Enabled"), "False");
+    EXPECT_EQ(f.Text(kGame, "Shortcut"), "^S");
+    const struct {
+        const char* name;
+        const char* text;
+        std::string shown;
+    } edits[] = {
+        {"Enabled", "True", "True"}, {"Checked", "-1", "True"},        {"WindowList", "False", "False"},
+        {"Shortcut", "^C", "^C"},     {"Shortcut", "{F5}", "{F5}"},     {"Shortcut", "0", "(None)"},
+        {"NegotiatePosition", "3", "3 - Right"},
+    };
+    for (const auto& e : edits) {
+        ASSERT_EQ(f.Set(kGame, e.name, e.text), EditResult::Written) << e.name << " " << e.text;
+        EXPECT_EQ(f.Text(kGame, e.name), e.shown);
+    }
+    ExpectSameAsFreshDecode(f.p());
+    // Form files read it back: no shortcut, enabled.
+    PropertyEditValue shortcut = f.Value(kGame, "Shortcut");
+    EXPECT_EQ(shortcut.number, 0);
+    shortcut.number = 99999;
+    EXPECT_EQ(f.Apply(kGame, "Shortcut", shortcut), EditResult::Invalid);
+    EXPECT_EQ(f.sink.Ids(), std::vector<unsigned>{IDS_NOT_AN_OPTION});
 }
 
 TEST(RewriteText, TextsOfAnyLengthKeepTheControlsNameAndEveryOtherValue) {
@@ -243,40 +299,51 @@ TEST(RewriteText, EntriesAndPicturesBetweenTheNameAndTheTextMoveWithTheirBytes) 
     }
 }
 
-TEST(ApplyPropertyEdit, FontsKeepTheirSizeUnlessTheHeightChanges) {
+TEST(ApplyPropertyEdit, FontsWriteWhatChangedAndKeepSizesExactly) {
     Fixture f;
     ASSERT_TRUE(f.loaded.program);
-    const PropertyValue& entry = f.p().m_forms[0][kCommand][f.Item(kCommand, "Font").entry];
+    auto decoded = [&f] {
+        DecodedValue value;
+        EXPECT_TRUE(DecodeValue(f.p(), f.p().m_forms[0][kCommand][f.Item(kCommand, "Font").entry], value));
+        return value.font;
+    };
     PropertyEditValue font = f.Value(kCommand, "Font");
-    EXPECT_EQ(font.font.height, 11);  // 8.25 points
+    EXPECT_EQ(font.font.size, 82500u);
     EXPECT_EQ(font.font.name, "Arial");
     font.font.italic = true;
-    font.font.name = "Sym";
     ASSERT_EQ(f.Apply(kCommand, "Font", font), EditResult::Written);
-    DecodedValue decoded;
-    ASSERT_TRUE(DecodeValue(f.p(), entry, decoded));
-    EXPECT_EQ(decoded.font.size, 8.25);
-    EXPECT_TRUE(decoded.font.italic);
-    EXPECT_EQ(decoded.font.name, std::string("Sym\0\0", 5));
-    const uint8_t* v = entry.value;
-    EXPECT_EQ(v[3], 0x01 | 0x02) << "bits the item does not edit stay";
-    EXPECT_EQ(v[10], 5) << "the name's room keeps its length";
+    EXPECT_EQ(decoded().size, 8.25);
+    EXPECT_TRUE(decoded().italic);
+    EXPECT_EQ(f.p().m_forms[0][kCommand][f.Item(kCommand, "Font").entry].value[3], 0x01 | 0x02)
+        << "bits the item does not edit stay";
 
-    font.font.height = 12;
-    ASSERT_EQ(f.Apply(kCommand, "Font", font), EditResult::Written);
-    ASSERT_TRUE(DecodeValue(f.p(), entry, decoded));
-    EXPECT_EQ(decoded.font.size, 9.0);
-
-    // Font.Size in points goes through the same height.
+    // Sizes no whole number of pixels or points gives read back as they were set.
+    for (const char* points : {"7.5", "10.5", "13.5", "8.25"}) {
+        std::string error;
+        ASSERT_TRUE(ParseFontField("Size", points, font.font, error)) << error;
+        ASSERT_EQ(f.Apply(kCommand, "Font", font), EditResult::Written) << points;
+        EXPECT_EQ(decoded().size, std::stod(points));
+    }
     std::string error;
-    ASSERT_TRUE(ParseFontField("Size", "8.25", font.font, error)) << error;
-    EXPECT_EQ(font.font.height, 11);
-
-    const auto before = f.Bytes();
-    font.font.name = "Tahoma";
-    EXPECT_EQ(f.Apply(kCommand, "Font", font), EditResult::Overflow);
-    EXPECT_EQ(f.Bytes(), before);
+    EXPECT_FALSE(ParseFontField("Size", "0", font.font, error));
     ExpectSameAsFreshDecode(f.p());
+}
+
+TEST(ApplyPropertyEdit, AFaceOfAnotherLengthIsStoredAtItsLength) {
+    for (const std::string face : {"Sym", "Courier New"}) {
+        Fixture f;
+        ASSERT_TRUE(f.loaded.program);
+        PropertyEditValue font = f.Value(kCommand, "Font");
+        font.font.name = face;
+        ASSERT_EQ(f.Apply(kCommand, "Font", font), EditResult::Written) << face;
+        const PropertyEditValue stored = f.Value(kCommand, "Font");
+        EXPECT_EQ(stored.font.name, face);
+        EXPECT_EQ(stored.font.size, 82500u);
+        EXPECT_EQ(f.p().m_forms[0][kCommand][f.Item(kCommand, "Font").entry].value[10], face.size());
+        EXPECT_EQ(f.ControlName(kCommand), "Command1");
+        EXPECT_EQ(f.Text(kCommand, "Style"), "0 - Standard");
+        ExpectSameAsFreshDecode(f.p());
+    }
 }
 
 TEST(ApplyPropertyEdit, ListsOfAnyCountAndLength) {
@@ -313,8 +380,11 @@ TEST(ApplyPropertyEdit, NameAndPicturesAreNotWritten) {
     v.text = "Other";
     EXPECT_EQ(f.Apply(kCommand, "Name", v), EditResult::NotEditable);
     EXPECT_EQ(f.Apply(kPic, "Picture", v), EditResult::NotEditable);
-    // A text the program's code page (1252) cannot hold.
-    EXPECT_EQ(f.Set(kCommand, "Caption", "\xE4\xB8\xAD"), EditResult::Invalid);
+    EXPECT_TRUE(f.sink.messages.empty());
+    // A text the program's code page (1252) cannot hold: refused with why.
+    EXPECT_EQ(f.Set(kCommand, "Caption", "Stra\xC3\x9F" "e \xE4\xB8\xAD"), EditResult::Invalid);
+    ASSERT_EQ(f.sink.messages.size(), 1u);
+    EXPECT_EQ(f.sink.messages[0].text, "文本中有代码页 1252 无法表示的字符!");
     EXPECT_EQ(f.Bytes(), before);
 }
 

@@ -39,21 +39,30 @@ TEST(SetPropertyCli, CasesAndTheirExitStatus) {
          R"("size":8.25)", R"("size":9)"},
         {{"Form1", "Command1(3)", "Font.Bold", "True"}, 0, "Arial, 8.25pt, weight 700, charset 0\n", "",
          R"("weight":400)", R"("weight":700)"},
+        {{"Form1", "Command1(3)", "Font.Size", "10.5"}, 0, "Arial, 10.5pt, weight 400, charset 0\n", "",
+         R"("size":8.25)", R"("size":10.5)"},
+        // The stored value: the system colour stays one.
+        {{"Form1", "Command1(3)", "BackColor", "&H8000000F&"}, 0, "&H8000000F&\n", "", R"("&H8000000F&")",
+         R"("&H8000000F&")"},
         {{"Form1", "Combo1", "List", "one\n\ntwo"}, 0, "(List)\n", "", "", ""},
         // Texts of any length; the control's name stays.
         {{"Form1", "Command1(3)", "Caption", "ABCDEFGHIJK"}, 0, "ABCDEFGHIJK\n", "", "", ""},
         {{"Form1", "Combo1", "List", "a\nb\nc\nd"}, 0, "(List)\n", "", "", ""},
         {{"Form1", "Form1", "Caption", "\xE4\xB8\x96", "--codepage", "936"}, 0, "\xE4\xB8\x96\n", "", "", ""},
-        // Failures: no OUT is written.
+        // Refusals: exit status 2, no OUT.
+        {{"Form1", "Command1(3)", "Enabled", "maybe"}, 2, "", "Enabled takes True, False, -1 or 0", "", ""},
+        {{"Form1", "Command1(3)", "Left", "-32768"}, 2, "", "Left takes a whole number from -32767 to 32767", "", ""},
+        {{"Form1", "Command1(3)", "Top", "70000"}, 2, "", "Top takes a whole number from -32768 to 32767", "", ""},
+        {{"Form1", "Command1(3)", "Caption", "Stra\xC3\x9F" "e\xE4\xB8\x96"}, 2, "",
+         "文本中有代码页 1252 无法表示的字符!\n", "", ""},
+        {{"Form1", "Command1(3)", "Name", "x"}, 2, "", "Name cannot be changed", "", ""},
+        // Names that are not there: exit status 1.
         {{"Form2", "Form2", "Caption", "x"}, 1, "", "the objects are: Form1\n", "", ""},
         {{"Form1", "Command1", "Caption", "x"}, 1, "",
          "its controls are: Form1, Command1(3), Combo1, Label1, pic\n", "", ""},
         {{"Form1", "pic", "DraWMode", "1"}, 1, "", "its properties are: Name, Picture, ToolTipText\n", "", ""},
-        {{"Form1", "Command1(3)", "Font.Colour", "1"}, 1, "", "a font's parts are", "", ""},
-        {{"Form1", "Command1(3)", "Enabled", "maybe"}, 1, "", "Enabled takes True, False, -1 or 0", "", ""},
-        {{"Form1", "Command1(3)", "Left", "-32768"}, 1, "", "Left takes a whole number from -32767 to 32767", "", ""},
-        {{"Form1", "Command1(3)", "Caption", "\xE4\xB8\x96"}, 1, "", "code page 1252 cannot hold", "", ""},
-        {{"Form1", "Command1(3)", "Name", "x"}, 1, "", "Name cannot be changed", "", ""},
+        {{"Form1", "Command1(3)", "Font.Colour", "1"}, 1, "", "has no property 'Font.Colour'", "", ""},
+        {{"Form1", "Form1", "Left", "1"}, 1, "", "ClientLeft, ClientTop, ClientWidth, ClientHeight\n", "", ""},
     };
     TempDir dir;
     SyntheticVb vb;
@@ -85,6 +94,29 @@ TEST(SetPropertyCli, CasesAndTheirExitStatus) {
         ASSERT_NE(at, std::string::npos) << c.jsonBefore;
         expected.replace(at, c.jsonBefore.size(), c.jsonAfter);
         EXPECT_EQ(edited.out, expected) << what;
+    }
+}
+
+TEST(SetPropertyCli, MenusAreSetUnderTheNamesFormsShows) {
+    TempDir dir;
+    SyntheticVb vb;
+    vb.AddForm(MenuFormBody());
+    const fs::path file = dir.Write("menu.exe", vb.Build());
+    const fs::path out = dir.path() / "out.exe";
+    const struct {
+        const char* property;
+        const char* value;
+        const char* shown;  // by set-property and by forms
+    } cases[] = {{"Enabled", "True", "Enabled = True"}, {"Shortcut", "^C", "Shortcut = ^C"},
+                 {"WindowList", "False", "WindowList = False"}, {"Checked", "True", "Checked = True"},
+                 {"NegotiatePosition", "2", "NegotiatePosition = 2 - Middle"}};
+    for (const auto& c : cases) {
+        const CliResult r = RunTool({"set-property", file.string(), "Form1", "mnuFileGame", c.property, c.value, "-o",
+                                     out.string()});
+        ASSERT_EQ(r.status, 0) << c.property << "\n" << r.err;
+        EXPECT_EQ(r.out, std::string(c.shown).substr(std::string(c.shown).find("= ") + 2) + "\n");
+        const CliResult forms = RunTool({"forms", out.string()});
+        EXPECT_NE(forms.out.find(c.shown), std::string::npos) << forms.out;
     }
 }
 

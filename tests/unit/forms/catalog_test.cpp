@@ -394,6 +394,7 @@ const EnumCounts kReferenceEnumLists[] = {
     {0, 12}, {1, 8},  {2, 10}, {3, 5},  {4, 5},  {5, 7},  {6, 6},  {7, 7},  {8, 8},
     {9, 2},  {10, 2}, {13, 12}, {16, 4}, {17, 6}, {18, 7}, {20, 6}, {22, 5}, {23, 2},
     {24, 6}, {40, 13}, {41, 9},
+    {19, 1},  // beyond the reference: a menu's NegotiatePosition, so that menus edit it too
 };
 
 TEST(EnumLists, ListsPerClass) {
@@ -422,11 +423,12 @@ TEST(EnumLists, Totals) {
             if (distinctLists.insert(list.texts.data()).second) distinctTexts += list.texts.size();
         }
     }
-    EXPECT_EQ(lists, 142u);
-    EXPECT_EQ(texts, 827u);
-    // The 33 distinct lists hold 151 texts.
-    EXPECT_EQ(distinctLists.size(), 33u);
-    EXPECT_EQ(distinctTexts, 151u);
+    // The reference's 142 lists of 827 texts, and a menu's NegotiatePosition (4 texts).
+    EXPECT_EQ(lists, 143u);
+    EXPECT_EQ(texts, 831u);
+    // The 34 distinct lists hold 155 texts.
+    EXPECT_EQ(distinctLists.size(), 34u);
+    EXPECT_EQ(distinctTexts, 155u);
 }
 
 // The catalog's Chinese texts are interface texts: each has an English text of its own that
