@@ -149,7 +149,7 @@ const std::vector<Command>& Commands() {
         {"set-property", "FILE OBJECT CONTROL PROPERTY VALUE (-o OUT | --in-place) [--codepage CP]",
          "write one property of a control in place, as the property window does, and save", RunSetProperty},
         {"replace-picture", "FILE OBJECT CONTROL PROPERTY IMAGE (-o OUT | --in-place)",
-         "put IMAGE in place of an embedded picture (no larger than its slot) and save", RunReplacePicture},
+         "put IMAGE in place of an embedded picture (converted to a format it takes) and save", RunReplacePicture},
         {"report", "FILE... [--jsonl] [--codepage CP]",
          "open each FILE fully and print one JSON object per file (facts, forms, handlers, strings, pictures, "
          "messages); --jsonl: one line per file",

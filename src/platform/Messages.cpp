@@ -13,7 +13,7 @@ struct MessageRow {
     std::string_view english;
 };
 
-constexpr std::array<MessageRow, 14> kStringTable{{
+constexpr std::array<MessageRow, 18> kStringTable{{
     {IDS_OLE_INIT_FAILED, "OLE初始化失败!", "OLE initialization failed!"},
     {IDS_NOT_EXE, "不是一个合法的EXE文件!", "Not a valid EXE file!"},
     {IDS_NOT_PE, "不是一个合法的PE文件!", "Not a valid PE file!"},
@@ -28,6 +28,13 @@ constexpr std::array<MessageRow, 14> kStringTable{{
     {IDS_STRING_NOT_FOUND, "搜索的字符串没找到!", "The string was not found!"},
     {IDS_UNKNOWN_FORMAT, "不可识别的文件格式", "Unrecognized file format"},
     {IDS_UNKNOWN_PROPERTY, "不可识别的属性", "Unrecognized property"},
+    {IDS_PICTURE_TOO_BIG_SIZES, "指定的图片太大! 图片有%s字节, 原图片只有%s字节 (可用格式: %s)",
+     "The picture is too big! The image has %s bytes, the slot only %s (formats taken: %s)"},
+    {IDS_PICTURE_WRONG_FORMAT, "图片格式不能用于此处, 也无法转换. 可用格式: %s",
+     "The image cannot be used here and cannot be converted. Formats taken: %s"},
+    {IDS_PICTURE_NOT_FILE, "不是普通文件", "Not a regular file"},
+    {IDS_PICTURE_FILE_TOO_BIG, "图片文件太大! 文件有%s字节, 最多读取%s字节",
+     "The image file is too big! It has %s bytes; at most %s are read"},
 }};
 
 struct LocalRow {
@@ -86,6 +93,21 @@ std::string_view MessageText(unsigned id, Language language) {
 }
 
 std::string_view MessageText(unsigned id) { return MessageText(id, MessageLanguage()); }
+
+std::string FormatMessageText(unsigned id, std::initializer_list<std::string_view> args) {
+    const std::string_view format = MessageText(id);
+    std::string text;
+    auto next = args.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format.compare(i, 2, "%s") == 0 && next != args.end()) {
+            text += *next++;
+            ++i;
+        } else {
+            text += format[i];
+        }
+    }
+    return text;
+}
 
 std::string_view LocalText(std::string_view chinese) {
     for (const LocalRow& row : kLocalTexts)

@@ -3,6 +3,7 @@
 // box, the command-line tool prints to stderr, tests record.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ enum MessageId : unsigned {
     IDS_STRING_NOT_FOUND = 61457,
     IDS_UNKNOWN_FORMAT = 61458,
     IDS_UNKNOWN_PROPERTY = 61459,
+    // Picture replacement; texts with %s, filled in by FormatMessageText.
+    IDS_PICTURE_TOO_BIG_SIZES = 61480,  // image bytes, slot bytes, formats taken
+    IDS_PICTURE_WRONG_FORMAT = 61481,   // formats taken
+    IDS_PICTURE_NOT_FILE = 61482,       // (no arguments)
+    IDS_PICTURE_FILE_TOO_BIG = 61483,   // file bytes, bytes read at most
 };
 
 enum class MessageIcon { Error, Information, Question, Warning };
@@ -49,6 +55,9 @@ Language MessageLanguage();
 std::string_view MessageText(unsigned id);
 // The same text in a given language.
 std::string_view MessageText(unsigned id, Language language);
+
+// The text of id with each "%s" replaced by the next of args, in order.
+std::string FormatMessageText(unsigned id, std::initializer_list<std::string_view> args);
 
 // Caption of the box that shows a system error text. Sinks show it through LocalText.
 inline constexpr std::string_view kSystemErrorCaption = "错误";
