@@ -156,6 +156,23 @@ TEST(PictureReplace, LargerImageGrowsTheBlock) {
     EXPECT_EQ(after, others);
 }
 
+// An image no slot may grow to is refused, saying how large it is, how large the slot
+// is and which formats the slot takes.
+TEST(PictureReplace, RefusalNamesBothSizes) {
+    auto d = Decode(TwoForms());
+    const W::Bytes before = WorkingCopy(*d->program);
+    const W::Bytes image = Padded(kGif, kMaxPictureFileSize + 1);
+    RecordingSink sink;
+    HeaderPictureDecoder decoder;
+    EXPECT_EQ(ReplacePictureImage(*d->program, 1, {image.data(), image.size()}, decoder, nullptr, sink),
+              PictureReplaceResult::TooLarge);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    for (const std::string& s : {std::to_string(image.size()), std::to_string(kOldImage.size()),
+                                 std::string("BMP, GIF, JPEG")})
+        EXPECT_NE(sink.messages[0].text.find(s), std::string::npos) << s;
+    EXPECT_EQ(WorkingCopy(*d->program), before);
+}
+
 // A pipe, a folder or an oversized file is refused without reading it (a pipe without a
 // writer once blocked the replacement forever).
 TEST(PictureReplace, RefusesWhatIsNoRegularFileOrTooLarge) {
