@@ -95,6 +95,50 @@ void ShowFormatted(IMessageSink& sink, unsigned id, std::initializer_list<std::s
     sink.ShowSystemText(FormatMessageText(id, args), kSystemErrorCaption);
 }
 
+// The picture loader of VB's platform reads baseline JPEGs only: the first frame marker
+// must be SOF0 or SOF1 (progressive and arithmetic-coded files fail to load).
+bool BaselineJpeg(ByteSpan b) {
+    size_t i = 2;
+    // Each step moves forward by at least one byte, so the scan ends at the span's end.
+    while (const uint8_t* marker = b.At(i, 4)) {
+        if (marker[0] != 0xFF) return false;
+        const uint8_t m = marker[1];
+        if (m == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) return m == 0xC0 || m == 0xC1;
+        const size_t length = static_cast<size_t>(marker[2] << 8 | marker[3]);
+        if (length < 2) return false;
+        i += 2 + length;
+    }
+    return false;
+}
+
+// Nor does it read icons whose images are stored as PNG (as newer icon editors write
+// large ones).
+bool IconWithoutPng(ByteSpan b) {
+    uint16_t count = 0;
+    if (!b.ReadU16(4, count)) return false;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t offset = 0;
+        if (!b.ReadU32(6 + 16 * i + 12, offset)) return false;
+        const uint8_t* image = b.At(offset, 4);
+        if (!image || std::memcmp(image, "\x89PNG", 4) == 0) return false;
+    }
+    return true;
+}
+
+// An image VB loads as it is: one of the slot's formats, in a variant the loader reads,
+// that decodes.
+bool TakenAsItIs(ByteSpan image, PictureFormat format, const SlotFormats& slot, IPictureDecoder& decoder) {
+    if (std::find(slot.accepted.begin(), slot.accepted.end(), format) == slot.accepted.end()) return false;
+    if (format == PictureFormat::Jpeg && !BaselineJpeg(image)) return false;
+    if ((format == PictureFormat::Ico || format == PictureFormat::Cur) && !IconWithoutPng(image)) return false;
+    DecodedPicture decoded;
+    return decoder.Decode(image, decoded);
+}
+
 void AppendU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -164,14 +208,11 @@ PictureReplaceResult ReplacePictureImage(CVBProgram& program, size_t picture, By
     if (!slot.data) return PictureReplaceResult::NoSlot;
     const SlotFormats formats = FormatsOfSlot(program, picture);
 
-    // Taken as it is only in a format of the slot's kind and readable; anything else
-    // (a PNG, a bitmap for an icon) is converted, or refused.
+    // Taken as it is only in a format of the slot's kind that VB reads; anything else (a
+    // PNG, a bitmap for an icon, a progressive JPEG) is converted, or refused.
     std::vector<uint8_t> converted;
     ByteSpan bytes;
-    DecodedPicture decoded;
-    const PictureFormat format = PictureFormatOf(image);
-    if (std::find(formats.accepted.begin(), formats.accepted.end(), format) != formats.accepted.end() &&
-        decoder.Decode(image, decoded)) {
+    if (TakenAsItIs(image, PictureFormatOf(image), formats, decoder)) {
         bytes = image;
     } else if (encoder && formats.target != PictureFormat::Unknown &&
                encoder->Encode(image, formats.target, converted) && !converted.empty()) {

@@ -66,7 +66,10 @@ bool QtPictureEncoder::Encode(ByteSpan image, PictureFormat format, std::vector<
     QBuffer target(&encoded);
     target.open(QIODevice::WriteOnly);
     QImageWriter writer(&target, writerFormat);
-    if (format == PictureFormat::Jpeg) writer.setQuality(90);
+    if (format == PictureFormat::Jpeg) {
+        writer.setQuality(90);
+        writer.setProgressiveScanWrite(false);  // VB's loader reads baseline JPEGs only
+    }
     if (!writer.write(decoded) || encoded.isEmpty()) return false;
     out.assign(encoded.begin(), encoded.end());
     return true;

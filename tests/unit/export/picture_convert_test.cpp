@@ -1,10 +1,12 @@
 // Replacing pictures with Qt's image library: an image VB cannot load (PNG), or one of
-// another kind than the slot's (a bitmap for an icon), is converted into the slot's kind
-// and reads back with its own size; one of the slot's formats is kept byte for byte.
+// another kind than the slot's (a bitmap for an icon), or a variant VB's loader does not
+// read (a progressive JPEG), is converted into the slot's kind and reads back with its own
+// size; an image VB loads, of the slot's kind, is kept byte for byte.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 
 #include "ExportFixtures.h"
 #include "export/EmbeddedPicture.h"
@@ -22,6 +24,18 @@ W::Bytes Encoded(int width, int height, const char* format) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return W::Bytes(bytes.begin(), bytes.end());
+}
+
+W::Bytes ProgressiveJpeg(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(10, 90, 30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(image));
     return W::Bytes(bytes.begin(), bytes.end());
 }
 
@@ -67,6 +81,8 @@ TEST(PictureConvert, IntoTheSlotsKindOrAsItIs) {
         {"bitmap for a form's icon", "Form1", "Icon", Encoded(7, 5, "bmp"), PictureFormat::Ico, 7, 5, false},
         {"icon larger than icons go", "Form1", "Icon", Encoded(512, 40, "png"), PictureFormat::Ico, 256, 20,
          false},
+        {"progressive JPEG, which VB cannot load", "Picture1", "Picture", ProgressiveJpeg(7, 5), PictureFormat::Jpeg,
+         7, 5, false},
         {"JPEG into a GIF slot: a bitmap kind", "Image1", "Picture", jpeg, PictureFormat::Jpeg, 7, 5, true},
     };
     for (const Case& c : cases) {
@@ -85,9 +101,7 @@ TEST(PictureConvert, IntoTheSlotsKindOrAsItIs) {
         EXPECT_TRUE(sink.messages.empty());
         const ByteSpan slot = PictureImage(program.FileCopy(), program.m_pictures[at].data);
         EXPECT_EQ(PictureFormatOf(slot), c.stored);
-        if (c.asItIs) {
-            EXPECT_TRUE(std::equal(c.image.begin(), c.image.end(), slot.data));
-        }
+        EXPECT_EQ(std::equal(c.image.begin(), c.image.end(), slot.data), c.asItIs);
         EmbeddedPicture picture;
         ASSERT_EQ(picture.LoadFromBlock(program.m_pictures[at].data, program.FileCopy(), decoder, sink), 1);
         EXPECT_EQ(picture.Width(), c.width);
