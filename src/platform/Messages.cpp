@@ -13,7 +13,7 @@ struct MessageRow {
     std::string_view english;
 };
 
-constexpr std::array<MessageRow, 18> kStringTable{{
+constexpr MessageRow kStringTable[] = {
     {IDS_OLE_INIT_FAILED, "OLE初始化失败!", "OLE initialization failed!"},
     {IDS_NOT_EXE, "不是一个合法的EXE文件!", "Not a valid EXE file!"},
     {IDS_NOT_PE, "不是一个合法的PE文件!", "Not a valid PE file!"},
@@ -28,6 +28,13 @@ constexpr std::array<MessageRow, 18> kStringTable{{
     {IDS_STRING_NOT_FOUND, "搜索的字符串没找到!", "The string was not found!"},
     {IDS_UNKNOWN_FORMAT, "不可识别的文件格式", "Unrecognized file format"},
     {IDS_UNKNOWN_PROPERTY, "不可识别的属性", "Unrecognized property"},
+    {IDS_NO_SECTION_ROOM, "PE文件头中没有添加新节的空间!", "There is no room in the PE headers for a new section!"},
+    {IDS_EDIT_ROOM_FULL, "编辑所增加的空间已用完!", "The room edits may add is used up!"},
+    {IDS_FORM_DATA_UNSAFE, "窗体数据无法安全地重写!", "The form's data cannot be rewritten safely!"},
+    {IDS_STRING_REFS_UNKNOWN, "字符串的引用不能全部确定, 无法加长!",
+     "Not every reference to the string is known: it cannot be made longer!"},
+    {IDS_SIGNATURE_DROPPED, "程序的数字签名与修改后的内容不再相符, 已被删除。",
+     "The program's digital signature no longer matches its edited contents and was removed."},
     {IDS_PICTURE_TOO_BIG_SIZES, "指定的图片太大! 图片有%s字节, 原图片只有%s字节 (可用格式: %s)",
      "The picture is too big! The image has %s bytes, the slot only %s (formats taken: %s)"},
     {IDS_PICTURE_WRONG_FORMAT, "图片格式不能用于此处, 也无法转换. 可用格式: %s",
@@ -35,7 +42,7 @@ constexpr std::array<MessageRow, 18> kStringTable{{
     {IDS_PICTURE_NOT_FILE, "不是普通文件", "Not a regular file"},
     {IDS_PICTURE_FILE_TOO_BIG, "图片文件太大! 文件有%s字节, 最多读取%s字节",
      "The image file is too big! It has %s bytes; at most %s are read"},
-}};
+};
 
 struct LocalRow {
     std::string_view chinese;

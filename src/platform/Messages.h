@@ -25,6 +25,12 @@ enum MessageId : unsigned {
     IDS_STRING_NOT_FOUND = 61457,
     IDS_UNKNOWN_FORMAT = 61458,
     IDS_UNKNOWN_PROPERTY = 61459,
+    // Edits that change sizes.
+    IDS_NO_SECTION_ROOM = 61460,
+    IDS_EDIT_ROOM_FULL = 61461,
+    IDS_FORM_DATA_UNSAFE = 61462,
+    IDS_STRING_REFS_UNKNOWN = 61463,
+    IDS_SIGNATURE_DROPPED = 61464,
     // Picture replacement; texts with %s, filled in by FormatMessageText.
     IDS_PICTURE_TOO_BIG_SIZES = 61480,  // image bytes, slot bytes, formats taken
     IDS_PICTURE_WRONG_FORMAT = 61481,   // formats taken
