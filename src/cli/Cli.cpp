@@ -153,7 +153,7 @@ const std::vector<Command>& Commands() {
         {"set-property", "FILE OBJECT CONTROL PROPERTY VALUE (-o OUT | --in-place) [--codepage CP]",
          "write one property of a control in place, as the property window does, and save", RunSetProperty},
         {"replace-picture", "FILE OBJECT CONTROL PROPERTY IMAGE (-o OUT | --in-place)",
-         "put IMAGE in place of an embedded picture (no larger than its slot) and save", RunReplacePicture},
+         "put IMAGE in place of an embedded picture (converted to a format it takes) and save", RunReplacePicture},
         {"export-texts", "FILE OUT.po|OUT.xlf [--codepage CP]",
          "write every translatable text (captions, texts, tool tips, list items, string constants) as a gettext PO "
          "or XLIFF 1.2 file",

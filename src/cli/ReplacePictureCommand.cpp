@@ -1,8 +1,9 @@
-// `replace-picture`: put an image file in place of one embedded picture, in the room the
-// old one has, and write the edited program.
+// `replace-picture`: put an image file in place of one embedded picture, converted to a
+// format of the slot's kind where it is in none, and write the edited program.
 #include <ostream>
 
 #include "cli/Cli.h"
+#include "cli/PictureCodecs.h"
 #include "export/PictureReplace.h"
 #include "forms/FormDecoder.h"
 #include "strings/StringEdit.h"
@@ -14,7 +15,9 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: quillmarsh replace-picture FILE OBJECT CONTROL PROPERTY IMAGE (-o OUT | --in-place)\n"
     "  CONTROL is Name, or Name(Index) for a member of a control array; the object's own\n"
-    "  name stands for the object itself.\n";
+    "  name stands for the object itself. IMAGE is converted to a format the picture's\n"
+    "  slot takes where it is in none (a form's icon stays an icon); a larger picture\n"
+    "  grows the form's data.\n";
 
 // Opens path, finds the picture and replaces it in the working copy. Returns the program
 // on success; otherwise prints why and sets exitCode.
@@ -49,11 +52,13 @@ std::unique_ptr<CVBProgram> OpenAndReplace(const std::string& path, MappedFile::
             << "'\n";
         return nullptr;
     }
-    switch (ReplacePictureFromFile(*program, program->m_pictures[at].data, names[4], sink)) {
+    PictureCodecs codecs = MakePictureCodecs();
+    switch (ReplacePictureFromFile(*program, at, names[4], *codecs.decoder, codecs.encoder.get(), sink)) {
         case PictureReplaceResult::Written:
             exitCode = kExitOk;
             return program;
-        case PictureReplaceResult::TooLarge:  // the sink has printed 61451's text
+        case PictureReplaceResult::WrongFormat:  // the sink has printed why
+        case PictureReplaceResult::TooLarge:
         case PictureReplaceResult::FileError:
             return nullptr;
         case PictureReplaceResult::NoSlot:

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "export/ExportFile.h"
+#include "export/PictureReplace.h"
 #include "export/SafeName.h"
 #include "forms/ControlCatalog.h"
 #include "forms/FormDecoder.h"
@@ -17,9 +17,6 @@
 namespace qm {
 
 namespace {
-
-// Image files larger than this are not read for replacement; no form holds such a picture.
-constexpr uintmax_t kMaxPictureFileSize = 64u * 1024 * 1024;
 
 uint16_t LoadU16BE(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
@@ -178,12 +175,9 @@ int EmbeddedPicture::LoadFromBlock(const uint8_t* data, ByteSpan bytes, IPicture
 
 int EmbeddedPicture::LoadFromFile(const std::string& path, IPictureDecoder& decoder) {
     Release();
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size == 0 || size > kMaxPictureFileSize) return 0;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return 0;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadImageFile(path, kMaxPictureFileSize, bytes, error) || bytes.empty()) return 0;
     DecodedPicture decoded;
     if (!decoder.Decode({bytes.data(), bytes.size()}, decoded)) return 0;
     m_image = std::move(bytes);

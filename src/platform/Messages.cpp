@@ -40,6 +40,13 @@ constexpr MessageRow kStringTable[] = {
     {IDS_VALUE_OUT_OF_RANGE, "数值超出范围! 有效值为 %1 到 %2。", "The value is out of range! Valid values are %1 to %2."},
     {IDS_TEXT_NOT_IN_CODE_PAGE, "文本中有代码页 %1 无法表示的字符!", "The text has a character that code page %1 cannot hold!"},
     {IDS_NOT_AN_OPTION, "不是此属性的可选值!", "Not one of the property's options!"},
+    {IDS_PICTURE_TOO_BIG_SIZES, "指定的图片太大! 图片有%1字节, 原图片只有%2字节 (可用格式: %3)",
+     "The picture is too big! The image has %1 bytes, the slot only %2 (formats taken: %3)"},
+    {IDS_PICTURE_WRONG_FORMAT, "图片格式不能用于此处, 也无法转换. 可用格式: %1",
+     "The image cannot be used here and cannot be converted. Formats taken: %1"},
+    {IDS_PICTURE_NOT_FILE, "不是普通文件", "Not a regular file"},
+    {IDS_PICTURE_FILE_TOO_BIG, "图片文件太大! 文件有%1字节, 最多读取%2字节",
+     "The image file is too big! It has %1 bytes; at most %2 are read"},
 };
 
 struct LocalRow {

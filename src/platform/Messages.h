@@ -35,6 +35,11 @@ enum MessageId : unsigned {
     IDS_VALUE_OUT_OF_RANGE = 61490,     // %1: the smallest value, %2: the largest
     IDS_TEXT_NOT_IN_CODE_PAGE = 61491,  // %1: the program's code page
     IDS_NOT_AN_OPTION = 61492,
+    // Picture replacement; texts with %1, %2, ..., filled in by FormatMessageText.
+    IDS_PICTURE_TOO_BIG_SIZES = 61480,  // image bytes, slot bytes, formats taken
+    IDS_PICTURE_WRONG_FORMAT = 61481,   // formats taken
+    IDS_PICTURE_NOT_FILE = 61482,       // (no arguments)
+    IDS_PICTURE_FILE_TOO_BIG = 61483,   // file bytes, bytes read at most
 };
 
 enum class MessageIcon { Error, Information, Question, Warning };

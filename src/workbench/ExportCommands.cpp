@@ -12,7 +12,7 @@
 #include "export/ProjectWriter.h"
 #include "export/TypeLib.h"
 #include "model/VBProgram.h"
-#include "workbench/QtPictureDecoder.h"
+#include "imaging/QtPictureDecoder.h"
 #include "workbench/QtText.h"
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorApp.h"

@@ -7,7 +7,7 @@
 #include <QPainterPath>
 #include <climits>
 
-#include "workbench/QtPictureDecoder.h"
+#include "imaging/QtPictureDecoder.h"
 
 namespace qm {
 

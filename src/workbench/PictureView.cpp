@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "export/PictureReplace.h"
+#include "imaging/QtPictureDecoder.h"
+#include "imaging/QtPictureEncoder.h"
 #include "forms/ControlCatalog.h"
 #include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
@@ -485,13 +487,17 @@ void CVBEditorView::OnReplacePicture() {
             path = dialog.selectedFiles().front();
     }
     if (path.isEmpty()) return;
-    uint8_t* data = program->m_pictures[selected->PictureIndex()].data;
-    if (ReplacePictureFromFile(*program, data, path.toStdString(), m_app.Sink()) != PictureReplaceResult::Written)
+    const size_t picture = selected->PictureIndex();
+    QtPictureDecoder decoder;
+    QtPictureEncoder encoder;
+    if (ReplacePictureFromFile(*program, picture, path.toStdString(), decoder, &encoder, m_app.Sink()) !=
+        PictureReplaceResult::Written)
         return;
     m_app.SetModified();
-    // The thumbnail and the view show the file's picture at once.
-    selected->SetPictureFromFile(path, CPicturePreview::kThumbnailFlags,
-                                 program->CodePage());
+    // The thumbnail and the view show what the program now holds: the image as it was
+    // converted, with the slot's byte count.
+    NullMessageSink quiet;  // the slot was just written with an image that decodes
+    selected->SetPictureFromBlock(*program, picture, CPicturePreview::kThumbnailFlags, quiet);
     UpdateScrollSizes();
     viewport()->update();
 }

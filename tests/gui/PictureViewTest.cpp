@@ -43,15 +43,17 @@ std::vector<uint8_t> ReadAll(const QString& path) {
     return std::vector<uint8_t>(b.begin(), b.end());
 }
 
-std::vector<uint8_t> BmpOf(int w, int h, QColor colour) {
+std::vector<uint8_t> ImageOf(int w, int h, QColor colour, const char* format) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
+    image.save(&buffer, format);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
+
+std::vector<uint8_t> BmpOf(int w, int h, QColor colour) { return ImageOf(w, h, colour, "BMP"); }
 
 uint8_t CodeOf(uint32_t classIndex, std::string_view name) {
     for (const PropertyInfo& m : kControlTypes.at(classIndex).members)
@@ -261,34 +263,37 @@ private slots:
         QCOMPARE(m_lastName, QStringLiteral("Form1.Form1.Picture"));
         QCOMPARE(ReadAll(m_saveTo), old);
 
-        // Too large: 61451 and nothing changed.
+        // A PNG, which VB cannot load, arrives as a bitmap, the slot's kind, in place (the
+        // byte count kept, zero padding); the thumbnail and the view show the slot.
         CVBProgram& p = *m_app->Program();
-        const ByteSpan slot = PictureImage(p.FileCopy(), p.m_pictures[0].data);
         m_messages.clear();
-        m_replaceWith = Write(m_dir, "large.bmp", BmpOf(8, 8, Qt::red));
-        frame->ReplaceAction()->trigger();
-        QVERIFY(m_lastFilter.startsWith(QStringLiteral("所有图片文件|*.bmp;*.dib;")));
-        QCOMPARE(m_messages, QStringList{QStringLiteral("指定的图片太大!")});
-        QCOMPARE(std::vector<uint8_t>(slot.data, slot.data + slot.size), old);
-        QVERIFY(!m_app->m_bProgramModified);
-
-        // Smaller: the new bytes, zero padding, modified, the thumbnail and view show it.
-        const std::vector<uint8_t> replacement = BmpOf(2, 2, Qt::green);
-        QVERIFY(replacement.size() < old.size());
-        m_replaceWith = Write(m_dir, "small.bmp", replacement);
+        m_replaceWith = Write(m_dir, "small.png", ImageOf(3, 3, Qt::green, "PNG"));
         QSignalSpy modified(m_app.get(), &CVBEditorApp::ProgramModified);
         frame->ReplaceAction()->trigger();
-        std::vector<uint8_t> expected = replacement;
-        expected.resize(old.size(), 0);
-        QCOMPARE(std::vector<uint8_t>(slot.data, slot.data + slot.size), expected);
+        QVERIFY(m_lastFilter.startsWith(QStringLiteral("所有图片文件|*.bmp;*.dib;")));
+        QCOMPARE(m_messages, QStringList{});
+        ByteSpan slot = PictureImage(p.FileCopy(), p.m_pictures[0].data);
+        QCOMPARE(slot.size, old.size());
+        QCOMPARE(PictureFormatOf(slot), PictureFormat::Bmp);
+        const std::vector<uint8_t> stored(slot.data, slot.data + slot.size);
         QCOMPARE(m_app->m_bProgramModified, 1);
         QCOMPARE(modified.count(), 1);
-        QCOMPARE(first->Image().Width(), 2);
+        QCOMPARE(first->Image().Width(), 3);
         frame->View()->viewport()->grab();
-        QCOMPARE(frame->View()->PictureRect().size(), QSize(2, 2));
+        QCOMPARE(frame->View()->PictureRect().size(), QSize(3, 3));
         m_saveTo = m_dir.filePath("after.bmp");
         frame->SaveAction()->trigger();
-        QCOMPARE(ReadAll(m_saveTo), expected);  // the whole slot: n bytes
+        QCOMPARE(ReadAll(m_saveTo), stored);  // the whole slot: n bytes
+
+        // Larger than the slot: the form's block grows, and the slot holds the image whole.
+        const std::vector<uint8_t> large = BmpOf(8, 8, Qt::red);
+        QVERIFY(large.size() > old.size());
+        m_replaceWith = Write(m_dir, "large.bmp", large);
+        frame->ReplaceAction()->trigger();
+        QCOMPARE(m_messages, QStringList{});
+        slot = PictureImage(p.FileCopy(), p.m_pictures[0].data);
+        QCOMPARE(std::vector<uint8_t>(slot.data, slot.data + slot.size), large);
+        QCOMPARE(first->Image().Width(), 8);
 
         // A broken picture offers no filter and still saves its stored bytes.
         frame->Gallery()->SelectThumbnail(frame->Gallery()->Thumbnails()[1], true);

@@ -1,6 +1,10 @@
-// Replacing a picture in place (the slot zeroed, the new image from offset 12, the byte
-// count kept, a larger image refused) and finding a control by the names a user types.
+// Replacing a picture (in place when it fits: the slot zeroed, the new image from offset
+// 12, the byte count kept; growing the block when larger; refused, naming what the slot
+// takes, in a format VB cannot load) and finding a control by the names a user types.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "CliRunner.h"
 #include "Corpus.h"  // ReadFileBytes
@@ -12,7 +16,14 @@
 namespace qm::test {
 namespace {
 
-const W::Bytes kOldImage = {'G', 'I', 'F', '8', '9', 'a', 5, 0, 7, 0, 0, 0, 0, ';', 0xAA, 0xBB};
+// A 1 x 1 GIF, and the old pictures: a GIF with room after it.
+const W::Bytes kGif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x21, 0xF9, 4,
+                       1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+const W::Bytes kOldImage = [] {
+    W::Bytes b = kGif;
+    b.resize(64, 0xAA);
+    return b;
+}();
 
 // Form1 with its own icon and Picture1; Form2 with the control array Image1 (3 and 4).
 std::vector<W> TwoForms() {
@@ -70,49 +81,128 @@ W::Bytes WorkingCopy(const CVBProgram& program) {
     return W::Bytes(b.data, b.data + b.size);
 }
 
-TEST(PictureReplace, SlotKeepsItsSizeAndOnlyItsBytesChange) {
+W::Bytes Padded(W::Bytes bytes, size_t size) {
+    bytes.resize(size, 0);
+    return bytes;
+}
+
+// Without an image library: an image of the slot's formats is written in place, anything
+// else is refused naming the formats the slot takes, and nothing changes then.
+TEST(PictureReplace, InPlaceOrRefusedNamingTheFormats) {
     const size_t n = kOldImage.size();
+    const W::Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     struct Case {
         const char* what;
+        ControlPosition control;
+        const char* property;
         W::Bytes image;
         PictureReplaceResult result;
+        const char* formats;  // named in the refusal
     };
     const Case cases[] = {
-        {"exactly n bytes: no padding", W::Bytes(n, 0x5A), PictureReplaceResult::Written},
-        {"shorter: zero padding", {'B', 'M', 1, 2}, PictureReplaceResult::Written},
-        {"empty: all zeros", {}, PictureReplaceResult::Written},
-        {"one byte too many: refused", W::Bytes(n + 1, 0x5A), PictureReplaceResult::TooLarge},
+        {"exactly n bytes: no padding", {0, 1}, "Picture", Padded(kGif, n), PictureReplaceResult::Written, ""},
+        {"shorter: zero padding", {0, 1}, "Picture", kGif, PictureReplaceResult::Written, ""},
+        {"PNG, which VB cannot load", {0, 1}, "Picture", png, PictureReplaceResult::WrongFormat, "BMP, GIF, JPEG"},
+        {"a GIF for a form's icon", {0, 0}, "Icon", kGif, PictureReplaceResult::WrongFormat, "ICO, CUR"},
+        {"empty file", {0, 1}, "Picture", {}, PictureReplaceResult::WrongFormat, "BMP, GIF, JPEG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto d = Decode(TwoForms());
         CVBProgram& program = *d->program;
-        const size_t at = FindPictureEntry(program, {0, 1}, "picture");
-        ASSERT_EQ(at, 1u);
+        const size_t at = FindPictureEntry(program, c.control, c.property);
+        ASSERT_NE(at, SIZE_MAX);
         const W::Bytes before = WorkingCopy(program);
         const size_t slotOffset = program.FileOffsetOf(program.m_pictures[at].data) + 12;
         const auto path = d->dir.Write("new.img", c.image);
 
         RecordingSink sink;
-        ASSERT_EQ(ReplacePictureFromFile(program, program.m_pictures[at].data, path.string(), sink), c.result);
+        HeaderPictureDecoder decoder;
+        ASSERT_EQ(ReplacePictureFromFile(program, at, path.string(), decoder, nullptr, sink), c.result);
         W::Bytes expected = before;
         if (c.result == PictureReplaceResult::Written) {
             EXPECT_TRUE(sink.messages.empty());
-            W::Bytes slot = c.image;
-            slot.resize(n, 0);
+            const W::Bytes slot = Padded(c.image, n);
             std::copy(slot.begin(), slot.end(), expected.begin() + static_cast<ptrdiff_t>(slotOffset));
         } else {
-            EXPECT_EQ(sink.Ids(), std::vector<unsigned>{IDS_PICTURE_TOO_BIG});
+            ASSERT_EQ(sink.messages.size(), 1u);
+            EXPECT_NE(sink.messages[0].text.find(c.formats), std::string::npos) << sink.messages[0].text;
         }
         EXPECT_EQ(WorkingCopy(program), expected);  // the byte count at offset 8 included
-
-        // Saving the picture afterwards writes the whole slot: n bytes.
-        HeaderPictureDecoder decoder;
-        EmbeddedPicture picture;
-        picture.LoadFromBlock(program.m_pictures[at].data, program.FileCopy(), decoder, sink);
-        ASSERT_EQ(picture.SaveImage((d->dir.path() / "saved").string(), sink), 1);
-        EXPECT_EQ(ReadFileBytes(d->dir.path() / "saved"), SlotOf(program, at));
         EXPECT_EQ(SlotOf(program, at).size(), n);
+    }
+}
+
+// A larger image grows the form's block: the picture reads back whole with its new byte
+// count, and every other picture as it was.
+TEST(PictureReplace, LargerImageGrowsTheBlock) {
+    auto d = Decode(TwoForms());
+    CVBProgram& program = *d->program;
+    const size_t at = FindPictureEntry(program, {1, 1}, "Picture");
+    std::vector<W::Bytes> others;
+    for (size_t i = 0; i < program.m_pictures.size(); ++i)
+        if (i != at) others.push_back(SlotOf(program, i));
+    const W::Bytes image = Padded(kGif, kOldImage.size() + 300);
+
+    RecordingSink sink;
+    HeaderPictureDecoder decoder;
+    ASSERT_EQ(ReplacePictureImage(program, at, {image.data(), image.size()}, decoder, nullptr, sink),
+              PictureReplaceResult::Written)
+        << (sink.messages.empty() ? std::string() : sink.messages[0].text);
+    EXPECT_EQ(SlotOf(program, at), image);
+    std::vector<W::Bytes> after;
+    for (size_t i = 0; i < program.m_pictures.size(); ++i)
+        if (i != at) after.push_back(SlotOf(program, i));
+    EXPECT_EQ(after, others);
+}
+
+// An image no slot may grow to is refused, saying how large it is, how large the slot
+// is and which formats the slot takes.
+TEST(PictureReplace, RefusalNamesBothSizes) {
+    auto d = Decode(TwoForms());
+    const W::Bytes before = WorkingCopy(*d->program);
+    const W::Bytes image = Padded(kGif, kMaxPictureFileSize + 1);
+    RecordingSink sink;
+    HeaderPictureDecoder decoder;
+    EXPECT_EQ(ReplacePictureImage(*d->program, 1, {image.data(), image.size()}, decoder, nullptr, sink),
+              PictureReplaceResult::TooLarge);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    for (const std::string& s : {std::to_string(image.size()), std::to_string(kOldImage.size()),
+                                 std::string("BMP, GIF, JPEG")})
+        EXPECT_NE(sink.messages[0].text.find(s), std::string::npos) << s;
+    EXPECT_EQ(WorkingCopy(*d->program), before);
+}
+
+// A pipe, a folder or an oversized file is refused without reading it (a pipe without a
+// writer once blocked the replacement forever).
+TEST(PictureReplace, RefusesWhatIsNoRegularFileOrTooLarge) {
+    auto d = Decode(TwoForms());
+    const auto fifo = d->dir.path() / "pipe.gif";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto huge = d->dir.path() / "huge.gif";
+    {
+        std::ofstream(huge) << "GIF89a";
+    }
+    std::filesystem::resize_file(huge, kMaxPictureFileSize + 1);  // sparse: nothing is written
+    struct Case {
+        std::filesystem::path path;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {fifo, {MessageText(IDS_PICTURE_NOT_FILE).data()}},
+        {d->dir.path(), {MessageText(IDS_PICTURE_NOT_FILE).data()}},
+        {huge, {std::to_string(kMaxPictureFileSize + 1), std::to_string(kMaxPictureFileSize)}},
+    };
+    const W::Bytes before = WorkingCopy(*d->program);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        RecordingSink sink;
+        HeaderPictureDecoder decoder;
+        EXPECT_EQ(ReplacePictureFromFile(*d->program, 1, c.path.string(), decoder, nullptr, sink),
+                  PictureReplaceResult::FileError);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        for (const std::string& s : c.said) EXPECT_NE(sink.messages[0].text.find(s), std::string::npos) << s;
+        EXPECT_EQ(WorkingCopy(*d->program), before);
     }
 }
 
@@ -120,8 +210,9 @@ TEST(PictureReplace, UnreadableFileChangesNothing) {
     auto d = Decode(TwoForms());
     const W::Bytes before = WorkingCopy(*d->program);
     RecordingSink sink;
-    EXPECT_EQ(ReplacePictureFromFile(*d->program, d->program->m_pictures[0].data,
-                                     (d->dir.path() / "missing.bmp").string(), sink),
+    HeaderPictureDecoder decoder;
+    EXPECT_EQ(ReplacePictureFromFile(*d->program, 0, (d->dir.path() / "missing.bmp").string(), decoder, nullptr,
+                                     sink),
               PictureReplaceResult::FileError);
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].id, 0u);  // the system's text
@@ -136,26 +227,29 @@ TEST(PictureReplace, FindsPicturesByControlAndProperty) {
     EXPECT_EQ(FindPictureEntry(*d->program, {0, 1}, "Icon"), SIZE_MAX);
 }
 
-// The command line on a synthetic program: -o writes a copy, a too large image writes
-// nothing, --in-place edits the file.
+// The command line on a synthetic program: -o writes a copy, a refusal (exit status 2)
+// writes nothing, --in-place edits the file.
 TEST(ReplacePictureCommand, WritesTheEditedCopyOrNothing) {
     TempDir dir;
     SyntheticVb vb;
     for (const W& form : TwoForms()) vb.AddForm(form.Body());
     const auto file = dir.Write("program.exe", vb.Build());
     const W::Bytes original = ReadFileBytes(file);
-    const W::Bytes image = {'B', 'M', 9, 9};
-    const auto small = dir.Write("small.bmp", image);
-    const auto large = dir.Write("large.bmp", W::Bytes(kOldImage.size() + 1, 1));
+    const auto small = dir.Write("small.gif", kGif);
+    const auto broken = dir.Write("broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+    const auto fifo = dir.path() / "pipe.gif";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string out = (dir.path() / "out.exe").string();
 
-    CliResult r =
-        RunTool({"replace-picture", file.string(), "Form2", "Image1(4)", "Picture", large.string(), "-o", out});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("指定的图片太大!"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(out));
+    for (const auto& refused : {broken, fifo}) {
+        const CliResult r =
+            RunTool({"replace-picture", file.string(), "Form2", "Image1(4)", "Picture", refused.string(), "-o", out});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
 
-    r = RunTool({"replace-picture", file.string(), "Form2", "Image1", "Picture", small.string(), "-o", out});
+    CliResult r = RunTool({"replace-picture", file.string(), "Form2", "Image1", "Picture", small.string(), "-o", out});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("Image1(Index)"), std::string::npos);
 

@@ -1,4 +1,4 @@
-#include "workbench/QtPictureDecoder.h"
+#include "imaging/QtPictureDecoder.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
