@@ -13,7 +13,7 @@ struct MessageRow {
     std::string_view english;
 };
 
-constexpr std::array<MessageRow, 14> kStringTable{{
+constexpr std::array<MessageRow, 15> kStringTable{{
     {IDS_OLE_INIT_FAILED, "OLE初始化失败!", "OLE initialization failed!"},
     {IDS_NOT_EXE, "不是一个合法的EXE文件!", "Not a valid EXE file!"},
     {IDS_NOT_PE, "不是一个合法的PE文件!", "Not a valid PE file!"},
@@ -28,6 +28,7 @@ constexpr std::array<MessageRow, 14> kStringTable{{
     {IDS_STRING_NOT_FOUND, "搜索的字符串没找到!", "The string was not found!"},
     {IDS_UNKNOWN_FORMAT, "不可识别的文件格式", "Unrecognized file format"},
     {IDS_UNKNOWN_PROPERTY, "不可识别的属性", "Unrecognized property"},
+    {IDS_BACKUP_FAILED, "无法保留文件原来的版本, 没有保存!", "The previous version of the file could not be kept; nothing was saved!"},
 }};
 
 struct LocalRow {

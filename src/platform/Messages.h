@@ -24,6 +24,7 @@ enum MessageId : unsigned {
     IDS_STRING_NOT_FOUND = 61457,
     IDS_UNKNOWN_FORMAT = 61458,
     IDS_UNKNOWN_PROPERTY = 61459,
+    IDS_BACKUP_FAILED = 61520,
 };
 
 enum class MessageIcon { Error, Information, Question, Warning };
