@@ -486,8 +486,10 @@ void CVBEditorView::OnReplacePicture() {
     }
     if (path.isEmpty()) return;
     uint8_t* data = program->m_pictures[selected->PictureIndex()].data;
+    EditTransaction transaction(*program, m_app.History(), tr("替换图片 %1").arg(m_strTitle).toStdString());
     if (ReplacePictureFromFile(*program, data, path.toStdString(), m_app.Sink()) != PictureReplaceResult::Written)
         return;
+    transaction.Commit();
     m_app.SetModified();
     // The thumbnail and the view show the file's picture at once.
     selected->SetPictureFromFile(path, CPicturePreview::kThumbnailFlags,
@@ -543,6 +545,17 @@ CChildFrame::CChildFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_app(app), m_p
     });
     connect(m_pView, &CVBEditorView::TitleChanged, this, [this](const QString& title) {
         if (m_pDoc) m_pDoc->SetTitle(title);
+    });
+    // The pictures changed under the thumbnails (Undo, Redo): they are made again, and the
+    // one selected stays selected.
+    connect(&m_app, &CVBEditorApp::ProgramChanged, this, [this] {
+        const CPicturePreview* selected = Gallery()->SelectedThumbnail();
+        const size_t index = selected ? selected->PictureIndex() : SIZE_MAX;
+        Gallery()->LoadGallery();
+        for (CPicturePreview* t : Gallery()->Thumbnails())
+            if (t->PictureIndex() == index) Gallery()->SelectThumbnail(t, false);
+        m_pView->viewport()->update();
+        UpdateCommands();
     });
     // The thumbnails index the program's picture list: they go with the program.
     connect(&m_app, &CVBEditorApp::ProgramClosing, this, [this] {

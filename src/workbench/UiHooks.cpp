@@ -26,6 +26,11 @@ ChooserHooks& Choosers() {
     return hooks;
 }
 
+SaveFileHook& SaveHook() {
+    static SaveFileHook hook;
+    return hook;
+}
+
 // "Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||" names each filter twice; Qt wants
 // "Exe Files (*.exe);;All Files (*.*)".
 QString ToQtFilter(const QString& filter) {
@@ -41,6 +46,8 @@ QString ToQtFilter(const QString& filter) {
 UiHooks SetUiHooks(UiHooks hooks) { return std::exchange(Hooks(), std::move(hooks)); }
 
 ChooserHooks SetChooserHooks(ChooserHooks hooks) { return std::exchange(Choosers(), std::move(hooks)); }
+
+SaveFileHook SetSaveFileHook(SaveFileHook hook) { return std::exchange(SaveHook(), std::move(hook)); }
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageRequest& request) {
     if (Hooks().message) return Hooks().message(request);
@@ -66,6 +73,16 @@ std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const QString& 
 QString ChooseOpenFile(QWidget* parent, const QString& filter) {
     if (Hooks().openFile) return Hooks().openFile(filter);
     auto dialog = MakeOpenFileDialog(parent, filter);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    return dialog->selectedFiles().front();
+}
+
+QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& start) {
+    if (SaveHook()) return SaveHook()(filter, start);
+    auto dialog = MakeOpenFileDialog(parent, filter);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->selectFile(start);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
     return dialog->selectedFiles().front();
 }
