@@ -546,14 +546,21 @@ CChildFrame::CChildFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_app(app), m_p
     connect(m_pView, &CVBEditorView::TitleChanged, this, [this](const QString& title) {
         if (m_pDoc) m_pDoc->SetTitle(title);
     });
-    // The pictures changed under the thumbnails (Undo, Redo): they are made again, and the
-    // one selected stays selected.
+    // The pictures changed under the thumbnails (Undo, Redo): each thumbnail loads its
+    // block again, and the view shows the selected one as it is now.
     connect(&m_app, &CVBEditorApp::ProgramChanged, this, [this] {
-        const CPicturePreview* selected = Gallery()->SelectedThumbnail();
-        const size_t index = selected ? selected->PictureIndex() : SIZE_MAX;
-        Gallery()->LoadGallery();
-        for (CPicturePreview* t : Gallery()->Thumbnails())
-            if (t->PictureIndex() == index) Gallery()->SelectThumbnail(t, false);
+        const CVBProgram* program = m_app.Program();
+        CPictureGallery* gallery = Gallery();
+        if (!program) return;
+        if (gallery->Thumbnails().size() != program->m_pictures.size()) {
+            gallery->LoadGallery();
+        } else {
+            // A picture that cannot be shown was reported when the window opened.
+            NullMessageSink quiet;
+            for (CPicturePreview* t : gallery->Thumbnails())
+                t->SetPictureFromBlock(*program, t->PictureIndex(), CPicturePreview::kThumbnailFlags, quiet);
+        }
+        m_pView->OnPictureSelected(gallery->SelectedThumbnail());
         m_pView->viewport()->update();
         UpdateCommands();
     });

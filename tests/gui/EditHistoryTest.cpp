@@ -183,7 +183,7 @@ private slots:
         m_frame->Action(ID_EDIT_UNDO)->trigger();
         QCOMPARE(WorkingCopy(*m_app->Program()), original);
         QCOMPARE(m_app->m_bProgramModified, 0);
-        // The thumbnails were made again from the working copy; the selection stayed.
+        // The thumbnails were loaded again from the working copy; the selection stayed.
         QVERIFY(pictures->Gallery()->SelectedThumbnail());
         QCOMPARE(pictures->Gallery()->SelectedThumbnail()->Image().Width(), 4);
 
