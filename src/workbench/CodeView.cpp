@@ -346,8 +346,8 @@ CEventFrame::CEventFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_app(app) {
             if (m_bStale) Rebuild();
             SyncWithPropertyBar();
         });
-        // The listing shows the program's strings: Undo and Redo can change them. A window
-        // out of sight is built again when it comes to the front.
+        // The model changed under the listing (Undo, Redo): it is built again from it, a
+        // window out of sight when it comes to the front.
         connect(&app, &CVBEditorApp::ProgramChanged, this, [this, main] {
             QMdiSubWindow* active = main->MdiArea()->activeSubWindow();
             if (active && active->widget() == this)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -82,6 +83,7 @@ QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& st
     auto dialog = MakeOpenFileDialog(parent, filter);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QFileInfo(start).suffix());  // a name typed without one keeps the program's kind
     dialog->selectFile(start);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
     return dialog->selectedFiles().front();
