@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "analysis/ComponentHandlers.h"
 #include "code/CodeListing.h"
 #include "forms/FormDecoder.h"
 #include "strings/StringScan.h"
@@ -17,7 +18,11 @@ void RunParseForms(CVBProgram& program, const OpenOptions& options, IMessageSink
 
 void RunWalkComponents(CVBProgram& program, const OpenOptions&, IMessageSink&) { program.WalkExternalComponents(); }
 
-void RunBuildCode(CVBProgram& program, const OpenOptions&, IMessageSink&) { BuildCode(program); }
+// Handlers of other components' controls are named from the decoded forms' classes.
+void RunBuildCode(CVBProgram& program, const OpenOptions&, IMessageSink&) {
+    BuildCode(program);
+    NameComponentHandlers(program);
+}
 
 void RunScanStrings(CVBProgram& program, const OpenOptions&, IMessageSink&) { ScanStrings(program); }
 

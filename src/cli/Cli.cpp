@@ -90,6 +90,8 @@ int WriteEditedProgram(std::string_view command, const Args& args, const std::st
             auto program = edit(MappedFile::Mode::ReadOnly, code);
             if (!program) return code;
             std::string reason;
+            StreamMessageSink notes(err);
+            PrepareForSave(*program, notes);
             if (WriteFileReplacing(target, program->FileCopy(), RegularFilePermissions(target), reason)) return kExitOk;
             err << "quillmarsh " << command << ": cannot write " << target << ": " << reason << '\n';
             return kExitFailed;

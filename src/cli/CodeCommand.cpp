@@ -102,6 +102,7 @@ int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         return kExitUsage;
     }
     OpenOptions options = OpenOptions::LoadOnly();
+    options.m_bParseForms = 1;  // the forms' controls name the classes of other components' handlers
     options.analysis.m_bParseEvents = 1;
     auto program = OpenProgram(args.Positional()[0], args, err, options);
     if (!program) return kExitFailed;

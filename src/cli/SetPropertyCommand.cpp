@@ -100,7 +100,8 @@ std::unique_ptr<CVBProgram> OpenAndEdit(const Args& args, MappedFile::Mode mode,
         newValue = PropertyDisplayText(*program, form, control, *item);
         exitCode = kExitOk;
         return program;
-    case EditResult::Overflow:  // the sink has printed 61454's text
+    case EditResult::Overflow:  // the sink has printed the reason (61454 and its kin)
+    case EditResult::Refused:
         exitCode = kExitFailed;
         return nullptr;
     case EditResult::Invalid:

@@ -77,6 +77,10 @@ std::unique_ptr<CVBProgram> OpenAndReplace(const std::string& path, MappedFile::
     OpenOptions options = OpenOptions::LoadOnly();
     options.mode = mode;
     options.analysis.m_bParseStrings = 1;
+    // A string that grows moves, and in native code only the code walk knows every
+    // instruction that takes it.
+    options.m_bParseForms = 1;
+    options.analysis.m_bParseEvents = 1;
     auto program = OpenProgram(path, Args(), err, options);
     if (!program) return nullptr;
     const StringEntry* entry = program->m_strings.Find(rva);
@@ -85,7 +89,7 @@ std::unique_ptr<CVBProgram> OpenAndReplace(const std::string& path, MappedFile::
         return nullptr;
     }
     StreamMessageSink sink(err);
-    switch (ReplaceString(*program, entry->chars, text, sink)) {
+    switch (ReplaceString(*program, entry->chars, std::string_view(text), sink)) {
         case ReplaceResult::Written:
             exitCode = kExitOk;
             return program;
@@ -112,6 +116,7 @@ int RunStrings(const std::vector<std::string>& argv, std::ostream& out, std::ost
         return kExitUsage;
     }
     OpenOptions options = OpenOptions::LoadOnly();
+    options.m_bParseForms = 1;  // the forms' controls name the classes of other components' handlers
     options.analysis.m_bParseEvents = 1;  // where each string is used
     options.analysis.m_bParseStrings = 1;
     auto program = OpenProgram(args.Positional()[0], args, err, options);

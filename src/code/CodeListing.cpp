@@ -179,28 +179,40 @@ public:
         return true;
     }
 
-    // Every control gets a group; only a control whose class the catalog knows has
-    // handlers to record.
+    // Every control gets a group with a record for each handler. A control whose class
+    // is not in the catalog (another component's, or an object declared WithEvents) has
+    // its handlers named by their slots here; NameComponentHandlers names them from
+    // their components.
     bool VisitControl(const WalkedObject&, uint32_t, const ControlInfo* control) override {
         m_program.m_codeLists.back().groups.emplace_back();
         m_state.names.clear();
         ++m_state.group;
         m_state.indexed = 0;
-        const uint8_t* guid = control ? m_program.VaToImage(control->lpGuid, 16) : nullptr;
-        if (!guid || !FindControlClass(ReadClassId(guid), m_classIndex)) return false;
+        if (!control) return false;
+        const uint8_t* guid = m_program.VaToImage(control->lpGuid, 16);
+        m_component = !guid || !FindControlClass(ReadClassId(guid), m_classIndex);
         m_index = control->wIndex == kNoControlIndex ? 0 : control->wIndex;
         m_controlName = m_program.ToUtf8(m_program.ControlName(control));
         return true;
     }
 
     void VisitHandler(const WalkedObject&, const ControlInfo&, uint32_t eventIndex, uint32_t handlerVa) override {
+        // The table of an object declared WithEvents or of an implemented interface begins
+        // with the runtime's own methods (every such table of the corpus: its first three or
+        // four slots are thunks into the runtime, an object's only handlers follow them):
+        // those are no code of the program.
+        if (m_component && ThunkImport(m_program, handlerVa)) return;
         ProcGroup& group = m_program.m_codeLists.back().groups.back();
         ProcRecord record;
         record.index = m_index;
         record.controlName = m_controlName;
+        record.eventSlot = eventIndex;
+        record.componentEvent = m_component;
         // An event beyond the catalog's names is named by its position.
-        std::string_view name = EventName(m_classIndex, eventIndex);
-        record.procName = name.empty() ? "event_" + std::to_string(eventIndex) : std::string(name);
+        std::string_view name = m_component ? std::string_view() : EventName(m_classIndex, eventIndex);
+        record.procName = m_component ? SlotEventName(eventIndex)
+                          : name.empty() ? "event_" + std::to_string(eventIndex)
+                                         : std::string(name);
         record.address = m_program.m_bPCode ? m_program.HandlerProcDescriptor(handlerVa)
                                             : m_program.HandlerNativeCode(handlerVa);
         ListProcedure(m_program, record, group, &m_state);
@@ -237,14 +249,13 @@ private:
     std::unordered_map<uint32_t, uint32_t> m_objectsByInfo;  // ObjectInfo VA -> object index
     ListingState m_state;
     uint32_t m_classIndex = 0;
+    bool m_component = false;  // the control's class is not in the catalog
     int32_t m_index = 0;
     std::string m_controlName;
 };
 
-// Credits each instruction that takes a string constant once, to a record whose procedure
-// holds it, the place a code view shows it: a handler's record when the procedure is one
-// (a handler that other code calls is also listed as "sub_"), else the first record in
-// list, group and record order. Each string's uses end in address order.
+}  // namespace
+
 void CollectStringRefs(CVBProgram& program) {
     program.m_stringRefs.clear();
     // Every use in crediting order, then ordered by instruction address: the first use of
@@ -282,8 +293,6 @@ void CollectStringRefs(CVBProgram& program) {
             {use.objectIndex, names[use.name], use.address});
     }
 }
-
-}  // namespace
 
 void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::string_view mnemonic,
                        std::string_view description) {

@@ -57,6 +57,14 @@ inline constexpr uint64_t kMaxCalledRecords = uint64_t{1} << 20;
 // controls and handlers come from the model's walk, within its budgets.
 void BuildCode(CVBProgram& program);
 
+// Fills m_stringRefs from the decoded procedures of m_codeLists (BuildCode does; so does
+// whoever renames handlers after it). Credits each instruction that takes a string
+// constant once, to a record whose procedure holds it, the place a code view shows it: a
+// handler's record when the procedure is one (a handler that other code calls is also
+// listed as "sub_"), else the first record in list, group and record order. Each
+// string's uses end in address order.
+void CollectStringRefs(CVBProgram& program);
+
 // The listing text of a record of m_codeLists, as the code view and the CLI show it: made
 // the first time any record of its procedure asks, then kept while the program is open.
 // Empty for a record with no decoded code.

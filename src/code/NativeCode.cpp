@@ -129,12 +129,7 @@ public:
     }
 
 private:
-    // The import whose slot a thunk at va jumps through; null when va holds no thunk.
-    const RuntimeImport* ThunkImport(uint32_t va) const {
-        const uint8_t* p = m_program.VaToImage(va, kThunkSlotAt + 4);
-        if (!p || !std::equal(std::begin(kThunkOpcode), std::end(kThunkOpcode), p)) return nullptr;
-        return m_program.FindImportBySlot(LoadU32(p + kThunkSlotAt));
-    }
+    const RuntimeImport* ThunkImport(uint32_t va) const { return qm::ThunkImport(m_program, va); }
 
     const CVBProgram& m_program;
     uint32_t m_start = 0;                                          // the section holding the procedure
@@ -143,6 +138,12 @@ private:
 };
 
 }  // namespace
+
+const RuntimeImport* ThunkImport(const CVBProgram& program, uint32_t va) {
+    const uint8_t* p = program.VaToImage(va, kThunkSlotAt + 4);
+    if (!p || !std::equal(std::begin(kThunkOpcode), std::end(kThunkOpcode), p)) return nullptr;
+    return program.FindImportBySlot(LoadU32(p + kThunkSlotAt));
+}
 
 void DecodeNativeBody(const CVBProgram& program, ProcBody& body, uint64_t* codeBudget) {
     if (codeBudget && *codeBudget == 0) return;

@@ -12,6 +12,11 @@
 namespace qm {
 
 class CVBProgram;
+struct RuntimeImport;
+
+// The runtime import whose slot a thunk at va (jmp dword ptr [slot]) jumps through; null
+// when va holds no such thunk.
+const RuntimeImport* ThunkImport(const CVBProgram& program, uint32_t va);
 
 // Instructions one procedure may hold. The compiler's largest procedures in the corpus
 // hold a few thousand; a hostile file can make any code run on, so a walk past this ends

@@ -2746,6 +2746,11 @@ std::vector<std::string> FormControlNames(const CVBProgram& program, const Contr
     return names;
 }
 
+// The parameters of a handler's event: its component's, or an intrinsic event's by name.
+size_t HandlerParamCount(const ProcRecord& r) {
+    return r.componentEvent ? r.eventParams.size() : EventParameters(r.procName).size();
+}
+
 // The handlers of the list's object, by their ProcDescriptors.
 void AddHandlers(const CVBProgram& program, const ProcList& list, DecompileObject& object) {
     for (size_t g = 0; g < list.groups.size(); ++g) {
@@ -2754,7 +2759,7 @@ void AddHandlers(const CVBProgram& program, const ProcList& list, DecompileObjec
             if (r.index == -1 || r.body >= program.m_procBodies.size()) continue;
             object.handlers.try_emplace(program.m_procBodies[r.body].descriptorVa,
                                         DecompileObject::Handler{r.controlName + "_" + r.procName,
-                                                                 EventParameters(r.procName).size() + (array ? 1 : 0)});
+                                                                 HandlerParamCount(r) + (array ? 1 : 0)});
         }
     }
 }
@@ -2863,9 +2868,16 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
             params.emplace_back("Index");
             paramDecls.emplace_back("Index As Integer");
         }
-        for (const EventParameter& p : EventParameters(record.procName)) {
-            params.emplace_back(p.name);
-            paramDecls.push_back(std::string(p.name) + " As " + std::string(p.type));
+        if (record.componentEvent) {
+            for (const ComponentEventParam& p : record.eventParams) {
+                params.emplace_back(p.name);
+                paramDecls.push_back(ParameterList({p}));
+            }
+        } else {
+            for (const EventParameter& p : EventParameters(record.procName)) {
+                params.emplace_back(p.name);
+                paramDecls.push_back(std::string(p.name) + " As " + std::string(p.type));
+            }
         }
     }
     const ProcBody* body = record.body < program.m_procBodies.size() ? &program.m_procBodies[record.body] : nullptr;

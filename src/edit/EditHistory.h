@@ -17,7 +17,7 @@ class EditTransaction {
 public:
     // history may be null: the transaction can still be rolled back, but leaves no step.
     EditTransaction(CVBProgram& program, EditHistory* history, std::string label);
-    ~EditTransaction();  // rolls back unless committed
+    ~EditTransaction();  // rolls back unless committed or rolled back
     EditTransaction(const EditTransaction&) = delete;
     EditTransaction& operator=(const EditTransaction&) = delete;
 

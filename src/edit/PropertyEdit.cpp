@@ -1,5 +1,7 @@
 #include "edit/PropertyEdit.h"
 
+#include "edit/FormBlockEdit.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cctype>
@@ -104,78 +106,51 @@ EditResult Refuse(IMessageSink& sink) {
     return EditResult::Overflow;
 }
 
-// A longer text takes its room from the end of the control's name; a shorter one gives
-// it back to the name as trailing zero bytes. The bytes between the name and the text
-// move, and so do the entries and pictures that point into them.
-EditResult RewriteText(CVBProgram& program, ControlRecord& record, size_t entryIndex, const std::string& t,
-                       IMessageSink& sink) {
-    const ByteSpan file = program.FileCopy();
-    uint8_t* base = program.MutableFileCopy();
-    const size_t N = file.OffsetOf(record.front().value);
-    const size_t P = file.OffsetOf(record[entryIndex].value);
-    uint16_t m16 = 0, b16 = 0;
-    if (N == SIZE_MAX || P == SIZE_MAX || !file.ReadU16(N, m16) || !file.ReadU16(P, b16))
-        return EditResult::NotEditable;
-    const size_t m = m16, b = b16, n = t.size();
-    // The name with its terminator lies wholly before the text, and the text in the file.
-    if (N + 3 + m > P || !file.Contains(P, b + 3) || IsEmptyTextForm(base + P)) return EditResult::NotEditable;
-    if (n > b + m || n > 0xFFFF || m + b - n > 0xFFFF) return Refuse(sink);
-    const size_t f = m + b - n;
-    const size_t gapStart = N + m + 3, gapLength = P - gapStart;
-    size_t newP = 0;
-    if (f <= m) {
-        std::memset(base + N + 2 + f, 0, m - f);
-        std::memmove(base + N + f + 3, base + gapStart, gapLength);
-        newP = N + f + 3 + gapLength;
-    } else {
-        newP = P + (b - n);
-        std::memmove(base + N + f + 3, base + gapStart, gapLength);
-        std::memset(base + gapStart, 0, f - m);
-    }
-    StoreU16(base + N, static_cast<uint16_t>(f));
-    StoreU16(base + newP, static_cast<uint16_t>(n));
-    std::memcpy(base + newP + 2, t.data(), n);
-    base[newP + 2 + n] = 0;
-
-    const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(f) - static_cast<std::ptrdiff_t>(m);
-    record[entryIndex].value = base + newP;
-    for (size_t j = 1; j < entryIndex; ++j) record[j].value += shift;
-    const uint8_t* gapBegin = base + gapStart;
-    const uint8_t* gapEnd = base + P;
-    for (PictureEntry& picture : program.m_pictures)
-        if (picture.data >= gapBegin && picture.data < gapEnd) picture.data += shift;
-    return EditResult::Written;
+// A text value: its length, its bytes and a zero byte.
+bool EncodeText(std::string_view text, std::vector<uint8_t>& out) {
+    if (text.size() > 0xFFFF) return false;
+    out.resize(2 + text.size() + 1);
+    StoreU16(out.data(), static_cast<uint16_t>(text.size()));
+    std::memcpy(out.data() + 2, text.data(), text.size());
+    out.back() = 0;
+    return true;
 }
 
-EditResult RewriteTextList(const CVBProgram& program, uint8_t* v, size_t size, const std::vector<std::string>& texts,
-                           IMessageSink& sink) {
-    const uint16_t c = LoadU16(v);
-    std::vector<std::string> items;
-    size_t total = 0;
-    for (const std::string& text : texts) {
-        std::string bytes;
-        if (!ToProgramText(program, text, bytes)) return EditResult::Invalid;
-        total += bytes.size();
-        items.push_back(std::move(bytes));
+// A list value: the count, a second word, then each item with its length. In a List the
+// second word is the longest item's length (every sample's lists agree); another list
+// (ItemData) keeps what it stored there. An empty list is the count alone.
+bool EncodeTextList(const uint8_t* v, const std::vector<std::string>& items, std::vector<uint8_t>& out) {
+    if (items.size() > 0xFFFF) return false;
+    out.assign(2, 0);
+    StoreU16(out.data(), static_cast<uint16_t>(items.size()));
+    if (items.empty()) return true;
+    const uint16_t storedCount = LoadU16(v);
+    uint16_t second = storedCount ? LoadU16(v + 2) : 0;
+    size_t storedLongest = 0, longest = 0;
+    for (size_t j = 0, p = 4; j < storedCount; ++j) {
+        const uint16_t n = LoadU16(v + p);
+        storedLongest = std::max<size_t>(storedLongest, n);
+        p += 2 + size_t{n};
     }
-    // S: what the stored items hold; the value's size is 4 + c × 2 + S (ValueSize).
-    const size_t S = c ? size - 4 - 2 * size_t{c} : 0;
-    if (items.size() > c || total > S) return Refuse(sink);
-    if (c == 0) return EditResult::Written;
-    size_t written = 0;
-    for (size_t j = 0; j + 1 < c; ++j) written += j < items.size() ? items[j].size() : 0;
-    // Only a list of more than 64 KiB of text could leave its last item too long.
-    if (S - written > 0xFFFF) return Refuse(sink);
-    std::memset(v + 4, 0, size - 4);
-    uint8_t* p = v + 4;
-    for (size_t j = 0; j < c; ++j) {
-        const std::string empty;
-        const std::string& item = j < items.size() ? items[j] : empty;
-        StoreU16(p, static_cast<uint16_t>(j + 1 == c ? S - written : item.size()));
-        std::memcpy(p + 2, item.data(), item.size());
-        p += 2 + (j + 1 == c ? S - written : item.size());
+    for (const std::string& item : items) {
+        if (item.size() > 0xFFFF) return false;
+        longest = std::max(longest, item.size());
     }
-    return EditResult::Written;
+    if (storedCount == 0 || second == storedLongest) second = static_cast<uint16_t>(longest);
+    out.resize(4);
+    StoreU16(out.data() + 2, second);
+    for (const std::string& item : items) {
+        const size_t at = out.size();
+        out.resize(at + 2 + item.size());
+        StoreU16(out.data() + at, static_cast<uint16_t>(item.size()));
+        std::memcpy(out.data() + at + 2, item.data(), item.size());
+    }
+    return true;
+}
+
+EditResult ReplaceWhole(CVBProgram& program, size_t form, size_t control, size_t entry, const std::vector<uint8_t>& bytes,
+                        IMessageSink& sink) {
+    return ReplaceControlValue(program, form, control, entry, {bytes.data(), bytes.size()}, sink);
 }
 
 EditResult WriteFont(const CVBProgram& program, uint8_t* v, const FontEdit& font, IMessageSink& sink) {
@@ -196,16 +171,6 @@ EditResult WriteFont(const CVBProgram& program, uint8_t* v, const FontEdit& font
     StoreU16(v + 4, font.weight);
     std::memset(v + kFontNameLength + 1, 0, room);
     std::memcpy(v + kFontNameLength + 1, face.data(), face.size());
-    return EditResult::Written;
-}
-
-EditResult WriteWideText(uint8_t* v, const std::string& text, IMessageSink& sink) {
-    std::u16string units;
-    if (!Utf8ToUtf16(text, units)) return EditResult::Invalid;
-    const size_t c = LoadU16(v);
-    if (units.size() > c) return Refuse(sink);
-    std::memset(v + 2, 0, 2 * c);
-    for (size_t i = 0; i < units.size(); ++i) StoreU16(v + 2 + 2 * i, static_cast<uint16_t>(units[i]));
     return EditResult::Written;
 }
 
@@ -449,14 +414,23 @@ EditResult ApplyPropertyEdit(CVBProgram& program, size_t form, size_t control, c
         v[0] = value.flag ? kTrue : 0;
         return EditResult::Written;
     case PropertyItemKind::Text: {
-        if (e->info->kind != vkText) return EditResult::NotEditable;
-        std::string bytes;
-        if (!ToProgramText(program, value.text, bytes)) return EditResult::Invalid;
-        return RewriteText(program, record, item.entry, bytes, sink);
+        if (e->info->kind != vkText || IsEmptyTextForm(v)) return EditResult::NotEditable;
+        std::string text;
+        std::vector<uint8_t> bytes;
+        if (!ToProgramText(program, value.text, text)) return EditResult::Invalid;
+        if (!EncodeText(text, bytes)) return Refuse(sink);
+        return ReplaceWhole(program, form, control, item.entry, bytes, sink);
     }
-    case PropertyItemKind::TextList:
+    case PropertyItemKind::TextList: {
         if (e->info->kind != vkTextList) return EditResult::NotEditable;
-        return RewriteTextList(program, v, size, value.texts, sink);
+        std::vector<std::string> items;
+        for (const std::string& text : value.texts) {
+            if (!ToProgramText(program, text, items.emplace_back())) return EditResult::Invalid;
+        }
+        std::vector<uint8_t> bytes;
+        if (!EncodeTextList(v, items, bytes)) return Refuse(sink);
+        return ReplaceWhole(program, form, control, item.entry, bytes, sink);
+    }
     case PropertyItemKind::Color:
         if (e->info->kind != vkColor) return EditResult::NotEditable;
         StoreU32(v, ResolveColor(value.color));
@@ -464,9 +438,16 @@ EditResult ApplyPropertyEdit(CVBProgram& program, size_t form, size_t control, c
     case PropertyItemKind::Font:
         if (e->info->kind != vkFont) return EditResult::NotEditable;
         return WriteFont(program, v, value.font, sink);
-    case PropertyItemKind::WideText:
+    case PropertyItemKind::WideText: {
         if (e->info->kind != vkWideText) return EditResult::NotEditable;
-        return WriteWideText(v, value.text, sink);
+        std::u16string units;
+        if (!Utf8ToUtf16(value.text, units)) return EditResult::Invalid;
+        if (units.size() > 0xFFFF) return Refuse(sink);
+        std::vector<uint8_t> bytes(2 + 2 * units.size());
+        StoreU16(bytes.data(), static_cast<uint16_t>(units.size()));
+        for (size_t i = 0; i < units.size(); ++i) StoreU16(bytes.data() + 2 + 2 * i, static_cast<uint16_t>(units[i]));
+        return ReplaceWhole(program, form, control, item.entry, bytes, sink);
+    }
     case PropertyItemKind::Picture: return EditResult::NotEditable;
     }
     return EditResult::NotEditable;

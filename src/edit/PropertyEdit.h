@@ -79,6 +79,7 @@ enum class EditResult {
     Invalid,      // out of the item's range, not an option, or a text the code page cannot
                   // hold: nothing shown, no byte changed
     NotEditable,  // the item cannot be written (Name, pictures) or its bytes are unreadable
+    Refused,      // cannot be written safely: the reason shown through the sink, no byte changed
 };
 
 // The items of control `control` of form `form`, in the order of its entries: entries

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "analysis/ComponentHandlers.h"
 #include "export/PeResource.h"
 #include "export/SafeName.h"
 #include "model/VBProgram.h"
@@ -25,6 +26,8 @@ constexpr size_t kTypeInfoSegment = 0;
 constexpr size_t kRefSegment = 3;
 constexpr size_t kGuidSegment = 5;
 constexpr size_t kNameSegment = 7;
+constexpr size_t kTypeDescSegment = 9;
+constexpr size_t kLibraryNameAt = 0x38;  // header: the library's name, an offset in the name table
 // No component carries a type library anywhere near this; larger files are not read.
 constexpr uintmax_t kMaxComponentFileSize = 128u * 1024 * 1024;
 
@@ -95,6 +98,19 @@ constexpr uint32_t kImplSource = 2;
 constexpr size_t kNameIntroSize = 12;
 constexpr size_t kNameLengthAt = 8;
 
+// A parameter record at the end of a function record: its type, its name, its PARAMFLAGS.
+constexpr size_t kParamRecordSize = 12;
+// Parameters kept of one event: a Visual Basic procedure takes at most 60.
+constexpr size_t kMaxEventParams = 64;
+// A type: negative, a base VARTYPE in the low bits; else an offset in the type
+// descriptions, each four 16-bit words: the VARTYPE, then (a pointer) the pointed type,
+// as a base VARTYPE when the fourth word is negative, or (a user-defined type) its
+// type-info offset in the third and fourth.
+constexpr size_t kTypeDescSize = 8;
+constexpr uint16_t kVtPtr = 26;
+constexpr uint16_t kVtUserDefined = 29;
+constexpr uint16_t kVarTypeMask = 0xFFF;
+
 bool IsIdentifier(std::string_view name) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
     for (char c : name)
@@ -163,6 +179,115 @@ std::vector<ComponentMember> Functions(ByteSpan bytes, ByteSpan names, ByteSpan 
     return members;
 }
 
+// The Visual Basic name of a base VARTYPE.
+std::string_view BaseTypeName(uint16_t vt) {
+    switch (vt) {
+        case 2: case 18: return "Integer";
+        case 3: case 10: case 19: case 22: case 23: case 25: return "Long";
+        case 4: return "Single";
+        case 5: return "Double";
+        case 6: return "Currency";
+        case 7: return "Date";
+        case 8: case 30: case 31: return "String";
+        case 9: return "Object";
+        case 11: return "Boolean";
+        case 13: return "IUnknown";
+        case 16: case 17: return "Byte";
+        default: return "Variant";
+    }
+}
+
+// What a library's events need to read their parameters' types.
+struct EventLibrary {
+    ByteSpan bytes, names, infos, typeDescs;
+    std::string_view libraryName;
+    size_t count = 0;  // type infos
+};
+
+// The Visual Basic type of a parameter's type, and whether it is passed by value. A type
+// of another library (imported: stdole's OLE_XPOS_PIXELS, say) is not named here: Variant.
+std::string ParamType(const EventLibrary& lib, int32_t type, bool& byVal) {
+    byVal = true;
+    if (type < 0) return std::string(BaseTypeName(static_cast<uint16_t>(type) & kVarTypeMask));
+    uint16_t td[4] = {};
+    // Pointers (the first makes a parameter by reference; an object is passed as one
+    // pointer by value), then what they point at.
+    for (int pointers = 0; pointers < 3; ++pointers) {
+        for (size_t w = 0; w < 4; ++w)
+            if (!lib.typeDescs.ReadU16(static_cast<size_t>(type) + 2 * w, td[w])) return "Variant";
+        const uint16_t vt = td[0] & kVarTypeMask;
+        if (vt == kVtUserDefined) {
+            const uint32_t href = td[2] | (uint32_t{td[3]} << 16);
+            uint32_t kind = 0, nameOffset = 0;
+            if ((href & 1) || href % kTypeInfoSize != 0 || href / kTypeInfoSize >= lib.count ||
+                !lib.infos.ReadU32(href + kTypeKindAt, kind) || !lib.infos.ReadU32(href + kTypeNameAt, nameOffset))
+                return "Variant";
+            kind &= kTypeKindMask;
+            const bool object = kind == kKindInterface || kind == kKindDispatch || kind == kKindCoclass;
+            byVal = pointers == (object ? 1 : 0);
+            const std::string_view name = NameAt(lib.names, nameOffset);
+            if (!IsIdentifier(name)) return "Variant";
+            return IsIdentifier(lib.libraryName) ? std::string(lib.libraryName) + "." + std::string(name)
+                                                 : std::string(name);
+        }
+        if (vt != kVtPtr) return std::string(BaseTypeName(vt));
+        byVal = false;
+        if (static_cast<int16_t>(td[3]) < 0) return std::string(BaseTypeName(td[2] & kVarTypeMask));
+        type = td[2];
+    }
+    return "Variant";
+}
+
+// The events of a source interface, in the order of its function records; budget counts
+// the function records every type info may still read. An event whose name cannot be
+// read keeps an empty name (its slot stays where it is).
+std::vector<ComponentEvent> Events(const EventLibrary& lib, ByteSpan info, size_t& budget) {
+    std::vector<ComponentEvent> events;
+    uint32_t block = 0, elements = 0, recordsLength = 0;
+    if (!info.ReadU32(kMemberBlockAt, block) || !info.ReadU32(kElementsAt, elements) ||
+        !lib.bytes.ReadU32(block, recordsLength))
+        return events;
+    const size_t functions = elements & 0xFFFF;
+    const size_t variables = elements >> 16;
+    const uint8_t* records = lib.bytes.At(size_t{block} + 4, recordsLength);
+    const uint8_t* nameOffsets =
+        records ? lib.bytes.At(size_t{block} + 4 + recordsLength + 4 * (functions + variables), 4 * functions)
+                : nullptr;
+    if (!nameOffsets) return events;
+    const ByteSpan recordSpan{records, recordsLength};
+    size_t at = 0;
+    for (size_t i = 0; i < functions && budget > 0 && events.size() < kMaxInterfaceFunctions; ++i, --budget) {
+        uint32_t head = 0;
+        uint16_t args = 0;
+        const size_t length = recordSpan.ReadU32(at, head) ? head & 0xFFFF : 0;
+        if (length < kFunctionRecordMin || !recordSpan.At(at, length)) break;
+        recordSpan.ReadU16(at + kFunctionArgsAt, args);
+        ComponentEvent& e = events.emplace_back();
+        const std::string_view name = NameAt(lib.names, LoadU32(nameOffsets + 4 * i));
+        if (IsIdentifier(name)) e.name = name;
+        // The parameter records end the function record. Each parameter read counts against
+        // the budget too: a hostile library could point many classes at one interface of
+        // records with thousands of parameters.
+        if (args <= kMaxEventParams && size_t{args} * kParamRecordSize <= length - kFunctionRecordMin &&
+            args < budget) {
+            budget -= args;
+            for (size_t a = 0; a < args; ++a) {
+                const size_t p = at + length - kParamRecordSize * (args - a);
+                uint32_t type = 0, paramName = 0;
+                recordSpan.ReadU32(p, type);
+                recordSpan.ReadU32(p + 4, paramName);
+                ComponentEventParam param;
+                const std::string_view text = NameAt(lib.names, paramName);
+                param.name = IsIdentifier(text) ? std::string(text) : "Param" + std::to_string(a + 1);
+                param.type = ParamType(lib, static_cast<int32_t>(type), param.byVal);
+                e.params.push_back(std::move(param));
+            }
+        }
+        at += length;
+    }
+    return events;
+}
+
 }  // namespace
 
 bool ReadMsftInterfaces(ByteSpan bytes, ComponentInterfaces& interfaces) {
@@ -176,8 +301,10 @@ bool ReadMsftInterfaces(ByteSpan bytes, ComponentInterfaces& interfaces) {
     const size_t count = std::min<size_t>(declared, infos.size / kTypeInfoSize);
     auto info = [&](size_t i) { return ByteSpan{infos.data + i * kTypeInfoSize, kTypeInfoSize}; };
 
-    // The classes' default interfaces give the names the interfaces are known by.
+    // The classes' default interfaces give the names the interfaces are known by; their
+    // default source interfaces, their events.
     std::vector<std::string_view> classNames(count);
+    std::vector<std::pair<std::string_view, size_t>> sources;  // class name, source interface
     size_t implBudget = kMaxTypeLibImplTypes;
     for (size_t i = 0; i < count; ++i) {
         uint32_t kind = 0, entry = 0, nameOffset = 0;
@@ -195,6 +322,9 @@ bool ReadMsftInterfaces(ByteSpan bytes, ComponentInterfaces& interfaces) {
             if ((flags & (kImplDefault | kImplSource)) == kImplDefault && type % kTypeInfoSize == 0 &&
                 index < count && classNames[index].empty())
                 classNames[index] = name;
+            if ((flags & (kImplDefault | kImplSource)) == (kImplDefault | kImplSource) &&
+                type % kTypeInfoSize == 0 && index < count && IsIdentifier(name))
+                sources.emplace_back(name, index);
             entry = next;
         }
     }
@@ -222,6 +352,19 @@ bool ReadMsftInterfaces(ByteSpan bytes, ComponentInterfaces& interfaces) {
         if (members.empty()) continue;
         interfaces.emplace(iid, ComponentInterface{std::string(className), std::move(members)});
         if (isDefault) interfaces.defaults.emplace(className, iid);
+    }
+
+    uint32_t libraryName = 0;
+    bytes.ReadU32(kLibraryNameAt, libraryName);
+    const EventLibrary lib{bytes, names, infos, Segment(bytes, directory, kTypeDescSegment),
+                           NameAt(names, libraryName), count};
+    for (const auto& [className, source] : sources) {
+        if (budget == 0) break;
+        std::string key = IsIdentifier(lib.libraryName) ? std::string(lib.libraryName) + "." : std::string();
+        key += className;
+        if (interfaces.events.count(key)) continue;
+        std::vector<ComponentEvent> events = Events(lib, info(source), budget);
+        if (!events.empty()) interfaces.events.emplace(std::move(key), std::move(events));
     }
     return true;
 }
@@ -347,6 +490,8 @@ void LoadComponentInterfaces(CVBProgram& program, const TypeLibLoader& loader) {
         for (char& c : base) c = AsciiUpper(c);
         if (tried.insert(std::move(base)).second) loader.LoadInterfaces(component.fileName, program.m_componentInterfaces);
     }
+    // The libraries name the events of their controls' handlers.
+    if (!program.m_componentInterfaces.events.empty()) NameComponentHandlers(program);
 }
 
 bool TypeLibLoader::LoadTypeLib(std::string_view fileName, TypeLibAttr& attr) const {

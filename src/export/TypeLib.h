@@ -101,7 +101,8 @@ private:
 };
 
 // Fills the program's m_componentInterfaces from the type library of each of its
-// components that loader finds, each read once.
+// components that loader finds, each read once; then names the handlers of their
+// controls from their events.
 void LoadComponentInterfaces(CVBProgram& program, const TypeLibLoader& loader);
 
 // The folders of a colon-separated list, empty parts left out.

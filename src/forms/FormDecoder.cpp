@@ -1,5 +1,7 @@
 #include "forms/FormDecoder.h"
 
+#include <algorithm>
+
 namespace qm {
 
 const PropertyInfo kNameRow{-1, "Name", vkText, kAccessorRead};
@@ -63,15 +65,27 @@ bool ReadRecordHeader(ByteSpan bytes, size_t r, RecordHeader& h) {
     return true;
 }
 
+// Where the entries of a walk point: the working-copy place of each image byte (a
+// program's forms), or the same bytes of a block being checked before it is written.
+struct EntryPlaces {
+    const CVBProgram* program = nullptr;  // null: places in the walked bytes themselves
+    uint8_t* bytes = nullptr;             // the walked bytes, writable, when program is null
+
+    uint8_t* At(ByteSpan walked, size_t offset, size_t length) const {
+        if (program) return program->ImageToFile(walked.data + offset, length);
+        return walked.Contains(offset, length) ? bytes + offset : nullptr;
+    }
+};
+
 class FormWalker {
 public:
-    FormWalker(CVBProgram& program, bool parseProperties)
-        : m_program(program), m_image(program.Image()), m_parseProperties(parseProperties) {}
+    FormWalker(ByteSpan bytes, EntryPlaces places, std::vector<PictureEntry>& pictures, bool parseProperties)
+        : m_image(bytes), m_places(places), m_pictures(pictures), m_parseProperties(parseProperties) {}
 
-    Outcome WalkForm(uint32_t formPosition, size_t start, ControlList& list) {
+    // On Ok, p is the byte after the form's end marker.
+    Outcome WalkForm(uint32_t formPosition, size_t& p, ControlList& list) {
         m_formPosition = formPosition;
         int32_t depth = 0;
-        size_t p = start;
         for (;;) {
             bool menu = false;
             bool subMenu = false;
@@ -82,10 +96,12 @@ public:
     }
 
 private:
+    uint8_t* Place(size_t offset, size_t length) const { return m_places.At(m_image, offset, length); }
+
     // The working-copy place of the value at offset of the image, checked whole.
     uint8_t* ValuePlace(size_t offset, uint32_t kind, size_t& size) const {
         if (!ValueSize(kind, m_image, offset, size)) return nullptr;
-        return m_program.ImageToFile(m_image.data + offset, size);
+        return Place(offset, size);
     }
 
     bool Append(ControlRecord& record, size_t offset, const PropertyInfo& row, uint32_t key = 0) {
@@ -100,7 +116,7 @@ private:
         RecordHeader h;
         if (!ReadRecordHeader(m_image, p, h)) return Outcome::BadFormat;
         const size_t headerSize = h.afterClass - h.start;
-        uint8_t* namePlace = m_program.ImageToFile(m_image.data + h.nameField, 2 + size_t{h.nameLength});
+        uint8_t* namePlace = Place(h.nameField, 2 + size_t{h.nameLength});
         if (!namePlace || ++m_entries > kMaxEntries) return Outcome::BadFormat;
 
         ControlRecord record;
@@ -154,7 +170,7 @@ private:
             if (!row || !IsStorableKind(row->kind)) return Outcome::BadProperty;
             const size_t value = p + 1;
             if (comboBox && comboStyle == kComboDropdownList && row->kind == vkText && row->name == "Text") {
-                uint8_t* next = m_program.ImageToFile(m_image.data + value);
+                uint8_t* next = Place(value, 1);
                 if (!next || ++m_entries > kMaxEntries) return Outcome::BadFormat;
                 record.push_back({0, 0, next, &kEmptyTextRow});
                 p = value;
@@ -168,7 +184,7 @@ private:
             if (comboBox && row->kind == vkByte && row->name == "Style") m_image.ReadU8(value, comboStyle);
             if (row->kind == vkPicture || row->kind == vkIcon) {
                 key = owner;
-                if (LoadI32(place) != -1) m_program.m_pictures.push_back({owner, place, row});
+                if (LoadI32(place) != -1) m_pictures.push_back({owner, place, row});
             }
             record.push_back({key, 0, place, row});
             p = value + size;
@@ -217,8 +233,9 @@ private:
         return Outcome::Ok;
     }
 
-    CVBProgram& m_program;
     ByteSpan m_image;
+    EntryPlaces m_places;
+    std::vector<PictureEntry>& m_pictures;
     bool m_parseProperties;
     uint32_t m_formPosition = 0;
     size_t m_entries = 0;
@@ -260,23 +277,31 @@ int ScanBlockMarkers(ByteSpan bytes, size_t& p, bool menu, bool subMenu, int32_t
     return 0;
 }
 
+namespace {
+
+// Walks the form data of GUI table entry i of the program's image.
+Outcome WalkProgramForm(const CVBProgram& program, FormWalker& walker, uint32_t i, ControlList& list) {
+    // A form whose data cannot be reached is malformed like one that cannot be read:
+    // skipping it would shift the positions that pair forms with objects and pictures.
+    const GuiTableEntry* entry = program.GetGuiTableEntry(i);
+    const uint8_t* formData = entry ? program.VaToImage(entry->lpFormData, kFormDataHeaderSize) : nullptr;
+    if (!formData) return Outcome::BadFormat;
+    size_t p = static_cast<size_t>(formData - program.m_pImage()) + kFormDataHeaderSize;
+    return walker.WalkForm(i, p, list);
+}
+
+}  // namespace
+
 void ParseForms(CVBProgram& program, bool parseProperties, IMessageSink& sink) {
     program.m_forms.clear();
     program.m_pictures.clear();
     program.m_components.clear();
-    FormWalker walker(program, parseProperties);
+    program.m_bPropertiesDecoded = parseProperties;
+    FormWalker walker(program.Image(), {&program, nullptr}, program.m_pictures, parseProperties);
     const uint32_t count = program.FormCount();
     for (uint32_t i = 0; i < count; ++i) {
-        // A form whose data cannot be reached is malformed like one that cannot be read:
-        // skipping it would shift the positions that pair forms with objects and pictures.
-        Outcome outcome = Outcome::BadFormat;
         ControlList list;
-        const GuiTableEntry* entry = program.GetGuiTableEntry(i);
-        const uint8_t* formData = entry ? program.VaToImage(entry->lpFormData, kFormDataHeaderSize) : nullptr;
-        if (formData) {
-            size_t start = static_cast<size_t>(formData - program.m_pImage()) + kFormDataHeaderSize;
-            outcome = walker.WalkForm(i, start, list);
-        }
+        const Outcome outcome = WalkProgramForm(program, walker, i, list);
         if (outcome != Outcome::Ok) {
             sink.ShowMessage(outcome == Outcome::BadProperty ? IDS_UNKNOWN_PROPERTY : IDS_UNKNOWN_FORMAT,
                              MessageIcon::Error);
@@ -285,6 +310,33 @@ void ParseForms(CVBProgram& program, bool parseProperties, IMessageSink& sink) {
         program.m_forms.push_back(std::move(list));
     }
     program.WalkExternalComponents();
+}
+
+bool ReparseForm(CVBProgram& program, uint32_t form) {
+    if (form >= program.m_forms.size()) return false;
+    std::vector<PictureEntry> pictures;
+    FormWalker walker(program.Image(), {&program, nullptr}, pictures, program.m_bPropertiesDecoded);
+    ControlList list;
+    if (WalkProgramForm(program, walker, form, list) != Outcome::Ok) return false;
+    program.m_forms[form] = std::move(list);
+    // A form's pictures lie together in m_pictures, in the order of the forms.
+    auto& all = program.m_pictures;
+    auto ofForm = [form](const PictureEntry& e) { return (e.owner >> 16) == form; };
+    auto first = std::find_if(all.begin(), all.end(), ofForm);
+    if (first == all.end())
+        first = std::find_if(all.begin(), all.end(), [form](const PictureEntry& e) { return (e.owner >> 16) > form; });
+    auto last = std::find_if_not(first, all.end(), ofForm);
+    const auto at = all.erase(first, last);
+    all.insert(at, pictures.begin(), pictures.end());
+    return true;
+}
+
+bool DecodeFormBlock(std::span<uint8_t> block, uint32_t formPosition, ControlList& list,
+                     std::vector<PictureEntry>& pictures, size_t& end) {
+    const ByteSpan bytes{block.data(), block.size()};
+    FormWalker walker(bytes, {nullptr, block.data()}, pictures, true);
+    end = kFormDataHeaderSize;
+    return walker.WalkForm(formPosition, end, list) == Outcome::Ok;
 }
 
 std::string_view ControlRecordName(ByteSpan file, const ControlRecord& record) {

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "forms/ControlCatalog.h"
 #include "model/FormRecords.h"
@@ -50,6 +52,17 @@ int ScanBlockMarkers(ByteSpan bytes, size_t& p, bool menu, bool subMenu, int32_t
 // Malformed form data is shown through sink (61458 or 61459) and ends the walk; forms
 // completed before stay, and the external components are then not walked.
 void ParseForms(CVBProgram& program, bool parseProperties, IMessageSink& sink);
+
+// Decodes form `form` again from the image after an edit rewrote its data, replacing its
+// ControlList and its pictures (which keep their place among the others'). False, with
+// nothing changed, when the data no longer decodes.
+bool ReparseForm(CVBProgram& program, uint32_t form);
+
+// Decodes one form data block held in block (header included) as the form at position
+// formPosition; the entries and pictures point into block. end receives the offset of
+// the byte after the form's end marker. False when the block does not decode.
+bool DecodeFormBlock(std::span<uint8_t> block, uint32_t formPosition, ControlList& list,
+                     std::vector<PictureEntry>& pictures, size_t& end);
 
 // What the record header behind a Name entry says, read back from the working copy.
 struct ControlHeader {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/ComponentEvents.h"
+
 namespace qm {
 
 // How a member is invoked, as the type library's INVOKEKIND gives it.
@@ -34,9 +36,11 @@ struct ComponentInterface {
 using InterfaceId = std::array<uint8_t, 16>;
 
 // The interfaces by identifier, and for each class the interface it has as its default:
-// a control's properties read late-bound are that interface's.
+// a control's properties read late-bound are that interface's. events: each class's
+// events ("Library.Class"), in the order of its default source interface.
 struct ComponentInterfaces : std::map<InterfaceId, ComponentInterface> {
     std::map<std::string, InterfaceId, std::less<>> defaults;
+    std::map<std::string, std::vector<ComponentEvent>, std::less<>> events;
 };
 
 // The member at vtableOffset of the interface iid, or null.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/ComponentEvents.h"
+
 namespace qm {
 
 // The record of no decoded procedure: a native handler, or a record made by hand.
@@ -18,6 +20,14 @@ struct ProcRecord {
     uint32_t address = 0;       // P-code: first P-code byte once listed; native: the machine code
     uint32_t constantsVa = 0;   // lpConstants of the owning object; 0 for native code
     uint32_t body = kNoProcBody;  // index in CVBProgram::m_procBodies; its listing is this record's
+    uint32_t eventSlot = 0;     // a handler: its slot in the control's event table
+    // A handler of a control that is not one of Visual Basic's own: its event's parameters
+    // come with its name (from the component's type library or the table of common
+    // components) rather than from the intrinsic events' names. eventParams known: the
+    // event was named from such a source.
+    bool componentEvent = false;
+    bool eventParamsKnown = false;
+    std::vector<ComponentEventParam> eventParams{};
 };
 
 // A control's handlers in event order, each followed by the procedures its listing found.

@@ -14,8 +14,10 @@
 namespace qm {
 
 struct StringEntry {
-    uint32_t key = 0;          // RVA of the first character
+    uint32_t key = 0;          // RVA of the first character where the string was found: its identity
     uint8_t* chars = nullptr;  // first character in the working copy; the u32 byte count precedes it
+    uint32_t room = 0;         // bytes of characters its place holds (before its zero unit)
+    uint32_t place = 0;        // RVA of the first character now (key, unless an edit moved it)
 };
 
 class StringMap {
@@ -36,6 +38,10 @@ public:
     }
 
     const StringEntry* Find(uint32_t key) const {
+        const auto at = m_positions.find(key);
+        return at == m_positions.end() ? nullptr : &m_entries[at->second];
+    }
+    StringEntry* Find(uint32_t key) {
         const auto at = m_positions.find(key);
         return at == m_positions.end() ? nullptr : &m_entries[at->second];
     }

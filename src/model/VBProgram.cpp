@@ -28,8 +28,8 @@ CVBProgram::CVBProgram(std::string path) : m_strPath(std::move(path)) {}
 CVBProgram::~CVBProgram() = default;
 
 void CVBProgram::SetFileCopyForTest(ByteSpan bytes) {
-    m_fileCopy = std::make_unique_for_overwrite<uint8_t[]>(bytes.size);
-    if (bytes.size) std::memcpy(m_fileCopy.get(), bytes.data, bytes.size);
+    m_fileCopy.Allocate(bytes.size, bytes.size + kEditGrowthReserve);
+    if (bytes.size) std::memcpy(m_fileCopy.data(), bytes.data, bytes.size);
     m_dwFileSize = static_cast<uint32_t>(bytes.size);
 }
 
@@ -37,14 +37,12 @@ int CVBProgram::MapFile(MappedFile::Mode mode, std::string& error) {
     // The format addresses files with 32 bits: a larger file is refused before it is read.
     if (!m_view.Map(m_strPath, mode, error, UINT32_MAX)) return 0;
     m_dwFileSize = static_cast<uint32_t>(m_view.size());
-    try {
-        m_fileCopy = std::make_unique_for_overwrite<uint8_t[]>(m_dwFileSize);
-    } catch (const std::bad_alloc&) {
+    if (!m_fileCopy.Allocate(m_dwFileSize, size_t{m_dwFileSize} + kEditGrowthReserve)) {
         m_view.Unmap();
         error.clear();  // no system error: Load reports the model's own out-of-memory text
         return 0;
     }
-    if (m_dwFileSize) std::memcpy(m_fileCopy.get(), m_view.data(), m_dwFileSize);
+    if (m_dwFileSize) std::memcpy(m_fileCopy.data(), m_view.data(), m_dwFileSize);
     return 1;
 }
 
@@ -142,19 +140,40 @@ bool CVBProgram::BuildImage(IMessageSink& sink, const PeHeaders&) {
         sink.ShowMessage(IDS_OUT_OF_MEMORY, MessageIcon::Error);
         return false;
     }
-    m_image.reset(static_cast<uint8_t*>(std::calloc(m_dwImageSize, 1)));
-    if (!m_image) {
+    // Built once at load; built again in the same buffer when an edit is taken back
+    // (the edit section may have come or gone), so pointers into it stay valid.
+    const bool built = m_image ? m_image.Resize(0) && m_image.Resize(m_dwImageSize)
+                               : m_image.Allocate(m_dwImageSize, size_t{m_dwImageSize} + kEditGrowthReserve);
+    if (!built) {
         sink.ShowMessage(IDS_OUT_OF_MEMORY, MessageIcon::Error);
         return false;
     }
+    m_imageZeroUnits.reset();
     // Each section's raw data goes to its RVA, in table order (a later section wins
     // where two overlap).
     for (const SectionHeader& s : m_sections) {
         const auto [rva, n] = SectionDataInImage(s);
-        if (n) std::memcpy(m_image.get() + rva, m_fileCopy.get() + s.PointerToRawData, n);
+        if (n) std::memcpy(m_image.data() + rva, m_fileCopy.data() + s.PointerToRawData, n);
     }
     return true;
 }
+
+int CVBProgram::ReloadLayout() {
+    NullMessageSink quiet;
+    PeHeaders headers{};
+    return ReadHeaders(quiet, headers) && BuildImage(quiet, headers) ? 1 : 0;
+}
+
+bool CVBProgram::ResizeBuffers(size_t fileSize, size_t imageSize) {
+    if (fileSize > UINT32_MAX || imageSize > m_image.capacity() || fileSize > m_fileCopy.capacity()) return false;
+    if (!m_fileCopy.Resize(fileSize) || !m_image.Resize(imageSize)) return false;
+    m_dwFileSize = static_cast<uint32_t>(fileSize);
+    m_dwImageSize = static_cast<uint32_t>(imageSize);
+    m_imageZeroUnits.reset();
+    return true;
+}
+
+void CVBProgram::SetSectionsForEdit(std::vector<SectionHeader> sections) { m_sections = std::move(sections); }
 
 bool CVBProgram::CheckRuntimeImport(IMessageSink& sink, const PeHeaders& headers) {
     int found = -1;  // position of the runtime DLL among the entries
@@ -258,7 +277,7 @@ uint8_t* CVBProgram::VaToImage(uint32_t va, size_t length) const {
 
 uint8_t* CVBProgram::RvaToImage(uint32_t rva, size_t length) const {
     if (!m_image || !Image().Contains(rva, length)) return nullptr;
-    return m_image.get() + rva;
+    return m_image.data() + rva;
 }
 
 ZeroUnitIndex& CVBProgram::ImageZeroUnits() const {
@@ -290,7 +309,7 @@ uint8_t* CVBProgram::ImageToFile(const uint8_t* p, size_t length) const {
     // The result may fall before the file (an RVA below the last section's start) or past it.
     int64_t fileOffset = int64_t{section->PointerToRawData} + int64_t{rva} - int64_t{section->VirtualAddress};
     if (fileOffset < 0 || !FileCopy().Contains(static_cast<size_t>(fileOffset), length)) return nullptr;
-    return m_fileCopy.get() + fileOffset;
+    return m_fileCopy.data() + fileOffset;
 }
 
 // ---- structures ----
@@ -437,7 +456,7 @@ std::string_view CVBProgram::TextAtVa(uint32_t va, size_t maxLength, bool* cut) 
     bool wasCut = false;
     const uint8_t* p = VaToImage(va);
     const std::string_view text =
-        p ? Image().CutText(static_cast<size_t>(p - m_image.get()), maxLength, wasCut) : std::string_view{};
+        p ? Image().CutText(static_cast<size_t>(p - m_image.data()), maxLength, wasCut) : std::string_view{};
     if (cut) *cut = wasCut;
     return text;
 }

@@ -25,6 +25,7 @@
 #include "model/VbStructures.h"
 #include "model/ZeroUnits.h"
 #include "platform/Bytes.h"
+#include "platform/GrowableBuffer.h"
 #include "platform/MappedFile.h"
 #include "platform/Messages.h"
 #include "model/StringMap.h"
@@ -47,6 +48,10 @@ struct ComponentEntry {
 // program is never near this, so anything larger is refused as out of memory rather
 // than allocated.
 inline constexpr uint32_t kMaxImageSize = 256u * 1024 * 1024;
+// How much edits may add to the file and its image in all (texts, strings and pictures
+// that outgrow their place move into a section the program gains at its end). Reserved
+// as address space when the program is opened, so the buffers never move.
+inline constexpr size_t kEditGrowthReserve = size_t{64} * 1024 * 1024;
 
 class CVBProgram {
 public:
@@ -79,8 +84,8 @@ public:
 
     // ---- the buffers: a read-only span and start pointer each ----
     // The virtual image, m_dwImageSize bytes once built (empty before).
-    ByteSpan Image() const { return {m_image.get(), m_image ? m_dwImageSize : 0}; }
-    const uint8_t* m_pImage() const { return m_image.get(); }
+    ByteSpan Image() const { return {m_image.data(), m_image ? m_dwImageSize : 0}; }
+    const uint8_t* m_pImage() const { return m_image.data(); }
     // The parts of the image that hold the file's section data, sorted and merged, as
     // [begin, end) offsets; everything else in the image is zero.
     std::vector<std::pair<uint32_t, uint32_t>> ImageDataRanges() const;
@@ -88,10 +93,21 @@ public:
     // image does not change once loaded). It keeps its own reading budget, hence not const.
     ZeroUnitIndex& ImageZeroUnits() const;
     // The working copy of the file, m_dwFileSize bytes once mapped (empty before).
-    ByteSpan FileCopy() const { return {m_fileCopy.get(), m_fileCopy ? m_dwFileSize : 0}; }
-    const uint8_t* m_pFileCopy() const { return m_fileCopy.get(); }
+    ByteSpan FileCopy() const { return {m_fileCopy.data(), m_fileCopy ? m_dwFileSize : 0}; }
+    const uint8_t* m_pFileCopy() const { return m_fileCopy.data(); }
     // The only writable way into the working copy: every edit starts here.
-    uint8_t* MutableFileCopy() { return m_fileCopy.get(); }
+    uint8_t* MutableFileCopy() { return m_fileCopy.data(); }
+    // The image bytes an edit writes beside the working copy's (the edit primitives keep
+    // the two alike; nothing else writes the image).
+    uint8_t* MutableImage() { return m_image.data(); }
+    // Edits that change the file's layout: new sizes of the working copy and the image
+    // (within what was reserved at open; new bytes read as zero), and the section table
+    // as the working copy's headers now state it. False when the reserve is used up.
+    bool ResizeBuffers(size_t fileSize, size_t imageSize);
+    void SetSectionsForEdit(std::vector<SectionHeader> sections);
+    // Reads the headers of the working copy again and rebuilds the image from it, in the
+    // same buffer (an edit taken back). 1, or 0 when the headers no longer read.
+    int ReloadLayout();
     // The file as read at open (never read again); Save replaces the file through m_view.
     ByteSpan View() const { return {m_view.data(), m_view.size()}; }
     const uint8_t* m_pView() const { return m_view.data(); }
@@ -202,6 +218,12 @@ public:
     StringMap m_strings;
     StringRefMap m_stringRefs;  // filled by the code listing
     std::vector<RuntimeImport> m_imports;
+    // Room of each form's data block (by GUI table entry) as edits know it: the bytes
+    // from its start that belong to it. 0: its stored size (no edit has moved or
+    // shrunk it). Kept with the decoded forms, taken back with them.
+    std::vector<uint32_t> m_formRooms;
+    // ParseForms decoded properties (the edits need them); set by ParseForms.
+    bool m_bPropertiesDecoded = false;
 
 private:
     bool ReadHeaders(IMessageSink& sink, PeHeaders& headers);
@@ -218,13 +240,10 @@ private:
 
     // Sized by m_dwFileSize and m_dwImageSize. VaToImage and ImageToFile hand out
     // writable pointers into them: the form and string records keep such pointers.
-    std::unique_ptr<uint8_t[]> m_fileCopy;
+    GrowableBuffer m_fileCopy;
     // Most of a hostile image can be zeros the file never wrote (virtual sizes far beyond
-    // the data): calloc leaves those pages untouched until something reads them.
-    struct FreeBytes {
-        void operator()(uint8_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<uint8_t[], FreeBytes> m_image;
+    // the data): those pages stay untouched until something reads them.
+    GrowableBuffer m_image;
     mutable std::unique_ptr<ZeroUnitIndex> m_imageZeroUnits;
     const VbHeader* m_pVbHeader = nullptr;
     bool m_bDll = false;

@@ -255,7 +255,9 @@ struct GuiTableEntry {
     uint8_t pad0[0x24];
     uint32_t dwObjectIndex;  // 0x24: the form's object in the object table
     uint32_t fFormFlags;     // 0x28
-    uint8_t pad1[0x1C];
+    uint8_t pad1[0x14];
+    uint32_t dwFormDataSize;  // 0x40: the FormData block's bytes, its header included
+    uint8_t pad2a[4];
     uint32_t lpFormData;     // 0x48
     uint8_t pad2[4];
 };
@@ -265,7 +267,12 @@ struct GuiTableEntry {
 inline constexpr uint32_t kGuiStartupForm = 0x10;
 static_assert(sizeof(GuiTableEntry) == 0x50);
 
+static_assert(offsetof(GuiTableEntry, dwFormDataSize) == 0x40);
+
 inline constexpr uint32_t kFormDataHeaderSize = 0x5D;
+// The header's last field (at 0x59) holds the block's size less 0x59: the bytes from that
+// field on. Every sample's blocks agree with their GUI table entries on it.
+inline constexpr uint32_t kFormDataSizeField = 0x59;
 
 struct ExternalComponent {
     uint32_t dwSize;            // 0x00

@@ -13,7 +13,7 @@ struct MessageRow {
     std::string_view english;
 };
 
-constexpr std::array<MessageRow, 15> kStringTable{{
+constexpr MessageRow kStringTable[] = {
     {IDS_OLE_INIT_FAILED, "OLE初始化失败!", "OLE initialization failed!"},
     {IDS_NOT_EXE, "不是一个合法的EXE文件!", "Not a valid EXE file!"},
     {IDS_NOT_PE, "不是一个合法的PE文件!", "Not a valid PE file!"},
@@ -28,8 +28,16 @@ constexpr std::array<MessageRow, 15> kStringTable{{
     {IDS_STRING_NOT_FOUND, "搜索的字符串没找到!", "The string was not found!"},
     {IDS_UNKNOWN_FORMAT, "不可识别的文件格式", "Unrecognized file format"},
     {IDS_UNKNOWN_PROPERTY, "不可识别的属性", "Unrecognized property"},
-    {IDS_BACKUP_FAILED, "无法保留文件原来的版本, 没有保存!", "The previous version of the file could not be kept; nothing was saved!"},
-}};
+    {IDS_NO_SECTION_ROOM, "PE文件头中没有添加新节的空间!", "There is no room in the PE headers for a new section!"},
+    {IDS_EDIT_ROOM_FULL, "编辑所增加的空间已用完!", "The room edits may add is used up!"},
+    {IDS_FORM_DATA_UNSAFE, "窗体数据无法安全地重写!", "The form's data cannot be rewritten safely!"},
+    {IDS_STRING_REFS_UNKNOWN, "字符串的引用不能全部确定, 无法加长!",
+     "Not every reference to the string is known: it cannot be made longer!"},
+    {IDS_SIGNATURE_DROPPED, "程序的数字签名与修改后的内容不再相符, 已被删除。",
+     "The program's digital signature no longer matches its edited contents and was removed."},
+    {IDS_BACKUP_FAILED, "无法保留文件原来的版本, 没有保存!",
+     "The previous version of the file could not be kept; nothing was saved!"},
+};
 
 struct LocalRow {
     std::string_view chinese;

@@ -27,10 +27,13 @@ int SaveAs(CVBProgram& program, const std::string& path, IMessageSink& sink, std
         reason = SystemErrorText(ENOENT);
     } else if (!copy.data || !program.m_view.writable()) {
         reason = SystemErrorText(EROFS);
-    } else if (program.m_view.ReplaceAs(path, copy, reason) || program.m_view.Path() == path) {
-        // Held from the rename on, even when the folder's sync then failed: the program follows it.
-        program.m_strPath = path;
-        if (reason.empty()) return 1;
+    } else {
+        PrepareForSave(program, sink);
+        if (program.m_view.ReplaceAs(path, program.FileCopy(), reason) || program.m_view.Path() == path) {
+            // Held from the rename on, even when the folder's sync then failed: the program follows it.
+            program.m_strPath = path;
+            if (reason.empty()) return 1;
+        }
     }
     sink.ShowMessage(IDS_SAVE_FAILED, MessageIcon::Error);
     return 0;

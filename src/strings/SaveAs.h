@@ -18,7 +18,8 @@ std::string PreviousVersionPath(const std::string& path);
 // says why, and neither file changes. Otherwise as Save.
 int SaveKeepingPrevious(CVBProgram& program, IMessageSink& sink, std::string& reason);
 
-// Writes the working copy as the file at path, which from then on is the program's file:
+// Writes the working copy as the file at path (prepared as Save prepares it), which from
+// then on is the program's file:
 // Path() names it, it is locked as the open file was, and a later Save writes it. The
 // file first opened is left as it is and released. On failure (61453 shown, reason
 // says why) nothing changes and the open file stays the program's.

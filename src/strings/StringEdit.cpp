@@ -3,34 +3,124 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
+#include <vector>
+
+#include "model/EditSection.h"
 #include "platform/Bytes.h"
 #include "platform/CodePage.h"
 
 namespace qm {
 
-ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* at, std::u16string_view units, IMessageSink& sink) {
-    // Step 1: the count as it stands now; the string with its zero unit must lie in the
-    // working copy whole.
-    const ByteSpan file = program.FileCopy();
-    const size_t offset = file.OffsetOf(at);
-    if (offset == SIZE_MAX || offset < 4) return ReplaceResult::NotAString;
-    const uint32_t room = LoadU32(at - 4);
-    if (!file.Contains(offset, size_t{room} + 2)) return ReplaceResult::NotAString;
-    uint8_t* chars = program.MutableFileCopy() + offset;
+namespace {
 
-    // Step 3: measured in UTF-16 units (2 x units > room, without overflow).
-    if (units.size() > room / 2) {
+constexpr uint32_t kCountSize = 4;
+constexpr uint32_t kTerminatorSize = 2;
+// An instruction that takes a string holds its address within its own bytes: at most
+// the architecture's longest instruction on from where it starts.
+constexpr uint32_t kMaxInstructionLength = 15;
+
+// The count, the units and a zero unit: a string as the program stores it.
+std::vector<uint8_t> EncodeString(std::u16string_view units) {
+    std::vector<uint8_t> bytes(kCountSize + 2 * units.size() + kTerminatorSize, 0);
+    StoreU32(bytes.data(), static_cast<uint32_t>(2 * units.size()));
+    for (size_t i = 0; i < units.size(); ++i) StoreU16(bytes.data() + kCountSize + 2 * i, static_cast<uint16_t>(units[i]));
+    return bytes;
+}
+
+// Every place of the image that holds the string's address. P-code names its strings in
+// the constant pools only; native code in its instructions, which the code walk listed
+// (m_stringRefs): a place no such instruction accounts for could be data, or code the walk
+// never reached, and then the string cannot move. False in that case.
+bool FindReferences(const CVBProgram& program, const StringEntry& entry, std::vector<uint32_t>& places) {
+    const uint32_t va = program.m_dwImageBase + entry.place;
+    const ByteSpan image = program.Image();
+    if (program.m_bPCode) {
+        const uint32_t objects = program.ObjectCount();
+        uint64_t entriesLeft = program.WalkBudget(4);
+        for (uint32_t i = 0; i < objects && entriesLeft > 0; ++i) {
+            const ObjectInfo* info = program.GetObjectInfo(program.GetObjectDescriptor(i));
+            const uint8_t* pool = info && info->wConstantCount ? program.VaToImage(info->lpConstants) : nullptr;
+            if (!pool) continue;
+            const size_t at = image.OffsetOf(pool);
+            const size_t count = std::min<uint64_t>({info->wConstantCount, (image.size - at) / 4, entriesLeft});
+            entriesLeft -= count;
+            for (size_t j = 0; j < count; ++j)
+                if (LoadU32(pool + 4 * j) == va) places.push_back(static_cast<uint32_t>(at + 4 * j));
+        }
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        return !places.empty();
+    }
+    const auto refs = program.m_stringRefs.find(entry.key);
+    if (refs == program.m_stringRefs.end()) return false;
+    for (const auto& [begin, end] : program.ImageDataRanges()) {
+        for (uint32_t o = begin; o + 4 <= end; ++o) {
+            if (LoadU32(image.data + o) != va) continue;
+            const uint32_t at = program.m_dwImageBase + o;
+            const bool known = std::any_of(refs->second.begin(), refs->second.end(), [&](const StringRef& r) {
+                return r.address < at && at + 4 <= uint64_t{r.address} + kMaxInstructionLength;
+            });
+            if (!known) return false;
+            places.push_back(o);
+        }
+    }
+    return !places.empty();
+}
+
+StringEntry* EntryAt(CVBProgram& program, const uint8_t* chars) {
+    StringEntry* found = nullptr;
+    program.m_strings.ForEach([&](const StringEntry& e) {
+        if (e.chars == chars && !found) found = program.m_strings.Find(e.key);
+    });
+    return found;
+}
+
+}  // namespace
+
+ReplaceResult ReplaceString(CVBProgram& program, uint32_t key, std::u16string_view units, IMessageSink& sink) {
+    StringEntry* entry = program.m_strings.Find(key);
+    const ByteSpan file = program.FileCopy();
+    const size_t offset = entry ? file.OffsetOf(entry->chars) : SIZE_MAX;
+    if (offset == SIZE_MAX || offset < kCountSize || !file.Contains(offset, size_t{entry->room} + kTerminatorSize) ||
+        !program.RvaToImage(entry->place - kCountSize, kCountSize + size_t{entry->room} + kTerminatorSize))
+        return ReplaceResult::NotAString;
+    if (units.size() > (UINT32_MAX - kCountSize - kTerminatorSize) / 2) {
         sink.ShowMessage(IDS_STRING_OVERFLOW, MessageIcon::Error);
         return ReplaceResult::Overflow;
     }
-    // Steps 4-6: new count, old room zeroed, units and a zero unit (which falls on the
-    // old terminator when the text fills the room).
-    const uint32_t bytes = static_cast<uint32_t>(units.size() * 2);
-    StoreU32(chars - 4, bytes);
-    std::memset(chars, 0, room);
-    for (size_t i = 0; i < units.size(); ++i) StoreU16(chars + 2 * i, static_cast<uint16_t>(units[i]));
-    StoreU16(chars + bytes, 0);
+    const std::vector<uint8_t> bytes = EncodeString(units);
+    const uint32_t oldStart = entry->place - kCountSize;
+    const size_t oldLength = kCountSize + size_t{entry->room} + kTerminatorSize;
+    if (2 * units.size() <= entry->room) {
+        // In place: the old room zeroed, the new count, units and zero unit over it.
+        ZeroImageBytes(program, oldStart, oldLength);
+        WriteImageBytes(program, oldStart, {bytes.data(), bytes.size()});
+        return ReplaceResult::Written;
+    }
+    // Longer than its place: written into the edit section, and every reference redirected.
+    std::vector<uint32_t> places;
+    if (!FindReferences(program, *entry, places)) {
+        sink.ShowMessage(IDS_STRING_REFS_UNKNOWN, MessageIcon::Error);
+        return ReplaceResult::Overflow;
+    }
+    const uint32_t start = AllocateEditSpace(program, bytes.size(), sink);
+    if (start == 0) return ReplaceResult::Overflow;
+    WriteImageBytes(program, start, {bytes.data(), bytes.size()});
+    uint8_t address[4];
+    StoreU32(address, program.m_dwImageBase + start + kCountSize);
+    for (uint32_t place : places) WriteImageBytes(program, place, {address, 4});
+    ZeroImageBytes(program, oldStart, oldLength);
+    entry = program.m_strings.Find(key);
+    entry->place = start + kCountSize;
+    entry->room = static_cast<uint32_t>(2 * units.size());
+    entry->chars = program.ImageToFile(program.RvaToImage(entry->place, entry->room + kTerminatorSize));
     return ReplaceResult::Written;
+}
+
+ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* chars, std::u16string_view units, IMessageSink& sink) {
+    const StringEntry* entry = EntryAt(program, chars);
+    return entry ? ReplaceString(program, entry->key, units, sink) : ReplaceResult::NotAString;
 }
 
 ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* chars, std::string_view text, IMessageSink& sink,
@@ -43,13 +133,19 @@ ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* chars, std::stri
     return ReplaceString(program, chars, std::u16string_view(units), sink);
 }
 
+void PrepareForSave(CVBProgram& program, IMessageSink& sink) {
+    if (!WorkingCopyDiffers(program)) return;
+    DropSignature(program, sink);
+    UpdatePeChecksum(program);
+}
+
 int Save(CVBProgram& program, IMessageSink& sink, std::string& reason) {
     reason.clear();
-    const ByteSpan copy = program.FileCopy();
-    if (!copy.data || !program.m_view.writable()) {
+    if (!program.FileCopy().data || !program.m_view.writable()) {
         reason = SystemErrorText(EROFS);
-    } else if (program.m_view.Replace(copy, reason)) {
-        return 1;
+    } else {
+        PrepareForSave(program, sink);
+        if (program.m_view.Replace(program.FileCopy(), reason)) return 1;
     }
     sink.ShowMessage(IDS_SAVE_FAILED, MessageIcon::Error);
     return 0;

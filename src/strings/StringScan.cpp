@@ -91,7 +91,7 @@ public:
         if (compared > m_compareBudget) return false;
         m_compareBudget -= compared;
         if (std::memcmp(chars - kCountSize, p - kCountSize, compared) != 0) return false;
-        return m_program.m_strings.Insert(StringEntry{rva, chars});
+        return m_program.m_strings.Insert(StringEntry{rva, chars, count, rva});
     }
 
 private:

@@ -175,14 +175,24 @@ int CVBEditorApp::SaveProgram() {
 
 namespace {
 
-// The message a failed save showed, kept to be shown with the reason in one box.
+// A save's messages: the one that says it failed is kept, to be shown with the reason in
+// one box; any other (a signature dropped) reaches the user as it comes.
 class FailureSink final : public IMessageSink {
 public:
-    void ShowMessage(unsigned id, MessageIcon) override { m_id = id; }
-    void ShowSystemText(const std::string&, std::string_view) override {}
+    explicit FailureSink(IMessageSink& user) : m_user(user) {}
+    void ShowMessage(unsigned id, MessageIcon icon) override {
+        if (id == IDS_SAVE_FAILED || id == IDS_BACKUP_FAILED)
+            m_id = id;
+        else
+            m_user.ShowMessage(id, icon);
+    }
+    void ShowSystemText(const std::string& text, std::string_view caption) override {
+        m_user.ShowSystemText(text, caption);
+    }
     unsigned Id() const { return m_id; }
 
 private:
+    IMessageSink& m_user;
     unsigned m_id = IDS_SAVE_FAILED;
 };
 
@@ -191,7 +201,7 @@ private:
 int CVBEditorApp::SaveWorkingCopy() {
     if (!m_pProgram) return 0;
     std::string reason;
-    FailureSink failure;
+    FailureSink failure(*m_pSink);
     const bool keepPrevious = WorkbenchSettings::Value(kKeepPreviousVersionKey).toBool();
     if (keepPrevious ? SaveKeepingPrevious(*m_pProgram, failure, reason) : Save(*m_pProgram, failure, reason)) {
         // The file holds the edits now: there is nothing to take back.
@@ -214,7 +224,7 @@ int CVBEditorApp::SaveProgramAs() {
     if (chosen.isEmpty()) return 0;
     const QString path = QFileInfo(chosen).absoluteFilePath();
     std::string reason;
-    FailureSink failure;
+    FailureSink failure(*m_pSink);
     if (!SaveAs(*m_pProgram, path.toStdString(), failure, reason)) {
         ShowSaveFailure(failure.Id(), reason);
         return 0;

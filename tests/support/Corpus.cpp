@@ -47,6 +47,14 @@ const std::vector<CorpusSample>& CorpusSamples() {
     return samples;
 }
 
+std::vector<std::filesystem::path> CorpusComponentFolders() {
+    std::vector<std::filesystem::path> folders{(CorpusDir() / ".." / "typelibs").lexically_normal()};
+    for (const CorpusSample& s : CorpusSamples())
+        if (s.name.starts_with("tlb-") || s.name.starts_with("ocx") || s.name.starts_with("dll-"))
+            folders.push_back(s.file.parent_path());
+    return folders;
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});

@@ -28,6 +28,11 @@ struct CorpusSample {
 // Every sample of the manifest; empty when the corpus is missing.
 const std::vector<CorpusSample>& CorpusSamples();
 
+// The folders of the components the corpus carries (its tlb-, ocx and dll- samples) and
+// the folder of type libraries beside it (the Winsock and Comm controls), as a user's
+// component folders would be.
+std::vector<std::filesystem::path> CorpusComponentFolders();
+
 // Reads a whole file; empty when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 

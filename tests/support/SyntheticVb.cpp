@@ -229,9 +229,12 @@ uint32_t SyntheticVb::AddDeclareStub(const std::string& library, const std::stri
 }
 
 uint32_t SyntheticVb::AddForm(const Bytes& body) {
-    uint32_t va = Alloc(0x5D + body.size());
+    const uint32_t size = static_cast<uint32_t>(0x5D + body.size());
+    uint32_t va = Alloc(size);
     PutBytes(va + 0x5D, body);
+    Put32(va + 0x59, size - 0x59);  // the header's size field, as the compiler writes it
     m_forms.push_back(va);
+    m_formSizes.push_back(size);
     return va;
 }
 
@@ -313,7 +316,11 @@ Bytes SyntheticVb::Build() {
 
     // GUI table.
     m_guiTableVa = Alloc(0x50 * m_forms.size());
-    for (size_t i = 0; i < m_forms.size(); ++i) Put32(m_guiTableVa + 0x50 * static_cast<uint32_t>(i) + 0x48, m_forms[i]);
+    for (size_t i = 0; i < m_forms.size(); ++i) {
+        const uint32_t entry = m_guiTableVa + 0x50 * static_cast<uint32_t>(i);
+        Put32(entry + 0x40, m_formSizes[i]);
+        Put32(entry + 0x48, m_forms[i]);
+    }
     Put16(m_vbHeaderVa + 0x44, static_cast<uint16_t>(m_forms.size()));
     Put32(m_vbHeaderVa + 0x4C, m_guiTableVa);
 

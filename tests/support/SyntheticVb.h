@@ -188,6 +188,7 @@ private:
     uint32_t m_objectTableVa = 0;
     std::vector<ObjectData> m_objects;
     std::vector<uint32_t> m_forms;
+    std::vector<uint32_t> m_formSizes;
     std::vector<ExternalData> m_externals;
     uint32_t m_importDescriptorsVa = 0;
     uint32_t m_firstThunkVa = 0;

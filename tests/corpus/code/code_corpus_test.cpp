@@ -15,7 +15,10 @@
 
 #include "Corpus.h"
 #include "TestFiles.h"
+#include "analysis/OpenSequence.h"
 #include "code/CodeListing.h"
+#include "code/NativeCode.h"
+#include "export/TypeLib.h"
 #include "code/OpcodeTable.h"
 #include "forms/ControlCatalog.h"
 #include "model/VBProgram.h"
@@ -58,9 +61,9 @@ const std::set<std::tuple<std::string, std::string, std::string, std::string>> k
 };
 
 // The event procedures of the source's forms, user controls and property pages: subs
-// named <control>_<event> whose event the control's class has. A control of an external
-// component (its class is not "VB.") has no record, since its class is not in the catalog:
-// those are left out.
+// named <control>_<event> whose event the control's class has. The controls of other
+// components (their class is not "VB.") are left out: the component-handlers corpus
+// test checks theirs.
 HandlerSet SourceHandlers(const fs::path& sourceDir, unsigned codePage) {
     static const std::regex kObjectName(R"re(^Attribute VB_Name = "([^"]+)")re", std::regex::icase);
     static const std::regex kBegin(R"(^\s*Begin\s+(\w+)\.(\w+)\s+(\S+))", std::regex::icase);
@@ -144,14 +147,15 @@ std::vector<ListingLine> InstructionLines(const std::string& listing) {
 }
 
 // The ProcDescriptor of every handler record, in group order, by walking the event
-// tables again.
+// tables again (a slot holding the runtime's own method is none).
 std::vector<uint32_t> HandlerDescriptors(const CVBProgram& p, const ProcList& list, size_t group) {
     std::vector<uint32_t> descriptors;
     const OptionalObjectInfo* optional =
         p.GetOptionalObjectInfo(p.GetObjectInfo(p.GetObjectDescriptor(list.objectIndex)));
     const ControlInfo* control = p.GetControlInfo(optional, static_cast<uint32_t>(group));
     for (uint32_t e = 0; e < p.EventCount(control); ++e)
-        if (uint32_t handler = p.GetEventHandler(control, e)) descriptors.push_back(p.HandlerProcDescriptor(handler));
+        if (uint32_t handler = p.GetEventHandler(control, e); handler && !ThunkImport(p, handler))
+            descriptors.push_back(p.HandlerProcDescriptor(handler));
     return descriptors;
 }
 
@@ -244,7 +248,8 @@ TEST(CodeCorpus, HandlersMatchSourcesAndPCodeDecodingStaysInStep) {
                 std::vector<uint32_t> descriptors = HandlerDescriptors(program, list, g);
                 size_t handler = 0;
                 for (const ProcRecord& r : list.groups[g]) {
-                    if (r.index != -1) recorded.emplace(objectName, Lower(r.controlName), Lower(r.procName));
+                    if (r.index != -1 && !r.componentEvent)
+                        recorded.emplace(objectName, Lower(r.controlName), Lower(r.procName));
                     if (!program.m_bPCode) {
                         EXPECT_NE(program.VaToImage(r.address), nullptr) << r.controlName << "." << r.procName;
                         ++nativeListings;
@@ -370,14 +375,21 @@ const std::set<std::tuple<std::string, std::string, std::string, std::string>> k
 TEST(CodeCorpus, EveryLiteralOfAnEventProcedureIsAmongTheStringsReferences) {
     const auto& samples = CorpusSamples();
     if (samples.empty()) GTEST_SKIP() << "corpus not found at " << CorpusDir();
-    size_t checked = 0;
+    const TypeLibLoader loader(CorpusComponentFolders());
+    size_t checked = 0, ofComponents = 0;
     for (const CorpusSample& s : samples) {
         if (s.pcode < 0 || !s.hasSource) continue;
         SCOPED_TRACE(s.name);
+        // The forms name the classes of other components' controls, whose handlers the
+        // components' libraries name.
+        OpenOptions options = OpenOptions::LoadOnly();
+        options.m_bParseForms = 1;
+        options.analysis.m_bParseEvents = 1;
         RecordingSink sink;
-        CVBProgram program(s.file.string());
-        ASSERT_TRUE(program.Load(sink, MappedFile::Mode::ReadOnly));
-        BuildCode(program);
+        auto opened = OpenProgram(s.file.string(), options, sink);
+        ASSERT_NE(opened, nullptr);
+        LoadComponentInterfaces(*opened, loader);
+        const CVBProgram& program = *opened;
         // (object, procedure, text) of every reference, lower case but for the text.
         std::set<std::tuple<std::string, std::string, std::string>> referenced;
         for (const auto& [rva, refs] : program.m_stringRefs) {
@@ -390,25 +402,31 @@ TEST(CodeCorpus, EveryLiteralOfAnEventProcedureIsAmongTheStringsReferences) {
                 referenced.emplace(Lower(program.ToUtf8(program.ObjectName(program.GetObjectDescriptor(ref.objectIndex)))),
                                    Lower(ref.procedure), text);
         }
-        // Handlers with a record: controls of external components and implemented
-        // interfaces have none, nor controls that later source edits added.
-        std::set<std::pair<std::string, std::string>> handlers;
+        // Handlers with a record, under the name of their event (those of components whose
+        // library is not at hand keep their slots' names): controls that later source edits
+        // added have none. Those of other components' controls are counted apart.
+        std::map<std::pair<std::string, std::string>, bool> handlers;
         for (const ProcList& list : program.m_codeLists)
             for (const ProcGroup& group : list.groups)
                 for (const ProcRecord& r : group)
                     if (r.index != -1)
                         handlers.emplace(
-                            Lower(program.ToUtf8(program.ObjectName(program.GetObjectDescriptor(list.objectIndex)))),
-                            Lower(HeaderName(r)));
+                            std::pair(Lower(program.ToUtf8(program.ObjectName(program.GetObjectDescriptor(list.objectIndex)))),
+                                      Lower(HeaderName(r))),
+                            r.componentEvent);
         for (const auto& literal : SourceLiterals(s.sourceDir, program.CodePage())) {
             const auto& [object, procedure, text] = literal;
-            if (!handlers.count({object, procedure}) || kNotInNativeCode.count({s.name, object, procedure, text}))
-                continue;
+            const auto handler = handlers.find({object, procedure});
+            if (handler == handlers.end() || kNotInNativeCode.count({s.name, object, procedure, text})) continue;
             ++checked;
+            ofComponents += handler->second;
             EXPECT_TRUE(referenced.count(literal)) << object << ": " << procedure << " \"" << text << "\"";
         }
     }
+    std::cout << "[ code corpus ] literals of event procedures checked: " << checked
+              << ", of them in handlers of other components' controls: " << ofComponents << '\n';
     EXPECT_GT(checked, 0u);
+    EXPECT_GT(ofComponents, 0u);
 }
 
 // Every compiled ControlInfo of an intrinsic class has one event slot per name of the

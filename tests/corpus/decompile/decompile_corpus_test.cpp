@@ -51,7 +51,9 @@ const std::map<std::string, double> kFloors = {
     {"pc-enumresources", 0.79},   // 32 of 40
     {"pc-floppyforensics", 0.63}, // 182 of 287: its author writes KeyCode's Case labels as numbers
     {"pc-myauttoexe", 0.54},      // 353 of 642
-    {"pc-simpleftp", 0.70},       // 237 of 335, with the corpus's common controls
+    // 262 of 408, with the corpus's common controls: its 12 handlers of Winsock and ListView
+    // controls are measured since they are listed (237 of 335 before, without them)
+    {"pc-simpleftp", 0.64},
 };
 
 std::string Lower(std::string s) {

@@ -57,8 +57,7 @@ void EditForm(CVBProgram& p, size_t f, ItemTexts& expected, int& edits) {
             const bool isPosition = item.part != ValuePart::Whole;
             std::string shown;
             if (item.kind == PropertyItemKind::Text && !text) {
-                // Shorter by one where there is text (the name gains a zero byte), else
-                // one letter taken from the name.
+                // Shorter by one where there is text, else one letter.
                 const size_t stored = LoadU16(p.m_forms[f][c][item.entry].value);
                 v.text = std::string(stored ? stored - 1 : 1, 'E');
                 shown = v.text;
@@ -78,9 +77,6 @@ void EditForm(CVBProgram& p, size_t f, ItemTexts& expected, int& edits) {
             }
             ASSERT_EQ(ApplyPropertyEdit(p, f, c, item, v, sink), EditResult::Written) << item.name;
             expected[std::to_string(f) + "." + std::to_string(c) + "." + item.name] = shown;
-            // A text edit changes the control's name: it is whatever the record holds now.
-            const PropertyItem name = PropertyItems(p, f, c).front();
-            expected[std::to_string(f) + "." + std::to_string(c) + ".Name"] = PropertyDisplayText(p, f, c, name);
             ++edits;
         }
     }

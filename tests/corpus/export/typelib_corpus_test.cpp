@@ -117,5 +117,27 @@ TEST(TypeLibCorpus, CommonControlsNameTheMembersARealProgramCalls) {
         EXPECT_NE(listings.find(annotation), std::string::npos) << annotation;
 }
 
+// The events of a control read from its library carry the parameters its handlers
+// declare: pc-simpleftp's source declares wsData_Error and lv_ItemClick's kin so.
+TEST(TypeLibCorpus, ControlsEventsCarryTheParametersTheirHandlersDeclare) {
+    const TypeLibLoader loader(CorpusComponentFolders());
+    ComponentInterfaces interfaces;
+    if (!loader.LoadInterfaces("MSWINSCK.OCX", interfaces) || !loader.LoadInterfaces("MSCOMCTL.OCX", interfaces))
+        GTEST_SKIP() << "components missing";
+    const auto text = [&](const std::string& libraryClass, size_t event) {
+        const std::vector<ComponentEvent>& events = interfaces.events.at(libraryClass);
+        return event < events.size() ? events[event].name + "(" + ParameterList(events[event].params) + ")" : "";
+    };
+    EXPECT_EQ(text("MSWinsockLib.Winsock", 0),
+              "Error(ByVal Number As Integer, Description As String, ByVal Scode As Long, ByVal Source As String, "
+              "ByVal HelpFile As String, ByVal HelpContext As Long, CancelDisplay As Boolean)");
+    EXPECT_EQ(text("MSWinsockLib.Winsock", 1), "DataArrival(ByVal bytesTotal As Long)");
+    // An object passed by value, and one passed by reference.
+    EXPECT_EQ(text("MSComctlLib.ListView", 3), "ItemClick(ByVal Item As MSComctlLib.ListItem)");
+    EXPECT_EQ(text("MSComctlLib.ListView", 17),
+              "OLEDragDrop(Data As MSComctlLib.DataObject, Effect As Long, Button As Integer, Shift As Integer, "
+              "x As Single, y As Single)");
+}
+
 }  // namespace
 }  // namespace qm::test

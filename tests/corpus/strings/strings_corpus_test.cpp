@@ -414,11 +414,13 @@ TEST_P(StringsOfSample, ReplacingAndSavingChangesOnlyThatString) {
         const Bytes saved = ReadFileBytes(copy);
         ASSERT_EQ(saved.size(), original.size());
         const bool shorter = text.size() * 2 < room;
-        // Bytes that may differ: the count when the text is shorter, and the room.
+        // Bytes that may differ: the count when the text is shorter, the room, and the PE
+        // checksum, which Save computes again where the program carries one.
         const size_t first = shorter ? offset - 4 : offset;
+        const size_t checksum = LoadU32(&original[0x3C]) + 24 + 64;
         size_t changed = 0;
         for (size_t i = 0; i < saved.size(); ++i) {
-            if (saved[i] == original[i]) continue;
+            if (saved[i] == original[i] || (i >= checksum && i < checksum + 4)) continue;
             ++changed;
             EXPECT_TRUE(i >= first && i < offset + room) << "byte " << i << " changed outside the string";
         }

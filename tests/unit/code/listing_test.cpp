@@ -475,9 +475,14 @@ TEST(BuildCode, RecordsHandlersWithTheirControlsAndListsTheCallsDepthFirst) {
     vb.SetHandler(form, button, 3, vb.AddPCodeStub(gotFocus));
     vb.SetHandler(form, button, 17, vb.AddPCodeStub(gotFocus));  // beyond the class's 17 event names
     vb.SetHandler(form, array, 0, vb.AddPCodeStub(gotFocus));
-    vb.SetHandler(form, stranger, 0, vb.AddPCodeStub(click));
+    // A table of another component's control (or a WithEvents object's) that begins with
+    // a thunk into the runtime.
+    const uint32_t thunk = vb.AddBytes({0xFF, 0x25, 0, 0, 0, 0});
+    vb.SetHandler(form, stranger, 0, thunk);
+    vb.SetHandler(form, stranger, 1, vb.AddPCodeStub(click));
     Fixture f;
     f.Load(vb);
+    StoreU32(f.p().VaToImage(thunk + 2, 4), f.p().m_imports.front().iatSlotVa);
     BuildCode(f.p());
 
     ASSERT_EQ(f.p().m_codeLists.size(), 1u) << "the module has no controls";
@@ -501,7 +506,14 @@ TEST(BuildCode, RecordsHandlersWithTheirControlsAndListsTheCallsDepthFirst) {
     EXPECT_EQ(Names(g2), (std::vector<std::string>{"Click", subB, subC}));
     EXPECT_EQ(g2[0].index, 3);
     EXPECT_EQ(g2[0].controlName, "Command2");
-    EXPECT_TRUE(f.Group(0, 2).empty()) << "a class the catalog does not know";
+    // A class the catalog does not know: its handlers named by their slots, the runtime's
+    // thunk none of them.
+    const ProcGroup& g3 = f.Group(0, 2);
+    EXPECT_EQ(Names(g3), (std::vector<std::string>{"Event1", subB, subC, subD}));
+    EXPECT_TRUE(g3[0].componentEvent);
+    EXPECT_EQ(g3[0].eventSlot, 1u);
+    EXPECT_EQ(g3[0].controlName, "Ext1");
+    EXPECT_FALSE(g[0].componentEvent);
 }
 
 TEST(BuildCode, ListsARecursiveProcedureOnceAndTheSameMethodOncePerControl) {

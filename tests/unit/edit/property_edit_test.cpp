@@ -1,7 +1,7 @@
-// Property edits on a synthetic form: the items a control lists, each kind's write, the
-// room rules of texts, lists, face names and wide texts (a refusal changes no byte), and
-// the entries and pictures that move with a rewritten text, checked against a fresh
-// decode of the working copy.
+// Property edits on a synthetic form: the items a control lists, each kind's write, texts,
+// lists and wide texts of any length (names untouched, the block moved when it outgrows
+// its place), the room of face names, and the entries and pictures that move with a
+// rewritten text, checked against a fresh decode of the working copy.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +16,7 @@
 #include "edit/PropertyEdit.h"
 #include "forms/ControlCatalog.h"
 #include "forms/FormDecoder.h"
+#include "model/EditSection.h"
 
 namespace qm::test {
 namespace {
@@ -124,7 +125,7 @@ TEST(ApplyPropertyEdit, WritesEachKindInPlace) {
         {kCommand, "Height", "32767", "32767"},
         {kFormRecord, "ClientWidth", "-2000000", "-2000000"},
         {kCommand, "BackColor", "#102030", "&H00302010&"},
-        {kLabelRecord, "Tag", "xy", std::string("xy\0\0", 4)},  // the count stays
+        {kLabelRecord, "Tag", "xy", "xy"},
     };
     for (const SetCase& c : cases) {
         Fixture f;
@@ -178,38 +179,39 @@ TEST(ApplyPropertyEdit, ValuesOutsideTheItemAreInvalidAndChangeNothing) {
     }
 }
 
-TEST(RewriteText, GrowthTakesTheNameEndAndIsRefusedBeyondIt) {
-    Fixture f;
-    ASSERT_TRUE(f.loaded.program);
-    const auto before = f.Bytes();
-    // "OK" (2) under the name "Command1" (8): 11 characters is more than 2 + 8.
-    EXPECT_EQ(f.Set(kCommand, "Caption", "ABCDEFGHIJK"), EditResult::Overflow);
-    EXPECT_EQ(f.sink.Ids(), std::vector<unsigned>{IDS_STRING_OVERFLOW});
-    EXPECT_EQ(f.Bytes(), before);
-    EXPECT_EQ(f.Text(kCommand, "Caption"), "OK");
-
-    ASSERT_EQ(f.Set(kCommand, "Caption", "ABCDEFGH"), EditResult::Written);
-    EXPECT_EQ(f.Text(kCommand, "Caption"), "ABCDEFGH");
-    EXPECT_EQ(f.ControlName(kCommand), "Co");
-    EXPECT_EQ(f.Text(kCommand, "MousePointer"), "99 - Custom");
-    EXPECT_EQ(f.Text(kCommand, "Width"), "300");
-    ExpectSameAsFreshDecode(f.p());
-
-    // The whole of the name's room: the name becomes empty.
-    ASSERT_EQ(f.Set(kCommand, "Caption", "0123456789"), EditResult::Written);
-    EXPECT_EQ(f.ControlName(kCommand), "");
-    ExpectSameAsFreshDecode(f.p());
+TEST(RewriteText, TextsOfAnyLengthKeepTheControlsNameAndEveryOtherValue) {
+    for (const std::string& text : {std::string("ABCDEFGHIJK"), std::string(300, 'x'), std::string("O"), std::string()}) {
+        Fixture f;
+        ASSERT_TRUE(f.loaded.program);
+        ASSERT_EQ(f.Set(kCommand, "Caption", text), EditResult::Written) << text.size();
+        EXPECT_EQ(f.Text(kCommand, "Caption"), text);
+        EXPECT_EQ(f.ControlName(kCommand), "Command1");
+        EXPECT_EQ(f.ControlName(kFormRecord), "Form1");
+        EXPECT_EQ(f.Text(kCommand, "MousePointer"), "99 - Custom");
+        EXPECT_EQ(f.Text(kCommand, "Width"), "300");
+        EXPECT_EQ(f.sink.Ids(), std::vector<unsigned>{});
+        ExpectSameAsFreshDecode(f.p());
+        // A block that outgrows its place moves into the edit section, and its GUI table
+        // entry follows it with the new size.
+        const GuiTableEntry* entry = f.p().GetGuiTableEntry(0);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(InEditSection(f.p(), entry->lpFormData - f.p().m_dwImageBase), text.size() > 2);
+        EXPECT_EQ(LoadU32(f.p().VaToImage(entry->lpFormData) + kFormDataSizeField),
+                  entry->dwFormDataSize - kFormDataSizeField);
+    }
 }
 
-TEST(RewriteText, ShrinkingGivesTheNameTrailingZeros) {
+TEST(RewriteText, TheRoomAShorterTextLeavesIsUsedAgainInPlace) {
     Fixture f;
     ASSERT_TRUE(f.loaded.program);
+    const uint32_t place = f.p().GetGuiTableEntry(0)->lpFormData;
+    const int sections = f.p().m_nSections();
     ASSERT_EQ(f.Set(kFormRecord, "Caption", "He"), EditResult::Written);
-    EXPECT_EQ(f.ControlName(kFormRecord), std::string("Form1\0\0\0", 8));
-    EXPECT_EQ(f.Text(kFormRecord, "Caption"), "He");
-    // Back to the old length: the name field shrinks to its old size again.
-    ASSERT_EQ(f.Set(kFormRecord, "Caption", "Hello"), EditResult::Written);
     EXPECT_EQ(f.ControlName(kFormRecord), "Form1");
+    EXPECT_EQ(f.Text(kFormRecord, "Caption"), "He");
+    ASSERT_EQ(f.Set(kFormRecord, "Caption", "Hello"), EditResult::Written);
+    EXPECT_EQ(f.p().GetGuiTableEntry(0)->lpFormData, place);
+    EXPECT_EQ(f.p().m_nSections(), sections) << "no section was added";
     ExpectSameAsFreshDecode(f.p());
 }
 
@@ -277,37 +279,30 @@ TEST(ApplyPropertyEdit, FontsKeepTheirSizeUnlessTheHeightChanges) {
     ExpectSameAsFreshDecode(f.p());
 }
 
-TEST(ApplyPropertyEdit, ListsKeepTheirCountAndSize) {
-    Fixture f;
-    ASSERT_TRUE(f.loaded.program);
-    PropertyEditValue list;
-    list.texts = {"abcdef", "ghijkl"};
-    ASSERT_EQ(f.Apply(kCombo, "List", list), EditResult::Written);
-    const uint8_t* v = f.p().m_forms[0][kCombo][f.Item(kCombo, "List").entry].value;
-    EXPECT_EQ(LoadU16(v), 3);
-    EXPECT_EQ(LoadU16(v + 4), 6);
-    EXPECT_EQ(LoadU16(v + 12), 6);
-    EXPECT_EQ(LoadU16(v + 20), 0);
-    EXPECT_EQ(f.Value(kCombo, "List").texts, (std::vector<std::string>{"abcdef", "ghijkl", ""}));
-    ExpectSameAsFreshDecode(f.p());
-
-    const auto before = f.Bytes();
-    for (const std::vector<std::string>& refused : std::vector<std::vector<std::string>>{
-             {"a", "b", "c", "d"}, {"abcdefg", "ghijkl"}}) {
-        list.texts = refused;
-        EXPECT_EQ(f.Apply(kCombo, "List", list), EditResult::Overflow);
-        EXPECT_EQ(f.Bytes(), before);
+TEST(ApplyPropertyEdit, ListsOfAnyCountAndLength) {
+    for (const std::vector<std::string>& texts : std::vector<std::vector<std::string>>{
+             {"abcdef", "ghijkl"}, {"a", "b", "c", "d"}, {std::string(500, 'l')}, {}}) {
+        Fixture f;
+        ASSERT_TRUE(f.loaded.program);
+        PropertyEditValue list;
+        list.texts = texts;
+        ASSERT_EQ(f.Apply(kCombo, "List", list), EditResult::Written);
+        const uint8_t* v = f.p().m_forms[0][kCombo][f.Item(kCombo, "List").entry].value;
+        EXPECT_EQ(LoadU16(v), texts.size());
+        EXPECT_EQ(f.Value(kCombo, "List").texts, texts);
+        EXPECT_EQ(f.ControlName(kCombo), "Combo1");
+        ExpectSameAsFreshDecode(f.p());
     }
 }
 
-TEST(ApplyPropertyEdit, WideTextsKeepTheirCount) {
+TEST(ApplyPropertyEdit, WideTextsOfAnyLength) {
     Fixture f;
     ASSERT_TRUE(f.loaded.program);
-    const auto before = f.Bytes();
-    EXPECT_EQ(f.Set(kLabelRecord, "Tag", "abcde"), EditResult::Overflow);
-    EXPECT_EQ(f.Bytes(), before);
+    ASSERT_EQ(f.Set(kLabelRecord, "Tag", "abcde"), EditResult::Written);
+    EXPECT_EQ(f.Text(kLabelRecord, "Tag"), "abcde");
     ASSERT_EQ(f.Set(kLabelRecord, "Tag", "\xE4\xB8\xAD"), EditResult::Written);
-    EXPECT_EQ(f.Text(kLabelRecord, "Tag"), std::string("\xE4\xB8\xAD\0\0\0", 6));
+    EXPECT_EQ(f.Text(kLabelRecord, "Tag"), "\xE4\xB8\xAD");
+    ExpectSameAsFreshDecode(f.p());
 }
 
 TEST(ApplyPropertyEdit, NameAndPicturesAreNotWritten) {

@@ -39,12 +39,12 @@ TEST(SetPropertyCli, CasesAndTheirExitStatus) {
          R"("size":8.25)", R"("size":9)"},
         {{"Form1", "Command1(3)", "Font.Bold", "True"}, 0, "Arial, 8.25pt, weight 700, charset 0\n", "",
          R"("weight":400)", R"("weight":700)"},
-        {{"Form1", "Combo1", "List", "one\n\ntwo"}, 0, "(List)\n", "", R"(["abc","defg","hijkl"])",
-         R"(["one","two","\u0000\u0000\u0000\u0000\u0000\u0000"])"},
+        {{"Form1", "Combo1", "List", "one\n\ntwo"}, 0, "(List)\n", "", "", ""},
+        // Texts of any length; the control's name stays.
+        {{"Form1", "Command1(3)", "Caption", "ABCDEFGHIJK"}, 0, "ABCDEFGHIJK\n", "", "", ""},
+        {{"Form1", "Combo1", "List", "a\nb\nc\nd"}, 0, "(List)\n", "", "", ""},
         {{"Form1", "Form1", "Caption", "\xE4\xB8\x96", "--codepage", "936"}, 0, "\xE4\xB8\x96\n", "", "", ""},
         // Failures: no OUT is written.
-        {{"Form1", "Command1(3)", "Caption", "ABCDEFGHIJK"}, 2, "", "字符串溢出!\n", "", ""},
-        {{"Form1", "Combo1", "List", "a\nb\nc\nd"}, 2, "", "字符串溢出!\n", "", ""},
         {{"Form2", "Form2", "Caption", "x"}, 1, "", "the objects are: Form1\n", "", ""},
         {{"Form1", "Command1", "Caption", "x"}, 1, "",
          "its controls are: Form1, Command1(3), Combo1, Label1, pic\n", "", ""},
@@ -100,7 +100,7 @@ TEST(SetPropertyCli, InPlaceSavesOverTheFileAndUsageErrorsWriteNothing) {
     ASSERT_EQ(forms.status, 0) << forms.err;
     EXPECT_NE(forms.out.find(R"("name":"ToolTipText","kind":16,)"), std::string::npos);
     EXPECT_NE(forms.out.find(R"("value":"tip123")"), std::string::npos) << forms.out;
-    EXPECT_NE(forms.out.find(R"("name":"")"), std::string::npos) << "the name gave its room";
+    EXPECT_NE(forms.out.find(R"("name":"pic")"), std::string::npos) << "the name stays";
 
     const std::vector<uint8_t> saved = ReadFileBytes(file);
     for (const std::vector<std::string>& usage : std::vector<std::vector<std::string>>{

@@ -119,15 +119,15 @@ TEST(Messages, StringTableHoldsEveryId) {
     EXPECT_EQ(MessageText(IDS_NOT_EXE), "不是一个合法的EXE文件!");
     EXPECT_EQ(MessageText(IDS_MAYBE_PACKED), "可能被加壳了:P");
     EXPECT_EQ(MessageText(IDS_UNKNOWN_PROPERTY), "不可识别的属性");
-    for (unsigned id = IDS_OLE_INIT_FAILED; id <= IDS_UNKNOWN_PROPERTY; ++id) EXPECT_FALSE(MessageText(id).empty()) << id;
+    for (unsigned id = IDS_OLE_INIT_FAILED; id <= IDS_SIGNATURE_DROPPED; ++id) EXPECT_FALSE(MessageText(id).empty()) << id;
     EXPECT_TRUE(MessageText(61445).empty());
-    EXPECT_TRUE(MessageText(61460).empty());
+    EXPECT_TRUE(MessageText(61470).empty());
 }
 
 // Every message has an English text of its own: an empty or copied Chinese text would
 // reach English users untranslated.
 TEST(Messages, EveryMessageHasEnglish) {
-    for (unsigned id = IDS_OLE_INIT_FAILED; id <= IDS_UNKNOWN_PROPERTY; ++id) {
+    for (unsigned id = IDS_OLE_INIT_FAILED; id <= IDS_SIGNATURE_DROPPED; ++id) {
         const std::string_view english = MessageText(id, Language::English);
         EXPECT_FALSE(english.empty()) << id;
         EXPECT_NE(english, MessageText(id, Language::Chinese)) << id;

@@ -10,6 +10,9 @@
 #include "platform/CodePage.h"
 #include "strings/StringEdit.h"
 #include "strings/StringScan.h"
+#include "model/EditSection.h"
+
+#include <algorithm>
 
 namespace qm::test {
 namespace {
@@ -67,19 +70,31 @@ TEST(ReplaceString, SameLengthKeepsTheCount) {
     }
 }
 
-TEST(ReplaceString, LongerTextIsRefusedAndChangesNothing) {
-    Fixture f({u"abc"});
+TEST(ReplaceString, LongerTextMovesIntoTheEditSectionAndThePoolFollows) {
+    Fixture f({u"abc", u"other"});
     ASSERT_NE(f.program, nullptr);
-    EXPECT_EQ(ReplaceString(*f.program, f.Chars(0), "abcd", f.sink), ReplaceResult::Overflow);
-    ASSERT_EQ(f.sink.messages.size(), 1u);
-    EXPECT_EQ(f.sink.messages[0].id, IDS_STRING_OVERFLOW);
-    EXPECT_EQ(f.sink.messages[0].icon, MessageIcon::Error);
-    EXPECT_EQ(f.sink.messages[0].text, "字符串溢出!");
-    EXPECT_EQ(f.WorkingCopy(), f.original);
-    EXPECT_FALSE(WorkingCopyDiffers(*f.program));
+    const uint8_t* before = f.Chars(0);
+    EXPECT_EQ(ReplaceString(*f.program, f.Chars(0), "a text much longer than its place", f.sink),
+              ReplaceResult::Written);
+    EXPECT_TRUE(f.sink.messages.empty());
+    EXPECT_NE(f.Chars(0), before);
+    EXPECT_EQ(f.Text(0), u"a text much longer than its place");
+    EXPECT_TRUE(InEditSection(*f.program, f.program->m_strings.Find(f.vas[0] - kBase)->place));
+    EXPECT_EQ(LoadU32(before - 4), 0u);  // the old place holds nothing now
+    EXPECT_EQ(f.Text(1), u"other");
+    // Saved and opened again, the pool names the string at its new place.
+    ASSERT_EQ(Save(*f.program, f.sink), 1);
+    RecordingSink sink;
+    auto reopened = LoadBytes(f.dir, ReadFileBytes(f.program->Path()), sink, MappedFile::Mode::ReadOnly, "again.exe");
+    ASSERT_NE(reopened, nullptr);
+    ScanStrings(*reopened);
+    std::vector<std::string> texts;
+    reopened->m_strings.ForEach([&](const StringEntry& e) { texts.push_back(StringTextUtf8(*reopened, e)); });
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"a text much longer than its place", "other"}));
 }
 
-TEST(ReplaceString, ShrinkingZeroesTheRestAndThenRefusesToGrow) {
+TEST(ReplaceString, ShrinkingZeroesTheRestAndTheRoomStays) {
     Fixture f({u"abcdef"});
     ASSERT_NE(f.program, nullptr);
     uint8_t* chars = f.Chars(0);
@@ -88,11 +103,11 @@ TEST(ReplaceString, ShrinkingZeroesTheRestAndThenRefusesToGrow) {
     EXPECT_EQ(f.Text(0), u"xy");
     EXPECT_EQ(std::memcmp(chars, "x\0y\0\0\0", 6), 0);
     for (int i = 6; i < 14; ++i) EXPECT_EQ(chars[i], 0) << i;  // the 8 bytes after the zero unit
-    EXPECT_EQ(ReplaceString(*f.program, chars, "abc", f.sink), ReplaceResult::Overflow);
-    EXPECT_EQ(f.Text(0), u"xy");
-    EXPECT_EQ(ReplaceString(*f.program, chars, "zw", f.sink), ReplaceResult::Written);
-    EXPECT_EQ(f.Text(0), u"zw");
-    EXPECT_EQ(f.sink.Ids(), std::vector<unsigned>{IDS_STRING_OVERFLOW});
+    // The room the string was found with stays its own: a longer text up to it fits in place.
+    EXPECT_EQ(ReplaceString(*f.program, chars, "abcdef", f.sink), ReplaceResult::Written);
+    EXPECT_EQ(f.Chars(0), chars);
+    EXPECT_EQ(f.Text(0), u"abcdef");
+    EXPECT_TRUE(f.sink.messages.empty());
 }
 
 TEST(ReplaceString, RoomIsMeasuredInUtf16Units) {
@@ -102,11 +117,17 @@ TEST(ReplaceString, RoomIsMeasuredInUtf16Units) {
     EXPECT_EQ(ReplaceString(*f.program, f.Chars(0), "打气球啊", f.sink), ReplaceResult::Written);
     EXPECT_EQ(f.Count(0), 8u);
     EXPECT_EQ(f.Text(0), u"打气球啊");
-    EXPECT_EQ(ReplaceString(*f.program, f.Chars(0), "打气球啊啊", f.sink), ReplaceResult::Overflow);
+    const uint8_t* place = f.Chars(0);
+    EXPECT_EQ(ReplaceString(*f.program, f.Chars(0), "打气球啊啊", f.sink), ReplaceResult::Written);
+    EXPECT_NE(f.Chars(0), place);  // five units: moved
     // A character outside the basic plane takes two units.
+    place = f.Chars(1);
     EXPECT_EQ(ReplaceString(*f.program, f.Chars(1), "\xF0\x9F\x98\x80", f.sink), ReplaceResult::Written);
     EXPECT_EQ(f.Count(1), 4u);
-    EXPECT_EQ(ReplaceString(*f.program, f.Chars(1), "\xF0\x9F\x98\x80!", f.sink), ReplaceResult::Overflow);
+    EXPECT_EQ(f.Chars(1), place);
+    EXPECT_EQ(ReplaceString(*f.program, f.Chars(1), "\xF0\x9F\x98\x80!", f.sink), ReplaceResult::Written);
+    EXPECT_NE(f.Chars(1), place);
+    EXPECT_EQ(f.Text(1), u"\U0001F600!");
 }
 
 TEST(ReplaceString, ProgramCodePageTextIsConvertedFirst) {
@@ -122,7 +143,8 @@ TEST(ReplaceString, ProgramCodePageTextIsConvertedFirst) {
     std::string more;
     ASSERT_TRUE(Utf8ToCodePage("打气球啊啊", 936, more));
     EXPECT_EQ(ReplaceString(*f.program, f.Chars(0), more, f.sink, TextEncoding::ProgramCodePage),
-              ReplaceResult::Overflow);
+              ReplaceResult::Written);
+    EXPECT_EQ(f.Text(0), u"打气球啊啊");
 }
 
 TEST(ReplaceString, EmptyTextEmptiesTheString) {
@@ -133,8 +155,11 @@ TEST(ReplaceString, EmptyTextEmptiesTheString) {
     EXPECT_EQ(f.Count(0), 0u);
     EXPECT_EQ(f.Text(0), u"");
     for (int i = 0; i < 8; ++i) EXPECT_EQ(chars[i], 0) << i;
-    EXPECT_EQ(ReplaceString(*f.program, chars, "a", f.sink), ReplaceResult::Overflow);
-    EXPECT_EQ(ReplaceString(*f.program, chars, "", f.sink), ReplaceResult::Written);
+    // Still listed, and editable in its own room.
+    ASSERT_NE(f.Chars(0), nullptr);
+    EXPECT_EQ(ReplaceString(*f.program, chars, "a", f.sink), ReplaceResult::Written);
+    EXPECT_EQ(f.Text(0), u"a");
+    EXPECT_EQ(f.Chars(0), chars);
 }
 
 TEST(ReplaceString, BadInputWritesNothing) {
@@ -145,11 +170,9 @@ TEST(ReplaceString, BadInputWritesNothing) {
     EXPECT_EQ(ReplaceString(*f.program, f.program->m_pFileCopy() + 2, "x", f.sink), ReplaceResult::NotAString);
     uint8_t outside[8] = {2, 0, 0, 0, 'a', 0, 0, 0};
     EXPECT_EQ(ReplaceString(*f.program, outside + 4, "x", f.sink), ReplaceResult::NotAString);
-    // A count that claims more than the working copy holds after the characters.
+    // Readers clamp a count that claims more than the working copy holds after the characters.
     uint8_t* chars = f.Chars(0);
     StoreU32(chars - 4, f.program->m_dwFileSize);
-    EXPECT_EQ(ReplaceString(*f.program, chars, "x", f.sink), ReplaceResult::NotAString);
-    // Readers clamp such a count to the working copy.
     const size_t offset = f.program->FileOffsetOf(chars);
     EXPECT_EQ(StringByteCount(*f.program, chars), f.program->m_dwFileSize - offset - 2);
     StoreU32(chars - 4, 6);
@@ -160,13 +183,13 @@ TEST(ReplaceString, BadInputWritesNothing) {
     EXPECT_EQ(f.WorkingCopy(), f.original);
 }
 
-TEST(ReplaceString, EditsTheWorkingCopyOnlyNeverTheImage) {
+TEST(ReplaceString, EditsTheImageAndTheWorkingCopyNeverTheDisk) {
     Fixture f({u"abc"});
     ASSERT_NE(f.program, nullptr);
     EXPECT_FALSE(WorkingCopyDiffers(*f.program));
     ASSERT_EQ(ReplaceString(*f.program, f.Chars(0), "xyz", f.sink), ReplaceResult::Written);
     EXPECT_TRUE(WorkingCopyDiffers(*f.program));
-    EXPECT_EQ(std::memcmp(f.program->VaToImage(f.vas[0]), "a\0b\0c\0", 6), 0);
+    EXPECT_EQ(std::memcmp(f.program->VaToImage(f.vas[0]), "x\0y\0z\0", 6), 0);
     EXPECT_EQ(f.OnDisk(), f.original);  // nothing reaches the disk before Save
 }
 

@@ -127,17 +127,15 @@ TEST(CliSetString, InPlaceEditsTheFile) {
     EXPECT_EQ(listed.out.find("打气球"), std::string::npos);
 }
 
-TEST(CliSetString, TextThatDoesNotFitWritesNothing) {
+TEST(CliSetString, LongerTextIsWrittenAndTheInputStaysUntouched) {
     Program p;
     std::string out = (p.dir.path() / "b.exe").string();
-    CliResult r = RunTool({"set-string", p.path, p.Rva(p.hello), "Hello!", "-o", out});
-    EXPECT_EQ(r.status, cli::kExitFailed);
-    EXPECT_NE(r.err.find("字符串溢出!"), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(out));
-    CliResult inPlace = RunTool({"set-string", p.path, p.Rva(p.hello), "Hello!", "--in-place"});
-    EXPECT_EQ(inPlace.status, cli::kExitFailed);
-    EXPECT_NE(inPlace.err.find("字符串溢出!"), std::string::npos) << inPlace.err;
+    CliResult r = RunTool({"set-string", p.path, p.Rva(p.hello), "Hello, longer world!", "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFileBytes(p.path), p.bytes);
+    const std::string listed = RunTool({"strings", out}).out;
+    EXPECT_NE(listed.find("  Hello, longer world!\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("  打气球\n"), std::string::npos) << listed;
 }
 
 TEST(CliSetString, OutputNamingTheInputEditsItInPlace) {
