@@ -230,6 +230,10 @@
         <source>位置</source>
         <translation>Position</translation>
     </message>
+    <message>
+        <source>修改 %1</source>
+        <translation>%1 change</translation>
+    </message>
 </context>
 <context>
     <name>qm::CSelectFileDlg</name>
@@ -296,6 +300,14 @@
         <source>导出工程时在程序所在的文件夹之后查找部件类型库的文件夹, 多个文件夹以冒号分隔</source>
         <translation>Folders searched for components&apos; type libraries after the program&apos;s own folder when a project is exported, separated by colons</translation>
     </message>
+    <message>
+        <source>保存时保留旧版本 (文件名~)</source>
+        <translation>Keep the previous version (FILE~)</translation>
+    </message>
+    <message>
+        <source>保存前把文件原来的内容写入同一文件夹中名称后加 ~ 的文件</source>
+        <translation>Before saving, write what the file held to a file of the same name followed by ~ in the same folder</translation>
+    </message>
 </context>
 <context>
     <name>qm::CStringFrame</name>
@@ -328,6 +340,10 @@
     <message>
         <source>引用</source>
         <translation>References</translation>
+    </message>
+    <message>
+        <source>修改字符串 %1</source>
+        <translation>String %1 change</translation>
     </message>
 </context>
 <context>
@@ -434,6 +450,10 @@ Save anyway, overwriting the file on disk?</translation>
     <message>
         <source>JPEG 图像(*.jpg)|*.jpg||</source>
         <translation>JPEG image (*.jpg)|*.jpg||</translation>
+    </message>
+    <message>
+        <source>替换图片 %1</source>
+        <translation>Replacing picture %1</translation>
     </message>
 </context>
 <context>
@@ -763,6 +783,26 @@ Export Translation File</translation>
 导入翻译文件</source>
         <translation>Write the translations of a translation file into the program
 Import Translation File</translation>
+    </message>
+    <message>
+        <source>另存为(&amp;A)...	Ctrl+Shift+S</source>
+        <translation>Save &amp;As...	Ctrl+Shift+S</translation>
+    </message>
+    <message>
+        <source>重做(&amp;R)	Ctrl+Y</source>
+        <translation>&amp;Redo	Ctrl+Y</translation>
+    </message>
+    <message>
+        <source>将修改后的程序保存为新文件
+另存为</source>
+        <translation>Save the edited program as a new file
+Save As</translation>
+    </message>
+    <message>
+        <source>重做上次撤消的操作
+重做</source>
+        <translation>Redo the last action undone
+Redo</translation>
     </message>
 </context>
 <context>

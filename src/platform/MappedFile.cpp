@@ -169,17 +169,20 @@ bool MappedFile::Map(const std::string& path, Mode mode, std::string& error, siz
     return true;
 }
 
-bool MappedFile::Replace(ByteSpan bytes, std::string& error) {
+bool MappedFile::HeldStatus(struct stat& held, std::string& error) const {
     if (!writable()) {
         error = SystemErrorText(EROFS);
         return false;
     }
-    struct stat held {};
     if (::fstat(m_fd, &held) != 0) {
         error = FileError(m_strPath, errno);
         return false;
     }
-    const std::string target = HeldFilePath(held.st_nlink > 0);
+    return true;
+}
+
+bool MappedFile::WriteAndHold(const std::string& target, ByteSpan bytes, unsigned permissions,
+                              const struct stat* owner, const std::string& watchedPath, std::string& error) {
     std::vector<uint8_t> next;
     try {
         next.assign(bytes.data, bytes.data + bytes.size);
@@ -190,7 +193,7 @@ bool MappedFile::Replace(ByteSpan bytes, std::string& error) {
     std::string folder, name, temporary;
     SplitPath(target, folder, name);
     int fd = -1;
-    if (!WriteTemporary(folder, name, bytes, held.st_mode & 07777, fd, temporary, error, &held)) return false;
+    if (!WriteTemporary(folder, name, bytes, permissions, fd, temporary, error, owner)) return false;
     struct stat written {};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &written) != 0 ||
         ::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -204,7 +207,34 @@ bool MappedFile::Replace(ByteSpan bytes, std::string& error) {
     m_fd = fd;
     m_contents.swap(next);
     m_identity = IdentityOf(written);
+    m_strPath = watchedPath;
     return SyncFolder(folder, error);
+}
+
+bool MappedFile::Replace(ByteSpan bytes, std::string& error) {
+    struct stat held {};
+    if (!HeldStatus(held, error)) return false;
+    const std::string watched = m_strPath;
+    return WriteAndHold(HeldFilePath(held.st_nlink > 0), bytes, held.st_mode & 07777, &held, watched, error);
+}
+
+bool MappedFile::ReplaceAs(const std::string& path, ByteSpan bytes, std::string& error) {
+    struct stat held {};
+    if (!HeldStatus(held, error)) return false;
+    // A new file of the saver's: the access bits carry over, the special bits and the owner do not.
+    return WriteAndHold(path, bytes, held.st_mode & 0777, nullptr, path, error);
+}
+
+std::string MappedFile::TargetPath() const {
+    if (m_strPath.empty()) return {};
+    struct stat held {};
+    return HeldFilePath(m_fd >= 0 && ::fstat(m_fd, &held) == 0 && held.st_nlink > 0);
+}
+
+bool MappedFile::WriteHeldCopy(const std::string& path, std::string& error) const {
+    struct stat held {};
+    const int permissions = m_fd >= 0 && ::fstat(m_fd, &held) == 0 ? static_cast<int>(held.st_mode & 0777) : -1;
+    return WriteFileReplacing(path, {data(), size()}, permissions, error);
 }
 
 bool MappedFile::ChangedOnDisk() const {

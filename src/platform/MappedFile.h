@@ -13,6 +13,8 @@
 
 #include "platform/Bytes.h"
 
+struct stat;
+
 namespace qm {
 
 class MappedFile {
@@ -47,6 +49,24 @@ public:
     // and error says why.
     bool Replace(ByteSpan bytes, std::string& error);
 
+    // Save As: writes bytes as the file at path in one step (a new file in path's folder,
+    // synced, then renamed over path: a link there is replaced, never followed), with the
+    // held file's permission bits, and from then on holds the new file in place of the
+    // old one: its contents are bytes, the lock moves to it and ChangedOnDisk watches
+    // path. Only for ReadWrite. On failure nothing at path changes, the held file and its
+    // lock stay as they were, no temporary file is left, and error says why.
+    bool ReplaceAs(const std::string& path, ByteSpan bytes, std::string& error);
+
+    // The path of the file that Replace would write: the file that was read, wherever
+    // it is now (a link's target; where it was moved to). Empty when none is held.
+    std::string TargetPath() const;
+
+    // Keeps the contents as held (the file as read, or as last written) as the file at
+    // path in one step, as WriteFileReplacing does (a link at path is replaced, never
+    // followed), with the held file's permission bits. For the copy a Save leaves of the
+    // version it replaces. False with error when it cannot.
+    bool WriteHeldCopy(const std::string& path, std::string& error) const;
+
     // Whether the file is no longer as read: the path names another file or none, or
     // the file was written since (its size or modification time differ). Decided from
     // the file's status, without reading it.
@@ -57,11 +77,19 @@ public:
     // The contents as read at open (or as written by the last Replace).
     const uint8_t* data() const { return m_contents.empty() ? kEmpty : m_contents.data(); }
     size_t size() const { return m_contents.size(); }
+    // The path the file was opened (or saved as) under.
+    const std::string& Path() const { return m_strPath; }
     bool writable() const { return m_mode == Mode::ReadWrite && m_fd >= 0; }
 
 private:
     // Where the held file is now; stillLinked: it has a name at all.
     std::string HeldFilePath(bool stillLinked) const;
+    // The held file's status; false with error when there is none to write (ReadOnly).
+    bool HeldStatus(struct stat& held, std::string& error) const;
+    // Writes bytes as the file at target in one step and holds it from then on, watching
+    // watchedPath for changes; as Replace says.
+    bool WriteAndHold(const std::string& target, ByteSpan bytes, unsigned permissions, const struct stat* owner,
+                      const std::string& watchedPath, std::string& error);
 
     // An empty file still has to reach the signature checks: a non-null, zero-length view.
     static constexpr uint8_t kEmpty[1] = {0};

@@ -47,6 +47,8 @@ constexpr MessageRow kStringTable[] = {
     {IDS_PICTURE_NOT_FILE, "不是普通文件", "Not a regular file"},
     {IDS_PICTURE_FILE_TOO_BIG, "图片文件太大! 文件有%1字节, 最多读取%2字节",
      "The image file is too big! It has %1 bytes; at most %2 are read"},
+    {IDS_BACKUP_FAILED, "无法保留文件原来的版本, 没有保存!",
+     "The previous version of the file could not be kept; nothing was saved!"},
 };
 
 struct LocalRow {

@@ -40,6 +40,8 @@ enum MessageId : unsigned {
     IDS_PICTURE_WRONG_FORMAT = 61481,   // formats taken
     IDS_PICTURE_NOT_FILE = 61482,       // (no arguments)
     IDS_PICTURE_FILE_TOO_BIG = 61483,   // file bytes, bytes read at most
+    // Save.
+    IDS_BACKUP_FAILED = 61520,
 };
 
 enum class MessageIcon { Error, Information, Question, Warning };

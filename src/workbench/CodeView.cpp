@@ -342,9 +342,28 @@ CEventFrame::CEventFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_app(app) {
     });
     if (CMainFrame* main = app.MainFrame()) {
         connect(main->MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-            if (window && window->widget() == this) SyncWithPropertyBar();
+            if (!window || window->widget() != this) return;
+            if (m_bStale) Rebuild();
+            SyncWithPropertyBar();
+        });
+        // The model changed under the listing (Undo, Redo): it is built again from it, a
+        // window out of sight when it comes to the front.
+        connect(&app, &CVBEditorApp::ProgramChanged, this, [this, main] {
+            QMdiSubWindow* active = main->MdiArea()->activeSubWindow();
+            if (active && active->widget() == this)
+                Rebuild();
+            else
+                m_bStale = true;
         });
     }
+}
+
+void CEventFrame::Rebuild() {
+    m_bStale = false;
+    const CVBProgram* program = m_app.Program();
+    if (!program) return;
+    const int top = m_pView->Edit()->firstVisibleLine();
+    if (m_pView->Build(*program, m_nObjectIndex, m_pView->ShowsSource())) m_pView->Edit()->setFirstVisibleLine(top);
 }
 
 void CEventFrame::BuildLists() {

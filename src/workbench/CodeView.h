@@ -160,6 +160,8 @@ private:
     void OnProcComboChanged();
     void OnSourceToggled(bool source);
     void ShowContextMenu(const QPoint& at);
+    // Builds the text again from the program, keeping the lines in view.
+    void Rebuild();
 
     CVBEditorApp& m_app;
     uint32_t m_nObjectIndex = 0;
@@ -169,6 +171,7 @@ private:
     QAction* m_pSourceAction = nullptr;
     CFindComboButton* m_pFindBox = nullptr;
     int m_nSearchDirection = 1;  // 1 forward, 0 backward
+    bool m_bStale = false;       // the program changed while another window was active
 };
 
 }  // namespace qm

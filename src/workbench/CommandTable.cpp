@@ -18,6 +18,7 @@ constexpr std::string_view kRunPopup = QT_TRANSLATE_NOOP("qm::CommandTable", "�
 constexpr std::array kMainMenu{
     MenuEntry{kDecompilePopup, ID_FILE_OPEN, QT_TRANSLATE_NOOP("qm::CommandTable", "打开(&O)...\tCtrl+O")},
     MenuEntry{kDecompilePopup, ID_FILE_SAVE, QT_TRANSLATE_NOOP("qm::CommandTable", "保存(&S)\tCtrl+S")},
+    MenuEntry{kDecompilePopup, ID_FILE_SAVE_AS, QT_TRANSLATE_NOOP("qm::CommandTable", "另存为(&A)...\tCtrl+Shift+S")},
     MenuEntry{kDecompilePopup, ID_FILE_CLOSE, QT_TRANSLATE_NOOP("qm::CommandTable", "关闭(&C)")},
     MenuEntry{kDecompilePopup, 0, {}},
     MenuEntry{kDecompilePopup, ID_EXPORT_PICTURES, QT_TRANSLATE_NOOP("qm::CommandTable", "导出所有图片(&I)")},
@@ -32,6 +33,7 @@ constexpr std::array kMainMenu{
     MenuEntry{kDecompilePopup, 0, {}},
     MenuEntry{kDecompilePopup, ID_APP_EXIT, QT_TRANSLATE_NOOP("qm::CommandTable", "退出(&X)")},
     MenuEntry{kEditPopup, ID_EDIT_UNDO, QT_TRANSLATE_NOOP("qm::CommandTable", "撤消(&U)\tCtrl+Z")},
+    MenuEntry{kEditPopup, ID_EDIT_REDO, QT_TRANSLATE_NOOP("qm::CommandTable", "重做(&R)\tCtrl+Y")},
     MenuEntry{kEditPopup, 0, {}},
     MenuEntry{kEditPopup, ID_EDIT_CUT, QT_TRANSLATE_NOOP("qm::CommandTable", "剪切(&T)\tCtrl+X")},
     MenuEntry{kEditPopup, ID_EDIT_COPY, QT_TRANSLATE_NOOP("qm::CommandTable", "复制(&C)\tCtrl+C")},
@@ -57,6 +59,7 @@ constexpr std::array kAccelerators{
     Accelerator{"Ctrl+P", ID_FILE_PRINT},
     Accelerator{"Ctrl+R", ID_VIEW_PROJECT_BAR},
     Accelerator{"Ctrl+S", ID_FILE_SAVE},
+    Accelerator{"Ctrl+Shift+S", ID_FILE_SAVE_AS},
     Accelerator{"Ctrl+V", ID_EDIT_PASTE},
     Accelerator{"F3", ID_FIND_NEXT},
     Accelerator{"Ctrl+F3", ID_FIND_PREVIOUS},
@@ -65,6 +68,7 @@ constexpr std::array kAccelerators{
     Accelerator{"Alt+Return", ID_VIEW_PROPERTY_BAR},
     Accelerator{"Ctrl+X", ID_EDIT_CUT},
     Accelerator{"Ctrl+Z", ID_EDIT_UNDO},
+    Accelerator{"Ctrl+Y", ID_EDIT_REDO},
 };
 
 constexpr std::array kCommandPrompts{
@@ -93,6 +97,7 @@ constexpr std::array kCommandPrompts{
     CommandPrompt{ID_FILE_OPEN, QT_TRANSLATE_NOOP("qm::CommandTable", "打开一个VB程序进行反编译\n打开")},
     CommandPrompt{ID_FILE_CLOSE, QT_TRANSLATE_NOOP("qm::CommandTable", "关闭反编译\n关闭")},
     CommandPrompt{ID_FILE_SAVE, QT_TRANSLATE_NOOP("qm::CommandTable", "保存所做修改\n保存")},
+    CommandPrompt{ID_FILE_SAVE_AS, QT_TRANSLATE_NOOP("qm::CommandTable", "将修改后的程序保存为新文件\n另存为")},
     CommandPrompt{ID_FILE_PRINT, QT_TRANSLATE_NOOP("qm::CommandTable", "打印活动文档\n打印")},
     CommandPrompt{ID_FILE_PRINT_DIRECT, QT_TRANSLATE_NOOP("qm::CommandTable", "使用当前选项打印活动文档\n快速打印")},
     CommandPrompt{ID_FILE_PRINT_PREVIEW, QT_TRANSLATE_NOOP("qm::CommandTable", "显示整页\n打印预览")},
@@ -101,6 +106,7 @@ constexpr std::array kCommandPrompts{
     CommandPrompt{ID_EDIT_CUT, QT_TRANSLATE_NOOP("qm::CommandTable", "剪切被选对象并将其置于剪贴板上\n剪切")},
     CommandPrompt{ID_EDIT_PASTE, QT_TRANSLATE_NOOP("qm::CommandTable", "插入剪贴板内容\n粘贴")},
     CommandPrompt{ID_EDIT_UNDO, QT_TRANSLATE_NOOP("qm::CommandTable", "撤消最后一步操作\n撤消")},
+    CommandPrompt{ID_EDIT_REDO, QT_TRANSLATE_NOOP("qm::CommandTable", "重做上次撤消的操作\n重做")},
     CommandPrompt{ID_APP_ABOUT, QT_TRANSLATE_NOOP("qm::CommandTable", "显示程序信息、版本号和版权\n关于")},
     CommandPrompt{ID_APP_EXIT, QT_TRANSLATE_NOOP("qm::CommandTable", "退出应用程序；提示保存文档\n退出")},
     CommandPrompt{ID_VIEW_TOOLBAR, QT_TRANSLATE_NOOP("qm::CommandTable", "显示或隐藏工具栏\n显隐工具栏")},
@@ -121,6 +127,12 @@ std::span<const Accelerator> Accelerators() { return kAccelerators; }
 std::span<const CommandPrompt> CommandPrompts() { return kCommandPrompts; }
 
 QString CommandText(std::string_view text) { return Translated("qm::CommandTable", text); }
+
+QString MenuText(int id) {
+    for (const MenuEntry& entry : kMainMenu)
+        if (entry.id == id) return CommandText(entry.text);
+    return {};
+}
 
 QString StatusText(int id) { return Prompt(id).section(QLatin1Char('\n'), 0, 0); }
 

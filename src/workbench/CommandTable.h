@@ -45,6 +45,9 @@ inline constexpr std::string_view kIdleMessage = QT_TRANSLATE_NOOP("qm::CommandT
 // A text of these tables in the interface language.
 QString CommandText(std::string_view text);
 
+// A command's menu text in the interface language; empty for a command the menus lack.
+QString MenuText(int id);
+
 // The status text (before the line feed) and tooltip (after it) of a command in the interface
 // language; empty when none.
 QString StatusText(int id);

@@ -274,6 +274,23 @@ void DrawIcon(IconId id, QPainter& p) {
         }
         Lines(p, 7, 12.5, {4.5, 8, 11.5}, kInk);
         break;
+    case IconId::Undo:
+    case IconId::Redo: {
+        // An arrow bending back to the left (undo); redo is its mirror image.
+        if (id == IconId::Redo) p.setTransform(QTransform(-1, 0, 0, 1, 16, 0), true);
+        QPainterPath bend;
+        bend.moveTo(4, 6.5);
+        bend.lineTo(10, 6.5);
+        bend.cubicTo(15, 6.5, 15, 13.5, 10, 13.5);
+        bend.lineTo(7, 13.5);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(Pen(kBlue, 2.0));
+        p.drawPath(bend);
+        p.setPen(Pen(kBlue, 0.8));
+        p.setBrush(kBlue);
+        p.drawPolygon(QPolygonF{{1, 6.5}, {6, 2.5}, {6, 10.5}});
+        break;
+    }
     }
 }
 

@@ -30,6 +30,8 @@ enum class IconId {
     PictureView,     // the tabs of the view windows, one per kind
     CodeView,
     StringView,
+    Undo,
+    Redo,
 };
 
 QIcon Icon(IconId id);

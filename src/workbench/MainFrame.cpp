@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QStatusTipEvent>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -44,8 +45,8 @@ namespace {
 constexpr QSize kMinimumWindowSize(480, 360);
 
 // The standard toolbar; 0 is a separator.
-constexpr int kToolbarButtons[] = {ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
-                                   ID_RUN_START, ID_RUN_STOP, 0, ID_APP_ABOUT};
+constexpr int kToolbarButtons[] = {ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
+                                   ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_RUN_START, ID_RUN_STOP, 0, ID_APP_ABOUT};
 
 struct CommandIcon {
     int id;
@@ -56,7 +57,7 @@ constexpr CommandIcon kCommandIcons[] = {
     {ID_FILE_OPEN, IconId::Open},   {ID_FILE_SAVE, IconId::Save},     {ID_EDIT_CUT, IconId::Cut},
     {ID_EDIT_COPY, IconId::Copy},   {ID_EDIT_PASTE, IconId::Paste},   {ID_RUN_START, IconId::Start},
     {ID_RUN_STOP, IconId::Stop},    {ID_APP_ABOUT, IconId::About},    {ID_VIEW_PROJECT_BAR, IconId::ProjectBar},
-    {ID_VIEW_PROPERTY_BAR, IconId::PropertyBar},
+    {ID_VIEW_PROPERTY_BAR, IconId::PropertyBar}, {ID_EDIT_UNDO, IconId::Undo},     {ID_EDIT_REDO, IconId::Redo},
 };
 
 constexpr QSize kToolbarImageSize(32, 32);
@@ -77,6 +78,12 @@ struct EditTarget {
         if (text) return text->isReadOnly();
         return !plain || plain->isReadOnly();
     }
+    // Whether the box has typing of its own to take back (undo) or do again.
+    bool HasStep(bool undo) const {
+        if (line) return undo ? line->isUndoAvailable() : line->isRedoAvailable();
+        const QTextDocument* document = text ? text->document() : plain ? plain->document() : nullptr;
+        return document && (undo ? document->isUndoAvailable() : document->isRedoAvailable());
+    }
     // Whether the edit command id has something to act on.
     bool Can(int id) const {
         const QMimeData* clip = QApplication::clipboard()->mimeData();
@@ -87,7 +94,8 @@ struct EditTarget {
         case ID_EDIT_PASTE:
             return !ReadOnly() && clip && clip->hasText();
         case ID_EDIT_UNDO:
-            return !ReadOnly();
+        case ID_EDIT_REDO:
+            return !ReadOnly() && HasStep(id == ID_EDIT_UNDO);
         default:
             return false;
         }
@@ -114,13 +122,29 @@ struct EditTarget {
             if (text) text->undo();
             if (plain) plain->undo();
             break;
+        case ID_EDIT_REDO:
+            if (line) line->redo();
+            if (text) text->redo();
+            if (plain) plain->redo();
+            break;
         default:
             break;
         }
     }
 };
 
-constexpr int kEditCommands[] = {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO};
+constexpr int kEditCommands[] = {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_EDIT_REDO};
+
+bool IsHistoryCommand(int id) { return id == ID_EDIT_UNDO || id == ID_EDIT_REDO; }
+
+// A menu text with the step it acts on after the command's own words, before its keys.
+QString WithStep(const QString& text, const std::string& step) {
+    if (step.empty()) return text;
+    QString label = QString::fromStdString(step);
+    label.replace(QLatin1Char('&'), QStringLiteral("&&"));  // names from the program are no mnemonics
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? text + QLatin1Char(' ') + label : text.left(tab) + QLatin1Char(' ') + label + text.mid(tab);
+}
 
 bool IsEditCommand(int id) { return std::find(std::begin(kEditCommands), std::end(kEditCommands), id) != std::end(kEditCommands); }
 
@@ -172,6 +196,7 @@ void CMainFrame::CreateActions() {
     const std::map<int, std::function<void()>> handlers{
         {ID_FILE_OPEN, [this] { m_app.OnFileOpen(); }},
         {ID_FILE_SAVE, [this] { m_app.SaveProgram(); }},
+        {ID_FILE_SAVE_AS, [this] { m_app.SaveProgramAs(); }},
         {ID_FILE_CLOSE, [this] { CloseProgram(); }},
         {ID_SETTINGS, [this] { m_app.OnSettings(); }},
         {ID_APP_ABOUT, [this] { m_app.OnAppAbout(); }},
@@ -197,6 +222,7 @@ void CMainFrame::CreateActions() {
         {ID_EDIT_CUT, [this] { RouteEditCommand(ID_EDIT_CUT, false); }},
         {ID_EDIT_PASTE, [this] { RouteEditCommand(ID_EDIT_PASTE, false); }},
         {ID_EDIT_UNDO, [this] { RouteEditCommand(ID_EDIT_UNDO, false); }},
+        {ID_EDIT_REDO, [this] { RouteEditCommand(ID_EDIT_REDO, false); }},
         {ID_RUN_START,
          [this] {
              if (CVBProgram* program = m_app.Program()) m_app.TargetRunner().Start(*program);
@@ -308,6 +334,7 @@ void CMainFrame::CreateBars() {
     CPropertyGrid* grid = m_pPropertyBar->Grid();
     connect(grid, &CPropertyGrid::Modified, &m_app, &CVBEditorApp::SetModified);
     connect(&m_app, &CVBEditorApp::ProgramClosing, grid, &CPropertyGrid::ReleaseProgram);
+    connect(&m_app, &CVBEditorApp::ProgramChanged, grid, &CPropertyGrid::Refresh);
     connect(m_pPropertyBar, &CPropertyBar::PictureButtonClicked, this,
             [this](int form, int control, const QString& property) { ShowPictureOf(m_app, form, control, property); });
     // An open picture window follows the picture item chosen in the grid.
@@ -359,6 +386,7 @@ void CMainFrame::UpdateCommands() {
     const bool open = m_app.Program() != nullptr;
 
     m_actions[ID_FILE_SAVE]->setEnabled(m_app.CanSave());
+    m_actions[ID_FILE_SAVE_AS]->setEnabled(open && m_app.Program()->m_view.writable());
     m_actions[ID_FILE_CLOSE]->setEnabled(open);
     m_actions[ID_SETTINGS]->setEnabled(!open);
     m_actions[ID_VIEW_PICTURES]->setEnabled(open);
@@ -385,6 +413,9 @@ void CMainFrame::UpdateCommands() {
     // The menu and toolbar edit commands act on the active view; their keys stay enabled and
     // look for their target when pressed.
     for (int id : kEditCommands) m_actions[id]->setEnabled(CanRouteEditCommand(id, false));
+    const EditHistory* history = m_app.History();
+    m_actions[ID_EDIT_UNDO]->setText(WithStep(MenuText(ID_EDIT_UNDO), history ? history->UndoLabel() : std::string()));
+    m_actions[ID_EDIT_REDO]->setText(WithStep(MenuText(ID_EDIT_REDO), history ? history->RedoLabel() : std::string()));
     m_actions[ID_VIEW_TOOLBAR]->setChecked(m_pToolbar->isVisible());
     m_actions[ID_VIEW_STATUS_BAR]->setChecked(m_pStatusBar->isVisible());
     m_actions[ID_VIEW_PROJECT_BAR]->setChecked(m_pProjectTree->isVisible());
@@ -398,22 +429,32 @@ CCopyableView* CMainFrame::ActiveCopyableView() const {
 }
 
 bool CMainFrame::CanRouteEditCommand(int id, bool fromAccelerator) const {
-    if (const EditTarget edit = FocusedEdit(); fromAccelerator && edit) return edit.Can(id);
+    const EditTarget edit = FocusedEdit();
+    // Undo and Redo keys take back the box's own typing first, then the program's edits.
+    if (IsHistoryCommand(id)) {
+        if (fromAccelerator && edit && edit.Can(id)) return true;
+        return id == ID_EDIT_UNDO ? m_app.CanUndo() : m_app.CanRedo();
+    }
+    if (fromAccelerator && edit) return edit.Can(id);
     CCopyableView* view = ActiveCopyableView();
     return id == ID_EDIT_COPY && view && view->CanCopy();
 }
 
 void CMainFrame::RouteEditCommand(int id, bool fromAccelerator) {
     if (!CanRouteEditCommand(id, fromAccelerator)) return;
-    if (EditTarget edit = FocusedEdit(); fromAccelerator && edit)
+    if (EditTarget edit = FocusedEdit(); fromAccelerator && edit && (!IsHistoryCommand(id) || edit.Can(id)))
         edit.Run(id);
+    else if (id == ID_EDIT_UNDO)
+        m_app.Undo();
+    else if (id == ID_EDIT_REDO)
+        m_app.Redo();
     else
         ActiveCopyableView()->Copy();
 }
 
 void CMainFrame::FillProjectTree() {
     if (CVBProgram* program = m_app.Program()) {
-        m_pPropertyBar->Grid()->SetProgram(program, &m_app.Sink());
+        m_pPropertyBar->Grid()->SetProgram(program, &m_app.Sink(), m_app.History());
         std::vector<int32_t> formProcLists = FormProcLists(*program);
         m_pProjectTree->FillProjectTree(*program, formProcLists, m_app.m_bParseEvents);
         m_pPropertyBar->SetFormProcLists(std::move(formProcLists));

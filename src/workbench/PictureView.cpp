@@ -490,9 +490,11 @@ void CVBEditorView::OnReplacePicture() {
     const size_t picture = selected->PictureIndex();
     QtPictureDecoder decoder;
     QtPictureEncoder encoder;
+    EditTransaction transaction(*program, m_app.History(), tr("替换图片 %1").arg(m_strTitle).toStdString());
     if (ReplacePictureFromFile(*program, picture, path.toStdString(), decoder, &encoder, m_app.Sink()) !=
         PictureReplaceResult::Written)
         return;
+    transaction.Commit();
     m_app.SetModified();
     // The thumbnail and the view show what the program now holds: the image as it was
     // converted, with the slot's byte count.
@@ -549,6 +551,24 @@ CChildFrame::CChildFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_app(app), m_p
     });
     connect(m_pView, &CVBEditorView::TitleChanged, this, [this](const QString& title) {
         if (m_pDoc) m_pDoc->SetTitle(title);
+    });
+    // The pictures changed under the thumbnails (Undo, Redo): each thumbnail loads its
+    // block again, and the view shows the selected one as it is now.
+    connect(&m_app, &CVBEditorApp::ProgramChanged, this, [this] {
+        const CVBProgram* program = m_app.Program();
+        CPictureGallery* gallery = Gallery();
+        if (!program) return;
+        if (gallery->Thumbnails().size() != program->m_pictures.size()) {
+            gallery->LoadGallery();
+        } else {
+            // A picture that cannot be shown was reported when the window opened.
+            NullMessageSink quiet;
+            for (CPicturePreview* t : gallery->Thumbnails())
+                t->SetPictureFromBlock(*program, t->PictureIndex(), CPicturePreview::kThumbnailFlags, quiet);
+        }
+        m_pView->OnPictureSelected(gallery->SelectedThumbnail());
+        m_pView->viewport()->update();
+        UpdateCommands();
     });
     // The thumbnails index the program's picture list: they go with the program.
     connect(&m_app, &CVBEditorApp::ProgramClosing, this, [this] {

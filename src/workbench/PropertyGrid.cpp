@@ -254,10 +254,11 @@ private:
 
 // ---- CPropertyGridModel ----
 
-void CPropertyGridModel::SetProgram(CVBProgram* program, IMessageSink* sink) {
+void CPropertyGridModel::SetProgram(CVBProgram* program, IMessageSink* sink, EditHistory* history) {
     beginResetModel();
     m_pProgram = program;
     m_pSink = sink;
+    m_pHistory = history;
     m_items.clear();
     Rebuild();
     endResetModel();
@@ -347,10 +348,18 @@ void CPropertyGridModel::ReadValue(GridItem& row) const {
 EditResult CPropertyGridModel::Apply(const QModelIndex& at, const PropertyEditValue& value) {
     const GridItem* row = Item(at);
     if (!row || row->handler || !m_pProgram || !m_pSink) return EditResult::NotEditable;
+    EditTransaction transaction(*m_pProgram, m_pHistory, tr("修改 %1").arg(row->name).toStdString());
     const EditResult result = ApplyPropertyEdit(*m_pProgram, m_nForm, m_nControl, row->item, value, *m_pSink);
     if (result == EditResult::Unchanged) return result;
-    // Every row is read again: a text that changes length moves the name and the
-    // values between them, and a refused value shows the stored one again.
+    if (result == EditResult::Written) transaction.Commit();
+    // Every row is read again: a text that changes length moves the values after it, and
+    // a refused value shows the stored one again.
+    ReadValues();
+    if (result == EditResult::Written) emit Modified();
+    return result;
+}
+
+void CPropertyGridModel::ReadValues() {
     for (GridItem& item : m_items) ReadValue(item);
     const int top = rowCount();
     if (top > 0) emit dataChanged(index(0, 0), index(top - 1, 1));
@@ -358,8 +367,22 @@ EditResult CPropertyGridModel::Apply(const QModelIndex& at, const PropertyEditVa
         const QModelIndex parent = index(group, 0);
         emit dataChanged(index(0, 0, parent), index(rowCount(parent) - 1, 1, parent));
     }
-    if (result == EditResult::Written) emit Modified();
-    return result;
+}
+
+void CPropertyGridModel::Refresh() {
+    if (!m_pProgram || m_bEvents || m_items.empty()) return;
+    const std::vector<PropertyItem> items = PropertyItems(*m_pProgram, m_nForm, m_nControl);
+    const bool same = std::equal(items.begin(), items.end(), m_items.begin(), m_items.end(),
+                                 [](const PropertyItem& a, const GridItem& b) {
+                                     return a.name == b.item.name && a.entry == b.item.entry && a.kind == b.item.kind;
+                                 });
+    if (!same) {
+        ShowProperties(m_nForm, m_nControl);
+        return;
+    }
+    // The same items: the view keeps its current row, scroll position and open groups.
+    for (size_t i = 0; i < items.size(); ++i) m_items[i].item = items[i];
+    ReadValues();
 }
 
 const GridItem* CPropertyGridModel::TopItem(int row) const {
@@ -501,7 +524,11 @@ CPropertyGrid::CPropertyGrid(QWidget* parent) : QWidget(parent) {
     connect(m_pListEdit, &CInPlaceEdit::Cancelled, this, &CPropertyGrid::HideListEdit);
 }
 
-void CPropertyGrid::SetProgram(CVBProgram* program, IMessageSink* sink) { m_pModel->SetProgram(program, sink); }
+void CPropertyGrid::SetProgram(CVBProgram* program, IMessageSink* sink, EditHistory* history) {
+    m_pModel->SetProgram(program, sink, history);
+}
+
+void CPropertyGrid::Refresh() { m_pModel->Refresh(); }
 
 void CPropertyGrid::ReleaseProgram() { m_pModel->SetProgram(nullptr, nullptr); }
 

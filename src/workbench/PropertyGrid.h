@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "edit/EditHistory.h"
 #include "edit/PropertyEdit.h"
 
 class QLabel;
@@ -54,8 +55,9 @@ public:
     using QAbstractItemModel::QAbstractItemModel;
 
     // The program the items are read from and written to, with the sink of the
-    // refusals; null when none is open (the grid is then empty).
-    void SetProgram(CVBProgram* program, IMessageSink* sink);
+    // refusals and the history that records each edit as a step (may be null); null when
+    // none is open (the grid is then empty).
+    void SetProgram(CVBProgram* program, IMessageSink* sink, EditHistory* history = nullptr);
     // The items of control `control` of form `form`.
     void ShowProperties(size_t form, size_t control);
     // The handlers of a control; objectIndex is the object's place in the object table.
@@ -64,9 +66,13 @@ public:
     // Alphabetical: the items without groups, sorted by name; otherwise by category.
     void SetAlphabetical(bool alphabetical);
 
-    // Writes value into the item's bytes; on success the rows are read again and
-    // Modified goes out. A refused value leaves the stored one, and the rows show it.
+    // Writes value into the item's bytes, as one step of the history; on success the rows
+    // are read again and Modified goes out. A refused value leaves the stored one, and the
+    // rows show it.
     EditResult Apply(const QModelIndex& index, const PropertyEditValue& value);
+    // The program changed under the rows (Undo, Redo): the control's items are listed
+    // again, in place when they are the same items.
+    void Refresh();
 
     // The item a row shows; null for a group row.
     const GridItem* Item(const QModelIndex& index) const;
@@ -94,10 +100,13 @@ private:
     };
     void Rebuild();
     void ReadValue(GridItem& row) const;
+    // Reads every row's value again and tells the view.
+    void ReadValues();
     const GridItem* TopItem(int row) const;
 
     CVBProgram* m_pProgram = nullptr;
     IMessageSink* m_pSink = nullptr;
+    EditHistory* m_pHistory = nullptr;
     size_t m_nForm = 0;
     size_t m_nControl = 0;
     uint32_t m_nObjectIndex = 0;
@@ -130,10 +139,12 @@ class CPropertyGrid : public QWidget {
 public:
     explicit CPropertyGrid(QWidget* parent = nullptr);
 
-    // The program of the rows; null empties the grid.
-    void SetProgram(CVBProgram* program, IMessageSink* sink);
+    // The program of the rows, and the history of its edits; null empties the grid.
+    void SetProgram(CVBProgram* program, IMessageSink* sink, EditHistory* history = nullptr);
     // ProgramClosing: empties the grid and lets go of the program.
     void ReleaseProgram();
+    // ProgramChanged: the rows are read again.
+    void Refresh();
 
     CPropertyGridModel* Model() const { return m_pModel; }
     CPropertyGridView* View() const { return m_pView; }

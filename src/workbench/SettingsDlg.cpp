@@ -38,7 +38,7 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     setWindowTitle(tr("设置"));
     setFont(DialogFont());
     DialogUnits du(font());
-    setFixedSize(du.X(165), du.Y(146));
+    setFixedSize(du.X(165), du.Y(164));
 
     m_pProperties = CheckBox(this, du, 1049, 25, 10, tr("解析属性"), 10);
     m_pEvents = CheckBox(this, du, 1050, 25, 31, tr("解析事件"), 31);
@@ -61,11 +61,16 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     m_pLanguage->addItem(QStringLiteral("English"), LanguageName(Language::English));
     m_pLanguage->setToolTip(tr("下次启动时生效"));
 
+    m_pKeepPrevious = new QCheckBox(tr("保存时保留旧版本 (文件名~)"), this);
+    m_pKeepPrevious->setObjectName("keepPrevious");
+    m_pKeepPrevious->setGeometry(du.Rect(16, 122, 140, 12));
+    m_pKeepPrevious->setToolTip(tr("保存前把文件原来的内容写入同一文件夹中名称后加 ~ 的文件"));
+
     m_pCancel = new QPushButton(tr("取消"), this);
-    m_pCancel->setGeometry(du.Rect(16, 126, 43, 13));
+    m_pCancel->setGeometry(du.Rect(16, 144, 43, 13));
     m_pOk = new QPushButton(tr("确定"), this);
     m_pOk->setObjectName("1055");
-    m_pOk->setGeometry(du.Rect(106, 126, 43, 13));
+    m_pOk->setGeometry(du.Rect(106, 144, 43, 13));
     // Enter is handled below, not by a default button: only "确定" applies the settings.
     for (QPushButton* button : {m_pCancel, m_pOk}) button->setAutoDefault(false);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -83,6 +88,8 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     m_pTypeLibPath->setText(m_strTypeLibPath);
     m_strLanguage = LanguageName(LanguageFromName(WorkbenchSettings::Value(kLanguageKey).toString()));
     m_pLanguage->setCurrentIndex(m_pLanguage->findData(m_strLanguage));
+    m_bKeepPrevious = WorkbenchSettings::Value(kKeepPreviousVersionKey).toBool();
+    m_pKeepPrevious->setChecked(m_bKeepPrevious);
 }
 
 void CSettingsDlg::ReadBoxes() {
@@ -92,6 +99,7 @@ void CSettingsDlg::ReadBoxes() {
     m_strRunner = m_pRunner->text();
     m_strTypeLibPath = m_pTypeLibPath->text().trimmed();
     m_strLanguage = m_pLanguage->currentData().toString();
+    m_bKeepPrevious = m_pKeepPrevious->isChecked();
 }
 
 void CSettingsDlg::StoreRunner() {
@@ -110,6 +118,7 @@ void CSettingsDlg::OnOk() {
     StoreTypeLibPath();
     // Applies at the next start: windows already built keep their texts.
     WorkbenchSettings::SetValue(kLanguageKey, m_strLanguage);
+    WorkbenchSettings::SetValue(kKeepPreviousVersionKey, m_bKeepPrevious);
     accept();
 }
 

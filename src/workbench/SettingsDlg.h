@@ -1,7 +1,7 @@
 // The settings dialog: the three analysis settings, shown only while no program is
 // open so that a change applies to the next program opened, and the runner command
-// that starts the examined program, the type-library search path and the interface language (all kept in the
-// workbench settings).
+// that starts the examined program, the type-library search path, the interface language and whether
+// Save keeps the previous version (all kept in the workbench settings).
 #pragma once
 
 #include <QCheckBox>
@@ -25,6 +25,7 @@ public:
     QLineEdit* RunnerEdit() const { return m_pRunner; }
     QLineEdit* TypeLibPathEdit() const { return m_pTypeLibPath; }
     QComboBox* LanguageBox() const { return m_pLanguage; }
+    QCheckBox* KeepPreviousBox() const { return m_pKeepPrevious; }
     QPushButton* OkButton() const { return m_pOk; }
     QPushButton* CancelButton() const { return m_pCancel; }
 
@@ -34,6 +35,7 @@ public:
     QString m_strRunner;
     QString m_strTypeLibPath;
     QString m_strLanguage;  // "zh" or "en"
+    bool m_bKeepPrevious = true;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -52,6 +54,7 @@ private:
     QLineEdit* m_pRunner;
     QLineEdit* m_pTypeLibPath;
     QComboBox* m_pLanguage;
+    QCheckBox* m_pKeepPrevious;
     QPushButton* m_pOk;
     QPushButton* m_pCancel;
 };

@@ -99,16 +99,17 @@ void CStringModel::Clear() {
     endResetModel();
 }
 
-void CStringModel::ShowWorkingTexts() {
+void CStringModel::Refresh() {
     const CVBProgram* program = m_app.Program();
     if (!program || m_rows.empty()) return;
     for (StringRow& row : m_rows) {
         const StringEntry* entry = program->m_strings.Find(row.key);
         if (!entry) continue;
         const QString text = QString::fromStdU16String(StringUnits(*program, *entry));
-        if (text != (row.current.isEmpty() ? row.original : row.current)) row.current = text;
+        row.edited = text != row.original;
+        row.current = row.edited ? text : QString();
     }
-    emit dataChanged(index(0, 0), index(rowCount() - 1, ColCurrent));
+    emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
 bool CStringModel::OriginalContains(int row, const QString& text, Qt::CaseSensitivity cs) const {
@@ -193,8 +194,10 @@ bool CStringModel::setData(const QModelIndex& index, const QVariant& value, int 
     const QString text = value.toString();
     const std::u16string units = text.toStdU16String();
     if (units == StringUnits(*program, *entry)) return false;
+    EditTransaction transaction(*program, m_app.History(), tr("修改字符串 %1").arg(Hex8(row.key)).toStdString());
     if (ReplaceString(*program, entry->chars, std::u16string_view(units), m_app.Sink()) != ReplaceResult::Written)
         return false;
+    transaction.Commit();
     row.current = text;
     row.edited = text != row.original;
     m_app.SetModified();
@@ -302,6 +305,8 @@ void CStringView::Load() {
 
 void CStringView::Clear() { m_pModel->Clear(); }
 
+void CStringView::Refresh() { m_pModel->Refresh(); }
+
 void CStringView::OnFindNext() {
     m_nSearchDirection = 1;
     OnFind();
@@ -365,6 +370,7 @@ CStringFrame::CStringFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_pFindBox(ne
     doc.SetTitle(tr("字符串"));
     connect(m_pView->List(), &CStringListCtrl::UseActivated, this, &CStringFrame::UseActivated);
     // The rows let go of the program before it goes, and the window closes.
+    connect(&app, &CVBEditorApp::ProgramChanged, this, [this] { m_pView->Refresh(); });
     connect(&app, &CVBEditorApp::ProgramClosing, this, [this] {
         m_pView->Clear();
         if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget())) window->close();

@@ -52,10 +52,10 @@ public:
     void Load(const std::function<void(int)>& rowDone);
     // Lets go of every row (the program is closing).
     void Clear();
-    // Each row whose string the working copy now holds otherwise than the row shows
-    // (changed by something other than this window: an imported translation) shows it
-    // as its current text.
-    void ShowWorkingTexts();
+    // The program changed under the rows (Undo, Redo, an imported translation): each row
+    // shows what its string holds now, as written text when that is not the text the row
+    // was made with.
+    void Refresh();
 
     const StringRow& Row(int row) const { return m_rows[static_cast<size_t>(row)]; }
     // Whether the row's text as loaded (column 1, never the edited one) contains text.
@@ -120,6 +120,8 @@ public:
     void OnFind();
     // Empties the list: the program is closing.
     void Clear();
+    // Shows what each string holds now: the program changed under the list.
+    void Refresh();
 
     CStringListCtrl* List() const { return m_pList; }
     CStringModel* Model() const { return m_pModel; }

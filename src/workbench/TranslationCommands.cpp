@@ -72,7 +72,7 @@ QString ReportText(const ImportReport& report) {
 // The property grid and the string window read the texts afresh.
 void ShowImportedTexts(CVBEditorApp& app) {
     for (CVBEditorDoc* doc : app.Template(ViewKind::String).Documents())
-        if (auto* frame = qobject_cast<CStringFrame*>(doc->View())) frame->View()->Model()->ShowWorkingTexts();
+        if (auto* frame = qobject_cast<CStringFrame*>(doc->View())) frame->View()->Model()->Refresh();
     if (CMainFrame* main = app.MainFrame()) {
         QComboBox* combo = main->PropertyBar()->ObjectCombo();
         const int selected = combo->currentIndex();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,7 +27,7 @@ ChooserHooks& Choosers() {
     return hooks;
 }
 
-SaveFileHook& SaveFileAnswer() {
+SaveFileHook& SaveHook() {
     static SaveFileHook hook;
     return hook;
 }
@@ -46,7 +47,7 @@ QString ToQtFilter(const QString& filter) {
 UiHooks SetUiHooks(UiHooks hooks) { return std::exchange(Hooks(), std::move(hooks)); }
 
 ChooserHooks SetChooserHooks(ChooserHooks hooks) { return std::exchange(Choosers(), std::move(hooks)); }
-SaveFileHook SetSaveFileHook(SaveFileHook hook) { return std::exchange(SaveFileAnswer(), std::move(hook)); }
+SaveFileHook SetSaveFileHook(SaveFileHook hook) { return std::exchange(SaveHook(), std::move(hook)); }
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageRequest& request) {
     if (Hooks().message) return Hooks().message(request);
@@ -76,9 +77,15 @@ QString ChooseOpenFile(QWidget* parent, const QString& filter) {
     return dialog->selectedFiles().front();
 }
 
-QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& suggested) {
-    if (SaveFileAnswer()) return SaveFileAnswer()(filter, suggested);
-    return QFileDialog::getSaveFileName(parent, QString(), suggested, filter);
+QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& start) {
+    if (SaveHook()) return SaveHook()(filter, start);
+    auto dialog = MakeOpenFileDialog(parent, filter);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QFileInfo(start).suffix());  // a name typed without one keeps the program's kind
+    dialog->selectFile(start);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    return dialog->selectedFiles().front();
 }
 
 QString ChooseFolder(QWidget* parent) {

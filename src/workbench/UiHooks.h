@@ -34,8 +34,9 @@ struct UiHooks {
     std::function<bool(const QString& url)> openUrl;
 };
 
-// The answer of the file-save dialog: the path, or empty for Cancel.
-using SaveFileHook = std::function<QString(const QString& filter, const QString& suggested)>;
+// The answer of the file-save dialog, given its filter and the file it starts from; an
+// empty path is Cancel.
+using SaveFileHook = std::function<QString(const QString& filter, const QString& start)>;
 
 // The answers of the colour and font dialogs; an invalid colour or no font is Cancel.
 struct ChooserHooks {
@@ -55,9 +56,9 @@ inline constexpr QSize kOpenDialogSize{860, 540};
 std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const QString& filter);
 // That dialog, shown; the chosen file, or empty on Cancel.
 QString ChooseOpenFile(QWidget* parent, const QString& filter);
-// The file-save dialog with a filter in Qt's form ("Name (*.x);;Other (*.y)") and a
-// suggested file name; the chosen path, or empty on Cancel.
-QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& suggested);
+// The file-save dialog, starting at the file start, which asks before an existing file
+// is replaced; the chosen file, or empty on Cancel.
+QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& start);
 // A file-system folder; empty on Cancel.
 QString ChooseFolder(QWidget* parent);
 bool OpenUrl(const QString& url);

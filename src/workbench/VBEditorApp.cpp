@@ -5,6 +5,7 @@
 #include <new>
 
 #include "export/TypeLib.h"
+#include "strings/SaveAs.h"
 #include "strings/StringEdit.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/CodeView.h"
@@ -50,6 +51,7 @@ CVBEditorApp::~CVBEditorApp() {
     m_pTargetRunner.reset();
     // Views and bars point into the model and the templates: the frame goes first.
     m_pMainWnd.reset();
+    m_pHistory.reset();
     m_pProgram.reset();
 }
 
@@ -101,6 +103,7 @@ int CVBEditorApp::OpenProgram(const QString& path) {
         if (!program) return 0;
         m_pMainWnd->ReleaseProgram();
         m_pProgram = std::move(program);
+        m_pHistory = std::make_unique<EditHistory>(*m_pProgram);
         replaced = true;
         WorkbenchSettings::AddRecentFile(path);
         m_pMainWnd->UpdateRecentFiles();
@@ -125,6 +128,7 @@ void CVBEditorApp::DiscardProgram() {
     m_bProgramModified = 0;  // unsaved edits go with the program
     if (!m_pProgram) return;
     emit ProgramClosing();
+    m_pHistory.reset();
     m_pProgram.reset();
 }
 
@@ -169,15 +173,81 @@ int CVBEditorApp::SaveProgram() {
     return SaveWorkingCopy();
 }
 
+namespace {
+
+// A save's messages: the one that says it failed is kept, to be shown with the reason in
+// one box; any other (a signature dropped) reaches the user as it comes.
+class FailureSink final : public IMessageSink {
+public:
+    explicit FailureSink(IMessageSink& user) : m_user(user) {}
+    void ShowMessage(unsigned id, MessageIcon icon) override {
+        if (id == IDS_SAVE_FAILED || id == IDS_BACKUP_FAILED)
+            m_id = id;
+        else
+            m_user.ShowMessage(id, icon);
+    }
+    void ShowSystemText(const std::string& text, std::string_view caption) override {
+        m_user.ShowSystemText(text, caption);
+    }
+    unsigned Id() const { return m_id; }
+
+private:
+    IMessageSink& m_user;
+    unsigned m_id = IDS_SAVE_FAILED;
+};
+
+}  // namespace
+
 int CVBEditorApp::SaveWorkingCopy() {
     if (!m_pProgram) return 0;
     std::string reason;
-    NullMessageSink quiet;  // 61453 is shown below, in one box with the reason
-    if (Save(*m_pProgram, quiet, reason)) return 1;
-    QString text = FromView(MessageText(IDS_SAVE_FAILED));
+    FailureSink failure(*m_pSink);
+    const bool keepPrevious = WorkbenchSettings::Value(kKeepPreviousVersionKey).toBool();
+    if (keepPrevious ? SaveKeepingPrevious(*m_pProgram, failure, reason) : Save(*m_pProgram, failure, reason)) {
+        // The file holds the edits now: there is nothing to take back.
+        if (m_pHistory) m_pHistory->Clear();
+        return 1;
+    }
+    ShowSaveFailure(failure.Id(), reason);
+    return 0;
+}
+
+void CVBEditorApp::ShowSaveFailure(unsigned id, const std::string& reason) {
+    QString text = FromView(MessageText(id));
     if (!reason.empty()) text += QStringLiteral("\n") + FromView(reason);
     ShowMessageBox(m_pMainWnd.get(), {text, AppTitle(), QMessageBox::Critical, QMessageBox::Ok});
-    return 0;
+}
+
+int CVBEditorApp::SaveProgramAs() {
+    if (!m_pProgram) return 0;
+    const QString chosen = ChooseSaveFile(m_pMainWnd.get(), tr(kOpenFilter), QString::fromStdString(m_pProgram->Path()));
+    if (chosen.isEmpty()) return 0;
+    const QString path = QFileInfo(chosen).absoluteFilePath();
+    std::string reason;
+    FailureSink failure(*m_pSink);
+    if (!SaveAs(*m_pProgram, path.toStdString(), failure, reason)) {
+        ShowSaveFailure(failure.Id(), reason);
+        return 0;
+    }
+    m_bProgramModified = 0;
+    if (m_pHistory) m_pHistory->Clear();
+    WorkbenchSettings::AddRecentFile(path);
+    m_pMainWnd->UpdateRecentFiles();
+    return 1;
+}
+
+void CVBEditorApp::Undo() {
+    if (m_pHistory && m_pHistory->Undo()) AfterHistoryStep();
+}
+
+void CVBEditorApp::Redo() {
+    if (m_pHistory && m_pHistory->Redo()) AfterHistoryStep();
+}
+
+void CVBEditorApp::AfterHistoryStep() {
+    // Undone back to the file's own bytes, the program is as saved.
+    m_bProgramModified = m_pProgram && WorkingCopyDiffers(*m_pProgram) ? 1 : 0;
+    emit ProgramChanged();
 }
 
 void CVBEditorApp::UpdateTitle() {

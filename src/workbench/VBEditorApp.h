@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "analysis/OpenSequence.h"
+#include "edit/EditHistory.h"
 #include "workbench/TargetRunner.h"
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorDoc.h"
@@ -40,9 +41,23 @@ public:
     // changed on disk since it was opened the user is asked first; a no saves nothing
     // and returns 0.
     int SaveProgram();
+    // Asks for a file and writes the working copy as it (Save As); from then on that file
+    // is the open program's, and the next Save writes it. 1 when written; 0 when the user
+    // cancelled or the write failed (shown, the open file stays the program's).
+    int SaveProgramAs();
     void UpdateTitle();
     // Every edit of the working copy (string, property, picture) goes through here.
     void SetModified();
+
+    // The steps of the open program's edits since it was opened or last saved; null
+    // while none is open. Each edit is made in an EditTransaction on it.
+    EditHistory* History() const { return m_pHistory.get(); }
+    bool CanUndo() const { return m_pHistory && m_pHistory->CanUndo(); }
+    bool CanRedo() const { return m_pHistory && m_pHistory->CanRedo(); }
+    // Takes back (does again) one step; the program is marked modified as long as the
+    // working copy differs from the file, and ProgramChanged goes out.
+    void Undo();
+    void Redo();
 
     // Commands handled by the application.
     void OnFileOpen();
@@ -74,14 +89,23 @@ signals:
     void ProgramClosing();
     // The working copy was edited.
     void ProgramModified();
+    // The model changed under the windows (Undo, Redo): every window showing the
+    // program lists it again from the model, by the indexes it holds.
+    void ProgramChanged();
 
 private:
-    // The model's Save; a failure shows 61453 with the reason in one box.
+    // The model's Save, keeping the previous version as FILE~ when the settings say so; a
+    // failure shows its message with the reason in one box. A success ends the history.
     int SaveWorkingCopy();
+    // The message of a failed save, with the system's reason, in one box.
+    void ShowSaveFailure(unsigned id, const std::string& reason);
+    // After an Undo or Redo step.
+    void AfterHistoryStep();
 
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<CMessageBoxSink> m_pSink;
     std::unique_ptr<CTargetRunner> m_pTargetRunner;
+    std::unique_ptr<EditHistory> m_pHistory;  // goes before the program it refers to
     QTimer m_idleTimer;
 };
 

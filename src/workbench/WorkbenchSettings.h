@@ -1,7 +1,8 @@
 // The workbench's persistent settings: one home, with every key's default in one table.
 // They live under "Torvanel\Quillmarsh" of the user's profile; only the recent-file
 // list, the window layout, the contact address, the type-library folders, the runner
-// command and the interface language are kept there.
+// command, the interface language and whether Save keeps the previous version are kept
+// there.
 #pragma once
 
 #include <QSettings>
@@ -17,6 +18,7 @@ inline constexpr int kRecentFileCount = 4;
 // The keys read in more than one place.
 inline constexpr const char* kTypeLibSearchPathKey = "TypeLib/SearchPath";
 inline constexpr const char* kLanguageKey = "Interface/Language";
+inline constexpr const char* kKeepPreviousVersionKey = "Save/KeepPreviousVersion";
 
 struct SettingDefault {
     const char* key;
@@ -36,6 +38,8 @@ inline constexpr SettingDefault kSettingDefaults[] = {
     {"Run/Runner", "wine"},
     // The interface language from the next start: "zh" or "en".
     {kLanguageKey, "zh"},
+    // Save keeps the version it replaces beside the file as FILE~.
+    {kKeepPreviousVersionKey, "true"},
 };
 
 class WorkbenchSettings {
