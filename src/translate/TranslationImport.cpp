@@ -53,7 +53,8 @@ struct Refusal {
 
 Refusal RefusalOf(EditResult result, unsigned message) {
     switch (result) {
-        case EditResult::Written: return {};
+        case EditResult::Written:
+        case EditResult::Unchanged: return {};
         case EditResult::Overflow: return {RefusalReason::TooLong};
         case EditResult::Invalid: return {RefusalReason::CodePage};
         case EditResult::NotEditable: return {RefusalReason::NotEditable};

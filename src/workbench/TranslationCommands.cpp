@@ -118,7 +118,7 @@ void ImportTextsCommand(QWidget* owner, CVBEditorApp& app) {
     }
     CVBProgram& program = *app.Program();
     CStatusBarProgress progress;
-    ImportReport report = ImportTranslations(program, entries, false, nullptr, progress);
+    ImportReport report = ImportTranslations(program, entries, false, app.History(), progress);
     if (!report.written && report.Count(ImportOutcome::Refused) > 0) {
         const size_t rest = report.Count(ImportOutcome::Applied);
         QString question = ReportText(report) + QStringLiteral("\n\n") +
@@ -126,7 +126,7 @@ void ImportTextsCommand(QWidget* owner, CVBEditorApp& app) {
         const auto answer = ShowMessageBox(
             owner, {question, AppTitle(), QMessageBox::Warning, rest > 0 ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok});
         if (rest == 0 || answer != QMessageBox::Yes) return;
-        report = ImportTranslations(program, entries, true, nullptr, progress);
+        report = ImportTranslations(program, entries, true, app.History(), progress);
     }
     ShowMessageBox(owner, {ReportText(report), AppTitle(), QMessageBox::NoIcon, QMessageBox::Ok});
     if (!report.written) return;

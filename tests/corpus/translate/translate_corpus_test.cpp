@@ -180,15 +180,36 @@ Untouched UntouchedOf(const fs::path& file, unsigned codePage) {
 // Differences only: a program has hundreds of texts.
 void ExpectSameTexts(const Texts& actual, const Texts& expected) {
     // The string search takes any counted UTF-16 run it is pointed at for a string, so an
-    // edited text can make one more such run appear (or go); texts of forms cannot.
-    for (const auto& [context, text] : actual)
-        EXPECT_TRUE(expected.count(context) || context.starts_with("string "))
-            << "a text the program did not have: " << context << " = " << text;
+    // edited text can make one more such run appear (or go); texts of forms cannot. A string
+    // that grew moved, and is exported under its new address: strings are compared by text.
+    std::multiset<std::string> strings;
+    for (const auto& [context, text] : actual) {
+        if (context.starts_with("string ")) {
+            strings.insert(text);
+            continue;
+        }
+        EXPECT_TRUE(expected.count(context)) << "a text the program did not have: " << context << " = " << text;
+    }
     for (const auto& [context, text] : expected) {
+        if (context.starts_with("string ")) {
+            const auto found = strings.find(text);
+            EXPECT_TRUE(found != strings.end()) << context << ": no string reads " << text;
+            if (found != strings.end()) strings.erase(found);
+            continue;
+        }
         const auto found = actual.find(context);
         EXPECT_TRUE(found != actual.end() && found->second == text)
             << context << ": " << (found == actual.end() ? "(none)" : found->second) << " instead of " << text;
     }
+}
+
+// The contexts an import report (--json) gives as refused.
+std::set<std::string> RefusedContexts(const std::string& json) {
+    std::set<std::string> refused;
+    static const std::regex entry(R"re("context":"((?:[^"\\]|\\.)*)","outcome":"refused")re");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
+        refused.insert((*it)[1].str());
+    return refused;
 }
 
 void ExpectUntouched(const Untouched& actual, const Untouched& expected) {
@@ -276,13 +297,32 @@ TEST(TranslateCorpus, ExportedFilesHoldEveryTextAndTranslationsReadBack) {
                 const bool text = !context.starts_with("string ") ||
                                   (sample.hasSource ? sources.literals.count(source) != 0 : IsPlainWords(source));
                 targets[context] = text ? variant.translate(source) : "";
-                expected[context] = text ? targets[context] : source;
+                // A string no translator touches is not looked for: the search may have taken
+                // it from bytes that a rewritten form moves.
+                if (text || !context.starts_with("string ")) expected[context] = text ? targets[context] : source;
             }
             const fs::path translated = dir.path() / "translated.po";
             WriteTranslated(translated, catalog, targets);
             const fs::path out = dir.path() / "out.exe";
             fs::remove(out);
-            const CliResult imported = RunTool({"import-texts", sample.file.string(), translated.string(), "-o", out.string()});
+            CliResult imported = RunTool({"import-texts", sample.file.string(), translated.string(), "-o", out.string()});
+            if (imported.status != 0 && !program->m_bPCode) {
+                // A native string longer than its place moves only when every place holding its
+                // address is an instruction known to take it; the others are refused, with
+                // that reason, and the rest goes in with --partial.
+                imported = RunTool({"import-texts", sample.file.string(), translated.string(), "-o", out.string(),
+                                    "--partial", "--json"});
+                const std::set<std::string> refused = RefusedContexts(imported.out);
+                EXPECT_FALSE(refused.empty());
+                for (const std::string& context : refused) {
+                    EXPECT_TRUE(context.starts_with("string ")) << context;
+                    expected[context] = catalog.at(context);
+                }
+                EXPECT_NE(imported.out.find(std::string(MessageText(IDS_STRING_REFS_UNKNOWN))), std::string::npos)
+                    << imported.out.substr(0, 600);
+                // Nothing else to apply: no program is written.
+                if (imported.out.find(R"("applied":0,)") != std::string::npos) continue;
+            }
             EXPECT_EQ(imported.status, 0) << imported.out.substr(0, 600) << imported.err;
             if (imported.status != 0) continue;
             const fs::path again = dir.path() / "again.po";
