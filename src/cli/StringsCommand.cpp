@@ -89,7 +89,7 @@ std::unique_ptr<CVBProgram> OpenAndReplace(const std::string& path, MappedFile::
         return nullptr;
     }
     StreamMessageSink sink(err);
-    switch (ReplaceString(*program, entry->chars, std::string_view(text), sink)) {
+    switch (ReplaceString(*program, entry->key, std::string_view(text), sink)) {
         case ReplaceResult::Written:
             exitCode = kExitOk;
             return program;

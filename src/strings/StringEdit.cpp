@@ -9,6 +9,7 @@
 #include "model/EditSection.h"
 #include "platform/Bytes.h"
 #include "platform/CodePage.h"
+#include "strings/StringScan.h"
 
 namespace qm {
 
@@ -36,18 +37,9 @@ bool FindReferences(const CVBProgram& program, const StringEntry& entry, std::ve
     const uint32_t va = program.m_dwImageBase + entry.place;
     const ByteSpan image = program.Image();
     if (program.m_bPCode) {
-        const uint32_t objects = program.ObjectCount();
-        uint64_t entriesLeft = program.WalkBudget(4);
-        for (uint32_t i = 0; i < objects && entriesLeft > 0; ++i) {
-            const ObjectInfo* info = program.GetObjectInfo(program.GetObjectDescriptor(i));
-            const uint8_t* pool = info && info->wConstantCount ? program.VaToImage(info->lpConstants) : nullptr;
-            if (!pool) continue;
-            const size_t at = image.OffsetOf(pool);
-            const size_t count = std::min<uint64_t>({info->wConstantCount, (image.size - at) / 4, entriesLeft});
-            entriesLeft -= count;
-            for (size_t j = 0; j < count; ++j)
-                if (LoadU32(pool + 4 * j) == va) places.push_back(static_cast<uint32_t>(at + 4 * j));
-        }
+        ForEachConstantPoolEntry(program, [&](uint32_t entryVa, uint32_t value) {
+            if (value == va) places.push_back(entryVa - program.m_dwImageBase);
+        });
         std::sort(places.begin(), places.end());
         places.erase(std::unique(places.begin(), places.end()), places.end());
         return !places.empty();
@@ -66,6 +58,13 @@ bool FindReferences(const CVBProgram& program, const StringEntry& entry, std::ve
         }
     }
     return !places.empty();
+}
+
+// To UTF-16. A program-code-page text goes through UTF-8; bytes that the code page does not
+// define become U+FFFD, as the system's conversion does.
+bool ToUnits(const CVBProgram& program, std::string_view text, TextEncoding encoding, std::u16string& units) {
+    const std::string utf8 = encoding == TextEncoding::ProgramCodePage ? program.ToUtf8(text) : std::string(text);
+    return Utf8ToUtf16(utf8, units);
 }
 
 StringEntry* EntryAt(CVBProgram& program, const uint8_t* chars) {
@@ -123,13 +122,17 @@ ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* chars, std::u16s
     return entry ? ReplaceString(program, entry->key, units, sink) : ReplaceResult::NotAString;
 }
 
+ReplaceResult ReplaceString(CVBProgram& program, uint32_t key, std::string_view text, IMessageSink& sink,
+                            TextEncoding encoding) {
+    std::u16string units;
+    if (!ToUnits(program, text, encoding, units)) return ReplaceResult::InvalidText;
+    return ReplaceString(program, key, std::u16string_view(units), sink);
+}
+
 ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* chars, std::string_view text, IMessageSink& sink,
                             TextEncoding encoding) {
-    // Step 2: to UTF-16. A program-code-page text goes through UTF-8; bytes that the
-    // code page does not define become U+FFFD, as the system's conversion does.
-    std::string utf8 = encoding == TextEncoding::ProgramCodePage ? program.ToUtf8(text) : std::string(text);
     std::u16string units;
-    if (!Utf8ToUtf16(utf8, units)) return ReplaceResult::InvalidText;
+    if (!ToUnits(program, text, encoding, units)) return ReplaceResult::InvalidText;
     return ReplaceString(program, chars, std::u16string_view(units), sink);
 }
 

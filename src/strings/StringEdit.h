@@ -33,7 +33,10 @@ enum class TextEncoding { Utf8, ProgramCodePage };
 // taking the string (else 61463 and nothing changes). An empty text empties the string;
 // it stays in the list. The caller records that the working copy changed.
 ReplaceResult ReplaceString(CVBProgram& program, uint32_t key, std::u16string_view units, IMessageSink& sink);
-// The same for the entry whose chars is chars, with the text as UTF-16 units or as text.
+ReplaceResult ReplaceString(CVBProgram& program, uint32_t key, std::string_view text, IMessageSink& sink,
+                            TextEncoding encoding = TextEncoding::Utf8);
+// The same for the entry whose chars is chars (found by a walk over the list: callers that
+// hold the entry pass its key).
 ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* chars, std::u16string_view units, IMessageSink& sink);
 ReplaceResult ReplaceString(CVBProgram& program, const uint8_t* chars, std::string_view text, IMessageSink& sink,
                             TextEncoding encoding = TextEncoding::Utf8);

@@ -104,23 +104,7 @@ private:
 };
 
 void ScanConstantPools(CVBProgram& program, CandidateTest& test) {
-    const ByteSpan file = program.FileCopy();
-    const uint32_t objects = program.ObjectCount();
-    // Objects may share one pool (a hostile file can give 65535 objects one pool of 65535
-    // entries); no real program's pools hold more entries together than the image has room for.
-    uint64_t entriesLeft = program.WalkBudget(4);
-    for (uint32_t i = 0; i < objects && entriesLeft > 0; ++i) {
-        const ObjectInfo* info = program.GetObjectInfo(program.GetObjectDescriptor(i));
-        if (!info || info->wConstantCount == 0) continue;
-        const uint8_t* poolInImage = program.VaToImage(info->lpConstants);
-        const uint8_t* pool = poolInImage ? program.ImageToFile(poolInImage) : nullptr;
-        if (!pool) continue;  // the pool lies outside the image or the file
-        // The entries are read from the working copy, as many as it holds.
-        const size_t offset = file.OffsetOf(pool);
-        const size_t entries = std::min<uint64_t>({info->wConstantCount, (file.size - offset) / 4, entriesLeft});
-        entriesLeft -= entries;
-        for (size_t j = 0; j < entries; ++j) test.Add(LoadU32(pool + 4 * j));
-    }
+    ForEachConstantPoolEntry(program, [&](uint32_t, uint32_t value) { test.Add(value); });
 }
 
 void ScanImage(CVBProgram& program, CandidateTest& test) {
@@ -150,6 +134,26 @@ void ScanImage(CVBProgram& program, CandidateTest& test) {
 }
 
 }  // namespace
+
+void ForEachConstantPoolEntry(const CVBProgram& program, const std::function<void(uint32_t, uint32_t)>& f) {
+    const ByteSpan file = program.FileCopy();
+    const uint32_t objects = program.ObjectCount();
+    // Objects may share one pool (a hostile file can give 65535 objects one pool of 65535
+    // entries); no real program's pools hold more entries together than the image has room for.
+    uint64_t entriesLeft = program.WalkBudget(4);
+    for (uint32_t i = 0; i < objects && entriesLeft > 0; ++i) {
+        const ObjectInfo* info = program.GetObjectInfo(program.GetObjectDescriptor(i));
+        if (!info || info->wConstantCount == 0) continue;
+        const uint8_t* poolInImage = program.VaToImage(info->lpConstants);
+        const uint8_t* pool = poolInImage ? program.ImageToFile(poolInImage) : nullptr;
+        if (!pool) continue;  // the pool lies outside the image or the file
+        // The entries are read from the working copy, as many as it holds.
+        const size_t offset = file.OffsetOf(pool);
+        const size_t entries = std::min<uint64_t>({info->wConstantCount, (file.size - offset) / 4, entriesLeft});
+        entriesLeft -= entries;
+        for (size_t j = 0; j < entries; ++j) f(info->lpConstants + 4 * static_cast<uint32_t>(j), LoadU32(pool + 4 * j));
+    }
+}
 
 void ScanStrings(CVBProgram& program) {
     CandidateTest test(program);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "model/VBProgram.h"
@@ -18,6 +19,10 @@ namespace qm {
 // (P-code) or every byte offset of the virtual image (native code). Entries already
 // in the map stay where they are, so a second call adds nothing.
 void ScanStrings(CVBProgram& program);
+
+// Calls f(entryVa, value) for every entry of every object's constant pool, read from the
+// working copy, within one budget for the whole walk (objects may share a pool).
+void ForEachConstantPoolEntry(const CVBProgram& program, const std::function<void(uint32_t, uint32_t)>& f);
 
 // Adds the string constant whose first character lies at va, when there is one that
 // the map does not hold yet. Returns whether an entry was added.

@@ -91,7 +91,7 @@ Refusal Apply(CVBProgram& program, const PendingEdit& edit) {
     if (t.source == TextSource::StringConstant) {
         const StringEntry* entry = program.m_strings.Find(t.stringKey);
         if (!entry) return {RefusalReason::NotEditable};
-        const ReplaceResult result = ReplaceString(program, entry->chars, edit.value, sink);
+        const ReplaceResult result = ReplaceString(program, entry->key, std::string_view(edit.value), sink);
         return RefusalOf(result, sink.id);
     }
     const std::vector<PropertyItem> items = PropertyItems(program, t.form, t.control);

@@ -195,7 +195,7 @@ bool CStringModel::setData(const QModelIndex& index, const QVariant& value, int 
     const std::u16string units = text.toStdU16String();
     if (units == StringUnits(*program, *entry)) return false;
     EditTransaction transaction(*program, m_app.History(), tr("修改字符串 %1").arg(Hex8(row.key)).toStdString());
-    if (ReplaceString(*program, entry->chars, std::u16string_view(units), m_app.Sink()) != ReplaceResult::Written)
+    if (ReplaceString(*program, entry->key, std::u16string_view(units), m_app.Sink()) != ReplaceResult::Written)
         return false;
     transaction.Commit();
     row.current = text;
