@@ -18,9 +18,10 @@ void RunParseForms(CVBProgram& program, const OpenOptions& options, IMessageSink
 
 void RunWalkComponents(CVBProgram& program, const OpenOptions&, IMessageSink&) { program.WalkExternalComponents(); }
 
-// Handlers of other components' controls are named from the decoded forms' classes.
-void RunBuildCode(CVBProgram& program, const OpenOptions&, IMessageSink&) {
-    BuildCode(program);
+// Handlers of other components' controls are named from the decoded forms' classes. A
+// program whose code meets a budget opens in part, and says so.
+void RunBuildCode(CVBProgram& program, const OpenOptions&, IMessageSink& sink) {
+    if (!BuildCode(program)) sink.ShowMessage(IDS_RUN_WORK_BOUND, MessageIcon::Warning);
     NameComponentHandlers(program);
 }
 

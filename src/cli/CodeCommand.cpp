@@ -37,44 +37,89 @@ std::string ControlName(const CVBProgram& p, const ObjectCode& o, size_t group) 
 // The header the code view writes above each procedure.
 std::string Header(const ProcRecord& r) { return "[" + HeaderName(r) + "]"; }
 
-void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, std::ostream& out) {
+std::vector<const ProcList*> ListsOf(const std::vector<ObjectCode>& objects) {
+    std::vector<const ProcList*> lists;
+    for (const ObjectCode& o : objects) lists.push_back(o.list);
+    return lists;
+}
+
+// The entries of the object table that repeat an object: "' the same object as entry 7 (Form1)".
+std::string AliasLine(const CVBProgram& p, uint32_t alias) {
+    return "' the same object as entry " + std::to_string(alias) + " (" +
+           p.ToUtf8(p.ObjectName(p.GetObjectDescriptor(alias))) + ")";
+}
+
+// Each procedure once, under its first record, with a line for each other name it has;
+// within the run's output budget (what is past it is left out).
+void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, RunBudget& run, std::ostream& out) {
+    const ProcedureShowings showings(ListsOf(objects));
     for (const ObjectCode& o : objects) {
-        out << "== " << PlainText(o.name) << " ==\n";
+        std::string head = "== " + PlainText(o.name) + " ==\n";
+        for (uint32_t alias : o.list->aliases) head += PlainText(AliasLine(p, alias)) + '\n';
+        if (!run.Write(head.size())) return;
+        out << head;
         for (const ProcGroup& group : o.list->groups) {
             for (const ProcRecord& r : group) {
+                if (&showings.ShownAt(r) != &r) continue;
                 // A native handler's header also gives its code address, where a listing can
                 // be empty (code outside the image).
-                out << PlainText(Header(r));
-                if (!p.m_bPCode) out << "  " << Hex8(r.address);
-                out << '\n';
+                std::string text = PlainText(Header(r));
+                if (!p.m_bPCode) text += "  " + Hex8(r.address);
+                text += '\n';
                 // The listing's lines end in CR LF; a terminal wants LF.
                 const std::string listing = PlainLines(ListingText(p, r));
-                out << listing;
-                if (!listing.empty() && listing.back() != '\n') out << '\n';
-                out << '\n';
+                text += listing;
+                if (!listing.empty() && listing.back() != '\n') text += '\n';
+                for (const ProcRecord* other : showings.OtherNames(r)) text += PlainText(AlsoLine(*other)) + '\n';
+                text += '\n';
+                if (!run.Write(text.size())) return;
+                out << text;
             }
         }
     }
 }
 
-void WriteJson(JsonWriter& j, const CVBProgram& p, const std::vector<ObjectCode>& objects, bool withListings) {
+// A record's entry without its texts: a bound for what one costs of the output budget.
+constexpr size_t kJsonRecordBytes = 96;
+
+void WriteJson(JsonWriter& j, const CVBProgram& p, const std::vector<ObjectCode>& objects, bool withListings,
+               RunBudget& run) {
+    const ProcedureShowings showings(ListsOf(objects));
     j.BeginObject();
     j.Key("objects").BeginArray();
     for (const ObjectCode& o : objects) {
+        if (!run.Write(kJsonRecordBytes + o.name.size())) break;
         j.BeginObject();
         j.Key("name").String(o.name);
+        if (!o.list->aliases.empty()) {
+            j.Key("aliases").BeginArray();
+            for (uint32_t alias : o.list->aliases) {
+                const std::string name = p.ToUtf8(p.ObjectName(p.GetObjectDescriptor(alias)));
+                if (!run.Write(kJsonRecordBytes + name.size())) break;
+                j.BeginObject().Key("index").Number(alias).Key("name").String(name).EndObject();
+            }
+            j.EndArray();
+        }
         j.Key("groups").BeginArray();
-        for (size_t g = 0; g < o.list->groups.size(); ++g) {
+        for (size_t g = 0; g < o.list->groups.size() && run.Met() == RunBudget::Bound::None; ++g) {
             j.BeginObject();
             j.Key("control").String(ControlName(p, o, g));
             j.Key("procedures").BeginArray();
             for (const ProcRecord& r : o.list->groups[g]) {
+                const ProcRecord& shown = showings.ShownAt(r);
+                static const std::string kNoListing;
+                const std::string& listing = withListings && &shown == &r ? ListingText(p, r) : kNoListing;
+                if (!run.Write(kJsonRecordBytes + r.controlName.size() + r.procName.size() + listing.size())) break;
                 j.BeginObject();
                 j.Key("index").Number(r.index);
                 j.Key("controlName").String(r.controlName);
                 j.Key("procName").String(r.procName);
                 j.Key("address").Number(r.address);
-                if (withListings) j.Key("listing").String(ListingText(p, r));
+                // A procedure's listing is given once, with its first record.
+                if (&shown != &r)
+                    j.Key("sameAs").String(HeaderName(shown));
+                else if (withListings)
+                    j.Key("listing").String(listing);
                 j.EndObject();
             }
             j.EndArray();
@@ -89,8 +134,8 @@ void WriteJson(JsonWriter& j, const CVBProgram& p, const std::vector<ObjectCode>
 
 }  // namespace
 
-void WriteCodeJson(JsonWriter& j, const CVBProgram& p, bool withListings) {
-    WriteJson(j, p, ObjectsWithCode(p), withListings);
+void WriteCodeJson(JsonWriter& j, const CVBProgram& p, bool withListings, RunBudget& run) {
+    WriteJson(j, p, ObjectsWithCode(p), withListings, run);
 }
 
 int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
@@ -117,12 +162,15 @@ int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
             return kExitFailed;
         }
     }
+    RunBudget run(program->m_dwFileSize);
     if (args.Has("--json")) {
         JsonWriter j(out);
-        WriteJson(j, *program, objects, true);
+        WriteJson(j, *program, objects, true, run);
         out << '\n';
     } else
-        WriteText(*program, objects, out);
+        WriteText(*program, objects, run, out);
+    StreamMessageSink sink(err);
+    run.Report(sink);
     return kExitOk;
 }
 

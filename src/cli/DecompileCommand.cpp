@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "cli/Json.h"
 #include "cli/Output.h"
+#include "code/CodeListing.h"
 #include "decompile/Decompiler.h"
 #include "export/TypeLib.h"
 
@@ -21,30 +22,43 @@ struct ObjectSource {
 
 // Names and string constants come from the examined program: what reaches the terminal
 // is escaped.
-void WriteText(const std::vector<ObjectSource>& objects, std::ostream& out) {
+void WriteText(const std::vector<ObjectSource>& objects, RunBudget& run, std::ostream& out) {
     for (const ObjectSource& o : objects) {
-        out << "Attribute VB_Name = \"" << PlainText(o.name) << "\"\n";
-        for (const DecompiledProcedure& p : o.procedures) out << '\n' << PlainLines(p.source) << '\n';
-        out << '\n';
+        const std::string head = "Attribute VB_Name = \"" + PlainText(o.name) + "\"\n";
+        if (!run.Write(head.size())) return;
+        out << head << PlainLines(JoinedSource(*o.list, o.procedures, run)) << '\n';
     }
 }
 
-void WriteJson(const std::vector<ObjectSource>& objects, std::ostream& out) {
+// A procedure's entry without its source: a bound for what one costs of the output budget.
+constexpr size_t kJsonProcedureBytes = 128;
+
+// Each procedure once; a handler record of a procedure already given names the record
+// that gives it ("sameAs").
+void WriteJson(const std::vector<ObjectSource>& objects, RunBudget& run, std::ostream& out) {
     JsonWriter j(out);
     j.BeginObject();
     j.Key("objects").BeginArray();
     for (const ObjectSource& o : objects) {
+        if (!run.Write(kJsonProcedureBytes + o.name.size())) break;
         j.BeginObject();
         j.Key("name").String(o.name);
         j.Key("procedures").BeginArray();
         for (const DecompiledProcedure& p : o.procedures) {
             const ProcRecord& r = o.list->groups[p.group][p.record];
+            if (!p.firstOfBody && r.index == -1) continue;
+            if (!run.Write(kJsonProcedureBytes + r.controlName.size() + r.procName.size() + p.source.size())) break;
             j.BeginObject();
             j.Key("controlName").String(r.controlName);
             j.Key("procName").String(r.procName);
             j.Key("index").Number(r.index);
             j.Key("address").String("0x" + Hex8(r.address));
-            j.Key("source").String(p.source);
+            if (p.firstOfBody) {
+                j.Key("source").String(p.source);
+            } else {
+                const DecompiledProcedure& first = o.procedures[p.sameAs];
+                j.Key("sameAs").String(HeaderName(o.list->groups[first.group][first.record]));
+            }
             j.EndObject();
         }
         j.EndArray();
@@ -78,22 +92,23 @@ int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::o
     LoadComponentInterfaces(*program, TypeLibLoader::ForProgram(program->Path(), args.Value("--typelib-path")));
     const std::string wanted = args.Value("--object");
     std::vector<ObjectSource> objects;
-    const auto project = MakeProjectObjectTable(*program);
+    RunBudget run(program->m_dwFileSize);
+    const auto project = MakeProjectObjectTable(*program, &run);
     for (const ProcList& list : program->m_codeLists) {
         std::string name = program->ToUtf8(program->ObjectName(program->GetObjectDescriptor(list.objectIndex)));
         if (args.Has("--object") && name != wanted) continue;
-        ObjectSource o{std::move(name), &list, DecompileList(*program, list, {}, project)};
-        std::erase_if(o.procedures, [](const DecompiledProcedure& p) { return !p.firstOfBody; });
-        objects.push_back(std::move(o));
+        objects.push_back({std::move(name), &list, DecompileList(*program, list, {}, project)});
     }
     if (args.Has("--object") && objects.empty()) {
         err << "quillmarsh decompile: no object with controls is named " << wanted << '\n';
         return kExitFailed;
     }
     if (args.Has("--json"))
-        WriteJson(objects, out);
+        WriteJson(objects, run, out);
     else
-        WriteText(objects, out);
+        WriteText(objects, run, out);
+    StreamMessageSink sink(err);
+    run.Report(sink);
     return kExitOk;
 }
 

@@ -52,9 +52,10 @@ int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, st
     const TypeLibLoader loader = TypeLibLoader::ForProgram(program->Path(), args.Value("--typelib-path"));
     // With code, each form file ends with its object's procedures as decompiled source.
     FormCodeSource codeOf;
+    RunBudget run(program->m_dwFileSize);
     if (args.Has("--with-code") && program->m_bPCode) {
         LoadComponentInterfaces(*program, loader);
-        codeOf = DecompiledFormCode(*program);
+        codeOf = DecompiledFormCode(*program, &run);
     }
     StreamMessageSink sink(err);
     NullExportProgress progress;
@@ -63,6 +64,7 @@ int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, st
         err << "quillmarsh export-project: the project file could not be written\n";
         return kExitFailed;
     }
+    run.Report(sink);
     out << PlainLines(summary);
     return kExitOk;
 }

@@ -42,6 +42,8 @@ public:
     }
     JsonWriter& Bool(bool b) { Separate(); m_out << (b ? "true" : "false"); return *this; }
     JsonWriter& Null() { Separate(); m_out << "null"; return *this; }
+    // A value another JsonWriter wrote whole.
+    JsonWriter& Raw(std::string_view json) { Separate(); m_out << json; return *this; }
 
 private:
     void Separate() {

@@ -44,6 +44,14 @@ std::string FileReport(const std::string& path, const Args& args, bool& clean) {
     std::ostringstream text;
     try {
         auto program = OpenProgram(path, args, std::cerr, options, &sink);
+        // The code's object is made first: the messages before it say whether it met a bound.
+        std::ostringstream code;
+        if (program) {
+            RunBudget run(program->m_dwFileSize);
+            JsonWriter c(code);
+            WriteCodeJson(c, *program, false, run);
+            run.Report(sink);
+        }
         clean = program && sink.entries.empty();
         JsonWriter j(text);
         j.BeginObject();
@@ -66,8 +74,7 @@ std::string FileReport(const std::string& path, const Args& args, bool& clean) {
             WriteInfoJson(j, *program);
             j.Key("forms");
             WriteFormsJson(j, *program);
-            j.Key("code");
-            WriteCodeJson(j, *program, false);
+            j.Key("code").Raw(code.str());
             j.Key("strings");
             WriteStringsJson(j, *program);
         }

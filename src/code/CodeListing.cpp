@@ -93,6 +93,8 @@ uint32_t DecodeBody(CVBProgram& program, uint32_t descriptorVa, ListingState& st
                 body.decoded = true;
                 ScanReferences(program, body, code,
                                {body.constantCount, ObjectOptionalInfo(program, body.objectIndex)});
+            } else {
+                state.boundMet = true;
             }
         }
     }
@@ -173,9 +175,10 @@ public:
     }
 
     bool VisitObject(const WalkedObject& object) override {
-        if (!object.hasControls) return false;
+        if (!object.hasControls || IsAlias(object.objectIndex)) return false;
         m_state.objectIndex = object.objectIndex;
         m_program.m_codeLists.push_back({object.objectIndex, {}});
+        NoteList(object.objectIndex);
         return true;
     }
 
@@ -221,12 +224,14 @@ public:
     // Every object without controls whose method table names procedures of its own (a
     // module's or a class's) gets a list of one group: those procedures in slot order,
     // without the procedures they call (each is listed with its own object).
+    bool BoundMet() const { return m_state.boundMet; }
+
     void ListMethods() {
         uint64_t slotsLeft = m_program.WalkBudget(4);
         const uint32_t objects = m_program.ObjectCount();
         for (uint32_t i = 0; i < objects; ++i) {
             const ObjectDescriptor* descriptor = m_program.GetObjectDescriptor(i);
-            if (!descriptor || CVBProgram::HasControls(descriptor->fObjectType)) continue;
+            if (!descriptor || CVBProgram::HasControls(descriptor->fObjectType) || IsAlias(i)) continue;
             // The walk's state: a procedure some handler already called is not decoded again.
             m_state.objectIndex = i;
             ProcGroup group;
@@ -238,12 +243,30 @@ public:
                 record.address = method.descriptorVa;
                 Enter(m_program, record, DecodeBody(m_program, method.descriptorVa, m_state), group, m_state);
             }
-            if (!group.empty()) m_program.m_codeLists.push_back({i, {std::move(group)}});
+            if (group.empty()) continue;
+            m_program.m_codeLists.push_back({i, {std::move(group)}});
+            NoteList(i);
         }
     }
 
 private:
+    // Whether object i repeats the ObjectInfo of an object listed before it; if so, it
+    // becomes that list's alias.
+    bool IsAlias(uint32_t i) {
+        const ObjectDescriptor* descriptor = m_program.GetObjectDescriptor(i);
+        const auto it = descriptor ? m_listsByInfo.find(descriptor->lpObjectInfo) : m_listsByInfo.end();
+        if (it == m_listsByInfo.end()) return false;
+        m_program.m_codeLists[it->second].aliases.push_back(i);
+        return true;
+    }
+    // The last list made is object i's.
+    void NoteList(uint32_t i) {
+        if (const ObjectDescriptor* descriptor = m_program.GetObjectDescriptor(i))
+            m_listsByInfo.try_emplace(uint32_t{descriptor->lpObjectInfo}, m_program.m_codeLists.size() - 1);
+    }
+
     CVBProgram& m_program;
+    std::unordered_map<uint32_t, size_t> m_listsByInfo;  // ObjectInfo VA -> position in m_codeLists
     uint64_t m_codeBudget;
     uint64_t m_recordBudget;
     std::unordered_map<uint32_t, uint32_t> m_objectsByInfo;  // ObjectInfo VA -> object index
@@ -340,7 +363,10 @@ void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& gro
         const size_t call = top.next++;
         const uint32_t callee = callees[call];
         if (!s.names.empty() && s.names.count(CalledProcName(callee))) continue;
-        if (s.recordBudget && *s.recordBudget == 0) continue;
+        if (s.recordBudget && *s.recordBudget == 0) {
+            s.boundMet = true;
+            continue;
+        }
         uint32_t body = s.calleeBodies[top.body][call];
         if (body == kNoProcBody) {
             const uint32_t caller = top.body;
@@ -372,13 +398,51 @@ std::string HeaderName(const ProcRecord& record) {
     return record.index == -1 ? record.procName : record.controlName + "." + record.procName;
 }
 
-void BuildCode(CVBProgram& program) {
+std::string AlsoLine(const ProcRecord& other) {
+    return other.index == -1 ? "' called as " + HeaderName(other) + " too" : "' handler of " + HeaderName(other) + " too";
+}
+
+std::string ListedUnderLine(const ProcRecord& first) { return "' listed under [" + HeaderName(first) + "]"; }
+
+ProcedureShowings::ProcedureShowings(const std::vector<const ProcList*>& lists) {
+    struct First {
+        const ProcRecord* record;
+        std::unordered_set<std::string> names;  // its own and those of m_otherNames
+    };
+    std::unordered_map<uint32_t, First> first;  // by body
+    for (const ProcList* list : lists)
+        for (const ProcGroup& group : list->groups)
+            for (const ProcRecord& record : group) {
+                if (record.body == kNoProcBody) continue;
+                const auto [it, fresh] = first.try_emplace(record.body, First{&record, {}});
+                if (fresh) {
+                    it->second.names.insert(HeaderName(record));
+                    continue;
+                }
+                m_shownAt.emplace(&record, it->second.record);
+                if (it->second.names.insert(HeaderName(record)).second) m_otherNames[it->second.record].push_back(&record);
+            }
+}
+
+const ProcRecord& ProcedureShowings::ShownAt(const ProcRecord& record) const {
+    const auto it = m_shownAt.find(&record);
+    return it == m_shownAt.end() ? record : *it->second;
+}
+
+const std::vector<const ProcRecord*>& ProcedureShowings::OtherNames(const ProcRecord& first) const {
+    static const std::vector<const ProcRecord*> kNone;
+    const auto it = m_otherNames.find(&first);
+    return it == m_otherNames.end() ? kNone : it->second;
+}
+
+bool BuildCode(CVBProgram& program) {
     program.m_codeLists.clear();
     program.m_procBodies.clear();
     CodeBuilder builder(program);
     WalkObjects(program, builder);
     builder.ListMethods();
     CollectStringRefs(program);
+    return !builder.BoundMet();
 }
 
 }  // namespace qm

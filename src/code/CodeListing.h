@@ -54,8 +54,9 @@ inline constexpr uint64_t kMaxCalledRecords = uint64_t{1} << 20;
 // (a module or class) whose method table holds procedures of its own, one record per
 // procedure (index -1, the name the program keeps or "sub_%08X"). Each P-code procedure is decoded once, keeping what
 // the records and m_stringRefs need; its listing text is made by ListingText. Objects,
-// controls and handlers come from the model's walk, within its budgets.
-void BuildCode(CVBProgram& program);
+// controls and handlers come from the model's walk, within its budgets. False when a budget
+// was met: a procedure left undecoded or a called procedure not entered.
+bool BuildCode(CVBProgram& program);
 
 // Fills m_stringRefs from the decoded procedures of m_codeLists (BuildCode does; so does
 // whoever renames handlers after it). Credits each instruction that takes a string
@@ -73,6 +74,32 @@ const std::string& ListingText(const CVBProgram& program, const ProcRecord& reco
 // The name a procedure's header gives it: "control.event" for a handler, "sub_%08X" for a
 // procedure found through a call.
 std::string HeaderName(const ProcRecord& record);
+
+// A procedure is shown once however many records reach it: under its first record, followed
+// by a line for each other name it is reached by: "' handler of Text1.Change too" for a
+// handler, "' called as sub_00401234 too" for a procedure found through a call.
+std::string AlsoLine(const ProcRecord& other);
+// Where a view keeps a header for every record: the line under a later record's header,
+// "' listed under [Text1.Change]".
+std::string ListedUnderLine(const ProcRecord& first);
+
+// Which records of some procedure lists show their procedures: the first record of each
+// decoded procedure in list, group and record order shows it; every later one refers to
+// it. One pass over the lists, which must outlive this.
+class ProcedureShowings {
+public:
+    explicit ProcedureShowings(const std::vector<const ProcList*>& lists);
+    // The record that shows record's procedure: record itself when it is the first, or
+    // when it reaches no decoded procedure.
+    const ProcRecord& ShownAt(const ProcRecord& record) const;
+    // The later records of the procedure that first shows, one per name other than first's,
+    // in order: the lines of AlsoLine.
+    const std::vector<const ProcRecord*>& OtherNames(const ProcRecord& first) const;
+
+private:
+    std::unordered_map<const ProcRecord*, const ProcRecord*> m_shownAt;  // later records only
+    std::unordered_map<const ProcRecord*, std::vector<const ProcRecord*>> m_otherNames;
+};
 
 // What the procedures of one object share while BuildCode lists them.
 struct ListingState {
@@ -100,6 +127,8 @@ struct ListingState {
     std::vector<uint32_t> calledInGroup;
     std::unordered_set<std::string> names;
     size_t indexed = 0;
+    // A budget was met: some procedure was not decoded or not entered.
+    bool boundMet = false;
 };
 
 // Enters a copy of record (whose address is its ProcDescriptor's VA, or in a native program

@@ -134,15 +134,16 @@ bool JumpsTo(const Stmt& s) {
     return s.kind != Stmt::Kind::Text && s.kind != Stmt::Kind::Label && s.kind != Stmt::Kind::Exit;
 }
 
-// A procedure's kind, found once per list (objectIndex: its object's, or kNoObject for a
+// A procedure's kind, found once per run (objectIndex: its object's, or kNoObject for a
 // procedure known only as a call's target).
 const ProcedureKind& KindOf(const CVBProgram& program, const DecompileObject& object, uint32_t objectIndex,
                             uint32_t descriptorVa, const DecompileLimits& limits) {
-    const auto known = object.kinds.find(descriptorVa);
-    if (known != object.kinds.end()) return known->second;
-    const ProcedureKind kind =
-        FindProcedureKind(program, objectIndex, descriptorVa, program.ProcCode(descriptorVa), limits.maxKindWork);
-    return object.kinds.emplace(descriptorVa, kind).first->second;
+    auto& kinds = object.project->kinds;
+    const auto known = kinds.find(descriptorVa);
+    if (known != kinds.end()) return known->second;
+    const ProcedureKind kind = FindProcedureKind(object.project->procedureFacts, program, objectIndex, descriptorVa,
+                                                 program.ProcCode(descriptorVa), limits.maxKindWork);
+    return kinds.emplace(descriptorVa, kind).first->second;
 }
 
 // Replays one procedure's instructions into statements.
@@ -2780,9 +2781,12 @@ void FindBooleans(const CVBProgram& program, const std::shared_ptr<ProjectObject
 // The program's own classes, forms and user controls with their interfaces' members. One
 // budget for the whole table: a hostile file can make every object share one long method
 // table.
-std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgram& program) {
+std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgram& program, RunBudget* run) {
     auto table = std::make_shared<ProjectObjectTable>();
-    uint64_t budget = kMaxInterfaceReads;
+    table->ownRun = RunBudget(program.m_dwFileSize);
+    table->run = run ? run : &table->ownRun;
+    const uint64_t granted = std::min(kMaxInterfaceReads, table->run->WorkLeft());
+    uint64_t budget = granted;
     for (const ControlList& form : program.m_forms)
         if (!form.empty()) table->forms.try_emplace(std::string(ControlRecordName(program.FileCopy(), form.front())), &form);
     for (uint32_t i = 0; i < program.ObjectCount(); ++i) {
@@ -2816,6 +2820,8 @@ std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgra
         table->objects.push_back(std::move(o));
         table->byObjectIndex.emplace(i, table->objects.size() - 1);
     }
+    table->procedureFacts = GatherProcedureFacts(program, budget);
+    table->run->Spend(granted - budget);
     FindBooleans(program, table);
     return table;
 }
@@ -2971,6 +2977,11 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
 
 namespace {
 
+// The run's work for decompiling a procedure of codeSize bytes: each instruction is
+// replayed, structured and written, a few passes over it.
+constexpr uint64_t kDecompileWorkPerCodeByte = 4;
+uint64_t DecompileWork(uint64_t codeSize) { return kWorkPerProcedure + kDecompileWorkPerCodeByte * codeSize; }
+
 // The kinds of a list's procedures, found before any is replayed so that their calls read
 // them as their headers do.
 void FindKinds(const CVBProgram& program, const ProcList& list, const DecompileLimits& limits,
@@ -3004,7 +3015,7 @@ void FindBooleans(const CVBProgram& program, const std::shared_ptr<ProjectObject
                 done[record.body] = true;
                 const ProcBody& body = program.m_procBodies[record.body];
                 const uint64_t size = body.decoded ? program.ProcCode(body.descriptorVa).size : 0;
-                if (size > budget) {
+                if (size > budget || !table->run->Spend(DecompileWork(size))) {
                     budget = 0;
                     break;
                 }
@@ -3026,37 +3037,63 @@ std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const 
     std::vector<DecompiledProcedure> out;
     DecompileObject object = MakeDecompileObject(program, list, std::move(project));
     FindKinds(program, list, limits, object);
-    std::unordered_map<uint32_t, size_t> byBody;  // a called procedure's first record
+    RunBudget& run = *object.project->run;
+    // A procedure's first record as a handler and as a call's target: the two are named
+    // apart (a handler that other code calls is also written as "proc_").
+    std::unordered_map<uint64_t, size_t> byBody;
     for (size_t g = 0; g < list.groups.size(); ++g) {
         const bool array = g < object.controlArray.size() && object.controlArray[g];
         for (size_t r = 0; r < list.groups[g].size(); ++r) {
             const ProcRecord& record = list.groups[g][r];
-            DecompiledProcedure p{g, r, true, {}};
-            if (record.index == -1 && record.body != kNoProcBody) {
-                const auto [it, fresh] = byBody.try_emplace(record.body, out.size());
+            DecompiledProcedure p{g, r, true, 0, {}};
+            if (record.body != kNoProcBody) {
+                const auto [it, fresh] = byBody.try_emplace(uint64_t{record.body} << 1 | (record.index != -1), out.size());
                 if (!fresh) {
                     p.firstOfBody = false;
-                    p.source = out[it->second].source;
+                    p.sameAs = it->second;
                     out.push_back(std::move(p));
                     continue;
                 }
             }
-            p.source = DecompileProcedure(program, record, object, array, limits);
+            const ProcBody* body = record.body < program.m_procBodies.size() ? &program.m_procBodies[record.body] : nullptr;
+            const uint64_t size = body && body->decoded ? program.ProcCode(body->descriptorVa).size : 0;
+            p.source = run.Spend(DecompileWork(size))
+                           ? DecompileProcedure(program, record, object, array, limits)
+                           : "' " + HeaderName(record) + ": not decompiled (the run's work bound is met)";
             out.push_back(std::move(p));
         }
     }
     return out;
 }
 
-std::function<std::string(size_t formIndex)> DecompiledFormCode(const CVBProgram& program) {
+std::string JoinedSource(const ProcList& list, const std::vector<DecompiledProcedure>& procedures, RunBudget& run) {
+    // The other handler records of each first record, in list order.
+    std::unordered_map<size_t, std::vector<size_t>> others;
+    for (size_t i = 0; i < procedures.size(); ++i)
+        if (!procedures[i].firstOfBody && list.groups[procedures[i].group][procedures[i].record].index != -1)
+            others[procedures[i].sameAs].push_back(i);
+    std::string code;
+    for (size_t i = 0; i < procedures.size(); ++i) {
+        const DecompiledProcedure& d = procedures[i];
+        if (!d.firstOfBody) continue;
+        std::string text = "\n" + d.source + "\n";
+        const auto also = others.find(i);
+        if (also != others.end())
+            for (size_t o : also->second)
+                text += AlsoLine(list.groups[procedures[o].group][procedures[o].record]) + "\n";
+        if (!run.Write(text.size())) break;
+        code += text;
+    }
+    return code;
+}
+
+std::function<std::string(size_t formIndex)> DecompiledFormCode(const CVBProgram& program, RunBudget* run) {
     if (!program.m_bPCode) return [](size_t) { return std::string(); };
-    return [&program, lists = FormProcLists(program), project = MakeProjectObjectTable(program)](size_t form) {
+    auto project = MakeProjectObjectTable(program, run);
+    return [&program, lists = FormProcLists(program), project](size_t form) {
         if (form >= lists.size() || lists[form] == kNoProcList) return std::string();
-        std::string code;
-        for (const DecompiledProcedure& d :
-             DecompileList(program, program.m_codeLists[static_cast<size_t>(lists[form])], {}, project))
-            if (d.firstOfBody) code += "\n" + d.source + "\n";
-        return code;
+        const ProcList& list = program.m_codeLists[static_cast<size_t>(lists[form])];
+        return JoinedSource(list, DecompileList(program, list, {}, project), *project->run);
     };
 }
 

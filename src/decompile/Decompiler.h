@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "model/FormRecords.h"
 #include "model/ObjectMethods.h"
 #include "model/ProcRecord.h"
+#include "model/RunBudget.h"
 
 namespace qm {
 
@@ -30,7 +32,7 @@ struct DecompileLimits {
     size_t maxStackDepth = 256;      // deeper: the stack is cut, the cut values commented
     size_t maxNesting = 40;          // deeper blocks are written flat, with labels
     size_t maxTextSize = 1u << 20;   // the source is cut there, with a note
-    // Instructions and entries looked through to tell a procedure's kind, its callers' included.
+    // Instructions decoded looking for a procedure's return, which tells its kind.
     size_t maxKindWork = size_t{1} << 18;
 };
 
@@ -102,14 +104,12 @@ struct DecompileObject {
     // The controls of other components by name: their class (the component's own name for
     // it), whose type library names what the code reads from them late-bound.
     std::map<std::string, std::string, std::less<>> componentClasses;
-    // The kinds of the procedures the list holds or calls, by ProcDescriptor VA: each is
-    // found once for the list, not once per caller.
-    mutable std::map<uint32_t, ProcedureKind> kinds;
 };
 
-// The program's own objects, found once for all its lists: the table reads every object's
-// method records, within one budget, then replays the procedures of every list once for
-// the Booleans, within another.
+// The program's own objects, found once for all the lists of one run: the table reads
+// every object's method records and the facts of the procedures' kinds, then replays the
+// procedures of every list once for the Booleans, all within the run's work budget, which
+// every list decompiled with the table spends from as well.
 struct ProjectObjectTable {
     std::vector<DecompileObject::ProjectObject> objects;
     // Entries of objects by object index: a procedure's calls through Me reach its own
@@ -122,8 +122,16 @@ struct ProjectObjectTable {
     // a first pass over every list, since a form may set a module's variable that only
     // another object's code tests.
     std::set<VariableUses::Key> booleans;
+    // The run's work budget: the one given to MakeProjectObjectTable, else the table's own.
+    RunBudget* run = nullptr;
+    mutable RunBudget ownRun = RunBudget::Unlimited();
+    ProcedureFacts procedureFacts;
+    // The kinds of the procedures the lists hold or call, by ProcDescriptor VA: each is
+    // found once for the run, not once per list or caller.
+    mutable std::unordered_map<uint32_t, ProcedureKind> kinds;
 };
-std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgram& program);
+// run: the budget of the run the table serves; null: one sized to the program.
+std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgram& program, RunBudget* run = nullptr);
 
 // Built from the decoded forms (m_forms) and the object's controls; project is found when
 // not given (a caller decompiling several lists finds it once).
@@ -139,20 +147,31 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
 struct DecompiledProcedure {
     size_t group = 0;
     size_t record = 0;
-    bool firstOfBody = true;  // false: an earlier record of the list holds the same procedure
+    // false: an earlier record of the list, at sameAs, holds the same procedure; source is
+    // then empty.
+    bool firstOfBody = true;
+    size_t sameAs = 0;  // index in the list's DecompiledProcedure vector
     std::string source;
 };
-// Every record of list; a procedure that several groups hold is decompiled once and
-// its later records carry the same source with firstOfBody false.
+// Every record of list; a procedure that several records reach (handlers of several
+// events, calls from several groups) is decompiled once, at its first record. Each
+// procedure spends from the run's work budget (the project table's); past it, a record's
+// source is a note that says so.
 std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const ProcList& list,
                                                const DecompileLimits& limits = {},
                                                std::shared_ptr<const ProjectObjectTable> project = nullptr);
 
+// The source of a list's procedures, each once, with a line under each that names every
+// other handler record of the same procedure ("' handler of Text1.Change too"); the
+// procedures past the run's output budget are left out.
+std::string JoinedSource(const ProcList& list, const std::vector<DecompiledProcedure>& procedures, RunBudget& run);
+
 // Each decoded form's code section as decompiled source (an export writes it after the
-// form's controls): the procedures of its object's list, each once; empty for a form whose
-// object has no list, and for every form of a native program. The table of the program's
-// own objects is made once, for every form.
-std::function<std::string(size_t formIndex)> DecompiledFormCode(const CVBProgram& program);
+// form's controls): JoinedSource of its object's list; empty for a form whose object has
+// no list, and for every form of a native program. The table of the program's own
+// objects is made once, for every form, and so is the run's budget (run, when given: it
+// must outlive the function).
+std::function<std::string(size_t formIndex)> DecompiledFormCode(const CVBProgram& program, RunBudget* run = nullptr);
 
 // The name a decompiled procedure found through a call is given: "proc_%08X" of its
 // ProcDescriptor's VA, the VA the listing's "sub_" name gives.

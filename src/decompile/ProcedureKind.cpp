@@ -1,6 +1,7 @@
 #include "decompile/ProcedureKind.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "code/OpcodeTable.h"
 #include "decompile/Semantics.h"
@@ -121,54 +122,64 @@ std::vector<FreedSlot> FreedSlots(const CVBProgram& program, uint32_t descriptor
 
 namespace {
 
-// A module's ExitProc returns a Long function's value and ends a Sub alike: a call that
-// reads its result shows the Function (17 of the corpus's 29 such functions without the
-// descriptor's flag have one, none of its 117 Subs and Property Lets). Looks through the
-// calls the listing noted for each procedure, within the budget.
-bool SomeCallReadsResult(const CVBProgram& program, uint32_t descriptorVa, size_t& work) {
-    for (const ProcBody& caller : program.m_procBodies) {
-        if (work == 0) return false;
-        --work;  // each procedure looked at costs, even one that calls nothing
-        const size_t listed = std::min(caller.calleeRows.size(), work);
-        work -= listed;
-        for (size_t i = 0; i < listed; ++i) {
-            if (caller.callees[i] != descriptorVa) continue;
-            const OpSemantics* sem = SemanticsOf(kOpcodeTable[caller.calleeRows[i]].mnemonic);
-            if (sem && sem->op == Op::ImpCall && sem->text == "push") return true;
-        }
-    }
-    return false;
+// Whether the call made with the opcode row reads the callee's result.
+bool ReadsResult(uint16_t row) {
+    const OpSemantics* sem = SemanticsOf(kOpcodeTable[row].mnemonic);
+    return sem && sem->op == Op::ImpCall && sem->text == "push";
 }
 
-// An object keeps the names of its public procedures, and for each the record of how other
-// code calls it through the object's interface, which says when it is a Property Get or
-// Let (it tells the corpus's 29 properties whose names are their own, which the names
-// alone leave Functions and Subs). Where the object keeps no record of it the names tell:
-// a Property Get and its Property Let share theirs, and are the only procedures that do
-// (26 pairs in the corpus); a named procedure alone may then be a Function or a Property
-// Get (61 and 25 in the corpus), a Sub or a Property Let (91 and 5), and keeps the kind
-// its return shows.
-bool IsProperty(const CVBProgram& program, uint32_t objectIndex, uint32_t descriptorVa, size_t& work) {
-    if (objectIndex == kNoObject) return false;
-    uint64_t budget = work;
-    const std::vector<InterfaceMember> members = InterfaceMembers(program, objectIndex, budget);
-    const auto member = std::find_if(members.begin(), members.end(),
-                                     [&](const InterfaceMember& m) { return m.method.descriptorVa == descriptorVa; });
-    if (member != members.end()) {
-        work = static_cast<size_t>(budget);
-        return member->access == MemberAccess::Get || member->access == MemberAccess::Let;
+// The property procedures of one object. An object keeps the names of its public
+// procedures, and for each the record of how other code calls it through the object's
+// interface, which says when it is a Property Get or Let (it tells the corpus's 29
+// properties whose names are their own, which the names alone leave Functions and Subs).
+// Where the object keeps no record of a procedure the names tell: a Property Get and its
+// Property Let share theirs, and are the only procedures that do (26 pairs in the
+// corpus); a named procedure alone may then be a Function or a Property Get (61 and 25 in
+// the corpus), a Sub or a Property Let (91 and 5), and keeps the kind its return shows.
+void AddProperties(const CVBProgram& program, uint32_t objectIndex, uint64_t& budget,
+                   std::unordered_set<uint64_t>& properties) {
+    const uint64_t key = uint64_t{objectIndex} << 32;
+    std::unordered_set<uint32_t> recorded;  // procedures the interface's records tell
+    for (const InterfaceMember& m : InterfaceMembers(program, objectIndex, budget)) {
+        if (m.method.descriptorVa == 0 || !recorded.insert(m.method.descriptorVa).second) continue;
+        if (m.access == MemberAccess::Get || m.access == MemberAccess::Let) properties.insert(key | m.method.descriptorVa);
     }
     const std::vector<ObjectMethod> methods = ObjectMethods(program, objectIndex, budget);
-    work = static_cast<size_t>(budget);
-    const auto own = std::find_if(methods.begin(), methods.end(),
-                                  [&](const ObjectMethod& m) { return m.descriptorVa == descriptorVa; });
-    if (own == methods.end() || own->name.empty()) return false;
-    return std::any_of(methods.begin(), methods.end(), [&](const ObjectMethod& m) {
-        return &m != &*own && m.descriptorVa != 0 && m.name == own->name;
-    });
+    std::unordered_map<std::string_view, size_t> sharing;  // procedures per kept name
+    for (const ObjectMethod& m : methods)
+        if (m.descriptorVa != 0) ++sharing[m.name];
+    // A procedure named in several slots is told by its first.
+    std::unordered_set<uint32_t> seen;
+    for (const ObjectMethod& m : methods) {
+        if (m.descriptorVa == 0 || !seen.insert(m.descriptorVa).second || recorded.count(m.descriptorVa)) continue;
+        if (!m.name.empty() && sharing[m.name] > 1) properties.insert(key | m.descriptorVa);
+    }
 }
 
 }  // namespace
+
+ProcedureFacts GatherProcedureFacts(const CVBProgram& program, uint64_t& budget) {
+    ProcedureFacts facts;
+    // A module's ExitProc returns a Long function's value and ends a Sub alike: a call that
+    // reads its result shows the Function (17 of the corpus's 29 such functions without the
+    // descriptor's flag have one, none of its 117 Subs and Property Lets).
+    for (const ProcBody& caller : program.m_procBodies) {
+        if (budget == 0) break;
+        const size_t calls = std::min<uint64_t>(caller.calleeRows.size(), budget);
+        budget -= calls;
+        for (size_t i = 0; i < calls; ++i)
+            if (ReadsResult(caller.calleeRows[i])) facts.resultRead.insert(caller.callees[i]);
+    }
+    // Only the objects a procedure reads as: the first of each ObjectInfo (BuildCode).
+    std::unordered_set<uint32_t> infos;
+    for (uint32_t i = 0; i < program.ObjectCount() && budget > 0; ++i) {
+        const ObjectDescriptor* descriptor = program.GetObjectDescriptor(i);
+        if (!descriptor || !infos.insert(uint32_t{descriptor->lpObjectInfo}).second) continue;
+        --budget;
+        AddProperties(program, i, budget, facts.properties);
+    }
+    return facts;
+}
 
 std::string_view ProcedureKeyword(Kind kind) {
     switch (kind) {
@@ -190,8 +201,8 @@ std::string_view ExitStatement(Kind kind) {
     return "Exit Sub";
 }
 
-ProcedureKind FindProcedureKind(const CVBProgram& program, uint32_t objectIndex, uint32_t descriptorVa, ByteSpan code,
-                                size_t maxWork) {
+ProcedureKind FindProcedureKind(const ProcedureFacts& facts, const CVBProgram& program, uint32_t objectIndex,
+                                uint32_t descriptorVa, ByteSpan code, size_t maxWork) {
     ProcedureKind result;
     // Every return of a procedure is the same instruction; the first decides, as bytes
     // after the last may decode as anything.
@@ -220,7 +231,7 @@ ProcedureKind FindProcedureKind(const CVBProgram& program, uint32_t objectIndex,
     switch (row->hands) {
     case Hands::Nothing: break;
     case Hands::Maybe4:
-        if (!(freedResult && freedSlot == ReturnSlot(4)) && !SomeCallReadsResult(program, descriptorVa, work)) size = 0;
+        if (!(freedResult && freedSlot == ReturnSlot(4)) && !facts.resultRead.count(descriptorVa)) size = 0;
         break;
     case Hands::Fixed: break;
     case Hands::SizeAt0:
@@ -233,10 +244,10 @@ ProcedureKind FindProcedureKind(const CVBProgram& program, uint32_t objectIndex,
         break;
     }
     if (size == 0) {
-        if (IsProperty(program, objectIndex, descriptorVa, work)) result.kind = Kind::PropertyLet;
+        if (facts.IsProperty(objectIndex, descriptorVa)) result.kind = Kind::PropertyLet;
         return result;
     }
-    result.kind = IsProperty(program, objectIndex, descriptorVa, work) ? Kind::PropertyGet : Kind::Function;
+    result.kind = facts.IsProperty(objectIndex, descriptorVa) ? Kind::PropertyGet : Kind::Function;
     result.size = static_cast<uint8_t>(size);
     result.returnSlot = ReturnSlot(result.size);
     result.resultArgument = buffer;

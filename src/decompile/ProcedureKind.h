@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "decompile/Expression.h"
@@ -46,13 +47,30 @@ std::string_view ProcedureKeyword(ProcedureKind::Kind kind);
 // The statement that leaves the procedure early: "Exit Sub", "Exit Function", "Exit Property".
 std::string_view ExitStatement(ProcedureKind::Kind kind);
 
+// What the program's code and tables say of its procedures' kinds beyond each procedure's
+// own code, gathered once for the whole program so that telling a kind costs its own
+// instructions and a lookup: the procedures some call reads the result of, and the
+// property procedures that the objects' records and kept names show.
+struct ProcedureFacts {
+    std::unordered_set<uint32_t> resultRead;  // ProcDescriptor VAs
+    // (object index << 32 | ProcDescriptor VA) of each Property Get or Let of an object.
+    std::unordered_set<uint64_t> properties;
+    bool IsProperty(uint32_t objectIndex, uint32_t descriptorVa) const {
+        return objectIndex != kNoObject && properties.count(uint64_t{objectIndex} << 32 | descriptorVa);
+    }
+};
+
+// One walk over every decoded procedure's calls and one read of each object's tables (an
+// object that repeats another's ObjectInfo is the same object to the code, which never
+// names it). budget: entries and slots read, shared with the rest of the run; past it the
+// facts are what was read.
+ProcedureFacts GatherProcedureFacts(const CVBProgram& program, uint64_t& budget);
+
 // The kind of the procedure of object objectIndex (kNoObject: none of the object table's)
 // whose ProcDescriptor is at descriptorVa and whose code is code. maxWork bounds the
-// instructions decoded, the procedure's own and those of the procedures that call it, and
-// the other entries looked through (a hostile program can make every procedure call every
-// other).
-ProcedureKind FindProcedureKind(const CVBProgram& program, uint32_t objectIndex, uint32_t descriptorVa, ByteSpan code,
-                                size_t maxWork);
+// instructions decoded looking for the return.
+ProcedureKind FindProcedureKind(const ProcedureFacts& facts, const CVBProgram& program, uint32_t objectIndex,
+                                uint32_t descriptorVa, ByteSpan code, size_t maxWork);
 
 // A frame slot the procedure's return frees: a declared local String, object or Variant
 // (the code frees the compiler's own temporaries itself, as each statement ends).

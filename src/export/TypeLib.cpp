@@ -6,6 +6,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "analysis/ComponentHandlers.h"
 #include "export/PeResource.h"
 #include "export/SafeName.h"
@@ -291,6 +293,11 @@ std::vector<ComponentEvent> Events(const EventLibrary& lib, ByteSpan info, size_
 }  // namespace
 
 bool ReadMsftInterfaces(ByteSpan bytes, ComponentInterfaces& interfaces) {
+    size_t budget = kMaxTypeLibFunctions;
+    return ReadMsftInterfaces(bytes, interfaces, budget);
+}
+
+bool ReadMsftInterfaces(ByteSpan bytes, ComponentInterfaces& interfaces, size_t& budget) {
     size_t directory = 0;
     uint32_t declared = 0;
     if (!SegmentDirectory(bytes, directory) || !bytes.ReadU32(32, declared)) return false;
@@ -329,7 +336,6 @@ bool ReadMsftInterfaces(ByteSpan bytes, ComponentInterfaces& interfaces) {
         }
     }
 
-    size_t budget = kMaxTypeLibFunctions;
     for (size_t i = 0; i < count && budget > 0; ++i) {
         uint32_t kind = 0, flags = 0, guidOffset = 0, nameOffset = 0;
         info(i).ReadU32(kTypeKindAt, kind);
@@ -377,8 +383,8 @@ bool BareOrResource(ByteSpan file, Read read) {
     return FindPeResource(file, "TYPELIB", resource) && read(resource);
 }
 
-bool ReadTypeLibInterfaces(ByteSpan file, ComponentInterfaces& interfaces) {
-    return BareOrResource(file, [&](ByteSpan bytes) { return ReadMsftInterfaces(bytes, interfaces); });
+bool ReadTypeLibInterfaces(ByteSpan file, ComponentInterfaces& interfaces, size_t& budget) {
+    return BareOrResource(file, [&](ByteSpan bytes) { return ReadMsftInterfaces(bytes, interfaces, budget); });
 }
 
 bool ReadMsftAttr(ByteSpan bytes, TypeLibAttr& attr) {
@@ -469,34 +475,49 @@ std::optional<std::filesystem::path> TypeLibLoader::FindComponent(std::string_vi
     return std::nullopt;
 }
 
-std::vector<uint8_t> TypeLibLoader::ReadComponent(std::string_view fileName) const {
-    const std::optional<std::filesystem::path> path = FindComponent(fileName);
-    return path ? ReadWholeFile(*path) : std::vector<uint8_t>();
+TypeLibLoader::FileRead* TypeLibLoader::ReadOf(std::string_view fileName, std::filesystem::path& path) const {
+    const std::optional<std::filesystem::path> found = FindComponent(fileName);
+    struct stat st {};
+    if (!found || ::stat(found->c_str(), &st) != 0) return nullptr;
+    path = *found;
+    return &m_reads[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}];
 }
 
-bool TypeLibLoader::LoadInterfaces(std::string_view fileName, ComponentInterfaces& interfaces) const {
-    const std::vector<uint8_t> bytes = ReadComponent(fileName);
-    return ReadTypeLibInterfaces({bytes.data(), bytes.size()}, interfaces);
+bool TypeLibLoader::LoadInterfaces(std::string_view fileName, ComponentInterfaces& interfaces, size_t& budget) const {
+    std::filesystem::path path;
+    FileRead* read = ReadOf(fileName, path);
+    if (!read || read->interfacesRead) return false;
+    read->interfacesRead = true;
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    const ByteSpan span{bytes.data(), bytes.size()};
+    if (!read->attrRead) {
+        read->attrRead = true;
+        read->attrFound = ReadTypeLibAttr(span, read->attr);
+    }
+    return ReadTypeLibInterfaces(span, interfaces, budget);
 }
 
 void LoadComponentInterfaces(CVBProgram& program, const TypeLibLoader& loader) {
-    // Each component once: the program may name one file under many paths and spellings
-    // (the component walk keeps only exact repeats out), and each try lists the folders and
-    // reads the whole file.
-    std::set<std::string> tried;
-    for (const ComponentEntry& component : program.m_components) {
-        const std::string_view name = component.fileName;
-        std::string base(name.substr(name.find_last_of("/\\") + 1));  // npos + 1 is 0
-        for (char& c : base) c = AsciiUpper(c);
-        if (tried.insert(std::move(base)).second) loader.LoadInterfaces(component.fileName, program.m_componentInterfaces);
-    }
+    // Each component once (the loader knows a file by its identity, whatever the name
+    // that led to it), all within one budget.
+    size_t budget = kMaxTypeLibFunctions;
+    for (const ComponentEntry& component : program.m_components)
+        loader.LoadInterfaces(component.fileName, program.m_componentInterfaces, budget);
     // The libraries name the events of their controls' handlers.
     if (!program.m_componentInterfaces.events.empty()) NameComponentHandlers(program);
 }
 
 bool TypeLibLoader::LoadTypeLib(std::string_view fileName, TypeLibAttr& attr) const {
-    const std::vector<uint8_t> bytes = ReadComponent(fileName);
-    return ReadTypeLibAttr({bytes.data(), bytes.size()}, attr);
+    std::filesystem::path path;
+    FileRead* read = ReadOf(fileName, path);
+    if (!read) return false;
+    if (!read->attrRead) {
+        read->attrRead = true;
+        const std::vector<uint8_t> bytes = ReadWholeFile(path);
+        read->attrFound = ReadTypeLibAttr({bytes.data(), bytes.size()}, read->attr);
+    }
+    if (read->attrFound) attr = read->attr;
+    return read->attrFound;
 }
 
 }  // namespace qm

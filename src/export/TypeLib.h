@@ -34,9 +34,10 @@ bool ReadMsftAttr(ByteSpan bytes, TypeLibAttr& attr);
 // library, or a PE file carrying one as its first "TYPELIB" resource.
 bool ReadTypeLibAttr(ByteSpan file, TypeLibAttr& attr);
 
-// Reading a type library's interfaces does at most this much: no component comes near
-// either (the common controls' library holds about 3,000 function records and 200 type
-// infos), while a hostile library could point every type info at one large record block.
+// Reading the type libraries of one program's components does at most this much, all
+// libraries together: no program's components come near either (the common controls'
+// library holds about 3,000 function records and 200 type infos), while a hostile library
+// could point every type info at one large record block, and a program name 40 of them.
 inline constexpr size_t kMaxTypeLibFunctions = size_t{1} << 18;
 inline constexpr size_t kMaxTypeLibImplTypes = size_t{1} << 16;
 // Functions kept of one interface: the largest of the corpus's controls has a few hundred,
@@ -48,11 +49,14 @@ inline constexpr size_t kMaxInterfaceFunctions = 2048;
 // identifier already present keeps its entry, a class already present its default
 // interface. Functions whose record or name cannot be read, or whose name is not an
 // identifier, are left out, and those past kMaxInterfaceFunctions. False when bytes hold
-// no type library.
+// no type library. budget: the function records and events still to be read, shared by
+// the libraries of one program (kMaxTypeLibFunctions).
+bool ReadMsftInterfaces(ByteSpan bytes, ComponentInterfaces& interfaces, size_t& budget);
+// One library alone, with a budget of its own.
 bool ReadMsftInterfaces(ByteSpan bytes, ComponentInterfaces& interfaces);
 
 // The same for a file's bytes: a bare type library or a PE file's "TYPELIB" resource.
-bool ReadTypeLibInterfaces(ByteSpan file, ComponentInterfaces& interfaces);
+bool ReadTypeLibInterfaces(ByteSpan file, ComponentInterfaces& interfaces, size_t& budget);
 
 // The reference text of a component: Object={GUID}#major.minor#0; "file", with the
 // line end. The identifier's third group is lower case, as Visual Basic writes it.
@@ -60,7 +64,9 @@ std::string ObjectLine(const TypeLibAttr& attr, std::string_view fileName);
 
 // Finds components by file name and reads their type libraries. A name from the
 // examined program is only ever compared with the entries of the configured folders,
-// so it cannot lead outside them.
+// so it cannot lead outside them. Each file found is read at most once for its
+// attributes and once for its interfaces, however many names (paths, cases) lead to it:
+// the results are kept by the file's device and inode.
 class TypeLibLoader {
 public:
     TypeLibLoader() = default;
@@ -80,11 +86,10 @@ public:
     // library cannot be read.
     bool LoadTypeLib(std::string_view fileName, TypeLibAttr& attr) const;
 
-    // The interfaces of the component's type library, added to interfaces; false when the
-    // component is not found or holds no type library.
-    bool LoadInterfaces(std::string_view fileName, ComponentInterfaces& interfaces) const;
-    // The whole file of the component found for fileName; empty when none is found.
-    std::vector<uint8_t> ReadComponent(std::string_view fileName) const;
+    // The interfaces of the component's type library, added to interfaces within budget
+    // (see ReadMsftInterfaces); false when the component is not found, holds no type
+    // library, or is a file whose interfaces were read already.
+    bool LoadInterfaces(std::string_view fileName, ComponentInterfaces& interfaces, size_t& budget) const;
 
 private:
     // Each folder's regular files by their upper-case names, listed on first use and again
@@ -96,8 +101,19 @@ private:
     };
     const FolderIndex& IndexOf(size_t folder) const;
 
+    // What was read of one file.
+    struct FileRead {
+        bool attrRead = false, attrFound = false;
+        TypeLibAttr attr;
+        bool interfacesRead = false;
+    };
+    // The entry of the file found for fileName (its device and inode), or null when none
+    // is found.
+    FileRead* ReadOf(std::string_view fileName, std::filesystem::path& path) const;
+
     std::vector<std::filesystem::path> m_folders;
     mutable std::map<size_t, FolderIndex> m_indexes;
+    mutable std::map<std::pair<uint64_t, uint64_t>, FileRead> m_reads;
 };
 
 // Fills the program's m_componentInterfaces from the type library of each of its

@@ -37,6 +37,9 @@ using ProcGroup = std::vector<ProcRecord>;
 struct ProcList {
     uint32_t objectIndex = 0;  // position in the object table
     std::vector<ProcGroup> groups;
+    // Later entries of the object table that repeat this one's ObjectInfo: the same object
+    // to the code (no real program has two), listed once, here.
+    std::vector<uint32_t> aliases{};
 };
 
 // The object a procedure body was decoded for when it is none of the object table's.

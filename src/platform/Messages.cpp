@@ -49,6 +49,9 @@ constexpr MessageRow kStringTable[] = {
      "The image file is too big! It has %1 bytes; at most %2 are read"},
     {IDS_BACKUP_FAILED, "无法保留文件原来的版本, 没有保存!",
      "The previous version of the file could not be kept; nothing was saved!"},
+    {IDS_RUN_WORK_BOUND, "分析工作量已达上限, 程序只显示了一部分!",
+     "The analysis met its work bound: only part of the program is shown!"},
+    {IDS_RUN_OUTPUT_BOUND, "输出已达上限, 其余部分没有输出!", "The output met its bound: the rest is not written!"},
 };
 
 struct LocalRow {

@@ -42,6 +42,9 @@ enum MessageId : unsigned {
     IDS_PICTURE_FILE_TOO_BIG = 61483,   // file bytes, bytes read at most
     // Save.
     IDS_BACKUP_FAILED = 61520,
+    // A run that meets one of its bounds (RunBudget): the program is shown in part.
+    IDS_RUN_WORK_BOUND = 61620,
+    IDS_RUN_OUTPUT_BOUND = 61621,
 };
 
 enum class MessageIcon { Error, Information, Question, Warning };

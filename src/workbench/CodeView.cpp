@@ -249,6 +249,8 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex, bool sou
     const std::vector<DecompiledProcedure> sources =
         source && list ? DecompileList(program, *list) : std::vector<DecompiledProcedure>();
     size_t nextSource = 0;
+    // Each procedure once, under its first record; a later record names that one.
+    const ProcedureShowings showings(list ? std::vector<const ProcList*>{list} : std::vector<const ProcList*>());
     m_pEdit->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
     // Nothing listens for changes while the text is built; the notifications would take
     // most of the time of a large object's listing.
@@ -269,15 +271,21 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex, bool sou
             chunk += '[';
             chunk += name;
             chunk += "]\r\n";
-            if (source) {
-                // The source's lines end in LF; the listing's, and so the view's, in CR LF.
-                for (char c : sources[nextSource++].source) {
-                    if (c == '\n') chunk += '\r';
-                    chunk += c;
-                }
-                chunk += "\r\n";
-            } else {
-                chunk += ListingText(program, record);
+            const ProcRecord& shown = showings.ShownAt(record);
+            std::string text;
+            if (&shown != &record)
+                text = ListedUnderLine(shown) + "\n";
+            else if (source)
+                text = sources[nextSource].source + "\n";
+            else
+                text = ListingText(program, record);
+            if (&shown == &record)
+                for (const ProcRecord* other : showings.OtherNames(record)) text += AlsoLine(*other) + "\n";
+            ++nextSource;
+            // The source's lines end in LF; the listing's, and so the view's, in CR LF.
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) chunk += '\r';
+                chunk += text[i];
             }
             chunk += "\r\n";
         }

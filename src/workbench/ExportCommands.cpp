@@ -90,9 +90,11 @@ void ExportProjectCommand(QWidget* owner, const CVBProgram& program, IMessageSin
     CStatusBarProgress progress;
     std::string summary;
     // With code, each form file ends with its object's procedures as decompiled source.
-    const FormCodeSource codeOf = withCode ? DecompiledFormCode(program) : FormCodeSource();
-    if (WriteProject(program, folder.toStdString(), typeLibs, sink, progress, summary, codeOf))
-        ShowSummary(owner, program, folder, summary);
+    RunBudget run(program.m_dwFileSize);
+    const FormCodeSource codeOf = withCode ? DecompiledFormCode(program, &run) : FormCodeSource();
+    if (!WriteProject(program, folder.toStdString(), typeLibs, sink, progress, summary, codeOf)) return;
+    run.Report(sink);
+    ShowSummary(owner, program, folder, summary);
 }
 
 void ExportPicturesCommand(QWidget* owner, const CVBProgram& program, IMessageSink& sink) {

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EditFixture.h"
 #include "EmbeddedFiles.h"
+#include "HostileVb.h"
 #include "SyntheticVb.h"
 #include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
@@ -188,6 +190,16 @@ int main(int argc, char** argv) {
         Write(dir / target, "split.dll", dll);
     }
     for (const char* name : {"pcode.exe", "native.exe", "split.dll"}) CheckProgram(dir / "fuzz_load" / name);
+    // Many references to one unit, a few hundred each (the audit's shapes, small): the
+    // mutator's count changes then reach tens of thousands.
+    const std::pair<const char*, Bytes> shared[] = {
+        {"kinds.exe", hostile::ManyOneByteProcedures(256)},
+        {"ring.exe", hostile::CallRing(128)},
+        {"events.exe", hostile::OneProcedureForEveryEvent(512)},
+        {"entries.exe", hostile::ObjectEntriesRepeatingOneForm(256)},
+        {"components.exe", hostile::ProgramWithComponents(64)},
+    };
+    for (const auto& [name, bytes] : shared) Write(dir / "fuzz_open", name, bytes);
     for (const char* target : {"fuzz_form", "fuzz_property_edit"}) {
         Write(dir / target, "controls", FixtureBody());
         Write(dir / target, "menus", MenuBody());

@@ -9,6 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qm::TypeLibAttr attr;
     qm::ReadTypeLibAttr(qm::ByteSpan{data, size}, attr);
     qm::ComponentInterfaces interfaces;
-    qm::ReadTypeLibInterfaces(qm::ByteSpan{data, size}, interfaces);
+    size_t budget = qm::kMaxTypeLibFunctions;
+    qm::ReadTypeLibInterfaces(qm::ByteSpan{data, size}, interfaces, budget);
     return 0;
 }

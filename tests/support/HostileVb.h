@@ -27,4 +27,29 @@ Bytes StringPointedAtFromEveryWord();
 // A menu with sub-menus followed by 16 million 0x02 markers, then menus mnuA to mnuC.
 Bytes MenuNestedByMarkerRun();
 
+// Many references to one expensive unit (each cheap, together about 10^4 or more): the
+// shapes an audit found to make a command's work or output grow with the references.
+
+// Each takes its count of references; the defaults are the audit's (the fuzzers' seeds
+// take a few hundred).
+// A module with `count` one-byte procedures (ExitProc, whose kind the calls must tell) on
+// descriptors packed so that each one's tail overlaps the next ones.
+Bytes ManyOneByteProcedures(uint32_t count = 0xFFFF);
+// A module of `count` procedures each calling the next, the last the first; a form's
+// Click handler calls the first.
+Bytes CallRing(uint16_t count = 20000);
+// One CommandButton with `count` event slots, all at one procedure of 200 instructions.
+Bytes OneProcedureForEveryEvent(uint16_t count = 0xFFFF);
+// `count` object-table entries repeating one form's descriptor: its data, controls and
+// handlers.
+Bytes ObjectEntriesRepeatingOneForm(uint16_t count = 0xFFFF);
+// A program naming components lib0.ocx ... lib(count-1).ocx, each with a control on the form.
+Bytes ProgramWithComponents(uint32_t count);
+// A type library of 128 interfaces that all point at one block of 2048 functions with
+// 255-character names, and a coclass whose implemented-type chain refers to itself;
+// tag makes its interface identifiers its own.
+Bytes HugeTypeLibrary(uint8_t tag);
+// A program naming one component, "comp.ocx", under 3000 spellings (folders and case).
+Bytes OneComponentUnderManySpellings();
+
 }  // namespace qm::test::hostile

@@ -86,7 +86,8 @@ TEST(TypeLibCorpus, CommonControlsNameTheMembersARealProgramCalls) {
     if (!program || !library) GTEST_SKIP() << "corpus not found at " << CorpusDir();
     const TypeLibLoader loader({library->file.parent_path()});
     ComponentInterfaces interfaces;
-    ASSERT_TRUE(loader.LoadInterfaces("MSCOMCTL.OCX", interfaces));
+    size_t budget = kMaxTypeLibFunctions;
+    ASSERT_TRUE(loader.LoadInterfaces("MSCOMCTL.OCX", interfaces, budget));
     // The list view's own interface, as the object browser shows it.
     const InterfaceId listView = {0x49, 0xF0, 0xD1, 0xBD, 0x8B, 0x85, 0xD1, 0x11,
                                   0xB1, 0x6A, 0x00, 0xC0, 0xF0, 0x28, 0x36, 0x28};
@@ -122,7 +123,9 @@ TEST(TypeLibCorpus, CommonControlsNameTheMembersARealProgramCalls) {
 TEST(TypeLibCorpus, ControlsEventsCarryTheParametersTheirHandlersDeclare) {
     const TypeLibLoader loader(CorpusComponentFolders());
     ComponentInterfaces interfaces;
-    if (!loader.LoadInterfaces("MSWINSCK.OCX", interfaces) || !loader.LoadInterfaces("MSCOMCTL.OCX", interfaces))
+    size_t budget = kMaxTypeLibFunctions;
+    if (!loader.LoadInterfaces("MSWINSCK.OCX", interfaces, budget) ||
+        !loader.LoadInterfaces("MSCOMCTL.OCX", interfaces, budget))
         GTEST_SKIP() << "components missing";
     const auto text = [&](const std::string& libraryClass, size_t event) {
         const std::vector<ComponentEvent>& events = interfaces.events.at(libraryClass);

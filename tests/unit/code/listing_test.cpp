@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HostileVb.h"
 #include "SyntheticVb.h"
 #include "TestFiles.h"
 #include "cli/Cli.h"
@@ -549,6 +550,51 @@ TEST(BuildCode, ListsARecursiveProcedureOnceAndTheSameMethodOncePerControl) {
     EXPECT_NE(ListingText(f.p(), group[0]).find("**********Reference To-> sub_" + Hex8(recursive) + "\r\n"), std::string::npos);
 }
 
+// A procedure that several handlers and calls reach is shown under its first record; the
+// other names it is reached by follow it, each once.
+TEST(BuildCode, ShowsEachProcedureOnceUnderItsFirstRecord) {
+    SyntheticVb vb;
+    uint32_t form = vb.AddObject("Form1", kFormType);
+    uint32_t callee = vb.AddPCodeProc(form, kExitProc);
+    vb.SetConstants(form, {vb.AddProcRefStub(callee)});
+    uint32_t handler = vb.AddPCodeProc(form, Cat({CallP1(0), kExitProc}));
+    uint32_t one = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 2});
+    uint32_t two = vb.AddControl(form, {"Command2", kButtonGuid, 0xFFFF, 1});
+    vb.SetHandler(form, one, 0, vb.AddPCodeStub(handler));
+    vb.SetHandler(form, one, 1, vb.AddPCodeStub(handler));
+    vb.SetHandler(form, two, 0, vb.AddPCodeStub(handler));
+    Fixture f;
+    f.Load(vb);
+    BuildCode(f.p());
+    const ProcGroup& g1 = f.Group(0, 0);
+    const ProcGroup& g2 = f.Group(0, 1);
+    ASSERT_EQ(Names(g1), (std::vector<std::string>{"Click", "sub_" + Hex8(callee), "DragDrop"}));
+    ASSERT_EQ(Names(g2), (std::vector<std::string>{"Click", "sub_" + Hex8(callee)}));
+
+    const ProcedureShowings showings({&f.p().m_codeLists[0]});
+    EXPECT_EQ(&showings.ShownAt(g1[0]), &g1[0]);
+    EXPECT_EQ(&showings.ShownAt(g1[1]), &g1[1]);
+    EXPECT_EQ(&showings.ShownAt(g1[2]), &g1[0]);
+    EXPECT_EQ(&showings.ShownAt(g2[0]), &g1[0]);
+    EXPECT_EQ(&showings.ShownAt(g2[1]), &g1[1]);
+    std::vector<std::string> also;
+    for (const ProcRecord* r : showings.OtherNames(g1[0])) also.push_back(AlsoLine(*r));
+    EXPECT_EQ(also, (std::vector<std::string>{"' handler of Command1.DragDrop too", "' handler of Command2.Click too"}));
+    EXPECT_TRUE(showings.OtherNames(g1[1]).empty()) << "the same name twice is no other name";
+}
+
+// Object-table entries that repeat one object's ObjectInfo are that object to the code:
+// one list, which names them.
+TEST(BuildCode, ListsObjectEntriesThatRepeatAnObjectOnceWithTheirIndexes) {
+    LoadedProgram loaded;
+    loaded.Load(hostile::ObjectEntriesRepeatingOneForm(4));
+    ASSERT_NE(loaded.program, nullptr);
+    BuildCode(*loaded.program);
+    ASSERT_EQ(loaded.program->m_codeLists.size(), 1u);
+    EXPECT_EQ(loaded.program->m_codeLists[0].objectIndex, 0u);
+    EXPECT_EQ(loaded.program->m_codeLists[0].aliases, (std::vector<uint32_t>{1, 2, 3}));
+}
+
 TEST(BuildCode, ADeepCallChainIsListedWithoutRecursion) {
     constexpr uint16_t kDepth = 30000;  // "%p1" reaches 32767 pool entries
     SyntheticVb vb;
@@ -828,9 +874,10 @@ TEST(CodeCommand, PrintsHeadersListingsAndJson) {
     uint32_t callee = vb.AddPCodeProc(form, kExitProc);
     vb.SetConstants(form, {vb.AddProcRefStub(callee)});
     uint32_t click = vb.AddPCodeProc(form, Cat({CallP1(0), {0xF5, 1, 0, 0, 0}, kExitProc}));
-    uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 1});
+    uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 2});
     vb.AddControl(form, {"Label1", kUnknownGuid, 0xFFFF, 0});
     vb.SetHandler(form, button, 0, vb.AddPCodeStub(click));
+    vb.SetHandler(form, button, 1, vb.AddPCodeStub(click));  // one procedure for two events
     TempDir dir;
     const std::string path = dir.Write("program.exe", vb.Build()).string();
 
@@ -840,6 +887,10 @@ TEST(CodeCommand, PrintsHeadersListingsAndJson) {
     EXPECT_NE(text.find("== Form1 ==\n[Command1.Click]\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[sub_" + Hex8(callee) + "]\n"), std::string::npos);
     EXPECT_NE(text.find("\tLitI4              \t;Push 00000001\n"), std::string::npos);
+    // The other handler is named under the listing, before the procedure the listing calls.
+    EXPECT_NE(text.find(";end proc\n' handler of Command1.DragDrop too\n\n[sub_"), std::string::npos) << text;
+    EXPECT_EQ(text.find("LitI4"), text.rfind("LitI4")) << "listed once";
+    EXPECT_EQ(text.find("[Command1.DragDrop]"), std::string::npos);
     EXPECT_EQ(text.find('\r'), std::string::npos);
 
     std::ostringstream json;
@@ -853,6 +904,10 @@ TEST(CodeCommand, PrintsHeadersListingsAndJson) {
               0u)
         << j;
     EXPECT_NE(j.find("{\"control\":\"Label1\",\"procedures\":[]}"), std::string::npos) << j;
+    EXPECT_NE(j.find("\"procName\":\"DragDrop\",\"address\":" + std::to_string(click - 11) +
+                     ",\"sameAs\":\"Command1.Click\"}"),
+              std::string::npos)
+        << j;
 
     std::ostringstream none;
     EXPECT_EQ(cli::Run({"code", path, "--object", "Form2"}, none, err), cli::kExitFailed);

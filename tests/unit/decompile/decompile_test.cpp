@@ -1322,6 +1322,31 @@ TEST(Decompile, OwnMethodCallsByTheCalleesReturn) {
     EXPECT_NE(source.find("\n  var_94 = " + DecompiledProcName(function) + "\n"), std::string::npos) << source;
 }
 
+// A procedure that handles several events is decompiled once, at its first record; the
+// later records name it, and the joined source names them under it.
+TEST(Decompile, OneProcedureOfSeveralHandlersOnce) {
+    SyntheticVb vb;
+    const uint32_t form = vb.AddObject("Form1", kFormType);
+    const uint32_t click = vb.AddPCodeProc(form, Cat({LitI4(7), StR4(-0x88), kExit}));
+    const uint32_t control = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
+    for (const uint32_t event : {0u, 1u}) vb.SetHandler(form, control, event, vb.AddPCodeStub(click));
+    LoadedProgram loaded;
+    loaded.Load(vb.Build());
+    ASSERT_NE(loaded.program, nullptr);
+    BuildCode(*loaded.program);
+    const ProcList& list = loaded.program->m_codeLists.at(0);
+    const std::vector<DecompiledProcedure> sources = DecompileList(*loaded.program, list);
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_TRUE(sources[0].firstOfBody);
+    EXPECT_FALSE(sources[1].firstOfBody);
+    EXPECT_EQ(sources[1].sameAs, 0u);
+    EXPECT_TRUE(sources[1].source.empty());
+    RunBudget run = RunBudget::Unlimited();
+    const std::string joined = JoinedSource(list, sources, run);
+    EXPECT_EQ(joined, "\n" + sources[0].source + "\n' handler of Command1.DragDrop too\n");
+    EXPECT_TRUE(sources[0].source.starts_with("Private Sub Command1_Click()\n")) << sources[0].source;
+}
+
 // Every word of the headers and Exit statements the decompiler writes is a keyword the
 // source view colours.
 TEST(Decompile, ProcedureKeywordsAreColoured) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <map>
 #include <fstream>
+#include <map>
 
 #include "ExportFixtures.h"
 #include "TestFiles.h"
@@ -127,7 +127,8 @@ TEST(TypeLib, ReadsTheFunctionsOfTheInterfacesCodeCallsThroughVtables) {
     const std::vector<uint8_t> pe = PeWithTypeLib(lib);
     for (const std::vector<uint8_t>* file : {&lib, &pe}) {
         ComponentInterfaces interfaces;
-        ASSERT_TRUE(ReadTypeLibInterfaces({file->data(), file->size()}, interfaces));
+        size_t budget = kMaxTypeLibFunctions;
+        ASSERT_TRUE(ReadTypeLibInterfaces({file->data(), file->size()}, interfaces, budget));
         ASSERT_EQ(interfaces.size(), 2u);  // IListView and IListItems
         struct Case {
             uint8_t tag;
@@ -254,6 +255,45 @@ TEST(TypeLib, ComponentsAreFoundByBaseNameInsideTheFoldersOnly) {
     root.Write("prog/comctl.ocx", Msft(0, false, 7, 0));
     ASSERT_TRUE(loader.LoadTypeLib("COMCTL.OCX", attr));
     EXPECT_EQ(attr.wMajorVerNum, 7);
+}
+
+// A program may name one file under thousands of paths and spellings: the loader reads
+// each file it finds once, by its identity (what it read stays, though the file changes).
+TEST(TypeLib, AComponentFileIsReadOnceWhateverNameLeadsToIt) {
+    test::TempDir root;
+    root.Write("Comctl.OCX", MsftLibrary(ControlLibrary()));
+    std::filesystem::create_hard_link(root.path() / "Comctl.OCX", root.path() / "other.ocx");
+    const TypeLibLoader loader({root.path()});
+    TypeLibAttr attr;
+    ASSERT_TRUE(loader.LoadTypeLib("COMCTL.ocx", attr));
+    EXPECT_EQ(attr.wMajorVerNum, 1);
+    ComponentInterfaces interfaces;
+    size_t budget = kMaxTypeLibFunctions;
+    EXPECT_TRUE(loader.LoadInterfaces("C:\\Windows\\comctl.ocx", interfaces, budget));
+    EXPECT_EQ(interfaces.size(), 2u);
+    // Rewritten in place (the same inode): not read again, under any of its names.
+    std::ofstream(root.path() / "Comctl.OCX", std::ios::binary | std::ios::trunc) << "MSFT";
+    EXPECT_FALSE(loader.LoadInterfaces("other.ocx", interfaces, budget));
+    TypeLibAttr again;
+    ASSERT_TRUE(loader.LoadTypeLib("OTHER.OCX", again));
+    EXPECT_EQ(again.wMajorVerNum, 1);
+}
+
+// The function records kept for a program's components are bounded for all of them together.
+TEST(TypeLib, OneBudgetBoundsTheFunctionsOfEveryLibrary) {
+    const std::vector<uint8_t> lib = MsftLibrary(ControlLibrary());
+    ComponentInterfaces whole;
+    size_t budget = kMaxTypeLibFunctions;
+    ASSERT_TRUE(ReadMsftInterfaces({lib.data(), lib.size()}, whole, budget));
+    ASSERT_GT(kMaxTypeLibFunctions - budget, 2u);
+    // What a first library left for the next: one record.
+    ComponentInterfaces part;
+    size_t left = 1;
+    ReadMsftInterfaces({lib.data(), lib.size()}, part, left);
+    EXPECT_EQ(left, 0u);
+    size_t members = 0;
+    for (const auto& [id, interface] : part) members += interface.members.size();
+    EXPECT_LE(members, 1u);
 }
 
 TEST(TypeLib, EnvironmentFoldersFollowTheSetting) {
