@@ -28,12 +28,6 @@ bool RunBudget::Spend(uint64_t units) {
     return true;
 }
 
-void RunBudget::LeaveWork(uint64_t left) {
-    if (left >= m_work) return;
-    m_work = left;
-    if (left == 0 && m_met == Bound::None) m_met = Bound::Work;
-}
-
 bool RunBudget::Write(uint64_t bytes) {
     if (bytes > m_output) {
         m_output = 0;

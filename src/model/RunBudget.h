@@ -39,10 +39,9 @@ public:
     // Spends units of work; false, with the work bound met, when fewer are left (then
     // none are spent: the unit is not done).
     bool Spend(uint64_t units);
-    // The work left, for walks that count down a budget of their own kind; what they
-    // leave is the run's again when the walk ends (LeaveWork).
+    // The work left, for a walk that counts down a budget of its own and then spends
+    // what it used.
     uint64_t WorkLeft() const { return m_work; }
-    void LeaveWork(uint64_t left);
     // Takes bytes of output; false, with the output bound met, when fewer are left.
     bool Write(uint64_t bytes);
 

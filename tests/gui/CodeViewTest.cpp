@@ -69,6 +69,22 @@ test::Bytes FormProgram(bool pcode, uint32_t& formIndex) {
     return vb.Build();
 }
 
+// What the view shows under a record's header: its procedure's text (listing, or source
+// and a line end) under its first record, then the other names it is reached by; a later
+// record names the first. Lines end in CR LF.
+QString Shown(const ProcedureShowings& showings, const ProcRecord& record, const std::string& text) {
+    const ProcRecord& first = showings.ShownAt(record);
+    std::string shown = &first != &record ? ListedUnderLine(first) + "\n" : text;
+    if (&first == &record)
+        for (const ProcRecord* other : showings.OtherNames(record)) shown += AlsoLine(*other) + "\n";
+    QString crlf;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '\n' && (i == 0 || shown[i - 1] != '\r')) crlf += '\r';
+        crlf += shown[i];
+    }
+    return crlf;
+}
+
 ProcRecord Record(int index, const std::string& control, const std::string& proc) {
     ProcRecord record;
     record.index = index;
@@ -172,16 +188,20 @@ private slots:
         const CVBProgram& program = *m_app->Program();
         QString expected;
         QStringList headers;
+        const ProcedureShowings showings({&program.m_codeLists.at(0)});
         for (const ProcGroup& group : program.m_codeLists.at(0).groups)
             for (const ProcRecord& record : group) {
                 headers << "[" + QString::fromStdString(ProcHeaderName(record)) + "]";
-                expected += headers.back() + "\r\n" + QString::fromStdString(ListingText(program, record)) + "\r\n";
+                expected += headers.back() + "\r\n" + Shown(showings, record, ListingText(program, record)) + "\r\n";
             }
         QCOMPARE(Text(view->View()), expected);
         if (pcode) {
             QCOMPARE(headers, (QStringList{"[Command1.Click]", "[sub_00401000]", "[Command1.GotFocus]", "[Command2.Click]"})
                                   .replaceInStrings("00401000", Callee(program)));
             QVERIFY(expected.contains("Reference To"));
+            // The two handlers of one procedure: listed once.
+            QVERIFY(expected.contains("' handler of Command2.Click too\r\n\r\n[Command2.Click]\r\n"
+                                      "' listed under [Command1.GotFocus]\r\n"));
         } else {
             QCOMPARE(headers, (QStringList{"[Command1.Click]", "[Command1.GotFocus]", "[Command2.Click]"}));
         }
@@ -205,10 +225,11 @@ private slots:
         const CVBProgram& program = *m_app->Program();
         const std::vector<DecompiledProcedure> sources = DecompileList(program, program.m_codeLists.at(0));
         QString expected;
+        const ProcedureShowings showings({&program.m_codeLists.at(0)});
         for (const DecompiledProcedure& p : sources) {
             const ProcRecord& record = program.m_codeLists.at(0).groups.at(p.group).at(p.record);
             expected += "[" + QString::fromStdString(ProcHeaderName(record)) + "]\r\n" +
-                        QString::fromStdString(p.source).replace("\n", "\r\n") + "\r\n\r\n";
+                        Shown(showings, record, p.source + "\n") + "\r\n";
         }
         QCOMPARE(Text(frame->View()), expected);
         QVERIFY(expected.contains("Private Sub Command1_GotFocus()\r\n"));
