@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -475,6 +477,13 @@ std::optional<std::filesystem::path> TypeLibLoader::FindComponent(std::string_vi
     return std::nullopt;
 }
 
+std::optional<std::pair<uint64_t, uint64_t>> TypeLibLoader::Identity(std::string_view fileName) const {
+    const std::optional<std::filesystem::path> found = FindComponent(fileName);
+    struct stat st {};
+    if (!found || ::stat(found->c_str(), &st) != 0) return std::nullopt;
+    return std::pair{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 TypeLibLoader::FileRead* TypeLibLoader::ReadOf(std::string_view fileName, std::filesystem::path& path) const {
     const std::optional<std::filesystem::path> found = FindComponent(fileName);
     struct stat st {};
@@ -486,10 +495,10 @@ TypeLibLoader::FileRead* TypeLibLoader::ReadOf(std::string_view fileName, std::f
 bool TypeLibLoader::LoadInterfaces(std::string_view fileName, ComponentInterfaces& interfaces, size_t& budget) const {
     std::filesystem::path path;
     FileRead* read = ReadOf(fileName, path);
-    if (!read || read->interfacesRead) return false;
-    read->interfacesRead = true;
+    if (!read) return false;
     const std::vector<uint8_t> bytes = ReadWholeFile(path);
     const ByteSpan span{bytes.data(), bytes.size()};
+    // The attributes come with the bytes: an export asks for them next.
     if (!read->attrRead) {
         read->attrRead = true;
         read->attrFound = ReadTypeLibAttr(span, read->attr);
@@ -498,11 +507,13 @@ bool TypeLibLoader::LoadInterfaces(std::string_view fileName, ComponentInterface
 }
 
 void LoadComponentInterfaces(CVBProgram& program, const TypeLibLoader& loader) {
-    // Each component once (the loader knows a file by its identity, whatever the name
-    // that led to it), all within one budget.
+    std::set<std::pair<uint64_t, uint64_t>> read;
     size_t budget = kMaxTypeLibFunctions;
-    for (const ComponentEntry& component : program.m_components)
-        loader.LoadInterfaces(component.fileName, program.m_componentInterfaces, budget);
+    for (const ComponentEntry& component : program.m_components) {
+        const auto identity = loader.Identity(component.fileName);
+        if (identity && read.insert(*identity).second)
+            loader.LoadInterfaces(component.fileName, program.m_componentInterfaces, budget);
+    }
     // The libraries name the events of their controls' handlers.
     if (!program.m_componentInterfaces.events.empty()) NameComponentHandlers(program);
 }

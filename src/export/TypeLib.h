@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,9 +65,8 @@ std::string ObjectLine(const TypeLibAttr& attr, std::string_view fileName);
 
 // Finds components by file name and reads their type libraries. A name from the
 // examined program is only ever compared with the entries of the configured folders,
-// so it cannot lead outside them. Each file found is read at most once for its
-// attributes and once for its interfaces, however many names (paths, cases) lead to it:
-// the results are kept by the file's device and inode.
+// so it cannot lead outside them. A file's attributes are read once, however many names
+// (paths, cases) lead to it: they are kept by the file's device and inode.
 class TypeLibLoader {
 public:
     TypeLibLoader() = default;
@@ -86,9 +86,12 @@ public:
     // library cannot be read.
     bool LoadTypeLib(std::string_view fileName, TypeLibAttr& attr) const;
 
+    // The device and inode of the file found for fileName; none when none is found.
+    std::optional<std::pair<uint64_t, uint64_t>> Identity(std::string_view fileName) const;
+
     // The interfaces of the component's type library, added to interfaces within budget
-    // (see ReadMsftInterfaces); false when the component is not found, holds no type
-    // library, or is a file whose interfaces were read already.
+    // (see ReadMsftInterfaces); false when the component is not found or holds no type
+    // library.
     bool LoadInterfaces(std::string_view fileName, ComponentInterfaces& interfaces, size_t& budget) const;
 
 private:
@@ -105,7 +108,6 @@ private:
     struct FileRead {
         bool attrRead = false, attrFound = false;
         TypeLibAttr attr;
-        bool interfacesRead = false;
     };
     // The entry of the file found for fileName (its device and inode), or null when none
     // is found.
@@ -117,8 +119,9 @@ private:
 };
 
 // Fills the program's m_componentInterfaces from the type library of each of its
-// components that loader finds, each read once; then names the handlers of their
-// controls from their events.
+// components that loader finds, each file read once whatever the names that lead to it,
+// all within one budget (kMaxTypeLibFunctions); then names the handlers of their controls
+// from their events.
 void LoadComponentInterfaces(CVBProgram& program, const TypeLibLoader& loader);
 
 // The folders of a colon-separated list, empty parts left out.

@@ -257,23 +257,24 @@ TEST(TypeLib, ComponentsAreFoundByBaseNameInsideTheFoldersOnly) {
     EXPECT_EQ(attr.wMajorVerNum, 7);
 }
 
-// A program may name one file under thousands of paths and spellings: the loader reads
-// each file it finds once, by its identity (what it read stays, though the file changes).
-TEST(TypeLib, AComponentFileIsReadOnceWhateverNameLeadsToIt) {
+// A program may name one file under thousands of paths and spellings: the loader knows a
+// file by its identity and reads its attributes once (what it read stays, though the file
+// changes).
+TEST(TypeLib, AComponentFileIsKnownByItsIdentityWhateverNameLeadsToIt) {
     test::TempDir root;
     root.Write("Comctl.OCX", MsftLibrary(ControlLibrary()));
     std::filesystem::create_hard_link(root.path() / "Comctl.OCX", root.path() / "other.ocx");
+    root.Write("third.ocx", MsftLibrary(ControlLibrary()));
     const TypeLibLoader loader({root.path()});
+    ASSERT_TRUE(loader.Identity("COMCTL.ocx"));
+    EXPECT_EQ(loader.Identity("C:\\Windows\\other.OCX"), loader.Identity("comctl.ocx"));
+    EXPECT_NE(loader.Identity("third.ocx"), loader.Identity("comctl.ocx"));
+    EXPECT_FALSE(loader.Identity("none.ocx"));
     TypeLibAttr attr;
     ASSERT_TRUE(loader.LoadTypeLib("COMCTL.ocx", attr));
     EXPECT_EQ(attr.wMajorVerNum, 1);
-    ComponentInterfaces interfaces;
-    size_t budget = kMaxTypeLibFunctions;
-    EXPECT_TRUE(loader.LoadInterfaces("C:\\Windows\\comctl.ocx", interfaces, budget));
-    EXPECT_EQ(interfaces.size(), 2u);
     // Rewritten in place (the same inode): not read again, under any of its names.
     std::ofstream(root.path() / "Comctl.OCX", std::ios::binary | std::ios::trunc) << "MSFT";
-    EXPECT_FALSE(loader.LoadInterfaces("other.ocx", interfaces, budget));
     TypeLibAttr again;
     ASSERT_TRUE(loader.LoadTypeLib("OTHER.OCX", again));
     EXPECT_EQ(again.wMajorVerNum, 1);
