@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!qm::ReadTypeLibInterfaces({bytes.data(), bytes.size()}, interfaces)) {
+        size_t budget = qm::kMaxTypeLibFunctions;  // each library its own: a tool run on chosen files
+        if (!qm::ReadTypeLibInterfaces({bytes.data(), bytes.size()}, interfaces, budget)) {
             std::cerr << argv[i] << ": no type library\n";
             return 1;
         }
