@@ -22,6 +22,7 @@
 #include "forms/ControlCatalog.h"
 #include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
+#include "platform/CodePage.h"
 
 namespace qm {
 
@@ -175,6 +176,8 @@ public:
     std::vector<Stmt> Run();
 
     const std::map<int32_t, VT>& LocalTypes() const { return m_localTypes; }
+    // The class of each object local the code shows (empty: not shown).
+    const std::map<int32_t, std::string>& LocalClasses() const { return m_localClasses; }
     // The locals a whole array is stored to, with the type of its elements where the code
     // tells it (Unknown otherwise).
     const std::map<int32_t, VT>& ArrayLocals() const { return m_arrayLocals; }
@@ -221,6 +224,16 @@ private:
     void NoteType(int32_t offset, VT type) {
         if (offset > 0 || type == VT::Unknown) return;
         m_localTypes.try_emplace(offset, type);
+    }
+    // A local set to a New object is of that class, unless it is set to objects of
+    // several (an Object variable then).
+    void NoteClass(int32_t offset, const Expr& value) {
+        if (offset > 0) return;
+        std::string name = value.type == VT::Object && value.text.starts_with(kNewPrefix) && !value.unknown
+                               ? value.text.substr(kNewPrefix.size())
+                               : std::string();
+        const auto [it, fresh] = m_localClasses.try_emplace(offset, name);
+        if (!fresh && it->second != name) it->second.clear();
     }
 
     // The value of a frame slot: what the code left there for reading back, or its name.
@@ -343,11 +356,21 @@ private:
     // A call whose deepest argument may be the reference its result is written through:
     // the result is kept for the code that reads the reference back, else the call stays a
     // statement with every argument.
+    // property: a property's value, which a statement cannot discard.
     void CallWithResultRef(const std::string& name, std::vector<Expr> args, bool refIsLast, VT type,
-                           ValueRole role = ValueRole::None) {
+                           ValueRole role = ValueRole::None, bool property = false) {
         const size_t refAt = refIsLast ? args.size() - 1 : 0;
         if (!args.empty() && args[refAt].isRef && args[refAt].frameRef <= 0) {
             const size_t from = refIsLast ? 0 : 1, to = refIsLast ? args.size() - 1 : args.size();
+            if (!property && NamedOnce(args[refAt].frameRef)) {
+                // A slot no other instruction names is the compiler's for a result the
+                // source discards: the call is a statement.
+                std::vector<Expr> rest(args.begin() + static_cast<std::ptrdiff_t>(from),
+                                       args.begin() + static_cast<std::ptrdiff_t>(to));
+                const std::string list = ArgList(rest);
+                Statement(list.empty() ? name : name + " " + list, AnyUnknown(rest));
+                return;
+            }
             Pending p;
             p.value = to > from ? CallExpr(name, args, from, to, type) : Atom(name, type);
             p.value.role = role;
@@ -358,6 +381,11 @@ private:
         }
         const std::string list = ArgList(args);
         Statement(list.empty() ? name : name + " " + list, AnyUnknown(args));
+    }
+
+    bool NamedOnce(int32_t slot) const {
+        const auto it = m_slotNames.find(slot);
+        return it != m_slotNames.end() && it->second == 1;
     }
 
     void Unknown(const Ins& ins) {
@@ -475,11 +503,13 @@ private:
     }
     void ResolveTruths();
     void InlineByRefLiterals();
+    void PackParamArrays();
     bool CloseWith(int32_t slot);
     bool CloseWithVariable(int32_t slot);
     void ForgetSetsInside(size_t start, size_t end);
     bool BlockIsClosed(size_t start, size_t end) const;
-    std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
+    // dateText receives an 8-byte constant's text as a date literal (Expr::dateText).
+    std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok, std::string& dateText);
     void Execute(const Ins& ins, const OpSemantics& sem);
     void MemberCall(const Ins& ins);
     void ArrayElement(const Ins& ins, const OpSemantics& sem);
@@ -549,6 +579,8 @@ private:
     std::vector<Expr> m_stack;
     std::map<int32_t, Pending> m_pending;
     std::map<int32_t, ValueRole> m_slotRoles;  // locals last given a value of a role
+    // Per frame slot: the instructions that load, store or reference it (frees not counted).
+    std::unordered_map<int32_t, size_t> m_slotNames;
     // Slots of m_pending whose value is a statement if unread, in the order of the values.
     std::vector<int32_t> m_withFallback;
     std::string m_sr;           // the object register, as source text
@@ -565,6 +597,7 @@ private:
     };
     std::optional<StringStore> m_lastStringStore;
     std::map<int32_t, VT> m_localTypes;
+    std::map<int32_t, std::string> m_localClasses;
     std::map<int32_t, VT> m_arrayLocals;
     std::pair<std::string, VT> m_variantArray;  // the last array taken from a Variant, and its elements' type
     int32_t m_highestArg = 0;
@@ -827,6 +860,19 @@ size_t FindWord(const std::string& text, const std::string& name, size_t from = 
     }
     return std::string::npos;
 }
+// How often the statements name each local ("var_8C"), other objects' members not counted.
+std::map<std::string, size_t> LocalNameUses(const std::vector<Stmt>& stmts) {
+    std::map<std::string, size_t> uses;
+    for (const Stmt& st : stmts)
+        for (size_t at = st.text.find("var_"); at != std::string::npos; at = st.text.find("var_", at + 1)) {
+            if (at > 0 && (IsNameChar(st.text[at - 1]) || st.text[at - 1] == '.')) continue;
+            size_t end = at + 4;
+            while (end < st.text.size() && IsNameChar(st.text[end])) ++end;
+            ++uses[st.text.substr(at, end - at)];
+        }
+    return uses;
+}
+
 // A literal passed to a ByRef parameter is stored in a frame slot first, whose reference
 // the call takes (LitStr; FStStrCopy var_A4; FLdRfVar var_A4; ... call): where the slot is
 // written only there, by a literal of its type, and read only as an argument of the next
@@ -848,14 +894,7 @@ void Replay::InlineByRefLiterals() {
     };
     if (m_out.size() > m_foldWork) return;
     m_foldWork -= m_out.size();
-    std::map<std::string, size_t> uses;  // local name: statements naming it
-    for (const Stmt& st : m_out)
-        for (size_t at = st.text.find("var_"); at != std::string::npos; at = st.text.find("var_", at + 1)) {
-            if (at > 0 && (IsNameChar(st.text[at - 1]) || st.text[at - 1] == '.')) continue;
-            size_t end = at + 4;
-            while (end < st.text.size() && IsNameChar(st.text[end])) ++end;
-            ++uses[st.text.substr(at, end - at)];
-        }
+    std::map<std::string, size_t> uses = LocalNameUses(m_out);
     // Each store of such a literal with the call after it; a slot the compiler reuses for
     // several calls has several.
     struct Pass {
@@ -900,6 +939,57 @@ void Replay::InlineByRefLiterals() {
             call.replace(FindWord(call, name, 0), name.size(), pass.literal);
             gone[pass.store] = true;
         }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < m_out.size(); ++i) {
+        if (gone[i]) continue;
+        if (kept != i) m_out[kept] = std::move(m_out[i]);
+        ++kept;
+    }
+    m_out.resize(kept);
+}
+
+// A call of a procedure that takes a ParamArray builds the array of its arguments in a
+// frame slot: ReDim v(n), a store of each element in order, the call taking v, Erase v.
+// Where the slot is named nowhere else, the call takes the arguments as the source writes
+// them (`proc_X 1, "a"`) and the array's statements go.
+void Replay::PackParamArrays() {
+    if (m_out.size() > m_foldWork) return;
+    m_foldWork -= m_out.size();
+    std::map<std::string, size_t> uses = LocalNameUses(m_out);
+    std::vector<bool> gone(m_out.size());
+    const auto text = [this](size_t i) -> const std::string* {
+        return i < m_out.size() && m_out[i].kind == Stmt::Kind::Text ? &m_out[i].text : nullptr;
+    };
+    constexpr std::string_view kRedim = "ReDim ";
+    for (size_t i = 0; i < m_out.size(); ++i) {
+        const std::string* head = text(i);
+        if (!head || !head->starts_with(kRedim) || !head->ends_with(")")) continue;
+        const size_t open = head->find('(');
+        const std::string name = head->substr(kRedim.size(), open - kRedim.size());
+        size_t upper = 0;
+        const char* digits = head->data() + open + 1;
+        if (!name.starts_with("var_") || open == std::string::npos ||
+            std::from_chars(digits, head->data() + head->size() - 1, upper).ptr != head->data() + head->size() - 1 ||
+            upper >= kMaxLiteralRun)
+            continue;
+        std::string list;
+        size_t k = i + 1;
+        for (size_t e = 0; e <= upper; ++e, ++k) {
+            const std::string prefix = name + "(" + std::to_string(e) + ") = ";
+            const std::string* store = text(k);
+            if (!store || !store->starts_with(prefix)) break;
+            list += (e ? ", " : "") + store->substr(prefix.size());
+        }
+        const std::string* call = text(k);
+        const std::string* erase = text(k + 1);
+        if (k != i + upper + 2 || !call || !erase || *erase != "Erase " + name || uses[name] != upper + 4) continue;
+        const size_t at = FindWord(*call, name);
+        if (at == std::string::npos) continue;
+        m_out[k].text.replace(at, name.size(), list);
+        for (size_t g = i; g < i + upper + 2; ++g) gone[g] = true;
+        gone[k + 1] = true;
+        i = k + 1;
     }
     size_t kept = 0;
     for (size_t i = 0; i < m_out.size(); ++i) {
@@ -1038,7 +1128,21 @@ std::string DateText(double value) {
     return buffer;
 }
 
-std::string Replay::Literal(const Ins& ins, const OpSemantics& sem, bool& ok) {
+// A string constant whose characters hold a NUL (vbNullChar, "a" & vbNullChar): the pool
+// points at a BSTR's characters, whose byte length precedes them, and the listing's text
+// ends at the first NUL. Empty when the constant holds none or its length does not fit.
+std::string TextWithNuls(const CVBProgram& program, uint32_t va) {
+    const uint8_t* length = va >= 4 ? program.VaToImage(va - 4, 4) : nullptr;
+    const uint32_t bytes = length ? LoadU32(length) : 0;
+    if (bytes == 0 || bytes % 2 != 0 || bytes / 2 > kMaxStringRefChars) return {};
+    const uint8_t* p = program.VaToImage(va, bytes);
+    if (!p) return {};
+    std::u16string units;
+    for (uint32_t i = 0; i < bytes; i += 2) units.push_back(static_cast<char16_t>(LoadU16(p + i)));
+    return units.find(u'\0') == std::u16string::npos ? std::string() : Utf16ToUtf8(units);
+}
+
+std::string Replay::Literal(const Ins& ins, const OpSemantics& sem, bool& ok, std::string& dateText) {
     const ByteSpan ops = Operands(ins);
     ok = true;
     uint32_t u32 = 0;
@@ -1073,10 +1177,9 @@ std::string Replay::Literal(const Ins& ins, const OpSemantics& sem, bool& ok) {
         ok = read64(0, v);
         double d = 0;
         std::memcpy(&d, &v, sizeof d);
-        if (sem.op == Op::LitR8) return NumberText(d);
-        std::string text = DateText(d);
-        ok = ok && !text.empty();
-        return text;
+        if (sem.op == Op::LitDate) dateText = DateText(d);
+        ok = ok && std::isfinite(d);
+        return NumberText(d);
     }
     case Op::LitCy: {
         uint64_t v = 0;
@@ -1193,7 +1296,7 @@ void Replay::MemberCall(const Ins& ins) {
         }
         for (size_t k = args.size(); k-- > ref + 1;) m_stack.push_back(args[k]);
         args.resize(ref + 1);
-        CallWithResultRef(member, std::move(args), true, type, PropertyRole(d.library, d.name));
+        CallWithResultRef(member, std::move(args), true, type, PropertyRole(d.library, d.name), true);
         return;
     }
     NameArguments(d.library, d.name, args, 0);
@@ -1219,7 +1322,7 @@ void Replay::ControlArrayItem(const Ins& ins) {
     }
     for (size_t k = args.size(); k-- > ref + 1;) m_stack.push_back(args[k]);
     args.resize(ref + 1);
-    CallWithResultRef(m_sr, std::move(args), true, VT::Object);
+    CallWithResultRef(m_sr, std::move(args), true, VT::Object, ValueRole::None, true);
 }
 
 // Print #number, item and object.Print item, the one form the corpus's programs compile: one
@@ -1436,7 +1539,7 @@ void Replay::InterfaceCall(const Ins& ins, const std::string& member, const Inte
                       (list.empty() ? "" : "(" + list + ")") + " = " + args.back().text,
                   AnyUnknown(args));
     } else if (result) {
-        CallWithResultRef(member, std::move(args), true, VT::Variant);
+        CallWithResultRef(member, std::move(args), true, VT::Variant, ValueRole::None, m.access == MemberAccess::Get);
     } else {
         const std::string list = ArgList(args);
         Statement(list.empty() ? member : member + " " + list, AnyUnknown(args));
@@ -1521,7 +1624,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             Unknown(ins);
             return;
         }
-        Expr e = StringLiteral(d.text);
+        const std::string withNuls = d.cut ? std::string() : TextWithNuls(m_program, d.va);
+        Expr e = StringLiteral(withNuls.empty() ? d.text : withNuls);
         e.type = sem.type;
         e.unknown = d.cut;  // a constant longer than the reader shows is not written as if whole
         Push(std::move(e));
@@ -1539,12 +1643,14 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::LitCy4:
     case Op::LitDate: {
         bool ok = false;
-        std::string text = Literal(ins, sem, ok);
+        std::string dateText;
+        std::string text = Literal(ins, sem, ok, dateText);
         if (!ok) {
             Unknown(ins);
             return;
         }
         Expr e = Atom(text, sem.type, ByteSize(sem.type));
+        e.dateText = std::move(dateText);
         if (!text.empty() && text[0] == '-') e.prec = kPrecNegate;
         Push(std::move(e));
         return;
@@ -1600,6 +1706,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             m_slotRoles.erase(offset);
         if (m_returnSlot != 0 && offset == m_returnSlot) NoteReturnStore(value, sem.type);
         NoteType(offset, sem.type);
+        if (set) NoteClass(offset, value);
         Statement(std::string(set ? "Set " : "") + FrameName(offset) + " = " + value.text, value.unknown);
         if (set && !value.unknown && m_declaredObjects.count(offset)) m_setStatement[offset] = m_out.size() - 1;
         if (!set && sem.type == VT::String && !value.unknown && offset < 0 && offset != m_returnSlot)
@@ -1624,6 +1731,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             m_pending.erase(offset);
             m_withStart.erase(offset);
             NoteType(offset, VT::Object);
+            NoteClass(offset, p.value);
             Statement("Set " + FrameName(offset) + " = " + p.value.text, p.value.unknown);
             if (declared && !p.value.unknown) m_setStatement[offset] = m_out.size() - 1;
             return;
@@ -1755,6 +1863,11 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             NameByRole(right, left, use);
         }
         NoteOperands(sem, left, right);
+        for (auto [value, other] : {std::pair{&left, &right}, std::pair{&right, &left}})
+            if (!value->dateText.empty() && other->type == VT::Date) {
+                value->text = value->dateText;
+                value->prec = kPrecAtom;
+            }
         Push(qm::Binary(left, sem.text, sem.prec, right, sem.type));
         return;
     }
@@ -2170,6 +2283,18 @@ std::vector<Stmt> Replay::Run() {
         case Op::Resume:
             if (NamesCodeOffset(U16(ops, 0))) targets.insert(U16(ops, 0));
             break;
+        case Op::LdRf:
+        case Op::LdFrame:
+        case Op::StFrame:
+        case Op::StTemp:
+        case Op::StNoPop:
+        case Op::StArgument:
+        case Op::SetSrFrame:
+        case Op::SetSrFrameMember:
+        case Op::LdFrameMember:
+        case Op::StFrameMember:
+        case Op::ParamArrayStore:
+        case Op::VarIndexLd: ++m_slotNames[S16(ops, 0)]; break;
         default: break;
         }
     }
@@ -2216,6 +2341,7 @@ std::vector<Stmt> Replay::Run() {
     if (textCut) Comment(SourceCutNote(m_limits));
     ResolveTruths();
     InlineByRefLiterals();
+    PackParamArrays();
     JoinCaseLists();
     // Jumps to their labels.
     std::unordered_map<uint32_t, size_t> labelAt;
@@ -2235,7 +2361,7 @@ public:
     // hasLines: the code marks where each source line starts.
     Structurer(const std::vector<Stmt>& stmts, const DecompileLimits& limits, std::string_view exit, bool hasLines)
         : m_s(stmts), m_limits(limits), m_exit(exit), m_hasLines(hasLines), m_jumpsTo(stmts.size()),
-          m_exitAt(stmts.size() + 1) {
+          m_exitAt(stmts.size() + 1), m_afterLabels(stmts.size() + 1) {
         // The last exit, with nothing after it but labels and bytes no jump reaches (a
         // Function's return is often followed by a stray ExitProcHresult), is the
         // procedure's end.
@@ -2252,6 +2378,9 @@ public:
             if ((m_s[i].kind == Stmt::Kind::Jump || m_s[i].kind == Stmt::Kind::CondJump) && m_s[i].target != kNone)
                 m_jumpsTo[m_s[i].target].push_back(i);
         m_exitAt[m_s.size()] = true;
+        m_afterLabels[m_s.size()] = m_s.size();
+        for (size_t i = m_s.size(); i-- > 0;)
+            m_afterLabels[i] = m_s[i].kind == Stmt::Kind::Label ? m_afterLabels[i + 1] : i;
         for (size_t i = m_s.size(); i-- > 0;)
             m_exitAt[i] = passes(m_s[i]) ? m_exitAt[i + 1] : m_s[i].kind == Stmt::Kind::Exit;
     }
@@ -2291,6 +2420,11 @@ private:
     static std::string Taken(const Stmt& s) { return s.whenTrue ? s.text : Negated(s); }
     static std::string FallsThrough(const Stmt& s) { return s.whenTrue ? Negated(s) : s.text; }
 
+    // Whether the jump at i lands where the code goes on anyway (nothing but labels between):
+    // the end of a Case whose Case Else is empty, which is no statement of the source.
+    bool FallsTo(size_t i, size_t target) const {
+        return target != kNone && target > i && m_afterLabels[i + 1] >= target;
+    }
     // Nothing but labels between target and an exit or the end.
     bool IsEnd(size_t target) const { return target != kNone && target < m_exitAt.size() && m_exitAt[target]; }
 
@@ -2341,6 +2475,7 @@ private:
             std::string one;
             if (x.kind == Stmt::Kind::Text && !x.text.starts_with("'")) one = x.text;
             else if (x.kind == Stmt::Kind::Exit) one = m_exit;
+            else if (x.kind == Stmt::Kind::Jump && FallsTo(k, x.target)) continue;
             else if (x.kind == Stmt::Kind::Jump) one = JumpText(x.target, x.offset);
             else return false;
             text += (text.empty() ? "" : ": ") + one;
@@ -2425,7 +2560,9 @@ private:
             Line(depth, "If " + Taken(s) + " Then " + JumpText(t, s.offset));
             return i + 1;
         }
-        case Stmt::Kind::Jump: Line(depth, JumpText(s.target, s.offset)); return i + 1;
+        case Stmt::Kind::Jump:
+            if (!FallsTo(i, s.target)) Line(depth, JumpText(s.target, s.offset));
+            return i + 1;
         case Stmt::Kind::ForHead:
         case Stmt::Kind::EachHead: {
             const bool each = s.kind == Stmt::Kind::EachHead;
@@ -2471,6 +2608,7 @@ private:
     bool m_hasLines;
     std::vector<std::vector<size_t>> m_jumpsTo;  // per label: the jumps to it, ascending
     std::vector<bool> m_exitAt;                  // per statement: IsEnd
+    std::vector<size_t> m_afterLabels;           // per statement: the first at or after it that is no label
     size_t m_end = kNone;
     bool m_collect = false;
     std::set<size_t> m_labels;
@@ -2568,7 +2706,9 @@ std::string CaseList(const std::string& condition, const std::string& temp) {
 // The compiler writes Select Case as a copy of the selector into a temporary and an
 // If/ElseIf chain testing it: such a chain, where nothing else reads the temporary,
 // becomes Select Case again. Works on the written lines, whose indentation is the depth.
-void FoldSelectCase(std::vector<std::string>& lines, std::string_view exit) {
+// A declared variable (declared: the String, Variant and object locals the return frees) is
+// the source's own, never the compiler's copy: `ans = MsgBox(...)` then `If ans = vbCancel`.
+void FoldSelectCase(std::vector<std::string>& lines, std::string_view exit, const std::set<std::string>& declared) {
     const auto depthOf = [](const std::string& line) {
         size_t n = 0;
         while (n < line.size() && line[n] == ' ') ++n;
@@ -2583,7 +2723,7 @@ void FoldSelectCase(std::vector<std::string>& lines, std::string_view exit) {
         const size_t eq = head.find(" = ");
         if (eq == std::string::npos) continue;
         const std::string temp = head.substr(0, eq), selector = head.substr(eq + 3);
-        if (!std::all_of(temp.begin() + 4, temp.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }) ||
+        if (declared.count(temp) ||!std::all_of(temp.begin() + 4, temp.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }) ||
             HasWord(selector, temp))
             continue;
         const std::string pad = lines[i].substr(0, d);
@@ -2888,10 +3028,12 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
     std::vector<std::string> lines;
     std::map<int32_t, ValueType> types;
     std::map<int32_t, ValueType> arrays;
+    std::map<int32_t, std::string> classes;
     int32_t firstParam = kMeOffset + kParamSlot;
     int32_t highestArg = 0;
     ProcedureKind kind;  // an event handler is a Sub
     ValueType returnType = ValueType::Variant;
+    std::set<std::string> declared;  // the locals the return frees, by name
     if (!body || !body->decoded || !program.m_bPCode) {
         lines.push_back("  ' (no P-code to decompile)");
     } else {
@@ -2917,18 +3059,21 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
         const auto self = object.project->byObjectIndex.find(body->objectIndex);
         if (self != object.project->byObjectIndex.end()) replay.SetSelf(&object.project->objects[self->second]);
         std::set<int32_t> declaredObjects;
-        for (const FreedSlot& f : FreedSlots(program, body->descriptorVa))
+        for (const FreedSlot& f : FreedSlots(program, body->descriptorVa)) {
             if (f.type == ValueType::Object) declaredObjects.insert(f.slot);
+            if (f.slot < 0) declared.insert("var_" + Hex(static_cast<uint32_t>(-f.slot)));
+        }
         replay.SetDeclaredObjects(std::move(declaredObjects));
         const std::vector<Stmt> stmts = replay.Run();
         if (object.uses) return {};  // the first pass wants the uses the replay noted, not the text
         const std::string_view exit = ExitStatement(kind.kind);
         lines = Structurer(stmts, limits, exit, replay.HasLines()).Write();
-        FoldSelectCase(lines, exit);
+        FoldSelectCase(lines, exit, declared);
         IndentWith(lines);
         // Where the code marks lines, the structure wrote one-line Ifs as the source had them.
         if (!replay.HasLines()) FoldOneLineIf(lines);
         types = replay.LocalTypes();
+        classes = replay.LocalClasses();
         arrays = replay.ArrayLocals();
         highestArg = replay.HighestArgument();
         if (kind.ReturnsValue()) {
@@ -2961,8 +3106,12 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
             source += "  Dim var_" + Hex(local) + "() As " + std::string(TypeName(array->second)) + "\n";
             continue;
         }
+        const auto cls = classes.find(-static_cast<int32_t>(local));
+        const ValueType type = it == types.end() ? ValueType::Variant : it->second;
         source += "  Dim var_" + Hex(local) + " As " +
-                  std::string(TypeName(it == types.end() ? ValueType::Variant : it->second)) + "\n";
+                  (type == ValueType::Object && cls != classes.end() && !cls->second.empty() ? cls->second
+                                                                                           : std::string(TypeName(type))) +
+                  "\n";
     }
     for (const std::string& line : lines) source += line + "\n";
     source += "End " + keyword.substr(0, keyword.find(' '));
