@@ -120,6 +120,9 @@ struct Stmt {
     // Label: an empty source line starts there (End If, Else), where the code marks where
     // each line starts (a procedure that handles errors, whose Resume needs them).
     bool emptyLine = false;
+    // Text that stores a call's result: the call's own statement, written instead when no
+    // other statement names the slot (the source discarded the result).
+    std::string discarded;
 };
 
 // A value read back later from a frame slot the code wrote it to: a call's result
@@ -127,6 +130,7 @@ struct Stmt {
 struct Pending {
     Expr value;
     std::string fallback;  // the statement to write if nothing reads the value
+    std::string discarded;  // a call's statement, should nothing read its result anywhere
     bool keep = false;     // read many times (an object) rather than once
 };
 
@@ -305,7 +309,7 @@ private:
         for (int32_t slot : m_withFallback) {
             const auto it = m_pending.find(slot);
             if (it == m_pending.end() || it->second.fallback.empty()) continue;
-            Add({Stmt::Kind::Text, it->second.fallback});
+            AddFallback(it->second);
             m_pending.erase(it);
         }
         m_withFallback.clear();
@@ -314,10 +318,15 @@ private:
     // before is a statement first.
     void Keep(int32_t slot, Pending p) {
         const auto old = m_pending.find(slot);
-        if (old != m_pending.end() && !old->second.fallback.empty()) Add({Stmt::Kind::Text, old->second.fallback});
+        if (old != m_pending.end() && !old->second.fallback.empty()) AddFallback(old->second);
         if (!p.fallback.empty()) m_withFallback.push_back(slot);
         m_slotRoles.erase(slot);  // the value read back now is this one
         m_pending[slot] = std::move(p);
+    }
+    void AddFallback(const Pending& p) {
+        Stmt s{Stmt::Kind::Text, p.fallback};
+        s.discarded = p.discarded;
+        Add(std::move(s));
     }
     void Add(Stmt s) {
         m_textSize += s.text.size();
@@ -362,30 +371,22 @@ private:
         const size_t refAt = refIsLast ? args.size() - 1 : 0;
         if (!args.empty() && args[refAt].isRef && args[refAt].frameRef <= 0) {
             const size_t from = refIsLast ? 0 : 1, to = refIsLast ? args.size() - 1 : args.size();
-            if (!property && NamedOnce(args[refAt].frameRef)) {
-                // A slot no other instruction names is the compiler's for a result the
-                // source discards: the call is a statement.
-                std::vector<Expr> rest(args.begin() + static_cast<std::ptrdiff_t>(from),
-                                       args.begin() + static_cast<std::ptrdiff_t>(to));
-                const std::string list = ArgList(rest);
-                Statement(list.empty() ? name : name + " " + list, AnyUnknown(rest));
-                return;
-            }
             Pending p;
             p.value = to > from ? CallExpr(name, args, from, to, type) : Atom(name, type);
             p.value.role = role;
             p.value.unknown = AnyUnknown(args);
             p.fallback = (p.value.unknown ? "' " : "") + args[refAt].text + " = " + p.value.text;
+            if (!property) {
+                const std::vector<Expr> rest(args.begin() + static_cast<std::ptrdiff_t>(from),
+                                             args.begin() + static_cast<std::ptrdiff_t>(to));
+                const std::string list = ArgList(rest);
+                p.discarded = (p.value.unknown ? "' " : "") + (list.empty() ? name : name + " " + list);
+            }
             Keep(args[refAt].frameRef, std::move(p));
             return;
         }
         const std::string list = ArgList(args);
         Statement(list.empty() ? name : name + " " + list, AnyUnknown(args));
-    }
-
-    bool NamedOnce(int32_t slot) const {
-        const auto it = m_slotNames.find(slot);
-        return it != m_slotNames.end() && it->second == 1;
     }
 
     void Unknown(const Ins& ins) {
@@ -504,6 +505,7 @@ private:
     void ResolveTruths();
     void InlineByRefLiterals();
     void PackParamArrays();
+    void DropDiscardedResults();
     bool CloseWith(int32_t slot);
     bool CloseWithVariable(int32_t slot);
     void ForgetSetsInside(size_t start, size_t end);
@@ -579,8 +581,6 @@ private:
     std::vector<Expr> m_stack;
     std::map<int32_t, Pending> m_pending;
     std::map<int32_t, ValueRole> m_slotRoles;  // locals last given a value of a role
-    // Per frame slot: the instructions that load, store or reference it (frees not counted).
-    std::unordered_map<int32_t, size_t> m_slotNames;
     // Slots of m_pending whose value is a statement if unread, in the order of the values.
     std::vector<int32_t> m_withFallback;
     std::string m_sr;           // the object register, as source text
@@ -998,6 +998,26 @@ void Replay::PackParamArrays() {
         ++kept;
     }
     m_out.resize(kept);
+}
+
+// A call's result stored in a local that no other statement names was discarded by the
+// source (`FindName s, -1`, not `var_AC = FindName(s, -1)`): the slot is the compiler's.
+void Replay::DropDiscardedResults() {
+    const auto target = [](const Stmt& st) {
+        const std::string_view text = st.text.starts_with("' ") ? std::string_view(st.text).substr(2) : st.text;
+        return std::string(text.substr(0, text.find(" = ")));
+    };
+    std::map<std::string, size_t> results;  // local: the discarded results stored there
+    for (const Stmt& st : m_out)
+        if (!st.discarded.empty()) ++results[target(st)];
+    if (results.empty()) return;
+    const std::map<std::string, size_t> uses = LocalNameUses(m_out);
+    for (Stmt& st : m_out) {
+        if (st.discarded.empty()) continue;
+        const std::string name = target(st);
+        const auto used = uses.find(name);
+        if (name.starts_with("var_") && used != uses.end() && used->second == results[name]) st.text = st.discarded;
+    }
 }
 
 // Writes `object.` as `.` outside string literals.
@@ -1597,9 +1617,11 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             const auto it = m_pending.find(slot);
             if (it == m_pending.end()) continue;
             // Taken out first: the statement writes the other unread values, not this one again.
-            const std::string fallback = std::move(it->second.fallback);
+            const Pending unread = std::move(it->second);
             m_pending.erase(it);
-            if (!fallback.empty()) Statement(fallback);
+            if (unread.fallback.empty()) continue;
+            FlushPending();
+            AddFallback(unread);
         }
         return;
     }
@@ -2283,18 +2305,6 @@ std::vector<Stmt> Replay::Run() {
         case Op::Resume:
             if (NamesCodeOffset(U16(ops, 0))) targets.insert(U16(ops, 0));
             break;
-        case Op::LdRf:
-        case Op::LdFrame:
-        case Op::StFrame:
-        case Op::StTemp:
-        case Op::StNoPop:
-        case Op::StArgument:
-        case Op::SetSrFrame:
-        case Op::SetSrFrameMember:
-        case Op::LdFrameMember:
-        case Op::StFrameMember:
-        case Op::ParamArrayStore:
-        case Op::VarIndexLd: ++m_slotNames[S16(ops, 0)]; break;
         default: break;
         }
     }
@@ -2342,6 +2352,7 @@ std::vector<Stmt> Replay::Run() {
     ResolveTruths();
     InlineByRefLiterals();
     PackParamArrays();
+    DropDiscardedResults();
     JoinCaseLists();
     // Jumps to their labels.
     std::unordered_map<uint32_t, size_t> labelAt;
@@ -2706,8 +2717,9 @@ std::string CaseList(const std::string& condition, const std::string& temp) {
 // The compiler writes Select Case as a copy of the selector into a temporary and an
 // If/ElseIf chain testing it: such a chain, where nothing else reads the temporary,
 // becomes Select Case again. Works on the written lines, whose indentation is the depth.
-// A declared variable (declared: the String, Variant and object locals the return frees) is
-// the source's own, never the compiler's copy: `ans = MsgBox(...)` then `If ans = vbCancel`.
+// declared: the String, Variant and object locals the return frees, which hold the source's
+// variables and the Variant copies of Select Case alike; a lone If on one is the source's
+// (`ans = MsgBox(...)` then `If ans = vbCancel Then Exit Sub`).
 void FoldSelectCase(std::vector<std::string>& lines, std::string_view exit, const std::set<std::string>& declared) {
     const auto depthOf = [](const std::string& line) {
         size_t n = 0;
@@ -2723,7 +2735,7 @@ void FoldSelectCase(std::vector<std::string>& lines, std::string_view exit, cons
         const size_t eq = head.find(" = ");
         if (eq == std::string::npos) continue;
         const std::string temp = head.substr(0, eq), selector = head.substr(eq + 3);
-        if (declared.count(temp) ||!std::all_of(temp.begin() + 4, temp.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }) ||
+        if (!std::all_of(temp.begin() + 4, temp.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }) ||
             HasWord(selector, temp))
             continue;
         const std::string pad = lines[i].substr(0, d);
@@ -2768,9 +2780,14 @@ void FoldSelectCase(std::vector<std::string>& lines, std::string_view exit, cons
             }
         }
         // A lone If on a variable nothing else reads becomes a Select Case too: the two
-        // compile alike, and the corpus's sources hold more one-Case Selects than such Ifs.
+        // compile alike, and the corpus's sources hold more one-Case Selects than such Ifs;
+        // not on a declared variable.
         work -= k - i;
         if (!ok || !closed) continue;
+        const bool lone = std::count_if(out.begin(), out.end(), [&](const std::string& line) {
+                              return line.starts_with(pad + indent + "Case ");
+                          }) == 1;  // Case Else counts too
+        if (lone && declared.count(temp)) continue;
         // Nothing else may read the temporary.
         work -= lines.size();
         bool usedElsewhere = false;

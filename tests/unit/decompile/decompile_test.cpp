@@ -1405,7 +1405,8 @@ TEST(Decompile, OwnMethodCallsByTheCalleesReturn) {
     const Bytes callSub = {0x10, 28, 0, 8, 0}, callFunction = {0x10, 32, 0, 4, 0};  // ThisVCallHresult
     const uint32_t click = vb.AddPCodeProc(
         form, Cat({RefOf(-0x8C), LitI4(1), callSub, RefOf(-0x90), callFunction, LdRf(-0x90), StR4(-0x94),
-                   RefOf(-0x98), callFunction, kExit}));
+                   RefOf(-0x98), callFunction, Slot(0x35, -0x98), RefOf(-0x98), callFunction, Slot(0x35, -0x98),
+                   kExit}));  // FFree1Var after each
     vb.SetHandler(form, vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18}), 0, vb.AddPCodeStub(click));
     LoadedProgram loaded;
     loaded.Load(vb.Build());
@@ -1417,8 +1418,9 @@ TEST(Decompile, OwnMethodCallsByTheCalleesReturn) {
     const std::string& source = sources[0].source;
     EXPECT_NE(source.find("\n  " + DecompiledProcName(sub) + " 1, var_8C\n"), std::string::npos) << source;
     EXPECT_NE(source.find("\n  var_94 = " + DecompiledProcName(function) + "\n"), std::string::npos) << source;
-    // A result into a slot no other instruction names is discarded: the call is a statement.
-    EXPECT_NE(source.find("\n  " + DecompiledProcName(function) + "\nEnd Sub"), std::string::npos) << source;
+    // Results into a slot nothing reads are discarded: each call is a statement.
+    const std::string discarded = "\n  " + DecompiledProcName(function);
+    EXPECT_NE(source.find(discarded + discarded + "\nEnd Sub"), std::string::npos) << source;
 }
 
 // Every word of the headers and Exit statements the decompiler writes is a keyword the
