@@ -106,6 +106,17 @@ std::string SourceCutNote(const DecompileLimits& limits) {
     return "' (source cut at " + std::to_string(limits.maxTextSize) + " bytes)";
 }
 
+// Whether text holds the "?" that stands for a value not understood, outside string
+// literals: Visual Basic has no such token, and such a statement stays a comment.
+bool HasUnknownMark(std::string_view text) {
+    bool inString = false;
+    for (const char c : text) {
+        if (c == '"') inString = !inString;
+        if (c == '?' && !inString) return true;
+    }
+    return false;
+}
+
 // One statement of the procedure in code order, before its structure is found.
 struct Stmt {
     enum class Kind { Text, Label, CondJump, Jump, ForHead, ForNext, EachHead, EachNext, Exit, ToLabel };
@@ -120,6 +131,9 @@ struct Stmt {
     // Label: an empty source line starts there (End If, Else), where the code marks where
     // each line starts (a procedure that handles errors, whose Resume needs them).
     bool emptyLine = false;
+    // CondJump, ForHead, EachHead: an operand is not understood; the lines of its structure
+    // are written as comments, so that no line that is not Visual Basic stands in the code.
+    bool unknown = false;
     // Text that stores a call's result: the call's own statement, written instead when no
     // other statement names the slot (the source discarded the result).
     std::string discarded;
@@ -325,7 +339,9 @@ private:
     }
     void AddFallback(const Pending& p) {
         Stmt s{Stmt::Kind::Text, p.fallback};
+        if (!s.text.starts_with("' ") && HasUnknownMark(s.text)) s.text = "' " + s.text;
         s.discarded = p.discarded;
+        if (!s.discarded.starts_with("' ") && HasUnknownMark(s.discarded)) s.discarded = "' " + s.discarded;
         Add(std::move(s));
     }
     void Add(Stmt s) {
@@ -334,6 +350,7 @@ private:
     }
     void Statement(std::string text, bool unknown = false) {
         FlushPending();
+        unknown = unknown || HasUnknownMark(text);
         Add({Stmt::Kind::Text, unknown ? "' " + text : std::move(text)});
     }
     void Comment(std::string text) { Add({Stmt::Kind::Text, std::move(text)}); }
@@ -1815,8 +1832,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         // A UserControl reaches its own object's members through the member Me holds there.
         if (m_sr == "Me" && m_object.ownName == kUserControl && U16(ops, 0) == kUserControlMember)
             m_sr = kUserControl;
-        else
-            m_sr = ObjectText() + ".field_" + Hex(U16(ops, 0));
+        else  // Me's members are the object's own variables, as LdMember names them
+            m_sr = (m_sr == "Me" ? "mvar_" : ObjectText() + ".field_") + Hex(U16(ops, 0));
         m_srObject.clear();
         return;
     case Op::SetSrFrameMember: {
@@ -1942,6 +1959,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         FlushPending();
         Spill();
         Stmt s{Stmt::Kind::CondJump, cond.unknown ? "?" : cond.text, cond.prec};
+        s.unknown = cond.unknown;
         s.offset = U16(ops, 0);
         s.whenTrue = sem.op == Op::BranchT;
         Add(std::move(s));
@@ -1966,7 +1984,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Spill();
         Stmt s{Stmt::Kind::ForHead, variable.text + " = " + start.text + " To " + end.text +
                                         (sem.op == Op::ForStep ? " Step " + step.text : "")};
-        if (variable.unknown || start.unknown || end.unknown || step.unknown) s.text = "? ' " + s.text;
+        s.unknown = variable.unknown || start.unknown || end.unknown || step.unknown;
         s.offset = LastU16(ops);
         Add(std::move(s));
         return;
@@ -1977,6 +1995,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         FlushPending();
         Spill();
         Stmt s{Stmt::Kind::EachHead, variable.text + " In " + collection.text};
+        s.unknown = variable.unknown || collection.unknown;
         s.offset = LastU16(ops);
         Add(std::move(s));
         return;
@@ -2498,8 +2517,8 @@ private:
     // an If without one was written on one line (`If c Then a: b Else d`). next: the
     // statement after it.
     bool OneLineIf(size_t i, size_t hi, int depth, size_t& next) {
-        if (!m_hasLines) return false;
         const Stmt& s = m_s[i];
+        if (!m_hasLines || s.unknown) return false;
         const size_t t = s.target;
         std::string thenPart, elsePart;
         const Stmt& last = m_s[t - 1];
@@ -2532,15 +2551,17 @@ private:
             const size_t exit = j + 1;
             if (m_s[j].kind == Stmt::Kind::Jump && i + 1 < j && m_s[i + 1].kind == Stmt::Kind::CondJump &&
                 m_s[i + 1].target == exit) {
-                Line(depth, (m_s[i + 1].whenTrue ? "Do Until " : "Do While ") + m_s[i + 1].text);
+                const std::string mark = m_s[i + 1].unknown ? "' " : "";
+                Line(depth, mark + (m_s[i + 1].whenTrue ? "Do Until " : "Do While ") + m_s[i + 1].text);
                 Loop(i + 2, j, depth, exit, false);
-                Line(depth, "Loop");
+                Line(depth, mark + "Loop");
                 return exit;
             }
-            Line(depth, "Do");
+            const std::string mark = m_s[j].kind == Stmt::Kind::CondJump && m_s[j].unknown ? "' " : "";
+            Line(depth, mark + "Do");
             Loop(i + 1, j, depth, exit, false);
             if (m_s[j].kind == Stmt::Kind::CondJump)
-                Line(depth, (m_s[j].whenTrue ? "Loop While " : "Loop Until ") + m_s[j].text);
+                Line(depth, mark + (m_s[j].whenTrue ? "Loop While " : "Loop Until ") + m_s[j].text);
             else
                 Line(depth, "Loop");
             return exit;
@@ -2551,24 +2572,32 @@ private:
                 (m_loops.empty() || t != m_loops.back().exit)) {
                 size_t next = 0;
                 if (OneLineIf(i, hi, depth, next)) return next;
-                Line(depth, "If " + FallsThrough(s) + " Then");
+                const std::string mark = s.unknown ? "' " : "";
+                Line(depth, mark + "If " + FallsThrough(s) + " Then");
                 const Stmt& last = m_s[t - 1];
                 if (t - 1 > i && last.kind == Stmt::Kind::Jump && last.target != kNone && last.target > t &&
                     last.target <= hi && (m_loops.empty() || last.target != m_loops.back().exit)) {
                     const size_t e = last.target;
                     Block(i + 1, t - 1, depth + 1);
                     const size_t elseLine = m_lines.size();
-                    Line(depth, "Else");
+                    Line(depth, mark + "Else");
                     Block(t, e, depth + 1);
-                    if (!m_collect && !m_cut) FoldElseIf(elseLine, depth);
-                    Line(depth, "End If");
+                    if (!m_collect && !m_cut && !s.unknown) FoldElseIf(elseLine, depth);
+                    Line(depth, mark + "End If");
                     return e;
                 }
+                if (t - 1 > i && last.kind == Stmt::Kind::Jump && FallsTo(t - 1, last.target)) {
+                    // A jump over nothing: an empty Else (an empty Case Else after the last Case).
+                    Block(i + 1, t - 1, depth + 1);
+                    Line(depth, mark + "Else");
+                    Line(depth, mark + "End If");
+                    return t;
+                }
                 Block(i + 1, t, depth + 1);
-                Line(depth, "End If");
+                Line(depth, mark + "End If");
                 return t;
             }
-            Line(depth, "If " + Taken(s) + " Then " + JumpText(t, s.offset));
+            Line(depth, (s.unknown ? "' If " : "If ") + Taken(s) + " Then " + JumpText(t, s.offset));
             return i + 1;
         }
         case Stmt::Kind::Jump:
@@ -2580,9 +2609,10 @@ private:
             const size_t x = s.target;
             const Stmt::Kind next = each ? Stmt::Kind::EachNext : Stmt::Kind::ForNext;
             if (!flat && x != kNone && x > i + 1 && x <= hi && m_s[x - 1].kind == next) {
-                Line(depth, (each ? "For Each " : "For ") + s.text);
+                const std::string mark = s.unknown ? "' " : "";
+                Line(depth, mark + (each ? "For Each " : "For ") + s.text);
                 Loop(i + 1, x - 1, depth, x, true);
-                Line(depth, "Next");
+                Line(depth, mark + "Next");
                 return x;
             }
             Line(depth, std::string("' ") + (each ? "For Each " : "For ") + s.text + " (its Next is not found)");

@@ -13,6 +13,7 @@ enum class Tok { Id, Num, Str, Date, Op, End, Bad };
 struct Token {
     Tok kind;
     std::string text;  // an Id in lower case; an Op as written
+    bool spaced = false;  // a blank precedes it (`f .x` passes the With block's member .x)
 };
 
 bool IdStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -22,10 +23,18 @@ bool IdChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c ==
 std::vector<Token> Tokens(std::string_view s) {
     std::vector<Token> out;
     size_t i = 0;
+    bool spaced = false;
+    const auto spacedSince = [&out, &spaced](size_t before) {
+        for (size_t k = before; k < out.size(); ++k) out[k].spaced = spaced && k == before;
+        spaced = false;
+    };
     while (i < s.size()) {
         const char c = s[i];
+        const size_t before = out.size();
         if (c == ' ' || c == '\t') {
             ++i;
+            spaced = true;
+            continue;
         } else if (c == '\'') {
             break;
         } else if (c == '"') {
@@ -92,6 +101,7 @@ std::vector<Token> Tokens(std::string_view s) {
             out.push_back({Tok::Op, op});
             i += op.size();
         }
+        spacedSince(before);
     }
     out.push_back({Tok::End, {}});
     return out;
@@ -216,7 +226,10 @@ private:
         if (Word("redim")) {
             Word("preserve");
             do {
-                if (!Name() || !Punct("(") || !Bounds() || !Punct(")")) return false;
+                if (!Name()) return false;
+                while (Punct("."))  // an array of a record's field
+                    if (!Member()) return false;
+                if (!Punct("(") || !Bounds() || !Punct(")")) return false;
                 if (Word("as") && !TypeName()) return false;
             } while (Punct(","));
             return true;
@@ -358,6 +371,7 @@ private:
             return false;
         }
         for (;;) {
+            if ((Op(0, ".") || Op(0, "!")) && Peek().spaced) return true;  // another argument: .x of a With
             if (Punct(".") || Punct("!")) {
                 if (!Member()) return false;
             } else if (Punct("(")) {

@@ -31,10 +31,12 @@ TEST(DecompileCorpusLines, TheLineCheckerKnowsVisualBasic) {
         "  TreeView1.Nodes.Add , , \"Root\", var_88, 4", "  x = TreeView1.Nodes.Add(, , \"Root\", var_88, 4)",
         "  Mid$(s, 2) = \"ab\"", "  var_8 = #12/30/1899 12:00:00# - d", "  var_8 = -(var_C + 1) * &H10&",
         "  MsgBox \"a\", , \"t\"", "  With Text1", "    .Text = .Text & vbCrLf", "  End With",
-        "  x = Not a = 0 And b Is Nothing", "  x = Chr$(65) & Len(y) Mod 3 \\ 2 ^ 2", "  var_8 = 1.5E+20"};
+        "  x = Not a = 0 And b Is Nothing", "  x = Chr$(65) & Len(y) Mod 3 \\ 2 ^ 2", "  var_8 = 1.5E+20",
+        "  var_90.Concat .List(var_A0) & vbCrLf", "  ReDim mvar_3C.field_14(arg_C.Count - 1)", "  ' If ? Then"};
     const char* const notVb[] = {"  For ?", "  If ? Then", "  var_1C8 var_8A, ", "  x = ", "  x = (1 + 2", "  If x",
                                  "  Select x", "  Exit While", "  f(1,", "  Set = 3", "  \"abc", "  x = y z",
-                                 "  For ? ' var_8 = 1 To 2", "  var_8 = ? + 1"};
+                                 "  For ? ' var_8 = 1 To 2", "  var_8 = ? + 1",
+                                 "  proc_0042DD60 ?.Text & var_8C", "  var_90.Concat.List(var_A0) & vbCrLf"};
     for (const char* line : vb) EXPECT_TRUE(IsVbLine(line)) << line;
     for (const char* line : notVb) EXPECT_FALSE(IsVbLine(line)) << line;
 }

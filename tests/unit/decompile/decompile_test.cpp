@@ -766,7 +766,8 @@ TEST(Decompile, SelectCaseWithAListOfValues) {
 
 // What the compiler makes alike but the source did not write is not invented: a declared
 // variable tested by a lone If (ans = MsgBox(...): If ans = vbCancel Then Exit Sub) is no
-// Select Case, the jump that ends the last Case before an empty Case Else is no Exit Sub.
+// Select Case, the jump that ends the last Case before an empty Case Else is no Exit Sub
+// (it is the empty Case Else).
 TEST(Decompile, NothingInventedForWhatCompilesAlike) {
     const Bytes test = Cat({
         LdRf(-12), StR4(-8),                       // 0, 3: var_8 = var_C
@@ -788,7 +789,8 @@ TEST(Decompile, NothingInventedForWhatCompilesAlike) {
         kExit,                                     // 29
     }));
     EXPECT_EQ(emptyElse.body,
-              (std::vector<std::string>{"  Select Case var_C", "    Case 1", "      var_10 = 5", "  End Select"}))
+              (std::vector<std::string>{"  Select Case var_C", "    Case 1", "      var_10 = 5", "    Case Else",
+                                        "  End Select"}))
         << emptyElse.source;
 }
 
