@@ -967,6 +967,13 @@ TEST(Decompile, WhatItCannotFollowStaysAComment) {
     EXPECT_EQ(e.body[0], "  ' (value left on the stack) 5");
     EXPECT_TRUE(e.body[1].starts_with("  ' LateIdCall")) << e.body[1];
     EXPECT_EQ(e.body[2], "  ' var_8 = ?");
+
+    // A condition not understood: the If keeps its statements, its own lines are comments;
+    // so is a statement whose object is not understood.
+    Decompiled unknownIf;
+    unknownIf.Run(Cat({{0x45}, Jump(0x1C, 12), LitI4(5), StR4(-16), kExit}));  // 0, 1: BranchF, 4, 9, 12
+    EXPECT_EQ(unknownIf.body, (std::vector<std::string>{"  ' Error", "  ' If ? Then", "    var_10 = 5", "  ' End If"}))
+        << unknownIf.source;
 }
 
 // A control of another component reads its own properties late-bound, by dispatch id, and
