@@ -990,22 +990,30 @@ void Replay::PackParamArrays() {
             std::from_chars(digits, head->data() + head->size() - 1, upper).ptr != head->data() + head->size() - 1 ||
             upper >= kMaxLiteralRun)
             continue;
+        // The elements in order; statements that evaluate an element's value (a literal
+        // stored for passing by reference) may come between, and stay.
         std::string list;
+        std::vector<size_t> stores;
         size_t k = i + 1;
-        for (size_t e = 0; e <= upper; ++e, ++k) {
-            const std::string prefix = name + "(" + std::to_string(e) + ") = ";
-            const std::string* store = text(k);
-            if (!store || !store->starts_with(prefix)) break;
-            list += (e ? ", " : "") + store->substr(prefix.size());
+        const size_t last = std::min(m_out.size(), i + 2 + 2 * kMaxLiteralRun);
+        for (; k < last && text(k); ++k) {
+            const std::string prefix = name + "(" + std::to_string(stores.size()) + ") = ";
+            if (m_out[k].text.starts_with(prefix)) {
+                list += (stores.empty() ? "" : ", ") + m_out[k].text.substr(prefix.size());
+                stores.push_back(k);
+            } else if (stores.size() > upper || FindWord(m_out[k].text, name) != std::string::npos) {
+                break;
+            }
         }
         const std::string* call = text(k);
         const std::string* erase = text(k + 1);
-        if (k != i + upper + 2 || !call || !erase || *erase != "Erase " + name || uses[name] != upper + 4) continue;
+        if (stores.size() != upper + 1 || !call || !erase || *erase != "Erase " + name || uses[name] != upper + 4)
+            continue;
         const size_t at = FindWord(*call, name);
         if (at == std::string::npos) continue;
         m_out[k].text.replace(at, name.size(), list);
-        for (size_t g = i; g < i + upper + 2; ++g) gone[g] = true;
-        gone[k + 1] = true;
+        gone[i] = gone[k + 1] = true;
+        for (size_t g : stores) gone[g] = true;
         i = k + 1;
     }
     size_t kept = 0;

@@ -1338,12 +1338,17 @@ TEST(Decompile, ParamArrayCallsTakeTheirArguments) {
     const uint32_t callee = m.Add(module, kExit);
     const uint32_t packed = m.Add(module, Cat({build, kExit}));
     const uint32_t namedAgain = m.Add(module, Cat({build, LdRf(-16), StR4(-8), kExit}));
+    // A statement that evaluates an element's value comes between the stores, and stays.
+    const uint32_t between = m.Add(module, Cat({LitI4(0), LitI4(1), RefOf(-16), redimVariant, LitI4(7), element(0),
+                                                LitI4(3), StR4(-20), LdRf(-20), element(1), RefOf(-16),
+                                                {0x0A, 0, 0, 4, 0}, RefOf(-16), {0x5A}, kExit}));
     m.vb.SetConstants(module, {m.vb.AddProcRefStub(callee), 0});
-    m.vb.SetMethods(module, {callee, packed, namedAgain}, {});
+    m.vb.SetMethods(module, {callee, packed, namedAgain, between}, {});
     m.Run();
     const std::string call = DecompiledProcName(callee);
     EXPECT_TRUE(m.Source(packed).ends_with("\n  " + call + " 7, var_C\nEnd Sub")) << m.Source(packed);
     EXPECT_EQ(m.Source(packed).find("var_10"), std::string::npos) << m.Source(packed);
+    EXPECT_TRUE(m.Source(between).ends_with("\n  var_14 = 3\n  " + call + " 7, var_14\nEnd Sub")) << m.Source(between);
     EXPECT_NE(m.Source(namedAgain).find("\n  ReDim var_10(1)\n  var_10(0) = 7\n  var_10(1) = var_C\n  " + call +
                                         " var_10\n  Erase var_10\n"),
               std::string::npos)
