@@ -18,6 +18,7 @@
 #include "decompile/Expression.h"
 #include "decompile/ProcedureKind.h"
 #include "decompile/Semantics.h"
+#include "decompile/StatementPasses.h"
 #include "decompile/Structure.h"
 #include "decompile/VbNames.h"
 #include "forms/ControlCatalog.h"
@@ -84,9 +85,6 @@ std::string_view FileModeName(unsigned mode) {
 constexpr size_t kMaxExpressionText = 4096;
 // The runtime function that returns the Err object, whose members the register then reaches.
 constexpr std::string_view kErrObject = "Err";
-// Stores of literals looked through for the call that takes them by reference: no call of a
-// real program passes that many literals.
-constexpr size_t kMaxLiteralRun = 64;
 
 std::string Hex(uint32_t value, int digits = 0) {
     char buffer[16];
@@ -115,10 +113,6 @@ struct Pending {
     bool keep = false;     // read many times (an object) rather than once
 };
 
-// Whether the statement jumps to a code offset (its Label's).
-bool JumpsTo(const Stmt& s) {
-    return s.kind != Stmt::Kind::Text && s.kind != Stmt::Kind::Label && s.kind != Stmt::Kind::Exit;
-}
 
 // A procedure's kind, found once per list (objectIndex: its object's, or kNoObject for a
 // procedure known only as a call's target).
@@ -476,7 +470,6 @@ private:
         m_returnTruth = m_returnTruth && (value.type == VT::Boolean || value.text == "0" || value.text == "-1");
         if (m_returnStoreType == VT::Unknown) m_returnStoreType = type;
     }
-    void JoinCaseLists();
     static bool IsVariable(const Expr& e);
     VariableUses::Key KeyOf(const std::string& name) const;
     Expr StoredValue(const std::string& target, VT type, Expr value);
@@ -487,9 +480,6 @@ private:
         if (IsVariable(variable)) m_uses.asInteger.insert(KeyOf(variable.text));
     }
     void ResolveTruths();
-    void InlineByRefLiterals();
-    void PackParamArrays();
-    void DropDiscardedResults();
     bool CloseWith(int32_t slot);
     bool CloseWithVariable(int32_t slot);
     void ForgetSetsInside(size_t start, size_t end);
@@ -604,44 +594,6 @@ private:
     std::vector<std::pair<std::string, bool>> m_truths;
 };
 
-// A Case with several values compiles to one test per value: each but the last jumps to
-// the Case's statements when it holds, the last jumps past them when it fails. Such a run
-// becomes one test of the values joined with Or (the form a Case list folds from).
-void Replay::JoinCaseLists() {
-    std::map<uint32_t, size_t> jumpsTo;  // code offset: how many statements jump there
-    for (const Stmt& st : m_out)
-        if (JumpsTo(st)) ++jumpsTo[st.offset];
-    std::vector<Stmt> out;
-    out.reserve(m_out.size());
-    for (size_t i = 0; i < m_out.size();) {
-        size_t k = i;
-        while (k < m_out.size() && m_out[k].kind == Stmt::Kind::CondJump && m_out[k].whenTrue &&
-               m_out[k].offset == m_out[i].offset)
-            ++k;
-        const size_t last = k;  // the test that jumps past the statements
-        const bool joins = k > i && last + 1 < m_out.size() && m_out[last].kind == Stmt::Kind::CondJump &&
-                           !m_out[last].whenTrue && m_out[last + 1].kind == Stmt::Kind::Label &&
-                           m_out[last + 1].offset == m_out[i].offset && jumpsTo[m_out[i].offset] == last - i &&
-                           std::none_of(m_out.begin() + static_cast<std::ptrdiff_t>(i),
-                                        m_out.begin() + static_cast<std::ptrdiff_t>(last + 1),
-                                        [](const Stmt& st) { return st.text == "?"; });
-        if (!joins) {
-            out.push_back(std::move(m_out[i]));
-            ++i;
-            continue;
-        }
-        Stmt joined = m_out[last];
-        joined.text.clear();
-        for (size_t j = i; j <= last; ++j) {
-            const Stmt& test = m_out[j];
-            joined.text += (j > i ? " Or " : "") + (test.prec <= kPrecOr ? "(" + test.text + ")" : test.text);
-        }
-        joined.prec = kPrecOr;
-        out.push_back(std::move(joined));
-        i = last + 2;  // the Label only these tests jumped to goes
-    }
-    m_out = std::move(out);
-}
 
 // A local or module variable as the decompiler names it ("var_8C", "mvar_48",
 // "gvar_0002.field_28"): not an argument, whose uses the caller's code holds.
@@ -828,187 +780,6 @@ void Replay::ResolveTruths() {
             i = close;
         }
         st.text = std::move(text);
-    }
-}
-
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-// Where name stands as a whole word in text (not after a dot: another object's member), from
-// `from` on; npos when nowhere.
-size_t FindWord(const std::string& text, const std::string& name, size_t from = 0) {
-    for (size_t at = text.find(name, from); at != std::string::npos; at = text.find(name, at + 1)) {
-        const size_t end = at + name.size();
-        if ((at == 0 || !(IsNameChar(text[at - 1]) || text[at - 1] == '.')) &&
-            (end == text.size() || !IsNameChar(text[end])))
-            return at;
-    }
-    return std::string::npos;
-}
-// How often the statements name each local ("var_8C"), other objects' members not counted.
-std::map<std::string, size_t> LocalNameUses(const std::vector<Stmt>& stmts) {
-    std::map<std::string, size_t> uses;
-    for (const Stmt& st : stmts)
-        for (size_t at = st.text.find("var_"); at != std::string::npos; at = st.text.find("var_", at + 1)) {
-            if (at > 0 && (IsNameChar(st.text[at - 1]) || st.text[at - 1] == '.')) continue;
-            size_t end = at + 4;
-            while (end < st.text.size() && IsNameChar(st.text[end])) ++end;
-            ++uses[st.text.substr(at, end - at)];
-        }
-    return uses;
-}
-
-// A literal passed to a ByRef parameter is stored in a frame slot first, whose reference
-// the call takes (LitStr; FStStrCopy var_A4; FLdRfVar var_A4; ... call): where the slot is
-// written only there, by a literal of its type, and read only as an argument of the next
-// call (a statement or a test), the call takes the literal as the source writes it
-// ("proc_X a, 0"). A local the source reads again is read elsewhere, and stays.
-void Replay::InlineByRefLiterals() {
-    const auto isLiteral = [](std::string_view text, VT type) {
-        if (type == VT::String) {  // one literal, its quotes doubled inside
-            if (text == "vbNullString") return true;
-            if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
-            text = text.substr(1, text.size() - 2);
-            for (size_t q = text.find('"'); q != std::string_view::npos; q = text.find('"', q + 2))
-                if (q + 1 == text.size() || text[q + 1] != '"') return false;
-            return true;
-        }
-        if (text.starts_with('-')) text.remove_prefix(1);
-        return type != VT::Variant && type != VT::Object && !text.empty() && text.size() <= 24 &&
-               std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
-    };
-    if (m_out.size() > m_foldWork) return;
-    m_foldWork -= m_out.size();
-    std::map<std::string, size_t> uses = LocalNameUses(m_out);
-    // Each store of such a literal with the call after it; a slot the compiler reuses for
-    // several calls has several.
-    struct Pass {
-        size_t store, call;
-        std::string literal;
-    };
-    std::map<std::string, std::vector<Pass>> passes;
-    for (size_t i = 0; i < m_out.size(); ++i) {
-        const Stmt& store = m_out[i];
-        const size_t eq = store.text.find(" = ");
-        if (store.kind != Stmt::Kind::Text || !store.text.starts_with("var_") || eq == std::string::npos) continue;
-        const std::string name = store.text.substr(0, eq);
-        const std::string literal = store.text.substr(eq + 3);
-        uint32_t slot = 0;
-        if (std::from_chars(name.data() + 4, name.data() + name.size(), slot, 16).ptr != name.data() + name.size() ||
-            slot > 0x8000)
-            continue;
-        const auto type = m_localTypes.find(-static_cast<int32_t>(slot));
-        if (type == m_localTypes.end() || !isLiteral(literal, type->second)) continue;
-        // The call follows the stores of its other literals, a call's few.
-        size_t j = i + 1;
-        const size_t last = std::min(m_out.size(), i + 1 + kMaxLiteralRun);
-        while (j < last && m_out[j].kind == Stmt::Kind::Text && m_out[j].text.starts_with("var_") &&
-               FindWord(m_out[j].text, name, 0) == std::string::npos && m_out[j].text.find(" = ") != std::string::npos)
-            ++j;
-        if (j == last || (m_out[j].kind != Stmt::Kind::Text && m_out[j].kind != Stmt::Kind::CondJump)) continue;
-        const std::string& call = m_out[j].text;
-        const size_t at = FindWord(call, name, 0);
-        if (at == std::string::npos || FindWord(call, name, at + 1) != std::string::npos) continue;
-        const size_t end = at + name.size();
-        const bool before = call.compare(at >= 2 ? at - 2 : 0, 2, ", ") == 0 || (at > 0 && call[at - 1] == '(') ||
-                            (at > 0 && call[at - 1] == ' ' && call.find_first_of(" =(") == at - 1);
-        const bool after = end == call.size() || call[end] == ',' || call[end] == ')';
-        if (before && after) passes[name].push_back({i, j, literal});
-    }
-    // Only a slot named nowhere else: each value it holds is read by its call alone.
-    std::vector<bool> gone(m_out.size());
-    for (const auto& [name, list] : passes) {
-        if (uses[name] != 2 * list.size()) continue;
-        for (const Pass& pass : list) {
-            std::string& call = m_out[pass.call].text;
-            call.replace(FindWord(call, name, 0), name.size(), pass.literal);
-            gone[pass.store] = true;
-        }
-    }
-    size_t kept = 0;
-    for (size_t i = 0; i < m_out.size(); ++i) {
-        if (gone[i]) continue;
-        if (kept != i) m_out[kept] = std::move(m_out[i]);
-        ++kept;
-    }
-    m_out.resize(kept);
-}
-
-// A call of a procedure that takes a ParamArray builds the array of its arguments in a
-// frame slot: ReDim v(n), a store of each element in order, the call taking v, Erase v.
-// Where the slot is named nowhere else, the call takes the arguments as the source writes
-// them (`proc_X 1, "a"`) and the array's statements go.
-void Replay::PackParamArrays() {
-    if (m_out.size() > m_foldWork) return;
-    m_foldWork -= m_out.size();
-    std::map<std::string, size_t> uses = LocalNameUses(m_out);
-    std::vector<bool> gone(m_out.size());
-    const auto text = [this](size_t i) -> const std::string* {
-        return i < m_out.size() && m_out[i].kind == Stmt::Kind::Text ? &m_out[i].text : nullptr;
-    };
-    constexpr std::string_view kRedim = "ReDim ";
-    for (size_t i = 0; i < m_out.size(); ++i) {
-        const std::string* head = text(i);
-        if (!head || !head->starts_with(kRedim) || !head->ends_with(")")) continue;
-        const size_t open = head->find('(');
-        const std::string name = head->substr(kRedim.size(), open - kRedim.size());
-        size_t upper = 0;
-        const char* digits = head->data() + open + 1;
-        if (!name.starts_with("var_") || open == std::string::npos ||
-            std::from_chars(digits, head->data() + head->size() - 1, upper).ptr != head->data() + head->size() - 1 ||
-            upper >= kMaxLiteralRun)
-            continue;
-        // The elements in order; statements that evaluate an element's value (a literal
-        // stored for passing by reference) may come between, and stay.
-        std::string list;
-        std::vector<size_t> stores;
-        size_t k = i + 1;
-        const size_t last = std::min(m_out.size(), i + 2 + 2 * kMaxLiteralRun);
-        for (; k < last && text(k); ++k) {
-            const std::string prefix = name + "(" + std::to_string(stores.size()) + ") = ";
-            if (m_out[k].text.starts_with(prefix)) {
-                list += (stores.empty() ? "" : ", ") + m_out[k].text.substr(prefix.size());
-                stores.push_back(k);
-            } else if (stores.size() > upper || FindWord(m_out[k].text, name) != std::string::npos) {
-                break;
-            }
-        }
-        const std::string* call = text(k);
-        const std::string* erase = text(k + 1);
-        if (stores.size() != upper + 1 || !call || !erase || *erase != "Erase " + name || uses[name] != upper + 4)
-            continue;
-        const size_t at = FindWord(*call, name);
-        if (at == std::string::npos) continue;
-        m_out[k].text.replace(at, name.size(), list);
-        gone[i] = gone[k + 1] = true;
-        for (size_t g : stores) gone[g] = true;
-        i = k + 1;
-    }
-    size_t kept = 0;
-    for (size_t i = 0; i < m_out.size(); ++i) {
-        if (gone[i]) continue;
-        if (kept != i) m_out[kept] = std::move(m_out[i]);
-        ++kept;
-    }
-    m_out.resize(kept);
-}
-
-// A call's result stored in a local that no other statement names was discarded by the
-// source (`FindName s, -1`, not `var_AC = FindName(s, -1)`): the slot is the compiler's.
-void Replay::DropDiscardedResults() {
-    const auto target = [](const Stmt& st) {
-        const std::string_view text = st.text.starts_with("' ") ? std::string_view(st.text).substr(2) : st.text;
-        return std::string(text.substr(0, text.find(" = ")));
-    };
-    std::map<std::string, size_t> results;  // local: the discarded results stored there
-    for (const Stmt& st : m_out)
-        if (!st.discarded.empty()) ++results[target(st)];
-    if (results.empty()) return;
-    const std::map<std::string, size_t> uses = LocalNameUses(m_out);
-    for (Stmt& st : m_out) {
-        if (st.discarded.empty()) continue;
-        const std::string name = target(st);
-        const auto used = uses.find(name);
-        if (name.starts_with("var_") && used != uses.end() && used->second == results[name]) st.text = st.discarded;
     }
 }
 
@@ -2344,10 +2115,10 @@ std::vector<Stmt> Replay::Run() {
     if (budgetHit) Comment("' (instruction budget reached: the rest is not decompiled)");
     if (textCut) Comment(SourceCutNote(m_limits));
     ResolveTruths();
-    InlineByRefLiterals();
-    PackParamArrays();
-    DropDiscardedResults();
-    JoinCaseLists();
+    InlineByRefLiterals(m_out, m_localTypes, m_foldWork);
+    PackParamArrays(m_out, m_foldWork);
+    DropDiscardedResults(m_out);
+    JoinCaseLists(m_out);
     // Jumps to their labels.
     std::unordered_map<uint32_t, size_t> labelAt;
     for (size_t i = 0; i < m_out.size(); ++i)
