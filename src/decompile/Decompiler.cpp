@@ -92,6 +92,13 @@ std::string Hex(uint32_t value, int digits = 0) {
     return buffer;
 }
 
+// The runtime functions that leave a floating result on the FPU: those named for their R4 or
+// R8 result (Val is rtcR8ValFromBstr), Timer and Rnd.
+bool ReturnsOnFpu(std::string_view exportName) {
+    return exportName.starts_with("rtcR8") || exportName.starts_with("rtcR4") || exportName == "rtcGetTimer" ||
+           exportName == "rtcRandomNext";
+}
+
 // Whether text holds the "?" that stands for a value not understood, outside string
 // literals: Visual Basic has no such token, and such a statement stays a comment.
 bool HasUnknownMark(std::string_view text) {
@@ -1841,6 +1848,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             const bool errObject = d.kind == ReferenceDetail::Kind::Import && name == kErrObject;
             Expr e = args.empty() ? Atom(name, errObject ? VT::Object : type) : CallExpr(name, args, 0, args.size(), type);
             if (d.kind == ReferenceDetail::Kind::Import) e.role = ResultRole(name);
+            Push(std::move(e));
+        } else if (d.kind == ReferenceDetail::Kind::Import && ReturnsOnFpu(d.name)) {
+            // The result is on the FPU, where the next instruction reads it (CI4R8, FStFPR8):
+            // a value of an expression (a function's result cannot be a statement's).
+            Expr e = args.empty() ? Atom(name, VT::Double, 8) : CallExpr(name, args, 0, args.size(), VT::Double);
+            e.bytes = 8;
             Push(std::move(e));
         } else {
             const std::string list = ArgList(args);

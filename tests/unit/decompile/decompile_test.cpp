@@ -795,7 +795,7 @@ TEST(Decompile, NothingInventedForWhatCompilesAlike) {
 }
 
 // Constants as the source writes them: an 8-byte constant is a Double unless a Date meets
-// it (0.5 * x), a string's NUL is vbNullChar.
+// it (0.5 * x), a string's NUL is vbNullChar; and a floating result of the runtime.
 TEST(Decompile, ConstantsOfEightBytesAndNuls) {
     const auto litDate = [](double value) {
         Bytes b{0xFA};
@@ -823,6 +823,11 @@ TEST(Decompile, ConstantsOfEightBytesAndNuls) {
         ASSERT_EQ(d.body.size(), 1u) << d.source;
         EXPECT_EQ(d.body[0], "  " + c.expected);
     }
+    // Val leaves its Double on the FPU, where the conversion after the call reads it.
+    Decompiled val;
+    val.Run(Cat({LitStr(0), {0x0A, 1, 0, 4, 0}, {0xE8}, StR4(-8), kExit}), {"12"}, "Click", {}, false,
+            {"rtcR8ValFromBstr"});
+    EXPECT_EQ(val.body, (std::vector<std::string>{"  var_8 = Val(\"12\")"})) << val.source;
 }
 
 // Where the code marks where each line starts (a marker counting the line's bytes, itself
