@@ -167,10 +167,9 @@ void PackParamArrays(std::vector<Stmt>& stmts, size_t& work) {
         const size_t open = head->find('(');
         const std::string name = head->substr(kRedim.size(), open - kRedim.size());
         size_t upper = 0;
-        const char* digits = head->data() + open + 1;
-        if (!name.starts_with("var_") || open == std::string::npos ||
-            std::from_chars(digits, head->data() + head->size() - 1, upper).ptr != head->data() + head->size() - 1 ||
-            upper >= kMaxLiteralRun)
+        const char* end = head->data() + head->size() - 1;
+        if (open == std::string::npos || !name.starts_with("var_") ||
+            std::from_chars(head->data() + open + 1, end, upper).ptr != end || upper >= kMaxLiteralRun)
             continue;
         // The elements in order; statements that evaluate an element's value (a literal
         // stored for passing by reference) may come between, and stay.
