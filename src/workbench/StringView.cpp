@@ -328,7 +328,13 @@ int CStringView::FirstSelectedRow() const {
 void CStringView::SelectRow(int row) {
     const QModelIndex index = m_pProxy->index(row, 0);
     m_pList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_pList->scrollTo(index);
+    // In the middle of the list, with the rows before it in sight.
+    m_pList->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void CStringView::FocusFindBox() {
+    m_findBox.setFocus(Qt::ShortcutFocusReason);
+    m_findBox.lineEdit()->selectAll();
 }
 
 void CStringView::OnFind() {

@@ -118,6 +118,8 @@ public:
     void OnFindNext();
     void OnFindPrevious();
     void OnFind();
+    // Ctrl+F: the keyboard goes to the find box, its text selected.
+    void FocusFindBox();
     // Empties the list: the program is closing.
     void Clear();
     // Shows what each string holds now: the program changed under the list.
