@@ -53,6 +53,46 @@
         <source>在反汇编列表与反编译的源代码之间切换</source>
         <translation>Switch between the disassembly listing and the decompiled source</translation>
     </message>
+    <message>
+        <source>重命名函数</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 的新名称 (留空则恢复原名):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>注释</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 行的注释 (留空则删除):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>转到引用的函数(&amp;G)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>重命名函数(&amp;N)...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>注释此行(&amp;M)...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>调用者(&amp;L)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>字符串的引用(&amp;S)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>控件的事件处理函数(&amp;H)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>qm::CEventView</name>
@@ -803,6 +843,51 @@ Save As</translation>
 重做</source>
         <translation>Redo the last action undone
 Redo</translation>
+    </message>
+    <message>
+        <source>导出符号(&amp;Y)…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>查找(&amp;F)	Ctrl+F</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>全局搜索(&amp;G)…	Ctrl+Shift+F</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>后退(&amp;K)	Alt+Left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>前进(&amp;D)	Alt+Right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>导出处理函数、函数和字符串的地址与名称, 供 Ghidra、IDA、x64dbg 或 radare2 导入
+导出符号</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>转到活动窗口的查找框
+查找</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>在全部代码、反编译源代码、字符串、控件名和标题中搜索
+全局搜索</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>回到上一次跳转之前的位置
+后退</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>重新前往后退之前的位置
+前进</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

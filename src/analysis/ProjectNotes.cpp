@@ -81,8 +81,9 @@ private:
             std::string address, value;
             bool hasAddress = false, hasValue = false;
             if (!Object(2, [&](std::string_view key) {
-                    if (key == "address") return hasAddress = String(address);
-                    if (key == field) return hasValue = String(value);
+                    // A value of another type is skipped: the entry then lacks it.
+                    if (key == "address" && Peek('"')) return hasAddress = String(address);
+                    if (key == field && Peek('"')) return hasValue = String(value);
                     return Skip(3);
                 }))
                 return false;
@@ -199,6 +200,11 @@ private:
             if (!IsHexDigit(d)) return false;
         m_at += 4;
         return ParseAddress(digits, unit);
+    }
+
+    bool Peek(char c) {
+        SkipBlanks();
+        return m_at < m_text.size() && m_text[m_at] == c;
     }
 
     bool Take(char c) {

@@ -552,6 +552,16 @@ bool CEventFrame::SelectProcedure(const QString& headerName) {
     return m_pView->JumpToProcedure(it->ref);
 }
 
+bool CEventFrame::SelectControl(const QString& controlName) {
+    const int control = m_pObjectCombo->findText(controlName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (control < 0) return false;
+    if (control != m_pObjectCombo->currentIndex())
+        m_pObjectCombo->setCurrentIndex(control);
+    else
+        OnProcComboChanged();
+    return true;
+}
+
 void CEventFrame::SyncWithPropertyBar() {
     CMainFrame* main = m_app.MainFrame();
     const CVBProgram* program = m_app.Program();

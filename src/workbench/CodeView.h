@@ -145,6 +145,9 @@ public:
     // Chooses the procedure whose header reads "[headerName]" in both lists and jumps
     // to it; false when the object has no such procedure.
     bool SelectProcedure(const QString& headerName);
+    // Chooses the control in the control list (its first procedure is shown); false when
+    // the list does not hold it.
+    bool SelectControl(const QString& controlName);
     // Frame activation: the control list follows the control selected in the property
     // window, and in its events mode the procedure list the event chosen there.
     void SyncWithPropertyBar();

@@ -24,6 +24,7 @@
 #include "workbench/CommandTable.h"
 #include "workbench/CopyableView.h"
 #include "workbench/ExportCommands.h"
+#include "workbench/GlobalSearch.h"
 #include "workbench/TranslationCommands.h"
 #include "workbench/Icons.h"
 #include "workbench/MessageBar.h"
@@ -236,6 +237,7 @@ void CMainFrame::CreateActions() {
              if (CStringView* view = ActiveStringView()) view->FocusFindBox();
              else if (CEventFrame* code = ActiveCodeFrame()) code->FocusFindBox();
          }},
+        {ID_GLOBAL_SEARCH, [this] { m_pGlobalSearch->Activate(); }},
         {ID_EXPORT_SYMBOLS, [this] { ExportSymbolsCommand(this, *m_app.Program(), m_app.Notes(), m_app.Sink()); }},
     };
     auto make = [&](int id, std::string_view text) {
@@ -337,6 +339,10 @@ void CMainFrame::CreateBars() {
     });
     connect(m_actions[ID_VIEW_PROJECT_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pProjectTree); });
     connect(m_actions[ID_VIEW_PROPERTY_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pPropertyBar); });
+    // The search of the whole program, below the views until it is first asked for.
+    m_pGlobalSearch = new CGlobalSearchBar(m_app, this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_pGlobalSearch);
+    m_pGlobalSearch->hide();
     connect(m_pProjectTree, &CProjectTreeBar::ItemSelected, m_pPropertyBar, &CPropertyBar::OnSelectItem);
     connect(m_pProjectTree, &CProjectTreeBar::ObjectActivated, this, &CMainFrame::OnObjectActivated);
     connect(&m_app, &CVBEditorApp::ProgramClosing, m_pProjectTree, &CProjectTreeBar::DeleteAllItems);
@@ -419,6 +425,7 @@ void CMainFrame::UpdateCommands() {
     m_actions[ID_FIND_NEXT]->setEnabled(canFind);
     m_actions[ID_FIND_PREVIOUS]->setEnabled(canFind);
     m_actions[ID_EDIT_FIND]->setEnabled(canFind);
+    m_actions[ID_GLOBAL_SEARCH]->setEnabled(open);
     m_actions[ID_NAVIGATE_BACK]->setEnabled(m_navigation.CanGoBack());
     m_actions[ID_NAVIGATE_FORWARD]->setEnabled(m_navigation.CanGoForward());
     // The symbols are the listing's procedures and the string constants.
@@ -568,6 +575,13 @@ void CMainFrame::ShowPlace(const std::optional<CNavigationHistory::Place>& place
     for (QWidget* w = place->frame->parentWidget(); w; w = w->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) m_pMdiArea->setActiveSubWindow(sub);
     place->frame->View()->Edit()->GoToLine(place->line);
+}
+
+bool CMainFrame::ShowString(uint32_t key) {
+    m_navigation.Record(CurrentPlace());
+    OpenOrActivateView(ViewKind::String);
+    CStringView* view = ActiveStringView();
+    return view && view->SelectString(key);
 }
 
 void CMainFrame::GoBack() { ShowPlace(m_navigation.Back(CurrentPlace())); }

@@ -16,6 +16,7 @@ namespace qm {
 class CVBEditorApp;
 class CCopyableView;
 class CEventFrame;
+class CGlobalSearchBar;
 class CChildFrame;
 class CMessageBar;
 class CProjectTreeBar;
@@ -68,6 +69,11 @@ public:
     CNavigationHistory& Navigation() { return m_navigation; }
     void GoBack();
     void GoForward();
+    // The active code view and its current line; a place of no frame when none is active.
+    CNavigationHistory::Place CurrentPlace() const;
+    // The string window, opened or activated, with the string whose key is key selected.
+    bool ShowString(uint32_t key);
+    CGlobalSearchBar* GlobalSearch() const { return m_pGlobalSearch; }
 
 protected:
     bool event(QEvent* event) override;
@@ -83,8 +89,6 @@ private:
     // The view of the active window when it is the string window, else null.
     CStringView* ActiveStringView() const;
     CEventFrame* ActiveCodeFrame() const;
-    // The active code view and its current line; a place of no frame when none is active.
-    CNavigationHistory::Place CurrentPlace() const;
     void ShowPlace(const std::optional<CNavigationHistory::Place>& place);
     void OnFilePrint();
     // The view of the active window when it copies, else null.
@@ -107,6 +111,7 @@ private:
     QAction* m_pRecentPlaceholder = nullptr;
     QList<QAction*> m_recentActions;
     CNavigationHistory m_navigation;
+    CGlobalSearchBar* m_pGlobalSearch = nullptr;
     QList<int> m_barSplit;  // the project and property bars' heights when the project bar was last hidden
 };
 

@@ -332,6 +332,16 @@ void CStringView::SelectRow(int row) {
     m_pList->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
+bool CStringView::SelectString(uint32_t key) {
+    for (int row = 0; row < m_pProxy->rowCount(); ++row)
+        if (m_pModel->Row(m_pList->SourceRow(row)).key == key) {
+            SelectRow(row);
+            m_pList->setFocus();
+            return true;
+        }
+    return false;
+}
+
 void CStringView::FocusFindBox() {
     m_findBox.setFocus(Qt::ShortcutFocusReason);
     m_findBox.lineEdit()->selectAll();
