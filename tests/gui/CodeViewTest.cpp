@@ -391,7 +391,10 @@ private slots:
         frame->FindBox()->setEditText("CLICK]");
         m_frame->Action(ID_FIND_NEXT)->trigger();
         QCOMPARE(edit->CurrentLine(), last);
-        QCOMPARE(edit->firstVisibleLine(), last);
+        // A found line shows in the middle of the view, with what leads to it above.
+        const int half = static_cast<int>(edit->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)) / 2;
+        QVERIFY(half > 0);
+        QCOMPARE(edit->firstVisibleLine(), std::max(0, last - half));
         QVERIFY(edit->markersAtLine(last) != 0);
         m_frame->Action(ID_FIND_NEXT)->trigger();  // past the end: from the top
         QCOMPARE(edit->CurrentLine(), first);
