@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <filesystem>
 #include <ostream>
 
 #include "analysis/ProgramSymbols.h"
@@ -5,6 +7,7 @@
 #include "cli/Output.h"
 #include "cli/ProjectNotesOption.h"
 #include "export/TypeLib.h"
+#include "platform/MappedFile.h"
 
 namespace qm::cli {
 
@@ -21,7 +24,10 @@ bool LoadNamesOption(std::string_view command, const Args& args, std::ostream& e
     if (!args.Has("--names")) return true;
     const std::string path = args.Value("--names");
     std::string error;
-    if (!LoadProjectNotes(path, notes, error)) {
+    // Named on the command line, the file is expected to be there.
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) error = SystemErrorText(ENOENT);
+    if (!error.empty() || !LoadProjectNotes(path, notes, error)) {
         err << "quillmarsh " << command << ": " << PlainText(path) << ": " << PlainText(error) << '\n';
         return false;
     }
