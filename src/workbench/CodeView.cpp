@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QItemSelectionModel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
@@ -393,6 +394,11 @@ CEventFrame::CEventFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_app(app) {
             if (m_bStale) Rebuild();
             SyncWithPropertyBar();
         });
+        // The handler chosen in the property window's events mode is shown at once.
+        connect(main->PropertyBar()->Grid()->View()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, main] {
+                    if (main->PropertyBar()->m_bPropertyMode == 0) SyncWithPropertyBar();
+                });
         // The model changed under the listing (Undo, Redo): it is built again from it, a
         // window out of sight when it comes to the front.
         connect(&app, &CVBEditorApp::ProgramChanged, this, &CEventFrame::RebuildWhenShown);
@@ -417,11 +423,12 @@ void CEventFrame::Rebuild() {
     const int current = edit->CurrentLine();
     if (!m_pView->Build(*program, m_nObjectIndex, m_pView->ShowsSource(), &m_app.Notes())) return;
     FillLists();
+    // The same lines in view, the current line where it was.
     edit->setFirstVisibleLine(top);
-    if (current >= 0) {
-        edit->GoToLine(current);
-        edit->setFirstVisibleLine(top);
-    }
+    if (current >= 0 && current < edit->lines())
+        edit->GoToOffset(static_cast<int>(edit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                                              static_cast<unsigned long>(current))),
+                         false, true);
 }
 
 void CEventFrame::RecordPlace() {
@@ -487,7 +494,6 @@ void CEventFrame::FillLists() {
     if (proc < 0) return;  // the frame's first filling: BuildLists goes on
     // Filled again (names changed): the procedure list follows, without a jump.
     m_bFilling = true;
-    const QSignalBlocker blockProcs(m_pProcCombo);
     OnObjectComboChanged();
     if (proc < m_pProcCombo->count()) m_pProcCombo->setCurrentIndex(proc);
     m_bFilling = false;
@@ -569,13 +575,15 @@ void CEventFrame::SyncWithPropertyBar() {
     if (!group || !program) return;
     const ProcList* list = FindProcList(*program, m_nObjectIndex);
     if (!list) return;
-    for (size_t g = 0; g < list->groups.size(); ++g) {
+    bool ours = false;
+    for (size_t g = 0; g < list->groups.size() && !ours; ++g) {
         if (&list->groups[g] != group) continue;
+        ours = true;
         const int control = m_pObjectCombo->findData(static_cast<int>(g));
         // Only a change of control moves the view: coming back to the window keeps its place.
         if (control >= 0 && control != m_pObjectCombo->currentIndex()) m_pObjectCombo->setCurrentIndex(control);
-        break;
     }
+    if (!ours) return;
     // In events mode the handler chosen in the grid is the procedure shown.
     CPropertyBar* bar = main->PropertyBar();
     const QModelIndex current = bar->Grid()->View()->currentIndex();

@@ -107,7 +107,7 @@ void CheckSample(const char* name) {
     EXPECT_EQ(ReadTool(ghidra, R"(^(\S+) 0x([0-9A-F]{8}) [fl]$)", 2, 1), toolNames(SymbolFormat::Ghidra));
     EXPECT_NE(ghidra.find(std::string(" ") + kind + "\n"), std::string::npos);
     EXPECT_EQ(ReadTool(RunTool({"symbols", file, "--format", "ida"}).out,
-                       R"(^    set_name\(0x([0-9A-F]{8}), "([^"]+)", SN_NOWARN \| SN_NOCHECK\);$)", 1, 2),
+                       R"re(^    set_name\(0x([0-9A-F]{8}), "([^"]+)", SN_NOWARN \| SN_NOCHECK\);$)re", 1, 2),
               toolNames(SymbolFormat::Ida));
     EXPECT_EQ(ReadTool(RunTool({"symbols", file, "--format", "radare2"}).out, R"(^f (\S+) @ 0x([0-9A-F]{8})$)", 2, 1),
               toolNames(SymbolFormat::Radare2));
