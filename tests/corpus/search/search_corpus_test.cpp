@@ -66,8 +66,9 @@ TEST(SearchCorpus, EachProcedureOnceAndNoMoreHitsThanTheLimit) {
     // An instruction's line holds its address: seen twice, a listing was searched twice.
     std::set<std::string> lines;
     for (const SearchHit& hit : hits)
-        if (hit.kind == SearchHitKind::Listing && hit.text.starts_with(":"))
+        if (hit.kind == SearchHitKind::Listing && hit.text.starts_with(":")) {
             EXPECT_TRUE(lines.insert(hit.text).second) << hit.where << " " << hit.text;
+        }
     EXPECT_GT(lines.size(), 1000u);
 }
 
