@@ -296,7 +296,9 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex, bool sou
             const ProcRef ref{static_cast<int>(g), static_cast<int>(r)};
             const std::string name = ProcHeaderName(record);
             const ProcBody* body = record.body < program.m_procBodies.size() ? &program.m_procBodies[record.body] : nullptr;
-            const uint32_t procVa = record.index == -1 && body ? body->descriptorVa : 0;
+            // Only a name of the listing's own form ("sub_0040CB44") is the analyst's to change.
+            const uint32_t procVa =
+                record.index == -1 && body && record.procName == ProcNameAt({}, body->descriptorVa) ? body->descriptorVa : 0;
             m_procedures.push_back({ref, record.index, QString::fromStdString(record.controlName),
                                     QString::fromStdString(ApplyProcNames(record.procName, *notes)),
                                     QString::fromStdString(name), procVa, record.body});
@@ -622,12 +624,14 @@ bool CEventFrame::FollowReference(int line) {
 bool CEventFrame::RenameProcedureAt(int line) {
     const int at = m_pView->ProcedureAtLine(line);
     if (at < 0) return false;
-    const ProcHeader& header = m_pView->Procedures()[static_cast<size_t>(at)];
-    if (header.procVa == 0) return false;
-    const QString own = QString::fromStdString(ProcNameAt({}, header.procVa));
+    // Copies: the view is built anew once the name is kept.
+    const uint32_t procVa = m_pView->Procedures()[static_cast<size_t>(at)].procVa;
+    const QString shown = m_pView->Procedures()[static_cast<size_t>(at)].procName;
+    if (procVa == 0) return false;
+    const QString own = QString::fromStdString(ProcNameAt({}, procVa));
     const std::optional<QString> name =
-        AskText(this, tr("重命名函数"), tr("%1 的新名称 (留空则恢复原名):").arg(own), header.procName == own ? QString() : header.procName);
-    return name && m_app.RenameProcedure(header.procVa, *name);
+        AskText(this, tr("重命名函数"), tr("%1 的新名称 (留空则恢复原名):").arg(own), shown == own ? QString() : shown);
+    return name && m_app.RenameProcedure(procVa, *name);
 }
 
 bool CEventFrame::CommentLine(int line) {

@@ -89,7 +89,7 @@ struct ProcHeader {
     QString controlName;
     QString procName;    // as shown: a procedure renamed in the notes by its new name
     QString headerName;  // as the program names it ("control.event", "sub_0040CB44")
-    uint32_t procVa = 0;  // the address of a called procedure's "sub_" name; 0 for a handler
+    uint32_t procVa = 0;  // the address in a called procedure's "sub_" name; 0 for a handler or a kept name
     uint32_t body = UINT32_MAX;  // its decoded procedure in the program's m_procBodies
 };
 
