@@ -905,7 +905,7 @@ Redo</translation>
     </message>
     <message>
         <source>全局搜索(&amp;G)…	Ctrl+Shift+F</source>
-        <translation>Search the &amp;Program…	Ctrl+Shift+F</translation>
+        <translation>Search the Pro&amp;gram…	Ctrl+Shift+F</translation>
     </message>
     <message>
         <source>后退(&amp;K)	Alt+Left</source>
