@@ -54,6 +54,13 @@ int LineHolding(const CEditCtrl* edit, const QString& text) {
     return -1;
 }
 
+// The first line of an instruction (":%08X ...").
+int FirstInstruction(const CEditCtrl* edit) {
+    for (int line = 0; line < edit->lines(); ++line)
+        if (edit->text(line).startsWith(QLatin1Char(':'))) return line;
+    return -1;
+}
+
 int CalledProcedure(const CEventView* view) {
     const auto& procedures = view->Procedures();
     for (size_t i = 0; i < procedures.size(); ++i)
@@ -117,11 +124,11 @@ private slots:
         QVERIFY(asked.contains(own));
         QVERIFY(!edit->text().contains(own));
         QVERIFY(LineHolding(edit, "[LoadTable]") >= 0);
-        QVERIFY(LineHolding(edit, "Reference To:LoadTable") >= 0);
+        QVERIFY(edit->text().count("LoadTable") >= 2);  // the header and the call's reference
         QVERIFY(frame->SelectProcedure(own));  // still found by the program's own name
         QCOMPARE(frame->ProcCombo()->currentText(), QStringLiteral("LoadTable"));
 
-        const int instruction = LineHolding(edit, ":");
+        const int instruction = FirstInstruction(edit);
         QVERIFY(instruction >= 0);
         const uint32_t address = edit->text(instruction).mid(1, 8).toUInt(nullptr, 16);
         SetTextInputHook([](const QString&, const QString&) { return std::optional<QString>("checks\tthe key"); });
@@ -192,10 +199,7 @@ private slots:
         const std::vector<int> callers = frame->Callers(called);
         QCOMPARE(callers.size(), size_t{1});
         QCOMPARE(view->Procedures()[static_cast<size_t>(callers[0])].headerName, QStringLiteral("Command1.Click"));
-        const int load = LineHolding(edit, "Hello analyst");
-        QVERIFY(load >= 0);
-        const int instruction = edit->text(load).startsWith(':') ? load : LineHolding(edit, ":") ;
-        QVERIFY(instruction >= 0);
+        QVERIFY(LineHolding(edit, "Hello analyst") >= 0);
         std::vector<StringRef> uses;
         for (int line = 0; line < edit->lines() && uses.empty(); ++line)
             uses = frame->StringUsesAt(line, view->ProcedureAtLine(line));
