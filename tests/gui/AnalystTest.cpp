@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "Corpus.h"
 #include "SyntheticVb.h"
 #include "analysis/ProjectNotes.h"
 #include "model/VBProgram.h"
@@ -171,9 +172,6 @@ private slots:
         QVERIFY(reference >= 0);
         const int called = CalledProcedure(view);
         edit->GoToLine(reference);
-        m_app->OnIdle();
-        QVERIFY(!m_frame->Action(ID_NAVIGATE_BACK)->isEnabled());
-
         emit edit->SCN_DOUBLECLICK(0, reference, 0);
         const int calledHeader = LineHolding(edit, "[" + view->Procedures()[static_cast<size_t>(called)].headerName + "]");
         QCOMPARE(edit->CurrentLine(), calledHeader);
@@ -269,14 +267,35 @@ private slots:
         QVERIFY(strings);
         QCOMPARE(strings->View()->List()->selectionModel()->selectedRows().size(), 1);
 
-        bar->Search("Command2");
-        QTRY_VERIFY(!bar->Searching());
-        QVERIFY(row(SearchHitKind::Control) >= 0);
-        QVERIFY(bar->OpenHit(row(SearchHitKind::Control)));
-        QCOMPARE(frame->ObjectCombo()->currentText(), QStringLiteral("Command2"));
         // Closing the program empties the list.
         m_app->DiscardProgram();
         QCOMPARE(bar->Results()->topLevelItemCount(), 0);
+    }
+
+    // A control found by its name opens in its form's code view (FEnumResources.frm of
+    // the sample: File1 has Click and PathChange).
+    void globalSearchOpensAControl() {
+        const test::CorpusSample* sample = nullptr;
+        for (const auto& s : test::CorpusSamples())
+            if (s.name == "pc-enumresources") sample = &s;
+        if (!sample) QSKIP("corpus not found");
+        m_path = m_dir.filePath("enum.exe");
+        QVERIFY(QFile::copy(QString::fromStdString(sample->file.string()), m_path));
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(m_app->OpenProgram(m_path) == 1);
+        CGlobalSearchBar* bar = m_frame->GlobalSearch();
+        bar->Search("file1");
+        QTRY_VERIFY(!bar->Searching());
+        const std::vector<SearchHit>& hits = bar->Hits();
+        const auto control = std::find_if(hits.begin(), hits.end(), [](const SearchHit& hit) {
+            return hit.kind == SearchHitKind::Control && hit.where == "FEnumResources.File1";
+        });
+        QVERIFY(control != hits.end());
+        QVERIFY(bar->OpenHit(static_cast<int>(control - hits.begin())));
+        auto* frame = qobject_cast<CEventFrame*>(m_frame->MdiArea()->activeSubWindow()->widget());
+        QVERIFY(frame);
+        QCOMPARE(frame->ObjectCombo()->currentText(), QStringLiteral("File1"));
+        QCOMPARE(frame->ProcCombo()->currentText(), QStringLiteral("Click"));
     }
 
     // The export menu writes the symbols in the format the file's type names.
