@@ -91,7 +91,7 @@
     </message>
     <message>
         <source>控件的事件处理函数(&amp;H)</source>
-        <translation>The Control's &amp;Handlers</translation>
+        <translation>The Control&apos;s &amp;Handlers</translation>
     </message>
 </context>
 <context>
