@@ -273,6 +273,10 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex, bool sou
 
     m_pEdit->setReadOnly(false);
     m_pEdit->clear();
+    // The lexer goes on while the text is empty: set on a full text it styles all of it at
+    // once (a third of a second on a large form), where the view styles only what it shows.
+    m_pEdit->setLexer(source ? static_cast<QsciLexer*>(m_pSourceLexer) : static_cast<QsciLexer*>(m_pLexer));
+    m_pEdit->setTabWidth(source ? 4 : 1);
     m_procedures.clear();
     m_headerOffsets.clear();
     m_mapProcOffsets.clear();
@@ -335,15 +339,10 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex, bool sou
         headerLines.push_back(static_cast<int>(
             m_pEdit->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at))));
     std::sort(headerLines.begin(), headerLines.end());
-    if (source) {
+    if (source)
         m_pSourceLexer->SetHeaderLines(std::move(headerLines));
-        m_pEdit->setLexer(m_pSourceLexer);
-        m_pEdit->setTabWidth(4);
-    } else {
+    else
         m_pLexer->SetHeaderLines(std::move(headerLines));
-        m_pEdit->setLexer(m_pLexer);
-        m_pEdit->setTabWidth(1);
-    }
     m_pEdit->setReadOnly(true);
     m_pEdit->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     m_pEdit->setModified(false);
