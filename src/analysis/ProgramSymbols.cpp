@@ -101,9 +101,10 @@ std::vector<ProgramSymbol> CollectSymbols(const CVBProgram& program, const Proje
             const std::string listObject = ObjectNameOf(program, list.objectIndex);
             for (const ProcGroup& group : list.groups)
                 for (const ProcRecord& record : group) {
-                    if ((record.index != -1) != handlers || record.address == 0 || byAddress.count(record.address)) continue;
-                    ProgramSymbol symbol{record.address, handlers ? SymbolKind::Handler : SymbolKind::Procedure,
-                                         listObject, {}, native};
+                    if ((record.index != -1) != handlers || record.address == 0 || byAddress.count(record.address))
+                        continue;
+                    ProgramSymbol symbol{
+                        record.address, handlers ? SymbolKind::Handler : SymbolKind::Procedure, listObject, {}, native};
                     if (handlers) {
                         symbol.name = Qualified(listObject, record.controlName + "_" + record.procName);
                     } else {
@@ -124,8 +125,10 @@ std::vector<ProgramSymbol> CollectSymbols(const CVBProgram& program, const Proje
     program.m_strings.ForEach([&](const StringEntry& entry) {
         const uint32_t address = program.m_dwImageBase + entry.place;
         if (byAddress.count(address)) return;
-        byAddress.emplace(address, ProgramSymbol{address, SymbolKind::String, {},
-                                                 StringSymbolName(StringTextUtf8(program, entry), address), false});
+        byAddress.emplace(
+            address,
+            ProgramSymbol{
+                address, SymbolKind::String, {}, StringSymbolName(StringTextUtf8(program, entry), address), false});
     });
     std::vector<ProgramSymbol> symbols;
     symbols.reserve(byAddress.size());
@@ -172,7 +175,8 @@ std::string WriteSymbols(const CVBProgram& program, const std::vector<ProgramSym
     std::set<std::string> taken;
     for (const ProgramSymbol& symbol : symbols) {
         std::string name = SymbolNameFor(format, symbol.name);
-        for (int n = 2; !taken.insert(name).second; ++n) name = SymbolNameFor(format, symbol.name) + "_" + std::to_string(n);
+        for (int n = 2; !taken.insert(name).second; ++n)
+            name = SymbolNameFor(format, symbol.name) + "_" + std::to_string(n);
         names.push_back(std::move(name));
     }
     const uint32_t base = program.m_dwImageBase;

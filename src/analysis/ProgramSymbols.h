@@ -21,9 +21,9 @@ enum class SymbolKind { Handler, Procedure, String };
 struct ProgramSymbol {
     uint32_t address = 0;  // VA
     SymbolKind kind = SymbolKind::Handler;
-    std::string object;    // the object's name, UTF-8; empty for a string
-    std::string name;      // the full name, UTF-8, before a tool's rules are applied
-    bool code = false;     // machine code starts here (a native program's procedure)
+    std::string object;  // the object's name, UTF-8; empty for a string
+    std::string name;    // the full name, UTF-8, before a tool's rules are applied
+    bool code = false;   // machine code starts here (a native program's procedure)
 };
 
 // Every symbol of a program opened with its code listing and strings, each address once

@@ -29,8 +29,8 @@ bool ParseAddress(std::string_view text, uint32_t& address) {
     address = 0;
     for (char c : text) {
         if (!IsHexDigit(c)) return false;
-        address = address << 4 | static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                                                   : (c | 0x20) - 'a' + 10);
+        address = address << 4 |
+                  static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10);
     }
     return true;
 }
@@ -165,7 +165,9 @@ private:
             if (m_at >= m_text.size()) return false;
             const char e = m_text[m_at++];
             switch (e) {
-            case '"': case '\\': case '/': value += e; break;
+            case '"':
+            case '\\':
+            case '/': value += e; break;
             case 'b': value += '\b'; break;
             case 'f': value += '\f'; break;
             case 'n': value += '\n'; break;
@@ -305,8 +307,8 @@ std::string ProjectNotesJson(const ProjectNotes& notes) {
     JsonWriter j(out);
     j.BeginObject();
     j.Key("quillmarsh").Number(kFormatVersion);
-    const std::pair<std::string_view, const std::map<uint32_t, std::string>*> lists[] = {
-        {"procedures", &notes.names}, {"comments", &notes.comments}};
+    const std::pair<std::string_view, const std::map<uint32_t, std::string>*> lists[] = {{"procedures", &notes.names},
+                                                                                         {"comments", &notes.comments}};
     for (const auto& [key, entries] : lists) {
         j.Key(key).BeginArray();
         for (const auto& [address, value] : *entries) {

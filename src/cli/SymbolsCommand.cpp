@@ -39,8 +39,12 @@ int RunSymbols(const std::vector<std::string>& argv, std::ostream& out, std::ost
     std::string error;
     if (!args.Parse(argv, {}, {"--format", "--names", "--typelib-path", "--codepage"}, error) ||
         args.Positional().size() != 1 || !args.Has("--format")) {
-        err << "quillmarsh symbols: " << (!error.empty() ? error : args.Has("--format") ? "expected one FILE" : "--format is needed")
-            << '\n' << kUsage;
+        err << "quillmarsh symbols: "
+            << (!error.empty()         ? error
+                : args.Has("--format") ? "expected one FILE"
+                                       : "--format is needed")
+            << '\n'
+            << kUsage;
         return kExitUsage;
     }
     const auto format = SymbolFormatByName(args.Value("--format"));

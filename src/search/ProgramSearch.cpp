@@ -98,7 +98,13 @@ void ProgramSearch::SearchTexts(std::vector<SearchHit>& hits) {
     for (const CatalogText& text : CollectTexts(m_program).texts) {
         if (!Matches(text.text)) continue;
         SearchHit hit{text.source == TextSource::StringConstant ? SearchHitKind::String : SearchHitKind::Control,
-                      0, {}, text.stringKey, text.form, text.control, text.context, text.text};
+                      0,
+                      {},
+                      text.stringKey,
+                      text.form,
+                      text.control,
+                      text.context,
+                      text.text};
         if (!Add(hits, std::move(hit))) return;
     }
 }
@@ -116,7 +122,8 @@ void ProgramSearch::SearchListings(size_t list, std::vector<SearchHit>& hits) {
             bool full = false;
             ForEachLine(listing, [&](std::string_view line) {
                 if (!full && Matches(line))
-                    full = !Add(hits, {SearchHitKind::Listing, procedures.objectIndex, header, 0, 0, 0, where, std::string(line)});
+                    full = !Add(hits, {SearchHitKind::Listing, procedures.objectIndex, header, 0, 0, 0, where,
+                                       std::string(line)});
             });
             if (full) return;
         }
@@ -135,7 +142,8 @@ void ProgramSearch::SearchSource(size_t list, std::vector<SearchHit>& hits) {
         bool full = false;
         ForEachLine(ApplyProcNames(source.source, m_notes), [&](std::string_view line) {
             if (!full && Matches(line))
-                full = !Add(hits, {SearchHitKind::Source, procedures.objectIndex, header, 0, 0, 0, where, std::string(line)});
+                full = !Add(hits,
+                            {SearchHitKind::Source, procedures.objectIndex, header, 0, 0, 0, where, std::string(line)});
         });
         if (full) return;
     }

@@ -30,8 +30,8 @@ struct SearchHit {
     uint32_t stringKey = 0;  // String: the string's key (RVA)
     size_t form = 0;         // Control: its form (in m_forms) and its place in the form
     size_t control = 0;
-    std::string where;       // what the hit belongs to, as shown ("frmMain.cmdGo.Caption")
-    std::string text;        // the line or the text, UTF-8, one line (tabs kept), at most kMaxShownText bytes
+    std::string where;  // what the hit belongs to, as shown ("frmMain.cmdGo.Caption")
+    std::string text;   // the line or the text, UTF-8, one line (tabs kept), at most kMaxShownText bytes
 };
 
 class ProgramSearch {

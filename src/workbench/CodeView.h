@@ -87,9 +87,9 @@ struct ProcHeader {
     ProcRef ref;
     int index = 0;  // the record's index: -1 for a procedure found through a call
     QString controlName;
-    QString procName;    // as shown: a procedure renamed in the notes by its new name
-    QString headerName;  // as the program names it ("control.event", "sub_0040CB44")
-    uint32_t procVa = 0;  // the address in a called procedure's "sub_" name; 0 for a handler or a kept name
+    QString procName;            // as shown: a procedure renamed in the notes by its new name
+    QString headerName;          // as the program names it ("control.event", "sub_0040CB44")
+    uint32_t procVa = 0;         // the address in a called procedure's "sub_" name; 0 for a handler or a kept name
     uint32_t body = UINT32_MAX;  // its decoded procedure in the program's m_procBodies
 };
 
@@ -105,7 +105,8 @@ public:
     // table, showing its progress in the status bar: each procedure's listing, or with
     // source its decompiled source, with the names and comments of notes. Replaces what
     // the view held. False when the progress bar could not be shown: the view then stays empty.
-    bool Build(const CVBProgram& program, uint32_t objectIndex, bool source = false, const ProjectNotes* notes = nullptr);
+    bool Build(const CVBProgram& program, uint32_t objectIndex, bool source = false,
+               const ProjectNotes* notes = nullptr);
     bool ShowsSource() const { return m_bSource; }
 
     // Brings the procedure's header to the top of the view and marks it; false when the

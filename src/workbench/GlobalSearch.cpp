@@ -33,7 +33,8 @@ QString KindText(SearchHitKind kind) {
 
 }  // namespace
 
-CGlobalSearchBar::CGlobalSearchBar(CVBEditorApp& app, QWidget* parent) : QDockWidget(tr("全局搜索"), parent), m_app(app) {
+CGlobalSearchBar::CGlobalSearchBar(CVBEditorApp& app, QWidget* parent)
+    : QDockWidget(tr("全局搜索"), parent), m_app(app) {
     setObjectName(QStringLiteral("GlobalSearch"));
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
@@ -102,8 +103,9 @@ void CGlobalSearchBar::OnStep() {
     const bool more = m_pSearch->Step(m_hits);
     QList<QTreeWidgetItem*> items;
     for (size_t i = first; i < m_hits.size(); ++i)
-        items << new QTreeWidgetItem({KindText(m_hits[i].kind), QString::fromStdString(m_hits[i].where),
-                                      QString::fromStdString(m_hits[i].text).replace(QLatin1Char('\t'), QLatin1Char(' '))});
+        items << new QTreeWidgetItem(
+            {KindText(m_hits[i].kind), QString::fromStdString(m_hits[i].where),
+             QString::fromStdString(m_hits[i].text).replace(QLatin1Char('\t'), QLatin1Char(' '))});
     m_pResults->addTopLevelItems(items);
     ShowStatus();
     if (!more) Stop();
@@ -135,23 +137,20 @@ bool CGlobalSearchBar::OpenHit(int row) {
     if (!main || !program || row < 0 || static_cast<size_t>(row) >= m_hits.size()) return false;
     const SearchHit& hit = m_hits[static_cast<size_t>(row)];
     switch (hit.kind) {
-    case SearchHitKind::String:
-        return main->ShowString(hit.stringKey);
+    case SearchHitKind::String: return main->ShowString(hit.stringKey);
     case SearchHitKind::Control: {
         // The control in its object's code view, when the object has code.
         const std::vector<int32_t> lists = FormProcLists(*program);
         if (hit.form >= lists.size() || lists[hit.form] == kNoProcList) return false;
         main->Navigation().Record(main->CurrentPlace());
-        CEventFrame* frame =
-            main->OpenCodeView(program->m_codeLists[static_cast<size_t>(lists[hit.form])].objectIndex);
+        CEventFrame* frame = main->OpenCodeView(program->m_codeLists[static_cast<size_t>(lists[hit.form])].objectIndex);
         const ControlList& controls = program->m_forms[hit.form];
         if (!frame || hit.control == 0 || hit.control >= controls.size() || controls[hit.control].empty()) return frame;
         return frame->SelectControl(
             QString::fromStdString(program->ToUtf8(ControlRecordName(program->FileCopy(), controls[hit.control]))));
     }
     case SearchHitKind::Listing:
-    case SearchHitKind::Source:
-        break;
+    case SearchHitKind::Source: break;
     }
     main->Navigation().Record(main->CurrentPlace());
     CEventFrame* frame = main->OpenCodeView(hit.objectIndex);

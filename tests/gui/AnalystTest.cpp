@@ -82,7 +82,9 @@ private slots:
                         m_messages << request.text;
                         return QMessageBox::Ok;
                     },
-                    {}, {}, {}});
+                    {},
+                    {},
+                    {}});
     }
 
     void init() {
@@ -126,7 +128,7 @@ private slots:
         QVERIFY(!edit->text().contains(own));
         QVERIFY(LineHolding(edit, "[LoadTable]") >= 0);
         QVERIFY(edit->text().count("LoadTable") >= 2);  // the header and the call's reference
-        QVERIFY(frame->SelectProcedure(own));  // still found by the program's own name
+        QVERIFY(frame->SelectProcedure(own));           // still found by the program's own name
         QCOMPARE(frame->ProcCombo()->currentText(), QStringLiteral("LoadTable"));
 
         const int instruction = FirstInstruction(edit);
@@ -173,7 +175,8 @@ private slots:
         const int called = CalledProcedure(view);
         edit->GoToLine(reference);
         emit edit->SCN_DOUBLECLICK(0, reference, 0);
-        const int calledHeader = LineHolding(edit, "[" + view->Procedures()[static_cast<size_t>(called)].headerName + "]");
+        const int calledHeader =
+            LineHolding(edit, "[" + view->Procedures()[static_cast<size_t>(called)].headerName + "]");
         QCOMPARE(edit->CurrentLine(), calledHeader);
         QCOMPARE(view->ProcedureAtLine(edit->CurrentLine() + 1), called);
         m_app->OnIdle();
@@ -302,9 +305,8 @@ private slots:
     void symbolsFromTheExportMenu() {
         QVERIFY(ShowCodeView());
         const QString target = m_dir.filePath("symbols.idc");
-        SetSaveFileHook([&](const QString& filter, const QString&) {
-            return filter.contains("*.idc") ? target : QString();
-        });
+        SetSaveFileHook(
+            [&](const QString& filter, const QString&) { return filter.contains("*.idc") ? target : QString(); });
         m_app->OnIdle();
         QVERIFY(m_frame->Action(ID_EXPORT_SYMBOLS)->isEnabled());
         m_frame->Action(ID_EXPORT_SYMBOLS)->trigger();

@@ -34,7 +34,8 @@ SymbolMap ReadTool(const std::string& text, const QString& pattern, int addressG
     const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
     for (auto it = line.globalMatch(QString::fromStdString(text)); it.hasNext();) {
         const auto m = it.next();
-        EXPECT_TRUE(symbols.emplace(Hex(m.captured(addressGroup)), m.captured(nameGroup)).second) << m.captured(0).toStdString();
+        EXPECT_TRUE(symbols.emplace(Hex(m.captured(addressGroup)), m.captured(nameGroup)).second)
+            << m.captured(0).toStdString();
     }
     return symbols;
 }
@@ -133,20 +134,24 @@ TEST(SymbolsCorpus, NotesRenameAndComment) {
     for (const QJsonValue o : Json({"code", file, "--json"})["objects"].toArray())
         for (const QJsonValue g : o.toObject()["groups"].toArray())
             for (const QJsonValue p : g.toObject()["procedures"].toArray())
-                if (sub.isEmpty() && p.toObject()["procName"].toString().startsWith("sub_")) sub = p.toObject()["procName"].toString();
+                if (sub.isEmpty() && p.toObject()["procName"].toString().startsWith("sub_"))
+                    sub = p.toObject()["procName"].toString();
     ASSERT_FALSE(sub.isEmpty());
     TempDir dir;
     const std::string notes =
-        dir.Write("n.qmproj", Text(R"({"quillmarsh": 1, "procedures": [{"address": ")" + sub.mid(4).toStdString() +
-                                      R"(", "name": "LoadTable"}], "comments": [{"address": "00401000", "text": "a; b"}]})"))
+        dir.Write("n.qmproj",
+                  Text(R"({"quillmarsh": 1, "procedures": [{"address": ")" + sub.mid(4).toStdString() +
+                       R"(", "name": "LoadTable"}], "comments": [{"address": "00401000", "text": "a; b"}]})"))
             .string();
     const CliResult json = RunTool({"symbols", file, "--format", "json", "--names", notes});
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_NE(json.out.find(".LoadTable\""), std::string::npos);
     EXPECT_EQ(json.out.find(sub.toStdString()), std::string::npos);
-    EXPECT_NE(RunTool({"symbols", file, "--format", "ida", "--names", notes}).out.find("set_cmt(0x00401000, \"a; b\", 0);"),
-              std::string::npos);
-    EXPECT_NE(RunTool({"symbols", file, "--format", "radare2", "--names", notes}).out.find("CCu base64:YTsgYg== @ 0x00401000"),
+    EXPECT_NE(
+        RunTool({"symbols", file, "--format", "ida", "--names", notes}).out.find("set_cmt(0x00401000, \"a; b\", 0);"),
+        std::string::npos);
+    EXPECT_NE(RunTool({"symbols", file, "--format", "radare2", "--names", notes})
+                  .out.find("CCu base64:YTsgYg== @ 0x00401000"),
               std::string::npos);
     const CliResult code = RunTool({"code", file, "--names", notes});
     EXPECT_NE(code.out.find("LoadTable"), std::string::npos);

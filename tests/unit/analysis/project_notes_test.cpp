@@ -56,7 +56,8 @@ TEST(ProjectNotes, EntriesThatBreakARuleAreDropped) {
         {"address": "zz", "name": "NotHex"},
         {"name": "NoAddress"},
         {"address": "00401014", "name": ""},
-        {"address": "00401018", "name": ")" + std::string(kMaxProcNameSize + 1, 'a') + R"("}],
+        {"address": "00401018", "name": ")" +
+                                      std::string(kMaxProcNameSize + 1, 'a') + R"("}],
         "comments": [{"address": "00401000", "text": "  \n  "}, {"address": "00401004", "text": 5}]})",
                                   notes, error))
         << error;
@@ -70,12 +71,12 @@ TEST(ProjectNotes, TextsThatAreNoNotesFileAreRefused) {
     const std::string cases[] = {
         "",
         "[]",
-        R"({"procedures": []})",                         // no version
-        R"({"quillmarsh": 2, "procedures": []})",        // a version not known
-        R"({"quillmarsh": 1, "procedures": [)",          // cut short
+        R"({"procedures": []})",                   // no version
+        R"({"quillmarsh": 2, "procedures": []})",  // a version not known
+        R"({"quillmarsh": 1, "procedures": [)",    // cut short
         R"({"quillmarsh": 1, "procedures": [{"address": "1", "name": "a\q"}]})",
         R"({"quillmarsh": 1, "x": "\u12"})",
-        "{\"quillmarsh\": 1, \"x\": \"a\nb\"}",         // a raw control character in a string
+        "{\"quillmarsh\": 1, \"x\": \"a\nb\"}",  // a raw control character in a string
         R"({"quillmarsh": 1} trailing)",
         R"({"quillmarsh": 1, "x": tru})",
         deep,
@@ -108,7 +109,8 @@ TEST(ProjectNotes, NamesReplaceWholeTokensOfRenamedProceduresOnly) {
         {"[sub_0040CB44]", "[ParseHeader]"},
         {"Call proc_0040CB44(1)", "Call ParseHeader(1)"},
         {"sub_0040cb44", "ParseHeader"},
-        {"sub_0040CB44x sub_0040CB441 xsub_0040CB44 sub_0040CB4", "sub_0040CB44x sub_0040CB441 xsub_0040CB44 sub_0040CB4"},
+        {"sub_0040CB44x sub_0040CB441 xsub_0040CB44 sub_0040CB4",
+         "sub_0040CB44x sub_0040CB441 xsub_0040CB44 sub_0040CB4"},
         {"sub_00401000 Reference To: sub_0040CB44", "sub_00401000 Reference To: ParseHeader"},
         {"sub_", "sub_"},
     };
@@ -120,12 +122,14 @@ TEST(ProjectNotes, NamesReplaceWholeTokensOfRenamedProceduresOnly) {
 TEST(ProjectNotes, CommentsFollowTheirListingLines) {
     ProjectNotes notes;
     notes.comments[0x00401004] = "the key";
-    const std::string listing = ":00401000  F5 01000000\tLitI4\t;1\r\n"
-                                "***********Reference To: sub_0040CB44\r\n"
-                                ":00401004  14\tExitProc\t;\r\n";
-    EXPECT_EQ(AnnotateListing(listing, notes), ":00401000  F5 01000000\tLitI4\t;1\r\n"
-                                               "***********Reference To: sub_0040CB44\r\n"
-                                               ":00401004  14\tExitProc\t;  ;; the key\r\n");
+    const std::string listing =
+        ":00401000  F5 01000000\tLitI4\t;1\r\n"
+        "***********Reference To: sub_0040CB44\r\n"
+        ":00401004  14\tExitProc\t;\r\n";
+    EXPECT_EQ(AnnotateListing(listing, notes),
+              ":00401000  F5 01000000\tLitI4\t;1\r\n"
+              "***********Reference To: sub_0040CB44\r\n"
+              ":00401004  14\tExitProc\t;  ;; the key\r\n");
     EXPECT_EQ(AnnotateListing(":00401004  14", notes), ":00401004  14  ;; the key");
     EXPECT_EQ(CleanComment(std::string(kMaxCommentSize - 1, 'a') + "中"), std::string(kMaxCommentSize - 1, 'a'));
 }
