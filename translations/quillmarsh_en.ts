@@ -53,12 +53,103 @@
         <source>在反汇编列表与反编译的源代码之间切换</source>
         <translation>Switch between the disassembly listing and the decompiled source</translation>
     </message>
+    <message>
+        <source>重命名函数</source>
+        <translation>Rename Procedure</translation>
+    </message>
+    <message>
+        <source>%1 的新名称 (留空则恢复原名):</source>
+        <translation>New name of %1 (empty: its own name again):</translation>
+    </message>
+    <message>
+        <source>注释</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>%1 行的注释 (留空则删除):</source>
+        <translation>Comment on line %1 (empty: none):</translation>
+    </message>
+    <message>
+        <source>转到引用的函数(&amp;G)</source>
+        <translation>&amp;Go to the Procedure Referred To</translation>
+    </message>
+    <message>
+        <source>重命名函数(&amp;N)...</source>
+        <translation>Re&amp;name Procedure...</translation>
+    </message>
+    <message>
+        <source>注释此行(&amp;M)...</source>
+        <translation>Co&amp;mment Line...</translation>
+    </message>
+    <message>
+        <source>调用者(&amp;L)</source>
+        <translation>Ca&amp;llers</translation>
+    </message>
+    <message>
+        <source>字符串的引用(&amp;S)</source>
+        <translation>Uses of the &amp;String</translation>
+    </message>
+    <message>
+        <source>控件的事件处理函数(&amp;H)</source>
+        <translation>The Control&apos;s &amp;Handlers</translation>
+    </message>
 </context>
 <context>
     <name>qm::CEventView</name>
     <message>
         <source>加载代码</source>
         <translation>Loading code</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CGlobalSearchBar</name>
+    <message>
+        <source>代码</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>源代码</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>字符串</source>
+        <translation>String</translation>
+    </message>
+    <message>
+        <source>控件</source>
+        <translation>Control</translation>
+    </message>
+    <message>
+        <source>全局搜索</source>
+        <translation>Search the Program</translation>
+    </message>
+    <message>
+        <source>在代码、源代码、字符串、控件名和标题中搜索</source>
+        <translation>Search code, source, strings, control names and captions</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Where</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>找到 %1 处</source>
+        <translation>%1 found</translation>
+    </message>
+    <message>
+        <source>正在搜索 (%1/%2), 已找到 %3 处</source>
+        <translation>Searching (%1/%2), %3 found</translation>
+    </message>
+    <message>
+        <source>, 只列出前 %1 处</source>
+        <translation>, only the first %1 listed</translation>
     </message>
 </context>
 <context>
@@ -803,6 +894,56 @@ Save As</translation>
 重做</source>
         <translation>Redo the last action undone
 Redo</translation>
+    </message>
+    <message>
+        <source>导出符号(&amp;Y)…</source>
+        <translation>Export S&amp;ymbols…</translation>
+    </message>
+    <message>
+        <source>查找(&amp;F)	Ctrl+F</source>
+        <translation>&amp;Find	Ctrl+F</translation>
+    </message>
+    <message>
+        <source>全局搜索(&amp;G)…	Ctrl+Shift+F</source>
+        <translation>Search the Pro&amp;gram…	Ctrl+Shift+F</translation>
+    </message>
+    <message>
+        <source>后退(&amp;K)	Alt+Left</source>
+        <translation>Bac&amp;k	Alt+Left</translation>
+    </message>
+    <message>
+        <source>前进(&amp;D)	Alt+Right</source>
+        <translation>Forwar&amp;d	Alt+Right</translation>
+    </message>
+    <message>
+        <source>导出处理函数、函数和字符串的地址与名称, 供 Ghidra、IDA、x64dbg 或 radare2 导入
+导出符号</source>
+        <translation>Export the addresses and names of the handlers, procedures and strings for Ghidra, IDA, x64dbg or radare2
+Export Symbols</translation>
+    </message>
+    <message>
+        <source>转到活动窗口的查找框
+查找</source>
+        <translation>Go to the find box of the active window
+Find</translation>
+    </message>
+    <message>
+        <source>在全部代码、反编译源代码、字符串、控件名和标题中搜索
+全局搜索</source>
+        <translation>Search all code, decompiled source, strings, control names and captions
+Search the Program</translation>
+    </message>
+    <message>
+        <source>回到上一次跳转之前的位置
+后退</source>
+        <translation>Go back to where the last jump started
+Back</translation>
+    </message>
+    <message>
+        <source>重新前往后退之前的位置
+前进</source>
+        <translation>Go again where Back came from
+Forward</translation>
     </message>
 </context>
 <context>

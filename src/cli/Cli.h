@@ -86,6 +86,7 @@ int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::o
 int RunForms(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunExportPictures(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunSymbols(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunStrings(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunSetString(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunSetProperty(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);

@@ -4,6 +4,7 @@
 #include "cli/Output.h"
 #include "cli/Json.h"
 #include "cli/ProgramJson.h"
+#include "cli/ProjectNotesOption.h"
 #include "code/CodeListing.h"
 #include "export/TypeLib.h"
 
@@ -11,7 +12,7 @@ namespace qm::cli {
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: quillmarsh code FILE [--object NAME] [--json] [--typelib-path P] [--codepage CP]\n";
+constexpr std::string_view kUsage = "usage: quillmarsh code FILE [--object NAME] [--json] [--names FILE.qmproj] [--typelib-path P] [--codepage CP]\n";
 
 // One object with controls, or a module or class, as the code view shows it.
 struct ObjectCode {
@@ -37,18 +38,19 @@ std::string ControlName(const CVBProgram& p, const ObjectCode& o, size_t group) 
 // The header the code view writes above each procedure.
 std::string Header(const ProcRecord& r) { return "[" + HeaderName(r) + "]"; }
 
-void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, std::ostream& out) {
+void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, const ProjectNotes& notes,
+               std::ostream& out) {
     for (const ObjectCode& o : objects) {
         out << "== " << PlainText(o.name) << " ==\n";
         for (const ProcGroup& group : o.list->groups) {
             for (const ProcRecord& r : group) {
                 // A native handler's header also gives its code address, where a listing can
                 // be empty (code outside the image).
-                out << PlainText(Header(r));
+                out << PlainText(ApplyProcNames(Header(r), notes));
                 if (!p.m_bPCode) out << "  " << Hex8(r.address);
                 out << '\n';
                 // The listing's lines end in CR LF; a terminal wants LF.
-                const std::string listing = PlainLines(ListingText(p, r));
+                const std::string listing = PlainLines(AnnotateListing(ListingText(p, r), notes));
                 out << listing;
                 if (!listing.empty() && listing.back() != '\n') out << '\n';
                 out << '\n';
@@ -57,7 +59,8 @@ void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, std:
     }
 }
 
-void WriteJson(JsonWriter& j, const CVBProgram& p, const std::vector<ObjectCode>& objects, bool withListings) {
+void WriteJson(JsonWriter& j, const CVBProgram& p, const std::vector<ObjectCode>& objects, bool withListings,
+               const ProjectNotes& notes = {}) {
     j.BeginObject();
     j.Key("objects").BeginArray();
     for (const ObjectCode& o : objects) {
@@ -72,9 +75,9 @@ void WriteJson(JsonWriter& j, const CVBProgram& p, const std::vector<ObjectCode>
                 j.BeginObject();
                 j.Key("index").Number(r.index);
                 j.Key("controlName").String(r.controlName);
-                j.Key("procName").String(r.procName);
+                j.Key("procName").String(ApplyProcNames(r.procName, notes));
                 j.Key("address").Number(r.address);
-                if (withListings) j.Key("listing").String(ListingText(p, r));
+                if (withListings) j.Key("listing").String(AnnotateListing(ListingText(p, r), notes));
                 j.EndObject();
             }
             j.EndArray();
@@ -96,11 +99,13 @@ void WriteCodeJson(JsonWriter& j, const CVBProgram& p, bool withListings) {
 int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     Args args;
     std::string error;
-    if (!args.Parse(argv, {"--json"}, {"--object", "--typelib-path", "--codepage"}, error) ||
+    if (!args.Parse(argv, {"--json"}, {"--object", "--names", "--typelib-path", "--codepage"}, error) ||
         args.Positional().size() != 1) {
         err << "quillmarsh code: " << (error.empty() ? "expected one FILE" : error) << '\n' << kUsage;
         return kExitUsage;
     }
+    ProjectNotes notes;
+    if (!LoadNamesOption("code", args, err, notes)) return kExitFailed;
     OpenOptions options = OpenOptions::LoadOnly();
     options.m_bParseForms = 1;  // the forms' controls name the classes of other components' handlers
     options.analysis.m_bParseEvents = 1;
@@ -119,10 +124,10 @@ int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     }
     if (args.Has("--json")) {
         JsonWriter j(out);
-        WriteJson(j, *program, objects, true);
+        WriteJson(j, *program, objects, true, notes);
         out << '\n';
     } else
-        WriteText(*program, objects, out);
+        WriteText(*program, objects, notes, out);
     return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "cli/Json.h"
 #include "cli/Output.h"
+#include "cli/ProjectNotesOption.h"
 #include "decompile/Decompiler.h"
 #include "export/TypeLib.h"
 
@@ -10,7 +11,7 @@ namespace qm::cli {
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: quillmarsh decompile FILE [--object NAME] [--json] [--typelib-path P] [--codepage CP]\n";
+constexpr std::string_view kUsage = "usage: quillmarsh decompile FILE [--object NAME] [--json] [--names FILE.qmproj] [--typelib-path P] [--codepage CP]\n";
 
 // One object with controls and its procedures as source, each procedure once.
 struct ObjectSource {
@@ -29,7 +30,7 @@ void WriteText(const std::vector<ObjectSource>& objects, std::ostream& out) {
     }
 }
 
-void WriteJson(const std::vector<ObjectSource>& objects, std::ostream& out) {
+void WriteJson(const std::vector<ObjectSource>& objects, const ProjectNotes& notes, std::ostream& out) {
     JsonWriter j(out);
     j.BeginObject();
     j.Key("objects").BeginArray();
@@ -41,7 +42,7 @@ void WriteJson(const std::vector<ObjectSource>& objects, std::ostream& out) {
             const ProcRecord& r = o.list->groups[p.group][p.record];
             j.BeginObject();
             j.Key("controlName").String(r.controlName);
-            j.Key("procName").String(r.procName);
+            j.Key("procName").String(ApplyProcNames(r.procName, notes));
             j.Key("index").Number(r.index);
             j.Key("address").String("0x" + Hex8(r.address));
             j.Key("source").String(p.source);
@@ -60,11 +61,13 @@ void WriteJson(const std::vector<ObjectSource>& objects, std::ostream& out) {
 int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     Args args;
     std::string error;
-    if (!args.Parse(argv, {"--json"}, {"--object", "--typelib-path", "--codepage"}, error) ||
+    if (!args.Parse(argv, {"--json"}, {"--object", "--names", "--typelib-path", "--codepage"}, error) ||
         args.Positional().size() != 1) {
         err << "quillmarsh decompile: " << (error.empty() ? "expected one FILE" : error) << '\n' << kUsage;
         return kExitUsage;
     }
+    ProjectNotes notes;
+    if (!LoadNamesOption("decompile", args, err, notes)) return kExitFailed;
     // The forms give the controls' names in the order the code counts them.
     OpenOptions options = OpenOptions::LoadOnly();
     options.m_bParseForms = 1;
@@ -84,6 +87,7 @@ int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::o
         if (args.Has("--object") && name != wanted) continue;
         ObjectSource o{std::move(name), &list, DecompileList(*program, list, {}, project)};
         std::erase_if(o.procedures, [](const DecompiledProcedure& p) { return !p.firstOfBody; });
+        for (DecompiledProcedure& p : o.procedures) p.source = ApplyProcNames(p.source, notes);
         objects.push_back(std::move(o));
     }
     if (args.Has("--object") && objects.empty()) {
@@ -91,7 +95,7 @@ int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::o
         return kExitFailed;
     }
     if (args.Has("--json"))
-        WriteJson(objects, out);
+        WriteJson(objects, notes, out);
     else
         WriteText(objects, out);
     return kExitOk;

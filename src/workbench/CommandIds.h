@@ -26,6 +26,13 @@ enum CommandId : int {
     ID_RUN_STOP = 32855,
     ID_EXPORT_TEXTS = 32856,
     ID_IMPORT_TEXTS = 32857,
+    // The analyst's commands: Back and Forward over the code views' jumps, the find box,
+    // the search of the whole program and the symbols for other tools.
+    ID_NAVIGATE_BACK = 32880,
+    ID_NAVIGATE_FORWARD = 32881,
+    ID_EDIT_FIND = 32882,
+    ID_GLOBAL_SEARCH = 32883,
+    ID_EXPORT_SYMBOLS = 32884,
     ID_FILE_OPEN = 57601,
     ID_FILE_CLOSE = 57602,
     ID_FILE_SAVE = 57603,

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -23,6 +24,7 @@
 #include "workbench/CommandTable.h"
 #include "workbench/CopyableView.h"
 #include "workbench/ExportCommands.h"
+#include "workbench/GlobalSearch.h"
 #include "workbench/TranslationCommands.h"
 #include "workbench/Icons.h"
 #include "workbench/MessageBar.h"
@@ -46,7 +48,8 @@ constexpr QSize kMinimumWindowSize(480, 360);
 
 // The standard toolbar; 0 is a separator.
 constexpr int kToolbarButtons[] = {ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
-                                   ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_RUN_START, ID_RUN_STOP, 0, ID_APP_ABOUT};
+                                   ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_NAVIGATE_BACK, ID_NAVIGATE_FORWARD, 0,
+                                   ID_RUN_START, ID_RUN_STOP, 0, ID_APP_ABOUT};
 
 struct CommandIcon {
     int id;
@@ -228,6 +231,14 @@ void CMainFrame::CreateActions() {
              if (CVBProgram* program = m_app.Program()) m_app.TargetRunner().Start(*program);
          }},
         {ID_RUN_STOP, [this] { m_app.TargetRunner().Stop(); }},
+        {ID_NAVIGATE_BACK, [this] { GoBack(); }},
+        {ID_NAVIGATE_FORWARD, [this] { GoForward(); }},
+        {ID_EDIT_FIND, [this] {
+             if (CStringView* view = ActiveStringView()) view->FocusFindBox();
+             else if (CEventFrame* code = ActiveCodeFrame()) code->FocusFindBox();
+         }},
+        {ID_GLOBAL_SEARCH, [this] { m_pGlobalSearch->Activate(); }},
+        {ID_EXPORT_SYMBOLS, [this] { ExportSymbolsCommand(this, *m_app.Program(), m_app.Notes(), m_app.Sink()); }},
     };
     auto make = [&](int id, std::string_view text) {
         QAction*& action = m_actions[id];
@@ -256,6 +267,8 @@ void CMainFrame::CreateActions() {
         addAction(action);  // accelerators work whether or not a menu shows the command
     }
     for (const CommandIcon& row : kCommandIcons) m_actions[row.id]->setIcon(Icon(row.icon));
+    m_actions[ID_NAVIGATE_BACK]->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    m_actions[ID_NAVIGATE_FORWARD]->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_PROJECT_BAR, ID_VIEW_PROPERTY_BAR})
         m_actions[id]->setCheckable(true);
 }
@@ -326,6 +339,10 @@ void CMainFrame::CreateBars() {
     });
     connect(m_actions[ID_VIEW_PROJECT_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pProjectTree); });
     connect(m_actions[ID_VIEW_PROPERTY_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pPropertyBar); });
+    // The search of the whole program, below the views until it is first asked for.
+    m_pGlobalSearch = new CGlobalSearchBar(m_app, this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_pGlobalSearch);
+    m_pGlobalSearch->hide();
     connect(m_pProjectTree, &CProjectTreeBar::ItemSelected, m_pPropertyBar, &CPropertyBar::OnSelectItem);
     connect(m_pProjectTree, &CProjectTreeBar::ObjectActivated, this, &CMainFrame::OnObjectActivated);
     connect(&m_app, &CVBEditorApp::ProgramClosing, m_pProjectTree, &CProjectTreeBar::DeleteAllItems);
@@ -407,6 +424,12 @@ void CMainFrame::UpdateCommands() {
     const bool canFind = ActiveStringView() || ActiveCodeFrame();
     m_actions[ID_FIND_NEXT]->setEnabled(canFind);
     m_actions[ID_FIND_PREVIOUS]->setEnabled(canFind);
+    m_actions[ID_EDIT_FIND]->setEnabled(canFind);
+    m_actions[ID_GLOBAL_SEARCH]->setEnabled(open);
+    m_actions[ID_NAVIGATE_BACK]->setEnabled(m_navigation.CanGoBack());
+    m_actions[ID_NAVIGATE_FORWARD]->setEnabled(m_navigation.CanGoForward());
+    // The symbols are the listing's procedures and the string constants.
+    m_actions[ID_EXPORT_SYMBOLS]->setEnabled(open && m_app.m_bParseEvents);
     QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
     const CPrintableView* printable = active ? PrintableView(active->widget()) : nullptr;
     m_actions[ID_FILE_PRINT]->setEnabled(printable && printable->CanPrint());
@@ -537,7 +560,33 @@ CEventFrame* CMainFrame::ActiveCodeFrame() const {
     return active ? qobject_cast<CEventFrame*>(active->widget()) : nullptr;
 }
 
-void CMainFrame::GoToStringUse(uint32_t objectIndex, const QString& procedure) { OpenCodeView(objectIndex, procedure); }
+void CMainFrame::GoToStringUse(uint32_t objectIndex, const QString& procedure) {
+    m_navigation.Record(CurrentPlace());
+    OpenCodeView(objectIndex, procedure);
+}
+
+CNavigationHistory::Place CMainFrame::CurrentPlace() const {
+    CEventFrame* code = ActiveCodeFrame();
+    return {code, code ? code->View()->Edit()->CurrentLine() : -1};
+}
+
+void CMainFrame::ShowPlace(const std::optional<CNavigationHistory::Place>& place) {
+    if (!place) return;
+    for (QWidget* w = place->frame->parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) m_pMdiArea->setActiveSubWindow(sub);
+    place->frame->View()->Edit()->GoToLine(place->line);
+}
+
+bool CMainFrame::ShowString(uint32_t key) {
+    m_navigation.Record(CurrentPlace());
+    OpenOrActivateView(ViewKind::String);
+    CStringView* view = ActiveStringView();
+    return view && view->SelectString(key);
+}
+
+void CMainFrame::GoBack() { ShowPlace(m_navigation.Back(CurrentPlace())); }
+
+void CMainFrame::GoForward() { ShowPlace(m_navigation.Forward(CurrentPlace())); }
 
 void CMainFrame::OnSubWindowActivated() {
     QMdiSubWindow* active = m_pMdiArea->activeSubWindow();

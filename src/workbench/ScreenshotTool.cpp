@@ -21,6 +21,7 @@
 #include "forms/FormDecoder.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/CodeView.h"
+#include "workbench/GlobalSearch.h"
 #include "workbench/CommandIds.h"
 #include "workbench/Icons.h"
 #include "workbench/Languages.h"
@@ -242,6 +243,15 @@ int main(int argc, char* argv[]) {
             ok = Grab(frame, outDir + "/code-source.png") && ok;
             code->SourceAction()->trigger();
         }
+        // The search of the whole program for the chosen handler's control, run to its end.
+        qm::CGlobalSearchBar* search = frame.GlobalSearch();
+        search->Activate();
+        search->SearchBox()->setText(QString::fromStdString(chosen.controlName));
+        search->Search(search->SearchBox()->text());
+        while (search->Searching()) QCoreApplication::processEvents();
+        app.OnIdle();
+        ok = Grab(frame, outDir + "/global-search.png") && ok;
+        search->hide();
         break;
     }
     frame.OpenOrActivateView(qm::ViewKind::Picture);

@@ -328,7 +328,23 @@ int CStringView::FirstSelectedRow() const {
 void CStringView::SelectRow(int row) {
     const QModelIndex index = m_pProxy->index(row, 0);
     m_pList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_pList->scrollTo(index);
+    // In the middle of the list, with the rows before it in sight.
+    m_pList->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+bool CStringView::SelectString(uint32_t key) {
+    for (int row = 0; row < m_pProxy->rowCount(); ++row)
+        if (m_pModel->Row(m_pList->SourceRow(row)).key == key) {
+            SelectRow(row);
+            m_pList->setFocus();
+            return true;
+        }
+    return false;
+}
+
+void CStringView::FocusFindBox() {
+    m_findBox.setFocus(Qt::ShortcutFocusReason);
+    m_findBox.lineEdit()->selectAll();
 }
 
 void CStringView::OnFind() {

@@ -118,6 +118,10 @@ public:
     void OnFindNext();
     void OnFindPrevious();
     void OnFind();
+    // Ctrl+F: the keyboard goes to the find box, its text selected.
+    void FocusFindBox();
+    // Selects the row of the string whose key (RVA) is key; false when the list has none.
+    bool SelectString(uint32_t key);
     // Empties the list: the program is closing.
     void Clear();
     // Shows what each string holds now: the program changed under the list.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QScreen>
 #include <QStringList>
 #include <QUrl>
@@ -42,7 +43,22 @@ QString ToQtFilter(const QString& filter) {
     return names.join(";;");
 }
 
+TextInputHook& TextHook() {
+    static TextInputHook hook;
+    return hook;
+}
+
 }  // namespace
+
+TextInputHook SetTextInputHook(TextInputHook hook) { return std::exchange(TextHook(), std::move(hook)); }
+
+std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label, const QString& initial) {
+    if (TextHook()) return TextHook()(label, initial);
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
 
 UiHooks SetUiHooks(UiHooks hooks) { return std::exchange(Hooks(), std::move(hooks)); }
 

@@ -53,6 +53,7 @@ CVBEditorApp::~CVBEditorApp() {
     m_pMainWnd.reset();
     m_pHistory.reset();
     m_pProgram.reset();
+    m_notes = {};
 }
 
 bool CVBEditorApp::InitInstance() {
@@ -112,6 +113,7 @@ int CVBEditorApp::OpenProgram(const QString& path) {
         // through the components' interfaces name their members.
         const std::string searchPath = WorkbenchSettings::Value(kTypeLibSearchPathKey).toString().toStdString();
         LoadComponentInterfaces(*m_pProgram, TypeLibLoader::ForProgram(m_pProgram->Path(), searchPath));
+        LoadNotes();
         m_pMainWnd->FillProjectTree();
     } catch (const std::bad_alloc&) {
         // A file that asks for more memory than there is is refused like any bad file; the
@@ -130,6 +132,7 @@ void CVBEditorApp::DiscardProgram() {
     emit ProgramClosing();
     m_pHistory.reset();
     m_pProgram.reset();
+    m_notes = {};
 }
 
 void CVBEditorApp::SetModified() {

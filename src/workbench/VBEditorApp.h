@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "analysis/OpenSequence.h"
+#include "analysis/ProjectNotes.h"
 #include "edit/EditHistory.h"
 #include "workbench/TargetRunner.h"
 #include "workbench/UiHooks.h"
@@ -71,6 +72,16 @@ public:
     IMessageSink& Sink() { return *m_pSink; }
     CTargetRunner& TargetRunner() { return *m_pTargetRunner; }
     CDocTemplate& Template(ViewKind kind);
+    // The analyst's notes on the open program, kept in FILE.qmproj beside it (never in
+    // it): read when the program opens, written at each change; NotesChanged follows.
+    const ProjectNotes& Notes() const { return m_notes; }
+    // Gives the procedure whose "sub_" name holds address a name (empty: its own again).
+    // False, after saying why, for a name that cannot name a procedure or a file that
+    // cannot be written (the notes then stay as they were).
+    bool RenameProcedure(uint32_t address, const QString& name);
+    // Comments the listing line at address (empty: no comment).
+    bool SetLineComment(uint32_t address, const QString& text);
+
     // Destroys the open program. ProgramClosing goes out first: every window that shows
     // the program lets go of it (and of any index into it) then.
     void DiscardProgram();
@@ -92,6 +103,8 @@ signals:
     // The model changed under the windows (Undo, Redo): every window showing the
     // program lists it again from the model, by the indexes it holds.
     void ProgramChanged();
+    // The notes changed: names and comments are shown anew.
+    void NotesChanged();
 
 private:
     // The model's Save, keeping the previous version as FILE~ when the settings say so; a
@@ -101,12 +114,15 @@ private:
     void ShowSaveFailure(unsigned id, const std::string& reason);
     // After an Undo or Redo step.
     void AfterHistoryStep();
+    void LoadNotes();
+    bool SaveNotes(ProjectNotes notes);
 
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<CMessageBoxSink> m_pSink;
     std::unique_ptr<CTargetRunner> m_pTargetRunner;
     std::unique_ptr<EditHistory> m_pHistory;  // goes before the program it refers to
     QTimer m_idleTimer;
+    ProjectNotes m_notes;
 };
 
 // The application's title, as the main window shows it.
