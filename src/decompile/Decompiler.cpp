@@ -15,6 +15,7 @@
 #include "code/CodeListing.h"
 #include "code/Disassembler.h"
 #include "code/OpcodeTable.h"
+#include "decompile/ControlNames.h"
 #include "decompile/Expression.h"
 #include "decompile/ProcedureKind.h"
 #include "decompile/Semantics.h"
@@ -39,7 +40,6 @@ constexpr int64_t kUserControlIndexBase = kControlIndexBase + 43 * 4;
 constexpr uint16_t kUserControlMember = 0x10;
 constexpr std::string_view kUserControl = "UserControl";
 constexpr uint16_t kControlArrayItem = 0x40;  // a control array's method that gives an element by its index
-constexpr uint32_t kLastIntrinsicClass = 42;  // form data's class indexes above are external controls
 constexpr int64_t kMidWholeRest = 0x3FFFFFFF;  // the Mid statement's length when the source gives none
 // OnErrorGoto's operands that name no code offset: FFFF for On Error Resume Next, FFFE for
 // On Error GoTo 0 (the corpus's sources hold 72 procedures with the first and 10 with the
@@ -1132,6 +1132,11 @@ void Replay::MemberCall(const Ins& ins) {
         ControlArrayItem(ins);
         return;
     }
+    // An intrinsic class's member by the language's name; a slot no known member holds stays
+    // the instruction.
+    if (d.kind == ReferenceDetail::Kind::Member && !d.component && errMember.empty() &&
+        !CodeMemberName(d.library, U16(Operands(ins), 0), d.name))
+        d.kind = ReferenceDetail::Kind::None;
     if (d.kind != ReferenceDetail::Kind::Member && d.kind != ReferenceDetail::Kind::Event) {
         Unknown(ins);
         return;
@@ -1394,7 +1399,9 @@ bool Replay::OtherFormControl(uint16_t methodOffset) {
     const DecompileObject::ProjectObject* form = m_srGlobal ? FormInstance(m_sr) : nullptr;
     const int64_t index = (int64_t{methodOffset} - kControlIndexBase) / 4;
     // Index 0 is the form itself, which code reaches through its instance without this call.
-    if (!form || index < 1 || static_cast<size_t>(index) >= form->controlNames.size()) return false;
+    if (!form || index < 1 || static_cast<size_t>(index) >= form->controlNames.size() ||
+        form->controlNames[static_cast<size_t>(index)].empty())
+        return false;
     Push(Atom(m_sr + "." + form->controlNames[static_cast<size_t>(index)], VT::Object));
     return true;
 }
@@ -1954,7 +1961,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         // The index counts the controls of the object in the register: Me's, or another
         // form's through its own instance.
         if (m_sr != "Me" && OtherFormControl(U16(ops, 0))) return;
-        if (index < 0 || static_cast<size_t>(index) >= m_object.controlNames.size() || m_sr != "Me") {
+        if (index < 0 || static_cast<size_t>(index) >= m_object.controlNames.size() || m_sr != "Me" ||
+            m_object.controlNames[static_cast<size_t>(index)].empty()) {
             Unknown(ins);
             return;
         }
@@ -2703,49 +2711,6 @@ bool IsFormLikeClass(std::string_view name) {
     return name == "Form" || name == "MDIForm" || name == "UserControl" || name == "PropertyPage";
 }
 
-// The names a control reference's index selects in a form-like object whose decoded form
-// is form (none: the object alone): the object itself ("Me") first, then its controls (see
-// DecompileObject::controlNames). arrays receives the names of its control arrays and
-// componentClasses the classes of its other components' controls, each when given.
-std::vector<std::string> FormControlNames(const CVBProgram& program, const ControlList* form,
-                                          std::set<std::string>* arrays = nullptr,
-                                          std::map<std::string, std::string, std::less<>>* componentClasses = nullptr) {
-    struct FormControl {
-        std::string name;
-        bool arrayMember = false;
-        bool external = false;  // a control of another component, which has no ControlInfo
-    };
-    std::vector<FormControl> formControls;
-    if (form) {
-        for (size_t i = 1; i < form->size(); ++i) {
-            ControlHeader header;
-            if (!ReadControlHeader(program, (*form)[i], header)) continue;
-            formControls.push_back({program.ToUtf8(header.name), header.arrayMember,
-                                    header.classIndex > kLastIntrinsicClass});
-            // "Library.Class": the class is the name its library gives it.
-            const std::string_view external = header.externalClass;
-            if (componentClasses && formControls.back().external && !external.empty())
-                componentClasses->emplace(formControls.back().name,
-                                          program.ToUtf8(external.substr(external.rfind('.') + 1)));
-            if (arrays && header.arrayMember) arrays->insert(formControls.back().name);
-        }
-    }
-    std::vector<std::string> names{"Me"};
-    std::set<std::string, std::less<>> seen{"Me"};
-    // Every intrinsic control takes an index in form order, with a ControlInfo or without
-    // (a Line); a control array one, however many elements the form holds. The controls of
-    // other components follow (a compiled MDI form reaches its one UserControl after its
-    // six menus).
-    for (const bool externalPass : {false, true}) {
-        for (const FormControl& c : formControls) {
-            if (c.external != externalPass) continue;
-            if (!seen.insert(c.name).second && c.arrayMember) continue;
-            names.push_back(c.name);
-        }
-    }
-    return names;
-}
-
 // The parameters of a handler's event: its component's, or an intrinsic event's by name.
 size_t HandlerParamCount(const ProcRecord& r) {
     return r.componentEvent ? r.eventParams.size() : EventParameters(r.procName).size();
@@ -2810,7 +2775,7 @@ std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgra
             if ((kind == FormKind::Form || kind == FormKind::MdiForm) && info && info->lpObjectData != 0 &&
                 info->lpObjectData <= UINT32_MAX - kFormInstanceAt) {
                 o.instanceVa = info->lpObjectData + kFormInstanceAt;
-                o.controlNames = FormControlNames(program, form->second);
+                o.controlNames = FindObjectControls(program, i, form->second).names;
             }
         }
         table->objects.push_back(std::move(o));
@@ -2844,11 +2809,14 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
         }
         controlInfoNames.push_back(std::move(name));
     }
-    std::set<std::string> arrays;
     const auto form = object.project->forms.find(program.ObjectName(descriptor));
-    object.controlNames = FormControlNames(program, form == object.project->forms.end() ? nullptr : form->second,
-                                           &arrays, &object.componentClasses);
-    object.controlNameSet.insert(object.controlNames.begin(), object.controlNames.end());
+    ObjectControls controls = FindObjectControls(program, list.objectIndex,
+                                                 form == object.project->forms.end() ? nullptr : form->second);
+    const std::set<std::string>& arrays = controls.arrays;
+    object.componentClasses = std::move(controls.componentClasses);
+    object.controlNames = std::move(controls.names);
+    for (const std::string& n : object.controlNames)
+        if (!n.empty()) object.controlNameSet.insert(n);
     // The elements of a control array share their name in the form; a control without
     // ControlInfo (a Shape whose events no code handles) is reached as an array all the same.
     for (const std::string& n : controlInfoNames) object.controlArray.push_back(!n.empty() && arrays.count(n));

@@ -56,8 +56,8 @@ struct ProjectObjectTable;
 // What decompiling needs from a procedure's object beyond the record.
 struct DecompileObject {
     // The names a control reference's index selects: the form-like object itself ("Me")
-    // first, then the intrinsic controls in form-data order, then the controls of other
-    // components in form-data order; a control array once.
+    // first, then its controls by the indexes their records prove (FindObjectControls); an
+    // empty name where nothing proves one.
     std::vector<std::string> controlNames;
     // The same names, for finding one (a form may list thousands).
     std::set<std::string, std::less<>> controlNameSet;
