@@ -3,7 +3,7 @@
 #include "cli/Cli.h"
 #include "cli/Json.h"
 #include "cli/Output.h"
-#include "decompile/Decompiler.h"
+#include "decompile/ObjectCode.h"
 #include "export/TypeLib.h"
 
 namespace qm::cli {
@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kUsage = "usage: quillmarsh decompile FILE [--object NAME] [--json] [--typelib-path P] [--codepage CP]\n";
 
-// One object with controls and its procedures as source, each procedure once.
+// One object and its procedures as source, each procedure once, as the export writes them.
 struct ObjectSource {
     std::string name;
     const ProcList* list = nullptr;
@@ -23,9 +23,8 @@ struct ObjectSource {
 // is escaped.
 void WriteText(const std::vector<ObjectSource>& objects, std::ostream& out) {
     for (const ObjectSource& o : objects) {
-        out << "Attribute VB_Name = \"" << PlainText(o.name) << "\"\n";
-        for (const DecompiledProcedure& p : o.procedures) out << '\n' << PlainLines(p.source) << '\n';
-        out << '\n';
+        out << "Attribute VB_Name = \"" << PlainText(o.name) << "\"\n"
+            << PlainLines(ObjectCodeText(o.procedures)) << '\n';
     }
 }
 
@@ -82,9 +81,7 @@ int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::o
     for (const ProcList& list : program->m_codeLists) {
         std::string name = program->ToUtf8(program->ObjectName(program->GetObjectDescriptor(list.objectIndex)));
         if (args.Has("--object") && name != wanted) continue;
-        ObjectSource o{std::move(name), &list, DecompileList(*program, list, {}, project)};
-        std::erase_if(o.procedures, [](const DecompiledProcedure& p) { return !p.firstOfBody; });
-        objects.push_back(std::move(o));
+        objects.push_back({std::move(name), &list, ObjectProcedures(*program, list, project)});
     }
     if (args.Has("--object") && objects.empty()) {
         err << "quillmarsh decompile: no object with controls is named " << wanted << '\n';

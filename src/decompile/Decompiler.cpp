@@ -3016,16 +3016,4 @@ std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const 
     return out;
 }
 
-std::function<std::string(size_t formIndex)> DecompiledFormCode(const CVBProgram& program) {
-    if (!program.m_bPCode) return [](size_t) { return std::string(); };
-    return [&program, lists = FormProcLists(program), project = MakeProjectObjectTable(program)](size_t form) {
-        if (form >= lists.size() || lists[form] == kNoProcList) return std::string();
-        std::string code;
-        for (const DecompiledProcedure& d :
-             DecompileList(program, program.m_codeLists[static_cast<size_t>(lists[form])], {}, project))
-            if (d.firstOfBody) code += "\n" + d.source + "\n";
-        return code;
-    };
-}
-
 }  // namespace qm

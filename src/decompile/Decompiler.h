@@ -148,11 +148,6 @@ std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const 
                                                const DecompileLimits& limits = {},
                                                std::shared_ptr<const ProjectObjectTable> project = nullptr);
 
-// Each decoded form's code section as decompiled source (an export writes it after the
-// form's controls): the procedures of its object's list, each once; empty for a form whose
-// object has no list, and for every form of a native program. The table of the program's
-// own objects is made once, for every form.
-std::function<std::string(size_t formIndex)> DecompiledFormCode(const CVBProgram& program);
 
 // The name a decompiled procedure found through a call is given: "proc_%08X" of its
 // ProcDescriptor's VA, the VA the listing's "sub_" name gives.

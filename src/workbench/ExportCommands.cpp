@@ -7,7 +7,7 @@
 #include <functional>
 #include <set>
 
-#include "decompile/Decompiler.h"
+#include "decompile/ObjectCode.h"
 #include "export/EmbeddedPicture.h"
 #include "export/ProjectWriter.h"
 #include "export/TypeLib.h"
@@ -90,7 +90,7 @@ void ExportProjectCommand(QWidget* owner, const CVBProgram& program, IMessageSin
     CStatusBarProgress progress;
     std::string summary;
     // With code, each form file ends with its object's procedures as decompiled source.
-    const FormCodeSource codeOf = withCode ? DecompiledFormCode(program) : FormCodeSource();
+    const ObjectCodeSource codeOf = withCode ? DecompiledObjectCode(program) : ObjectCodeSource();
     if (WriteProject(program, folder.toStdString(), typeLibs, sink, progress, summary, codeOf))
         ShowSummary(owner, program, folder, summary);
 }
