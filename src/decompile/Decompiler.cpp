@@ -518,6 +518,8 @@ private:
     bool OtherFormControl(uint16_t methodOffset);
     std::string GlobalName(uint16_t index) const;
     const DecompileObject::ProjectObject* FormInstance(const std::string& text) const;
+    const std::string* ComponentClassOf(const std::string& text) const;
+    bool ComponentLateBound(const Ins& ins);
     void InterfaceCall(const Ins& ins, const std::string& member, const InterfaceMember& m);
     bool OwnCall(const Ins& ins, uint32_t descriptorVa);
     std::string NewClassName(uint16_t poolIndex) const;
@@ -1407,6 +1409,53 @@ bool Replay::OtherFormControl(uint16_t methodOffset) {
 }
 
 // The form whose own instance a global's text names, or null.
+// The class of a control of another component that text names: one of the object's own, or
+// of another form after the form's name ("frmFTP.wsData"); null for none.
+const std::string* Replay::ComponentClassOf(const std::string& text) const {
+    if (const auto own = m_object.componentClasses.find(text); own != m_object.componentClasses.end())
+        return &own->second;
+    const size_t dot = text.find('.');
+    const DecompileObject::ProjectObject* form = dot == std::string::npos ? nullptr : FormInstance(text.substr(0, dot));
+    if (!form) return nullptr;
+    const auto other = form->componentClasses.find(std::string_view(text).substr(dot + 1));
+    return other == form->componentClasses.end() ? nullptr : &other->second;
+}
+
+// A method call (LateIdCall: dispatch id, argument count) or a property write (LateIdSt:
+// dispatch id) of a control of another component, through IDispatch: named from the
+// component's type library, the arguments the top of the stack, pushed in the source's order
+// (pc-simpleftp's wsControl.GetData indata, vbString, bytesTotal). False, with nothing taken,
+// where the library or the values do not say it.
+bool Replay::ComponentLateBound(const Ins& ins) {
+    const std::string_view mnemonic = ins.d.row->mnemonic;
+    const bool call = mnemonic == "LateIdCall";
+    if (!call && mnemonic != "LateIdSt") return false;
+    const ByteSpan ops = Operands(ins);
+    const std::string* cls = ComponentClassOf(SrObject());
+    if (!cls || ops.size < (call ? 6u : 4u)) return false;
+    const auto id = static_cast<int32_t>(LoadU32(ops.data));
+    const size_t count = call ? U16(ops, 4) : 1;
+    bool byReference = false;
+    const ComponentMember* member =
+        FindComponentMemberById(m_program.m_componentInterfaces, *cls, id, call ? InvokeKind::Func : InvokeKind::PropertyPut);
+    if (!member && !call) {
+        member = FindComponentMemberById(m_program.m_componentInterfaces, *cls, id, InvokeKind::PropertyPutRef);
+        byReference = member != nullptr;
+    }
+    if (!member || m_stack.size() < count || (call && count > member->paramCount)) return false;
+    std::vector<Expr> args;
+    for (size_t i = 0; i < count; ++i) args.push_back(Pop());
+    std::reverse(args.begin(), args.end());
+    const std::string name = m_sr + "." + member->name;
+    if (call) {
+        const std::string list = ArgList(args);
+        Statement(list.empty() ? name : name + " " + list, AnyUnknown(args));
+    } else {
+        Statement((byReference ? "Set " : "") + name + " = " + args[0].text, args[0].unknown);
+    }
+    return true;
+}
+
 const DecompileObject::ProjectObject* Replay::FormInstance(const std::string& text) const {
     for (const DecompileObject::ProjectObject& o : m_object.project->objects)
         if (o.instanceVa != 0 && o.name == text) return &o;
@@ -1972,12 +2021,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::VCall: MemberCall(ins); return;
     case Op::LateIdLoad: {
         // A control of another component reads its own properties through IDispatch.
-        const auto control = m_object.componentClasses.find(SrObject());
+        const std::string* cls = ComponentClassOf(SrObject());
         const ComponentMember* member =
-            control == m_object.componentClasses.end() || ops.size < 6
-                ? nullptr
-                : FindComponentMemberById(m_program.m_componentInterfaces, control->second,
-                                          static_cast<int32_t>(LoadU32(ops.data + 2)), InvokeKind::PropertyGet);
+            !cls || ops.size < 6 ? nullptr
+                                 : FindComponentMemberById(m_program.m_componentInterfaces, *cls,
+                                                           static_cast<int32_t>(LoadU32(ops.data + 2)),
+                                                           InvokeKind::PropertyGet);
         if (!member) {
             Unknown(ins);
             return;
@@ -2212,7 +2261,7 @@ std::vector<Stmt> Replay::Run() {
             continue;
         }
         if (!sem) {
-            Unknown(ins);
+            if (!ComponentLateBound(ins)) Unknown(ins);
             continue;
         }
         Execute(ins, *sem);
@@ -2775,7 +2824,9 @@ std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgra
             if ((kind == FormKind::Form || kind == FormKind::MdiForm) && info && info->lpObjectData != 0 &&
                 info->lpObjectData <= UINT32_MAX - kFormInstanceAt) {
                 o.instanceVa = info->lpObjectData + kFormInstanceAt;
-                o.controlNames = FindObjectControls(program, i, form->second).names;
+                ObjectControls controls = FindObjectControls(program, i, form->second);
+                o.controlNames = std::move(controls.names);
+                o.componentClasses = std::move(controls.componentClasses);
             }
         }
         table->objects.push_back(std::move(o));

@@ -88,8 +88,10 @@ struct DecompileObject {
         uint32_t ownClass = 0;
         // A form's own instance, the global variable its name stands for in code; 0 for none.
         uint32_t instanceVa = 0;
-        // Such a form's names that its control references' indexes select (as controlNames).
+        // Such a form's names that its control references' indexes select (as controlNames),
+        // and the classes of its controls of other components (as componentClasses).
         std::vector<std::string> controlNames;
+        std::map<std::string, std::string, std::less<>> componentClasses;
     };
     std::shared_ptr<const ProjectObjectTable> project;  // never null once made
     // The object's event handlers by ProcDescriptor VA, as a call through Me names them,

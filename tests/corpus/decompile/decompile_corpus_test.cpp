@@ -42,7 +42,7 @@ const std::map<std::string, Floors> kFloors = {
     {"pc-enumresources", {0.635, 0.82}},
     {"pc-floppyforensics", {0.93, 0.925}},  // 287 of 308; 874 of 940
     {"pc-myauttoexe", {0.90, 0.785}},       // 492 of 545; 4290 of 5441
-    {"pc-simpleftp", {0.895, 0.865}},       // 350 of 390; 921 of 1059
+    {"pc-simpleftp", {0.91, 0.895}},        // 357 of 390; 952 of 1059
 };
 
 struct Recall {

@@ -1022,6 +1022,39 @@ TEST(Decompile, MembersOfOtherComponentsControls) {
     }
 }
 
+// A control of another component called and set late-bound, by dispatch id (LateIdCall with
+// its argument count, LateIdSt), is named from its class's type library; an id the library
+// does not hold stays the instruction, its values kept.
+TEST(Decompile, LateBoundCallsAndWritesOfOtherComponentsControls) {
+    const std::string listView = "{BDD1F049-858B-11D1-B16A-00C0F0283628}";
+    const ComponentInterface view{"ListView", {{0x60, 0x43, InvokeKind::Func, 1, "SendData"},
+                                               {0x64, 0x46, InvokeKind::Func, 0, "Close"},
+                                               {0x68, 0x0A, InvokeKind::PropertyPut, 1, "LocalPort"},
+                                               {0x6C, 0x48, InvokeKind::Func, 3, "GetData"}}};
+    // lv (control 2, after Me and Command1) into var_88, which the register then holds.
+    const Bytes lv = Cat({{0x21}, {0x0F, 0x00, 0x03}, Slot(0x19, -0x88), Slot(0x08, -0x88)});
+    struct Case {
+        Bytes code;
+        std::vector<std::string> body;
+    } cases[] = {
+        {Cat({LdRf(-12), lv, {0xFE, 0xA0, 0x43, 0, 0, 0, 1, 0}, kExit}), {"  lv.SendData var_C"}},
+        {Cat({lv, {0xFE, 0xA0, 0x46, 0, 0, 0, 0, 0}, kExit}), {"  lv.Close"}},
+        {Cat({LdRf(-12), LitI4(8), lv, {0xFE, 0xA0, 0x48, 0, 0, 0, 2, 0}, kExit}), {"  lv.GetData var_C, 8"}},
+        {Cat({LitI4(0), lv, {0x2C, 0x0A, 0, 0, 0}, kExit}), {"  lv.LocalPort = 0"}},
+        // Close takes no argument: a call passing one is not it.
+        {Cat({LdRf(-12), lv, {0xFE, 0xA0, 0x46, 0, 0, 0, 1, 0}, kExit}),
+         {"  ' (value left on the stack) var_C", "  ' LateIdCall"}},
+        {Cat({lv, {0xFE, 0xA0, 0x47, 0, 0, 0, 0, 0}, kExit}), {"  ' LateIdCall"}},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.controls = {{"lv", "ListView"}};
+        d.components = {{listView, view}};
+        d.Run(c.code);
+        EXPECT_EQ(d.body, c.body) << d.source;
+    }
+}
+
 TEST(Decompile, HeadersFollowTheEventAndControlArrays) {
     // KeyDown's second parameter is at 0x10, after Me at 8 and KeyCode at 0x0C; with an
     // Index first, it moves to 0x14.
