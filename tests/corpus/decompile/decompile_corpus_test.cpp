@@ -38,11 +38,11 @@ struct Floors {
     double all;
 };
 const std::map<std::string, Floors> kFloors = {
-    // 30 of 47, TreeView1_DblClick (a component's handler, 16 statements) missing; 279 of 340
-    {"pc-enumresources", {0.635, 0.82}},
-    {"pc-floppyforensics", {0.93, 0.925}},  // 287 of 308; 874 of 940
-    {"pc-myauttoexe", {0.90, 0.785}},       // 492 of 545; 4290 of 5441
-    {"pc-simpleftp", {0.91, 0.895}},        // 357 of 390; 952 of 1059
+    // 31 of 47, TreeView1_DblClick (a component's handler, 16 statements) missing; 282 of 340
+    {"pc-enumresources", {0.655, 0.825}},
+    {"pc-floppyforensics", {0.94, 0.93}},  // 291 of 308; 879 of 940
+    {"pc-myauttoexe", {0.935, 0.80}},      // 511 of 545; 4367 of 5441
+    {"pc-simpleftp", {0.925, 0.915}},      // 362 of 390; 973 of 1059
 };
 
 struct Recall {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -107,6 +108,8 @@ struct Decompiled : LoadedProgram {
     // Frame slots of declared object variables: the handler's descriptor lists them among
     // the slots its return frees.
     std::vector<int16_t> declaredObjects;
+    // Frame slots of declared Variants, listed after the objects.
+    std::vector<int16_t> declaredVariants;
 
     // The pool holds `strings`, then one import thunk per name of `imports` (runtime exports),
     // then the class identifiers of `controls` and of the CommandButton.
@@ -127,8 +130,9 @@ struct Decompiled : LoadedProgram {
         pool.push_back(vb.AddBytes(GuidBytes(kButtonGuid)));
         pool.push_back(0);
         const uint32_t handler = vb.AddPCodeProc(form, code);
-        if (!declaredObjects.empty()) {  // room for the freed slots after the descriptor's 0x24 bytes
-            EXPECT_EQ(vb.AddBytes(Bytes(4 + 4 * declaredObjects.size(), 0), 1), handler + 0x20);
+        const size_t declared = declaredObjects.size() + declaredVariants.size();
+        if (declared != 0) {  // room for the freed slots after the descriptor's 0x24 bytes
+            EXPECT_EQ(vb.AddBytes(Bytes(4 + 4 * declared, 0), 1), handler + 0x20);
         }
         if (extend) extend(vb, form, handler, pool);
         for (const auto& component : components) pool.push_back(vb.AddBytes(GuidBytes(component.first)));
@@ -169,13 +173,15 @@ struct Decompiled : LoadedProgram {
             vb.SetHandler(form, button, ButtonEvent(other), vb.AddPCodeStub(vb.AddPCodeProc(form, otherCode)));
         Load(vb.Build());
         ASSERT_NE(program, nullptr);
-        if (!declaredObjects.empty()) {
-            uint8_t* p = program->VaToImage(handler + 0x1E, 6 + 4 * declaredObjects.size());
+        if (declared != 0) {
+            uint8_t* p = program->VaToImage(handler + 0x1E, 6 + 4 * declared);
             ASSERT_NE(p, nullptr);
-            StoreU16(p, static_cast<uint16_t>(declaredObjects.size()));
-            for (size_t i = 0; i < declaredObjects.size(); ++i) {
-                StoreU16(p + 6 + 4 * i, static_cast<uint16_t>(declaredObjects[i]));
-                StoreU16(p + 8 + 4 * i, 3);  // an object
+            StoreU16(p, static_cast<uint16_t>(declared));
+            for (size_t i = 0; i < declared; ++i) {
+                const bool object = i < declaredObjects.size();
+                StoreU16(p + 6 + 4 * i, static_cast<uint16_t>(object ? declaredObjects[i]
+                                                                     : declaredVariants[i - declaredObjects.size()]));
+                StoreU16(p + 8 + 4 * i, object ? 3 : 2);  // an object, a Variant
             }
         }
         if (!controls.empty()) ParseForms(*program, false, sink);
@@ -668,6 +674,12 @@ TEST(Decompile, NewNamesTheClassItMakes) {
         d.Run(Cat({{0xFD, 0xF4, c.pool, 0}, storeVar8, kExit}));
         ASSERT_FALSE(d.body.empty()) << d.source;
         EXPECT_EQ(d.body[0], "  " + c.expected) << d.source;
+        // The variable is of the class it is set to.
+        constexpr std::string_view kSet = "Set var_8 = New ";
+        if (c.expected.starts_with(kSet)) {
+            EXPECT_NE(d.source.find("  Dim var_8 As " + c.expected.substr(kSet.size()) + "\n"), std::string::npos)
+                << d.source;
+        }
     }
 
     // A new object stored where the code keeps objects for a run of calls (FStAdFunc) is its
@@ -838,6 +850,72 @@ TEST(Decompile, SelectCaseWithAListOfValues) {
         << d.source;
 }
 
+// What the compiler makes alike but the source did not write is not invented: a declared
+// variable tested by a lone If (ans = MsgBox(...): If ans = vbCancel Then Exit Sub) is no
+// Select Case, the jump that ends the last Case before an empty Case Else is no Exit Sub
+// (it is the empty Case Else).
+TEST(Decompile, NothingInventedForWhatCompilesAlike) {
+    const Bytes test = Cat({
+        LdRf(-12), StR4(-8),                       // 0, 3: var_8 = var_C
+        LdRf(-8), LitI4(2), kEq, Jump(0x1C, 19),   // 6, 9, 14, 15
+        kExit,                                     // 18
+        LitI4(5), StR4(-16), kExit,                // 19, 24, 27
+    });
+    Decompiled declared;
+    declared.declaredVariants = {-8};
+    declared.Run(test);
+    EXPECT_EQ(declared.body, (std::vector<std::string>{"  var_8 = var_C", "  If var_8 = 2 Then Exit Sub", "  var_10 = 5"}))
+        << declared.source;
+
+    Decompiled emptyElse;
+    emptyElse.Run(Cat({
+        LdRf(-12), StR4(-8),                       // 0, 3: the selector's temporary
+        LdRf(-8), LitI4(1), kEq, Jump(0x1C, 29),   // 6, 9, 14, 15: Case 1
+        LitI4(5), StR4(-16), Jump(0x1E, 29),       // 18, 23, 26: to End Select, where Case Else begins
+        kExit,                                     // 29
+    }));
+    EXPECT_EQ(emptyElse.body,
+              (std::vector<std::string>{"  Select Case var_C", "    Case 1", "      var_10 = 5", "    Case Else",
+                                        "  End Select"}))
+        << emptyElse.source;
+}
+
+// Constants as the source writes them: an 8-byte constant is a Double unless a Date meets
+// it (0.5 * x), a string's NUL is vbNullChar; and a floating result of the runtime.
+TEST(Decompile, ConstantsOfEightBytesAndNuls) {
+    const auto litDate = [](double value) {
+        Bytes b{0xFA};
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+        return b;
+    };
+    const Bytes mulR8 = {0xB3}, ltR8 = {0xD2}, cDateVar = {0xFC, 0x4E};
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {Cat({litDate(0.5), Slot(0x6F, -12), mulR8, Slot(0x74, -8)}), "var_8 = 0.5 * var_C"},
+        {Cat({litDate(1e100), Slot(0x74, -8)}), "var_8 = 1e+100"},
+        {Cat({RefOf(-12), cDateVar, litDate(0.5), ltR8, StR4(-8)}), "var_8 = CDate(var_C) < #12/30/1899 12:00:00#"},
+        {Cat({LitStr(0), Slot(0x31, -8)}), "var_8 = vbNullChar"},
+        {Cat({LitStr(1), Slot(0x31, -8)}), "var_8 = \"a\" & vbNullChar & \"b\""},
+        {Cat({LitStr(2), Slot(0x31, -8)}), "var_8 = \"\""},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}), {std::string(1, '\0'), std::string("a\0b", 3), ""});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+    // Val leaves its Double on the FPU, where the conversion after the call reads it.
+    Decompiled val;
+    val.Run(Cat({LitStr(0), {0x0A, 1, 0, 4, 0}, {0xE8}, StR4(-8), kExit}), {"12"}, "Click", {}, false,
+            {"rtcR8ValFromBstr"});
+    EXPECT_EQ(val.body, (std::vector<std::string>{"  var_8 = Val(\"12\")"})) << val.source;
+}
+
 // Where the code marks where each line starts (a marker counting the line's bytes, itself
 // included), a block If ends with a line of no code (End If; Else has none either): an If
 // without one was written on one line, whatever its statements.
@@ -980,6 +1058,13 @@ TEST(Decompile, WhatItCannotFollowStaysAComment) {
     EXPECT_EQ(e.body[0], "  ' (value left on the stack) 5");
     EXPECT_TRUE(e.body[1].starts_with("  ' LateIdCall")) << e.body[1];
     EXPECT_EQ(e.body[2], "  ' var_8 = ?");
+
+    // A condition not understood: the If keeps its statements, its own lines are comments;
+    // so is a statement whose object is not understood.
+    Decompiled unknownIf;
+    unknownIf.Run(Cat({{0x45}, Jump(0x1C, 12), LitI4(5), StR4(-16), kExit}));  // 0, 1: BranchF, 4, 9, 12
+    EXPECT_EQ(unknownIf.body, (std::vector<std::string>{"  ' Error", "  ' If ? Then", "    var_10 = 5", "  ' End If"}))
+        << unknownIf.source;
 }
 
 // A control of another component reads its own properties late-bound, by dispatch id, and
@@ -1364,6 +1449,36 @@ TEST(Decompile, AModulesVariantFunctionReturnsThroughItsFirstArgument) {
         << m.Source(caller);
 }
 
+// A call of a procedure that takes a ParamArray builds its arguments' array in a slot (ReDim,
+// a store per element, the call, Erase): the call takes the arguments as the source writes
+// them, unless the slot is named elsewhere.
+TEST(Decompile, ParamArrayCallsTakeTheirArguments) {
+    const Bytes redimVariant = {0xFE, 0x8E, 1, 0, 0x0C, 0, 0x10, 0, 0, 0};
+    const auto element = [](uint8_t index) { return Bytes{0xFC, 0x8F, 0xF0, 0xFF, index, 0}; };  // ParmAry1St var_10
+    const Bytes build = Cat({LitI4(0), LitI4(1), RefOf(-16), redimVariant, LitI4(7), element(0), LdRf(-12), element(1),
+                             RefOf(-16), {0x0A, 0, 0, 4, 0}, RefOf(-16), {0x5A}});
+    MethodSources m;
+    const uint32_t module = m.vb.AddObject("Module1", kModuleType);
+    const uint32_t callee = m.Add(module, kExit);
+    const uint32_t packed = m.Add(module, Cat({build, kExit}));
+    const uint32_t namedAgain = m.Add(module, Cat({build, LdRf(-16), StR4(-8), kExit}));
+    // A statement that evaluates an element's value comes between the stores, and stays.
+    const uint32_t between = m.Add(module, Cat({LitI4(0), LitI4(1), RefOf(-16), redimVariant, LitI4(7), element(0),
+                                                LitI4(3), StR4(-20), LdRf(-20), element(1), RefOf(-16),
+                                                {0x0A, 0, 0, 4, 0}, RefOf(-16), {0x5A}, kExit}));
+    m.vb.SetConstants(module, {m.vb.AddProcRefStub(callee), 0});
+    m.vb.SetMethods(module, {callee, packed, namedAgain, between}, {});
+    m.Run();
+    const std::string call = DecompiledProcName(callee);
+    EXPECT_TRUE(m.Source(packed).ends_with("\n  " + call + " 7, var_C\nEnd Sub")) << m.Source(packed);
+    EXPECT_EQ(m.Source(packed).find("var_10"), std::string::npos) << m.Source(packed);
+    EXPECT_TRUE(m.Source(between).ends_with("\n  var_14 = 3\n  " + call + " 7, var_14\nEnd Sub")) << m.Source(between);
+    EXPECT_NE(m.Source(namedAgain).find("\n  ReDim var_10(1)\n  var_10(0) = 7\n  var_10(1) = var_C\n  " + call +
+                                        " var_10\n  Erase var_10\n"),
+              std::string::npos)
+        << m.Source(namedAgain);
+}
+
 // An object keeps the names of its public procedures; a Property Get and its Let share theirs.
 TEST(Decompile, PropertiesByTheirSharedName) {
     MethodSources m;
@@ -1427,7 +1542,9 @@ TEST(Decompile, OwnMethodCallsByTheCalleesReturn) {
     vb.SetMethodTable(form, 0, stubs);
     const Bytes callSub = {0x10, 28, 0, 8, 0}, callFunction = {0x10, 32, 0, 4, 0};  // ThisVCallHresult
     const uint32_t click = vb.AddPCodeProc(
-        form, Cat({RefOf(-0x8C), LitI4(1), callSub, RefOf(-0x90), callFunction, LdRf(-0x90), StR4(-0x94), kExit}));
+        form, Cat({RefOf(-0x8C), LitI4(1), callSub, RefOf(-0x90), callFunction, LdRf(-0x90), StR4(-0x94),
+                   RefOf(-0x98), callFunction, Slot(0x35, -0x98), RefOf(-0x98), callFunction, Slot(0x35, -0x98),
+                   kExit}));  // FFree1Var after each
     vb.SetHandler(form, vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18}), 0, vb.AddPCodeStub(click));
     LoadedProgram loaded;
     loaded.Load(vb.Build());
@@ -1439,6 +1556,9 @@ TEST(Decompile, OwnMethodCallsByTheCalleesReturn) {
     const std::string& source = sources[0].source;
     EXPECT_NE(source.find("\n  " + DecompiledProcName(sub) + " 1, var_8C\n"), std::string::npos) << source;
     EXPECT_NE(source.find("\n  var_94 = " + DecompiledProcName(function) + "\n"), std::string::npos) << source;
+    // Results into a slot nothing reads are discarded: each call is a statement.
+    const std::string discarded = "\n  " + DecompiledProcName(function);
+    EXPECT_NE(source.find(discarded + discarded + "\nEnd Sub"), std::string::npos) << source;
 }
 
 // Every word of the headers and Exit statements the decompiler writes is a keyword the
