@@ -4,7 +4,7 @@
 #include "cli/Json.h"
 #include "cli/Output.h"
 #include "cli/ProjectNotesOption.h"
-#include "decompile/Decompiler.h"
+#include "decompile/ObjectCode.h"
 #include "export/TypeLib.h"
 
 namespace qm::cli {
@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kUsage = "usage: quillmarsh decompile FILE [--object NAME] [--json] [--names FILE.qmproj] [--typelib-path P] [--codepage CP]\n";
 
-// One object with controls and its procedures as source, each procedure once.
+// One object and its procedures as source, each procedure once, as the export writes them.
 struct ObjectSource {
     std::string name;
     const ProcList* list = nullptr;
@@ -24,9 +24,8 @@ struct ObjectSource {
 // is escaped.
 void WriteText(const std::vector<ObjectSource>& objects, std::ostream& out) {
     for (const ObjectSource& o : objects) {
-        out << "Attribute VB_Name = \"" << PlainText(o.name) << "\"\n";
-        for (const DecompiledProcedure& p : o.procedures) out << '\n' << PlainLines(p.source) << '\n';
-        out << '\n';
+        out << "Attribute VB_Name = \"" << PlainText(o.name) << "\"\n"
+            << PlainLines(ObjectCodeText(o.procedures)) << '\n';
     }
 }
 
@@ -85,8 +84,7 @@ int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::o
     for (const ProcList& list : program->m_codeLists) {
         std::string name = program->ToUtf8(program->ObjectName(program->GetObjectDescriptor(list.objectIndex)));
         if (args.Has("--object") && name != wanted) continue;
-        ObjectSource o{std::move(name), &list, DecompileList(*program, list, {}, project)};
-        std::erase_if(o.procedures, [](const DecompiledProcedure& p) { return !p.firstOfBody; });
+        ObjectSource o{std::move(name), &list, ObjectProcedures(*program, list, project)};
         for (DecompiledProcedure& p : o.procedures) p.source = ApplyProcNames(p.source, notes);
         objects.push_back(std::move(o));
     }

@@ -3,7 +3,7 @@
 
 #include "cli/Cli.h"
 #include "cli/Output.h"
-#include "decompile/Decompiler.h"
+#include "decompile/ObjectCode.h"
 #include "export/EmbeddedPicture.h"
 #include "export/ProjectWriter.h"
 #include "export/TypeLib.h"
@@ -50,11 +50,12 @@ int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, st
                            {"--with-code"});
     if (!program) return status;
     const TypeLibLoader loader = TypeLibLoader::ForProgram(program->Path(), args.Value("--typelib-path"));
-    // With code, each form file ends with its object's procedures as decompiled source.
-    FormCodeSource codeOf;
+    // With code, each form file ends with its object's procedures as decompiled source, and
+    // each module's and class's file holds its own.
+    ObjectCodeSource codeOf;
     if (args.Has("--with-code") && program->m_bPCode) {
         LoadComponentInterfaces(*program, loader);
-        codeOf = DecompiledFormCode(*program);
+        codeOf = DecompiledObjectCode(*program);
     }
     StreamMessageSink sink(err);
     NullExportProgress progress;

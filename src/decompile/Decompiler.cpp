@@ -15,6 +15,7 @@
 #include "code/CodeListing.h"
 #include "code/Disassembler.h"
 #include "code/OpcodeTable.h"
+#include "decompile/ControlNames.h"
 #include "decompile/Expression.h"
 #include "decompile/ProcedureKind.h"
 #include "decompile/Semantics.h"
@@ -42,7 +43,6 @@ constexpr int64_t kUserControlIndexBase = kControlIndexBase + 43 * 4;
 constexpr uint16_t kUserControlMember = 0x10;
 constexpr std::string_view kUserControl = "UserControl";
 constexpr uint16_t kControlArrayItem = 0x40;  // a control array's method that gives an element by its index
-constexpr uint32_t kLastIntrinsicClass = 42;  // form data's class indexes above are external controls
 constexpr int64_t kMidWholeRest = 0x3FFFFFFF;  // the Mid statement's length when the source gives none
 // OnErrorGoto's operands that name no code offset: FFFF for On Error Resume Next, FFFE for
 // On Error GoTo 0 (the corpus's sources hold 72 procedures with the first and 10 with the
@@ -531,6 +531,8 @@ private:
     bool OtherFormControl(uint16_t methodOffset);
     std::string GlobalName(uint16_t index) const;
     const DecompileObject::ProjectObject* FormInstance(const std::string& text) const;
+    const std::string* ComponentClassOf(const std::string& text) const;
+    bool ComponentLateBound(const Ins& ins);
     void InterfaceCall(const Ins& ins, const std::string& member, const InterfaceMember& m);
     bool OwnCall(const Ins& ins, uint32_t descriptorVa);
     std::string NewClassName(uint16_t poolIndex) const;
@@ -1025,6 +1027,11 @@ void Replay::MemberCall(const Ins& ins) {
         ControlArrayItem(ins);
         return;
     }
+    // An intrinsic class's member by the language's name; a slot no known member holds stays
+    // the instruction.
+    if (d.kind == ReferenceDetail::Kind::Member && !d.component && errMember.empty() &&
+        !CodeMemberName(d.library, U16(Operands(ins), 0), d.name))
+        d.kind = ReferenceDetail::Kind::None;
     if (d.kind != ReferenceDetail::Kind::Member && d.kind != ReferenceDetail::Kind::Event) {
         Unknown(ins);
         return;
@@ -1287,12 +1294,61 @@ bool Replay::OtherFormControl(uint16_t methodOffset) {
     const DecompileObject::ProjectObject* form = m_srGlobal ? FormInstance(m_sr) : nullptr;
     const int64_t index = (int64_t{methodOffset} - kControlIndexBase) / 4;
     // Index 0 is the form itself, which code reaches through its instance without this call.
-    if (!form || index < 1 || static_cast<size_t>(index) >= form->controlNames.size()) return false;
+    if (!form || index < 1 || static_cast<size_t>(index) >= form->controlNames.size() ||
+        form->controlNames[static_cast<size_t>(index)].empty())
+        return false;
     Push(Atom(m_sr + "." + form->controlNames[static_cast<size_t>(index)], VT::Object));
     return true;
 }
 
 // The form whose own instance a global's text names, or null.
+// The class of a control of another component that text names: one of the object's own, or
+// of another form after the form's name ("frmFTP.wsData"); null for none.
+const std::string* Replay::ComponentClassOf(const std::string& text) const {
+    if (const auto own = m_object.componentClasses.find(text); own != m_object.componentClasses.end())
+        return &own->second;
+    const size_t dot = text.find('.');
+    const DecompileObject::ProjectObject* form = dot == std::string::npos ? nullptr : FormInstance(text.substr(0, dot));
+    if (!form) return nullptr;
+    const auto other = form->componentClasses.find(std::string_view(text).substr(dot + 1));
+    return other == form->componentClasses.end() ? nullptr : &other->second;
+}
+
+// A method call (LateIdCall: dispatch id, argument count) or a property write (LateIdSt:
+// dispatch id) of a control of another component, through IDispatch: named from the
+// component's type library, the arguments the top of the stack, pushed in the source's order
+// (pc-simpleftp's wsControl.GetData indata, vbString, bytesTotal). False, with nothing taken,
+// where the library or the values do not say it.
+bool Replay::ComponentLateBound(const Ins& ins) {
+    const std::string_view mnemonic = ins.d.row->mnemonic;
+    const bool call = mnemonic == "LateIdCall";
+    if (!call && mnemonic != "LateIdSt") return false;
+    const ByteSpan ops = Operands(ins);
+    const std::string* cls = ComponentClassOf(SrObject());
+    if (!cls || ops.size < (call ? 6u : 4u)) return false;
+    const auto id = static_cast<int32_t>(LoadU32(ops.data));
+    const size_t count = call ? U16(ops, 4) : 1;
+    bool byReference = false;
+    const ComponentMember* member =
+        FindComponentMemberById(m_program.m_componentInterfaces, *cls, id, call ? InvokeKind::Func : InvokeKind::PropertyPut);
+    if (!member && !call) {
+        member = FindComponentMemberById(m_program.m_componentInterfaces, *cls, id, InvokeKind::PropertyPutRef);
+        byReference = member != nullptr;
+    }
+    if (!member || m_stack.size() < count || (call && count > member->paramCount)) return false;
+    std::vector<Expr> args;
+    for (size_t i = 0; i < count; ++i) args.push_back(Pop());
+    std::reverse(args.begin(), args.end());
+    const std::string name = m_sr + "." + member->name;
+    if (call) {
+        const std::string list = ArgList(args);
+        Statement(list.empty() ? name : name + " " + list, AnyUnknown(args));
+    } else {
+        Statement((byReference ? "Set " : "") + name + " = " + args[0].text, args[0].unknown);
+    }
+    return true;
+}
+
 const DecompileObject::ProjectObject* Replay::FormInstance(const std::string& text) const {
     for (const DecompileObject::ProjectObject& o : m_object.project->objects)
         if (o.instanceVa != 0 && o.name == text) return &o;
@@ -1867,7 +1923,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         // The index counts the controls of the object in the register: Me's, or another
         // form's through its own instance.
         if (m_sr != "Me" && OtherFormControl(U16(ops, 0))) return;
-        if (index < 0 || static_cast<size_t>(index) >= m_object.controlNames.size() || m_sr != "Me") {
+        if (index < 0 || static_cast<size_t>(index) >= m_object.controlNames.size() || m_sr != "Me" ||
+            m_object.controlNames[static_cast<size_t>(index)].empty()) {
             Unknown(ins);
             return;
         }
@@ -1877,12 +1934,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::VCall: MemberCall(ins); return;
     case Op::LateIdLoad: {
         // A control of another component reads its own properties through IDispatch.
-        const auto control = m_object.componentClasses.find(SrObject());
+        const std::string* cls = ComponentClassOf(SrObject());
         const ComponentMember* member =
-            control == m_object.componentClasses.end() || ops.size < 6
-                ? nullptr
-                : FindComponentMemberById(m_program.m_componentInterfaces, control->second,
-                                          static_cast<int32_t>(LoadU32(ops.data + 2)), InvokeKind::PropertyGet);
+            !cls || ops.size < 6 ? nullptr
+                                 : FindComponentMemberById(m_program.m_componentInterfaces, *cls,
+                                                           static_cast<int32_t>(LoadU32(ops.data + 2)),
+                                                           InvokeKind::PropertyGet);
         if (!member) {
             Unknown(ins);
             return;
@@ -2117,7 +2174,7 @@ std::vector<Stmt> Replay::Run() {
             continue;
         }
         if (!sem) {
-            Unknown(ins);
+            if (!ComponentLateBound(ins)) Unknown(ins);
             continue;
         }
         Execute(ins, *sem);
@@ -2147,49 +2204,6 @@ std::vector<Stmt> Replay::Run() {
 // The classes of the form-like objects, whose own members Me reaches.
 bool IsFormLikeClass(std::string_view name) {
     return name == "Form" || name == "MDIForm" || name == "UserControl" || name == "PropertyPage";
-}
-
-// The names a control reference's index selects in a form-like object whose decoded form
-// is form (none: the object alone): the object itself ("Me") first, then its controls (see
-// DecompileObject::controlNames). arrays receives the names of its control arrays and
-// componentClasses the classes of its other components' controls, each when given.
-std::vector<std::string> FormControlNames(const CVBProgram& program, const ControlList* form,
-                                          std::set<std::string>* arrays = nullptr,
-                                          std::map<std::string, std::string, std::less<>>* componentClasses = nullptr) {
-    struct FormControl {
-        std::string name;
-        bool arrayMember = false;
-        bool external = false;  // a control of another component, which has no ControlInfo
-    };
-    std::vector<FormControl> formControls;
-    if (form) {
-        for (size_t i = 1; i < form->size(); ++i) {
-            ControlHeader header;
-            if (!ReadControlHeader(program, (*form)[i], header)) continue;
-            formControls.push_back({program.ToUtf8(header.name), header.arrayMember,
-                                    header.classIndex > kLastIntrinsicClass});
-            // "Library.Class": the class is the name its library gives it.
-            const std::string_view external = header.externalClass;
-            if (componentClasses && formControls.back().external && !external.empty())
-                componentClasses->emplace(formControls.back().name,
-                                          program.ToUtf8(external.substr(external.rfind('.') + 1)));
-            if (arrays && header.arrayMember) arrays->insert(formControls.back().name);
-        }
-    }
-    std::vector<std::string> names{"Me"};
-    std::set<std::string, std::less<>> seen{"Me"};
-    // Every intrinsic control takes an index in form order, with a ControlInfo or without
-    // (a Line); a control array one, however many elements the form holds. The controls of
-    // other components follow (a compiled MDI form reaches its one UserControl after its
-    // six menus).
-    for (const bool externalPass : {false, true}) {
-        for (const FormControl& c : formControls) {
-            if (c.external != externalPass) continue;
-            if (!seen.insert(c.name).second && c.arrayMember) continue;
-            names.push_back(c.name);
-        }
-    }
-    return names;
 }
 
 // The parameters of a handler's event: its component's, or an intrinsic event's by name.
@@ -2256,7 +2270,9 @@ std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgra
             if ((kind == FormKind::Form || kind == FormKind::MdiForm) && info && info->lpObjectData != 0 &&
                 info->lpObjectData <= UINT32_MAX - kFormInstanceAt) {
                 o.instanceVa = info->lpObjectData + kFormInstanceAt;
-                o.controlNames = FormControlNames(program, form->second);
+                ObjectControls controls = FindObjectControls(program, i, form->second);
+                o.controlNames = std::move(controls.names);
+                o.componentClasses = std::move(controls.componentClasses);
             }
         }
         table->objects.push_back(std::move(o));
@@ -2290,11 +2306,14 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
         }
         controlInfoNames.push_back(std::move(name));
     }
-    std::set<std::string> arrays;
     const auto form = object.project->forms.find(program.ObjectName(descriptor));
-    object.controlNames = FormControlNames(program, form == object.project->forms.end() ? nullptr : form->second,
-                                           &arrays, &object.componentClasses);
-    object.controlNameSet.insert(object.controlNames.begin(), object.controlNames.end());
+    ObjectControls controls = FindObjectControls(program, list.objectIndex,
+                                                 form == object.project->forms.end() ? nullptr : form->second);
+    const std::set<std::string>& arrays = controls.arrays;
+    object.componentClasses = std::move(controls.componentClasses);
+    object.controlNames = std::move(controls.names);
+    for (const std::string& n : object.controlNames)
+        if (!n.empty()) object.controlNameSet.insert(n);
     // The elements of a control array share their name in the form; a control without
     // ControlInfo (a Shape whose events no code handles) is reached as an array all the same.
     for (const std::string& n : controlInfoNames) object.controlArray.push_back(!n.empty() && arrays.count(n));
@@ -2501,18 +2520,6 @@ std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const 
         }
     }
     return out;
-}
-
-std::function<std::string(size_t formIndex)> DecompiledFormCode(const CVBProgram& program) {
-    if (!program.m_bPCode) return [](size_t) { return std::string(); };
-    return [&program, lists = FormProcLists(program), project = MakeProjectObjectTable(program)](size_t form) {
-        if (form >= lists.size() || lists[form] == kNoProcList) return std::string();
-        std::string code;
-        for (const DecompiledProcedure& d :
-             DecompileList(program, program.m_codeLists[static_cast<size_t>(lists[form])], {}, project))
-            if (d.firstOfBody) code += "\n" + d.source + "\n";
-        return code;
-    };
 }
 
 }  // namespace qm

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "analysis/ProgramSymbols.h"
-#include "decompile/Decompiler.h"
+#include "decompile/ObjectCode.h"
 #include "export/ExportFile.h"
 #include "platform/MappedFile.h"
 #include "export/EmbeddedPicture.h"
@@ -94,7 +94,7 @@ void ExportProjectCommand(QWidget* owner, const CVBProgram& program, IMessageSin
     CStatusBarProgress progress;
     std::string summary;
     // With code, each form file ends with its object's procedures as decompiled source.
-    const FormCodeSource codeOf = withCode ? DecompiledFormCode(program) : FormCodeSource();
+    const ObjectCodeSource codeOf = withCode ? DecompiledObjectCode(program) : ObjectCodeSource();
     if (WriteProject(program, folder.toStdString(), typeLibs, sink, progress, summary, codeOf))
         ShowSummary(owner, program, folder, summary);
 }

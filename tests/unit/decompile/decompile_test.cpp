@@ -90,6 +90,9 @@ struct Decompiled : LoadedProgram {
     // Controls of `controls` that have no ControlInfo (a Line, or a control whose events the
     // code does not handle); a class the catalog does not know is another component's.
     std::set<std::string> withoutInfo;
+    // The index each control's ControlInfo holds (Command1's too); none: 0xFFFF, which no
+    // control of a compiled form has, so that the form data's order tells them.
+    std::map<std::string, uint16_t> controlIndexes;
     // The catalog class of the object itself, given a ControlInfo when set (Form when not).
     std::string ownClass;
     // More handlers of Command1 (event, code), and the sources of every handler as the
@@ -134,7 +137,11 @@ struct Decompiled : LoadedProgram {
         if (extend) extend(vb, form, handler, pool);
         for (const auto& component : components) pool.push_back(vb.AddBytes(GuidBytes(component.first)));
         vb.SetConstants(form, pool);
-        const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
+        const auto indexOf = [this](const std::string& name) {
+            const auto it = controlIndexes.find(name);
+            return it == controlIndexes.end() ? uint16_t{0xFFFF} : it->second;
+        };
+        const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, indexOf("Command1"), 18});
         if (!ownClass.empty())
             vb.AddControl(form, {"Form1", "{" + std::string(ClassOf(ownClass).guidText) + "}", 0xFFFF, 18});
         if (!controls.empty()) {
@@ -156,7 +163,7 @@ struct Decompiled : LoadedProgram {
                 }
                 data.Begin(name, static_cast<uint8_t>(info.classIndex)).End();
                 if (!withoutInfo.count(name))
-                    vb.AddControl(form, {name, "{" + std::string(info.guidText) + "}", 0xFFFF, 18});
+                    vb.AddControl(form, {name, "{" + std::string(info.guidText) + "}", indexOf(name), 18});
             }
             data.Begin("Command1", ClassOf("CommandButton").classIndex).End().Raw({0x02, 0x04});
             vb.AddForm(data.Body());
@@ -385,6 +392,47 @@ TEST(Decompile, AControlArrayTakesOneControlIndex) {
     EXPECT_EQ(f.body, (std::vector<std::string>{"  Text1(1) = \"x\""})) << f.source;
 }
 
+// The index a control's ControlInfo holds names it, whatever the layout of the form: here
+// Label1's elements lie apart, and the records put the array after lblPath, where the order
+// of first elements would name lblPath's index Timer1 (and every later control the one
+// before it). Line1, which has no record, takes the one index left; an index two records
+// claim with different names, or none, stays the instruction.
+TEST(Decompile, ControlsByTheIndexesTheirRecordsHold) {
+    const auto setTo = [](uint8_t control) {
+        const uint16_t index = static_cast<uint16_t>(760 + 4 * control);
+        return Cat({{0x21}, {0x0F, uint8_t(index), uint8_t(index >> 8)}, Slot(0x19, -0x88), Slot(0x6C, -0x88),
+                    {0xFC, 0xF8, 0xF8, 0xFF}, kExit});  // Set var_8 = control
+    };
+    const std::vector<std::pair<std::string, std::string>> controls = {
+        {"Text1", "TextBox"}, {"Label1", "Label"}, {"Timer1", "Timer"},
+        {"lblPath", "Label"}, {"Label1", "Label"}, {"Line1", "Line"}};
+    const std::map<std::string, uint16_t> indexes = {
+        {"Text1", 1}, {"Timer1", 2}, {"lblPath", 3}, {"Label1", 4}, {"Command1", 6}};
+    for (const auto& [control, name] : std::vector<std::pair<uint8_t, std::string>>{
+             {1, "Text1"}, {2, "Timer1"}, {3, "lblPath"}, {4, "Label1"}, {5, "Line1"}, {6, "Command1"}}) {
+        Decompiled d;
+        d.controls = controls;
+        d.withoutInfo = {"Line1"};
+        d.controlIndexes = indexes;
+        d.Run(setTo(control));
+        EXPECT_EQ(d.body, (std::vector<std::string>{"  Set var_8 = " + name})) << d.source;
+    }
+    // Timer1 and lblPath both claim 2: neither is named there, nor is Line1 (two indexes free).
+    for (const uint8_t control : {2, 5, 7}) {
+        Decompiled d;
+        d.controls = controls;
+        d.withoutInfo = {"Line1"};
+        d.controlIndexes = indexes;
+        d.controlIndexes["lblPath"] = 2;
+        d.Run(setTo(control));
+        ASSERT_FALSE(d.body.empty()) << d.source;
+        for (const std::string& line : d.body) {
+            EXPECT_TRUE(line.starts_with("  '")) << d.source;
+            for (const char* n : {"Timer1", "lblPath", "Line1", "Label1"}) EXPECT_EQ(line.find(n), std::string::npos) << line;
+        }
+    }
+}
+
 // Every intrinsic control takes an index in form order, with a ControlInfo or without;
 // the controls of other components take theirs after them.
 TEST(Decompile, ControlsOfOtherComponentsFollowTheIntrinsicOnes) {
@@ -418,6 +466,44 @@ TEST(Decompile, UserControlsReachTheirControlsAndOwnMembers) {
     d.controls = {{"Picture1", "PictureBox"}};
     d.Run(code);
     EXPECT_EQ(d.body, (std::vector<std::string>{"  Picture1.Width = UserControl.Width"})) << d.source;
+}
+
+// Members by the names the language gives them where the catalog's rows (written for form
+// data) say otherwise, and a slot no known member holds left as the instruction: a Menu's
+// Enabled (its row "Enable_"), Screen's TwipsPerPixelY and MouseIcon (which the rows give
+// the other way round), a UserControl's PopupMenu three slots after its row.
+TEST(Decompile, MembersByTheLanguagesNames) {
+    // Through var_C, an object of the class at pool 2 (Menu), 3 (Screen) or 4 (UserControl).
+    const auto call = [](const Bytes& args, uint16_t offset, uint8_t pool) {
+        return Cat({args, Slot(0x08, -12), {0x0D, uint8_t(offset), uint8_t(offset >> 8), pool, 0}, kExit});
+    };
+    const auto row = [](int row) { return static_cast<uint16_t>(72 + 4 * row); };
+    struct Case {
+        Bytes code;
+        std::string expected;  // empty: the instruction stays, as a comment
+    } cases[] = {
+        {call(LitI4(-1), MemberOffset("Menu", "Enable_", kAccessorWrite), 2), "var_C.Enabled = True"},
+        {call(LitI4(-1), MemberOffset("Menu", "IsSeperator_", kAccessorWrite), 2), ""},
+        {call(LitI4(1), row(17), 3), "var_C.TwipsPerPixelY = 1"},
+        {call(LdRf(-16), row(19), 3), "var_C.MouseIcon = var_10"},
+        {call(LdRf(-16), row(195), 4), "var_C.PopupMenu var_10"},
+        {call(LdRf(-16), row(198), 4), "var_C.Line var_10"},
+        {call(LdRf(-16), row(193), 4), ""},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.extend = [](SyntheticVb& vb, uint32_t, uint32_t, std::vector<uint32_t>& pool) {
+            for (const char* cls : {"Menu", "Screen", "UserControl"})
+                pool.push_back(vb.AddBytes(GuidBytes("{" + std::string(ClassOf(cls).guidText) + "}")));
+        };
+        d.Run(c.code);
+        ASSERT_FALSE(d.body.empty()) << d.source;
+        if (c.expected.empty()) {
+            for (const std::string& line : d.body) EXPECT_TRUE(line.starts_with("  '")) << d.source;
+        } else {
+            EXPECT_EQ(d.body, (std::vector<std::string>{"  " + c.expected})) << d.source;
+        }
+    }
 }
 
 // The form's own members go through its own interface: written after Me, but PopupMenu,
@@ -1018,6 +1104,39 @@ TEST(Decompile, MembersOfOtherComponentsControls) {
         ASSERT_EQ(d.body.size(), c.body.size()) << d.source;
         for (size_t i = 0; i < c.body.size(); ++i)
             EXPECT_TRUE(d.body[i].starts_with(c.body[i].substr(0, c.body[i].find('?')))) << d.source;
+    }
+}
+
+// A control of another component called and set late-bound, by dispatch id (LateIdCall with
+// its argument count, LateIdSt), is named from its class's type library; an id the library
+// does not hold stays the instruction, its values kept.
+TEST(Decompile, LateBoundCallsAndWritesOfOtherComponentsControls) {
+    const std::string listView = "{BDD1F049-858B-11D1-B16A-00C0F0283628}";
+    const ComponentInterface view{"ListView", {{0x60, 0x43, InvokeKind::Func, 1, "SendData"},
+                                               {0x64, 0x46, InvokeKind::Func, 0, "Close"},
+                                               {0x68, 0x0A, InvokeKind::PropertyPut, 1, "LocalPort"},
+                                               {0x6C, 0x48, InvokeKind::Func, 3, "GetData"}}};
+    // lv (control 2, after Me and Command1) into var_88, which the register then holds.
+    const Bytes lv = Cat({{0x21}, {0x0F, 0x00, 0x03}, Slot(0x19, -0x88), Slot(0x08, -0x88)});
+    struct Case {
+        Bytes code;
+        std::vector<std::string> body;
+    } cases[] = {
+        {Cat({LdRf(-12), lv, {0xFE, 0xA0, 0x43, 0, 0, 0, 1, 0}, kExit}), {"  lv.SendData var_C"}},
+        {Cat({lv, {0xFE, 0xA0, 0x46, 0, 0, 0, 0, 0}, kExit}), {"  lv.Close"}},
+        {Cat({LdRf(-12), LitI4(8), lv, {0xFE, 0xA0, 0x48, 0, 0, 0, 2, 0}, kExit}), {"  lv.GetData var_C, 8"}},
+        {Cat({LitI4(0), lv, {0x2C, 0x0A, 0, 0, 0}, kExit}), {"  lv.LocalPort = 0"}},
+        // Close takes no argument: a call passing one is not it.
+        {Cat({LdRf(-12), lv, {0xFE, 0xA0, 0x46, 0, 0, 0, 1, 0}, kExit}),
+         {"  ' (value left on the stack) var_C", "  ' LateIdCall"}},
+        {Cat({lv, {0xFE, 0xA0, 0x47, 0, 0, 0, 0, 0}, kExit}), {"  ' LateIdCall"}},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.controls = {{"lv", "ListView"}};
+        d.components = {{listView, view}};
+        d.Run(c.code);
+        EXPECT_EQ(d.body, c.body) << d.source;
     }
 }
 
