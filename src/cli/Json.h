@@ -82,6 +82,10 @@ private:
                     // C1 controls too: JSON printed on a terminal must not drive it.
                     if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F))
                         m_out << "\\u00" << hex[codePoint >> 4] << hex[codePoint & 15];
+                    // The line and paragraph separators end a line for JavaScript and for
+                    // readers that split --jsonl output on every Unicode line break.
+                    else if (codePoint == 0x2028 || codePoint == 0x2029)
+                        m_out << "\\u202" << hex[codePoint & 15];
                     else
                         m_out.write(s.data() + i, static_cast<std::streamsize>(n));
             }

@@ -49,6 +49,9 @@ constexpr MessageRow kStringTable[] = {
      "The image file is too big! It has %1 bytes; at most %2 are read"},
     {IDS_BACKUP_FAILED, "无法保留文件原来的版本, 没有保存!",
      "The previous version of the file could not be kept; nothing was saved!"},
+    {IDS_DISASSEMBLER_MISSING, "无法加载反汇编库, 不能列出机器码 (%1)。请安装 Capstone 库。",
+     "The disassembler library could not be loaded, so machine code cannot be listed (%1). Please install the "
+     "Capstone library."},
 };
 
 struct LocalRow {

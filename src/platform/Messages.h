@@ -42,6 +42,8 @@ enum MessageId : unsigned {
     IDS_PICTURE_FILE_TOO_BIG = 61483,   // file bytes, bytes read at most
     // Save.
     IDS_BACKUP_FAILED = 61520,
+    // Native listings: the disassembler library could not be loaded (%1: its name and why).
+    IDS_DISASSEMBLER_MISSING = 61640,
 };
 
 enum class MessageIcon { Error, Information, Question, Warning };
