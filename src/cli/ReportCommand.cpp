@@ -8,6 +8,7 @@
 #include <new>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "cli/Cli.h"
 #include "cli/Json.h"
@@ -85,7 +86,7 @@ std::string FileReport(const std::string& path, const Args& args, bool& clean) {
         j.EndObject().EndArray();
         j.EndObject();
     }
-    return text.str();
+    return std::move(text).str();  // C++20: the buffer itself, not a copy
 }
 
 // Parallel runs (xargs -P) share one output: each file's line reaches it in one write,
