@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     clock_gettime(CLOCK_MONOTONIC, &start);
     if (argc < 3) return Usage();
     const std::string mode = argv[1];
-    if ((mode == "code") != (argc == 5) || (mode != "open" && mode != "picture" && mode != "code")) return Usage();
+    if (argc != (mode == "code" ? 4 : 3) || (mode != "open" && mode != "picture" && mode != "code")) return Usage();
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
