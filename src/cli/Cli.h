@@ -45,9 +45,12 @@ public:
     void ShowMessage(unsigned id, MessageIcon icon) override;
     void ShowSystemText(const std::string& text, std::string_view caption) override;
     void ShowFilledMessage(unsigned id, MessageIcon icon, const std::string& text) override;
+    // Whether a system error was shown: an output file that could not be written.
+    bool SystemErrorShown() const { return m_systemError; }
 
 private:
     std::ostream& m_out;
+    bool m_systemError = false;
 };
 
 // Opens a program for a command through the engine's open sequence, with the steps

@@ -118,7 +118,7 @@ int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         const std::string wanted = args.Value("--object");
         std::erase_if(objects, [&](const ObjectCode& o) { return o.name != wanted; });
         if (objects.empty()) {
-            err << "quillmarsh code: no object with controls is named " << wanted << '\n';
+            err << "quillmarsh code: no object with controls is named " << PlainText(wanted) << '\n';
             return kExitFailed;
         }
     }

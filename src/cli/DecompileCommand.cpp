@@ -89,7 +89,7 @@ int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::o
         objects.push_back(std::move(o));
     }
     if (args.Has("--object") && objects.empty()) {
-        err << "quillmarsh decompile: no object with controls is named " << wanted << '\n';
+        err << "quillmarsh decompile: no object with controls is named " << PlainText(wanted) << '\n';
         return kExitFailed;
     }
     if (args.Has("--json"))

@@ -33,7 +33,7 @@ std::unique_ptr<CVBProgram> Prepare(std::string_view command, const std::vector<
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder, ec)) {
-        err << "quillmarsh " << command << ": " << folder.string() << " is not a folder\n";
+        err << "quillmarsh " << command << ": " << PlainText(folder.string()) << " is not a folder\n";
         return nullptr;
     }
     status = kExitOk;
@@ -65,7 +65,8 @@ int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, st
         return kExitFailed;
     }
     out << PlainLines(summary);
-    return kExitOk;
+    // A form's file that could not be written is left out of the project, and shown.
+    return sink.SystemErrorShown() ? kExitFailed : kExitOk;
 }
 
 int RunExportPictures(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {

@@ -321,8 +321,10 @@ void CollectStringRefs(CVBProgram& program) {
     }
 }
 
-void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::string_view mnemonic,
-                       std::string_view description) {
+namespace {
+
+// A line's address and bytes, up to the instruction's column.
+void AppendLineStart(std::string& listing, uint32_t va, ByteSpan bytes) {
     char address[16];
     std::snprintf(address, sizeof address, ":%08X  ", static_cast<unsigned>(va));
     listing += address;
@@ -331,7 +333,13 @@ void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::s
     hex.resize(2 * kListingShownBytes, ' ');
     listing += hex;
     listing += '\t';
+}
 
+}  // namespace
+
+void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::string_view mnemonic,
+                       std::string_view description) {
+    AppendLineStart(listing, va, bytes);
     std::string field(mnemonic);
     if (field.size() < kListingMnemonicWidth) field.resize(kListingMnemonicWidth, ' ');
     field += '\t';
@@ -341,6 +349,18 @@ void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::s
 
     listing += ';';
     listing += description;
+    listing += "\r\n";
+}
+
+void AppendMachineLine(std::string& listing, uint32_t va, ByteSpan bytes, std::string_view mnemonic,
+                       std::string_view operands) {
+    AppendLineStart(listing, va, bytes);
+    listing += '\t';
+    listing += mnemonic;
+    if (!operands.empty()) {
+        listing += ' ';
+        listing += operands;
+    }
     listing += "\r\n";
 }
 

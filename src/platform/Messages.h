@@ -42,6 +42,8 @@ enum MessageId : unsigned {
     IDS_PICTURE_FILE_TOO_BIG = 61483,   // file bytes, bytes read at most
     // Save.
     IDS_BACKUP_FAILED = 61520,
+    // Native listings: the disassembler library could not be loaded (%1: its name and why).
+    IDS_DISASSEMBLER_MISSING = 61640,
     // The analyst's notes beside the program (FILE.qmproj).
     IDS_NOTES_READ_FAILED = 61660,  // %1: the notes file, %2: why
     IDS_NOTES_SAVE_FAILED = 61661,  // %1: the notes file, %2: why
