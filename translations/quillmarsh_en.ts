@@ -460,7 +460,7 @@ Save anyway, overwriting the file on disk?</translation>
     <name>qm::CommandTable</name>
     <message>
         <source>反编译(&amp;D)</source>
-        <translation>&amp;Decompile</translation>
+        <translation>&amp;File</translation>
     </message>
     <message>
         <source>编辑(&amp;E)</source>

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -242,7 +243,12 @@ void CMainFrame::CreateActions() {
     for (const Accelerator& accelerator : Accelerators()) {
         make(accelerator.id, {});
         QAction* action = m_actions[accelerator.id];
-        if (IsEditCommand(accelerator.id)) {
+        if (accelerator.id == ID_VIEW_PROPERTY_BAR) {
+            // The key takes the user to the property window (shown, focused); only the menu
+            // and the toolbar hide it.
+            action = new QAction(this);
+            connect(action, &QAction::triggered, this, [this] { m_pPropertyBar->FocusContent(); });
+        } else if (IsEditCommand(accelerator.id)) {
             // The key of an edit command has an action of its own: it reaches a focused edit box
             // first, while the menu's and toolbar's command goes to the active view.
             QAction*& key = m_editAccelerators[accelerator.id];
@@ -388,7 +394,6 @@ void CMainFrame::UpdateCommands() {
     m_actions[ID_FILE_SAVE]->setEnabled(m_app.CanSave());
     m_actions[ID_FILE_SAVE_AS]->setEnabled(open && m_app.Program()->m_view.writable());
     m_actions[ID_FILE_CLOSE]->setEnabled(open);
-    m_actions[ID_SETTINGS]->setEnabled(!open);
     m_actions[ID_VIEW_PICTURES]->setEnabled(open);
     m_actions[ID_VIEW_STRINGS]->setEnabled(open);
     // The exports read decoded property values.
@@ -547,7 +552,7 @@ void CMainFrame::OnSubWindowActivated() {
     // Menu 129 while a view is active: the window popup, and "最近文件".
     m_menus[FromView(kWindowPopup)]->menuAction()->setVisible(active != nullptr);
     m_pRecentPlaceholder->setText(CommandText(active ? kRecentFilesTextInView : kRecentFilesText));
-    setWindowTitle(active ? AppTitle() + QStringLiteral(" - ") + active->windowTitle() : AppTitle());
+    m_app.UpdateTitle();
 }
 
 bool CMainFrame::event(QEvent* event) {
@@ -556,6 +561,23 @@ bool CMainFrame::event(QEvent* event) {
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    const int before = event->oldSize().width();
+    const int after = event->size().width();
+    if (before <= 0 || after == before || !isVisible()) return;
+    QList<QDockWidget*> bars;
+    QList<int> widths;
+    for (QDockWidget* bar : {static_cast<QDockWidget*>(m_pProjectTree), static_cast<QDockWidget*>(m_pPropertyBar)}) {
+        if (bar->isFloating() || !bar->isVisible()) continue;
+        const Qt::DockWidgetArea area = dockWidgetArea(bar);
+        if (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea) continue;
+        bars << bar;
+        widths << static_cast<int>(static_cast<qint64>(bar->width()) * after / before);
+    }
+    if (!bars.isEmpty()) resizeDocks(bars, widths, Qt::Horizontal);
 }
 
 void CMainFrame::SaveLayout() {

@@ -67,6 +67,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The docked bars keep their share of the window's width (maximising widens them).
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateActions();

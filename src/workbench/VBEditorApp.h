@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "analysis/OpenSequence.h"
 #include "edit/EditHistory.h"
@@ -106,6 +107,8 @@ private:
     std::unique_ptr<CMessageBoxSink> m_pSink;
     std::unique_ptr<CTargetRunner> m_pTargetRunner;
     std::unique_ptr<EditHistory> m_pHistory;  // goes before the program it refers to
+    // The analysis settings chosen while a program was open, for the next one opened.
+    std::optional<AnalysisSettings> m_pendingAnalysis;
     QTimer m_idleTimer;
 };
 
