@@ -207,8 +207,18 @@ void CMainFrame::CreateActions() {
         {ID_EXPORT_PICTURES, [this] { ExportPicturesCommand(this, *m_app.Program(), m_app.Sink()); }},
         {ID_EXPORT_TEXTS, [this] { ExportTextsCommand(this, m_app); }},
         {ID_IMPORT_TEXTS, [this] { ImportTextsCommand(this, m_app); }},
-        {ID_VIEW_PICTURES, [this] { OpenOrActivateView(ViewKind::Picture); }},
+        {ID_VIEW_PICTURES,
+         [this] {
+             // The window opens on the picture item chosen in the property window.
+             int form = 0, control = 0;
+             QString property;
+             if (m_pPropertyBar->Grid()->isVisible() && m_pPropertyBar->Grid()->CurrentPictureItem(form, control, property))
+                 ShowPictureOf(m_app, form, control, property);
+             else
+                 OpenOrActivateView(ViewKind::Picture);
+         }},
         {ID_VIEW_STRINGS, [this] { OpenOrActivateView(ViewKind::String); }},
+        {ID_VIEW_HEX, [this] { OpenOrActivateView(ViewKind::Hex); }},
         {ID_FIND_NEXT, [this] {
              if (CStringView* view = ActiveStringView()) view->OnFindNext();
              else if (CEventFrame* code = ActiveCodeFrame()) code->OnFindNext();
@@ -396,6 +406,7 @@ void CMainFrame::UpdateCommands() {
     m_actions[ID_FILE_CLOSE]->setEnabled(open);
     m_actions[ID_VIEW_PICTURES]->setEnabled(open);
     m_actions[ID_VIEW_STRINGS]->setEnabled(open);
+    m_actions[ID_VIEW_HEX]->setEnabled(open);
     // The exports read decoded property values.
     m_actions[ID_EXPORT_PICTURES]->setEnabled(open && m_app.m_bParseProperties);
     m_actions[ID_EXPORT_PROJECT]->setEnabled(open && m_app.m_bParseProperties);
@@ -483,7 +494,7 @@ void CMainFrame::ReleaseProgram() {
 }
 
 void CMainFrame::CloseAllViews() {
-    for (ViewKind kind : {ViewKind::Picture, ViewKind::Code, ViewKind::String}) {
+    for (ViewKind kind : {ViewKind::Picture, ViewKind::Code, ViewKind::String, ViewKind::Hex}) {
         const std::vector<CVBEditorDoc*> documents = m_app.Template(kind).Documents();
         for (CVBEditorDoc* doc : documents)
             if (QMdiSubWindow* frame = doc->Frame()) delete frame;

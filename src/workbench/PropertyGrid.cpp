@@ -524,6 +524,16 @@ CPropertyGrid::CPropertyGrid(QWidget* parent) : QWidget(parent) {
     connect(m_pListEdit, &CInPlaceEdit::Cancelled, this, &CPropertyGrid::HideListEdit);
 }
 
+bool CPropertyGrid::CurrentPictureItem(int& form, int& control, QString& property) const {
+    const QModelIndex current = m_pView->currentIndex();
+    const GridItem* row = current.isValid() ? m_pModel->Item(current.siblingAtColumn(1)) : nullptr;
+    if (!row || row->handler || row->item.kind != PropertyItemKind::Picture) return false;
+    form = static_cast<int>(m_pModel->Form());
+    control = static_cast<int>(m_pModel->Control());
+    property = FromView(row->item.name);
+    return true;
+}
+
 void CPropertyGrid::SetProgram(CVBProgram* program, IMessageSink* sink, EditHistory* history) {
     m_pModel->SetProgram(program, sink, history);
 }

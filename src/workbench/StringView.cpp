@@ -409,6 +409,11 @@ CStringFrame::CStringFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_pFindBox(ne
     setCentralWidget(m_pView);
     doc.SetTitle(tr("字符串"));
     connect(m_pView->List(), &CStringListCtrl::UseActivated, this, &CStringFrame::UseActivated);
+    connect(m_pView->List()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                const int row = m_pView->List()->SourceRow(current.row());
+                if (row >= 0) emit StringSelected(m_pView->Model()->Row(row).key);
+            });
     // The rows let go of the program before it goes, and the window closes.
     connect(&app, &CVBEditorApp::ProgramChanged, this, [this] { m_pView->Refresh(); });
     connect(&app, &CVBEditorApp::ProgramClosing, this, [this] {

@@ -166,6 +166,8 @@ public:
 
 signals:
     void UseActivated(uint32_t objectIndex, const QString& procedure);
+    // The current row is this string's (its key).
+    void StringSelected(quint32 key);
 
 private:
     CFindComboButton* m_pFindBox;

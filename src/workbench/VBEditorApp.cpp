@@ -11,6 +11,7 @@
 #include "strings/StringEdit.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/CodeView.h"
+#include "workbench/HexView.h"
 #include "workbench/MainFrame.h"
 #include "workbench/MessageBar.h"
 #include "workbench/PictureView.h"
@@ -36,14 +37,17 @@ QString AppTitle() { return QString::fromUtf8(kAppTitle.data(), static_cast<qsiz
 CVBEditorApp::CVBEditorApp()
     : m_pPictureTemplate(std::make_unique<CDocTemplate>(ViewKind::Picture, tr("图片"))),
       m_pCodeTemplate(std::make_unique<CDocTemplate>(ViewKind::Code, tr("代码"))),
-      m_pStringTemplate(std::make_unique<CDocTemplate>(ViewKind::String, tr("字符串"))) {
+      m_pStringTemplate(std::make_unique<CDocTemplate>(ViewKind::String, tr("字符串"))),
+      m_pHexTemplate(std::make_unique<CDocTemplate>(ViewKind::Hex, tr("十六进制"))) {
     m_pCodeTemplate->SetViewFactory([this](CVBEditorDoc& doc) { return new CEventFrame(*this, doc); });
     InstallPictureView(*this);
+    InstallHexView(*this);
     m_idleTimer.setInterval(kIdleIntervalMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &CVBEditorApp::OnIdle);
     m_pStringTemplate->SetViewFactory([this](CVBEditorDoc& doc) {
         auto* frame = new CStringFrame(*this, doc);
         connect(frame, &CStringFrame::UseActivated, m_pMainWnd.get(), &CMainFrame::GoToStringUse);
+        connect(frame, &CStringFrame::StringSelected, this, &CVBEditorApp::StringSelected);
         return frame;
     });
 }
@@ -80,6 +84,8 @@ CDocTemplate& CVBEditorApp::Template(ViewKind kind) {
         return *m_pPictureTemplate;
     case ViewKind::Code:
         return *m_pCodeTemplate;
+    case ViewKind::Hex:
+        return *m_pHexTemplate;
     case ViewKind::String:
         break;
     }

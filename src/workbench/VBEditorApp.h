@@ -1,4 +1,4 @@
-// The application object: owns the one open program, the three document templates
+// The application object: owns the one open program, the document templates
 // through which every view window opens, and the analysis settings. It opens a program
 // (closing the previous one once the new one has loaded), writes edits back into the file, asks before
 // edits are thrown away, and marks unsaved edits in the main window's title.
@@ -79,6 +79,7 @@ public:
     std::unique_ptr<CDocTemplate> m_pPictureTemplate;
     std::unique_ptr<CDocTemplate> m_pCodeTemplate;
     std::unique_ptr<CDocTemplate> m_pStringTemplate;
+    std::unique_ptr<CDocTemplate> m_pHexTemplate;
     std::unique_ptr<CVBProgram> m_pProgram;
     int m_bProgramModified = 0;
     int m_bTitleStarShown = 0;
@@ -93,6 +94,8 @@ signals:
     // The model changed under the windows (Undo, Redo): every window showing the
     // program lists it again from the model, by the indexes it holds.
     void ProgramChanged();
+    // The string window's current row is this string (its key).
+    void StringSelected(quint32 key);
 
 private:
     // The model's Save, keeping the previous version as FILE~ when the settings say so; a
