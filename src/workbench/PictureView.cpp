@@ -626,7 +626,7 @@ CChildFrame::CChildFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_app(app), m_p
     m_pReplace->setData(ID_PICTURE_REPLACE);
     addToolBar(Qt::BottomToolBarArea, m_pToolbar);
     m_pToolbar->addSeparator();
-    m_pActualSize = m_pToolbar->addAction(tr("1:1"));
+    m_pActualSize = m_pToolbar->addAction(QStringLiteral("1:1"));
     m_pActualSize->setToolTip(tr("原始大小 (Ctrl+滚轮缩放)"));
     m_pFit = m_pToolbar->addAction(tr("适合窗口"));
     m_pFit->setToolTip(tr("缩放图片以适合窗口 (Ctrl+滚轮缩放)"));

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QPainter>
 #include <cstdint>
 #include <utility>
@@ -114,10 +115,13 @@ CPropertyBar::CPropertyBar(const AnalysisSettings& settings, ProgramSource progr
     connect(m_pGrid, &CPropertyGrid::EventButtonClicked, this, &CPropertyBar::EventButtonClicked);
 
     setWidget(m_pClient);
-    // The object list, the toolbar and a few rows of the grid stay in sight (the client has
-    // no layout, so nothing else stops the bar from shrinking to its title).
+    // The object list, the toolbar and a few rows of the grid below its header and above
+    // its description stay in sight (the client has no layout, so nothing else stops the
+    // bar from shrinking to its title).
+    const int gridRows = 4 * (m_pGrid->View()->fontMetrics().height() + 4);
     m_pClient->setMinimumSize(kMinimumBarWidth, m_pCombo->sizeHint().height() + m_pToolbar->sizeHint().height() +
-                                                    4 * m_pGrid->fontMetrics().height());
+                                                    m_pGrid->View()->header()->sizeHint().height() +
+                                                    m_pGrid->DescriptionHeight() + gridRows);
     UpdateToolbar();
     Layout();
 }

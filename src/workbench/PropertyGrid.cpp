@@ -524,6 +524,8 @@ CPropertyGrid::CPropertyGrid(QWidget* parent) : QWidget(parent) {
     connect(m_pListEdit, &CInPlaceEdit::Cancelled, this, &CPropertyGrid::HideListEdit);
 }
 
+int CPropertyGrid::DescriptionHeight() const { return m_pDescription->minimumHeight(); }
+
 bool CPropertyGrid::CurrentPictureItem(int& form, int& control, QString& property) const {
     const QModelIndex current = m_pView->currentIndex();
     const GridItem* row = current.isValid() ? m_pModel->Item(current.siblingAtColumn(1)) : nullptr;

@@ -29,6 +29,7 @@
 #include "workbench/ProjectSummaryView.h"
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/PropertyBar.h"
+#include "workbench/PropertyGrid.h"
 #include "workbench/SettingsDlg.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/WorkbenchSettings.h"
@@ -640,6 +641,66 @@ private slots:
         QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
         QCOMPARE(m_app->m_bParseEvents, 0);
         QVERIFY(m_app->Program()->m_codeLists.empty());
+    }
+
+    // Alt+Enter brings the property window and its focus, however often it is pressed;
+    // the menu command still shows and hides it.
+    void altEnterFocusesThePropertyWindow() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        m_frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frame));
+        CPropertyBar* bar = m_frame->PropertyBar();
+        m_frame->ProjectTree()->Tree()->setFocus();
+        bar->hide();
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(m_frame->ProjectTree()->Tree(), Qt::Key_Return, Qt::AltModifier);
+            QVERIFY(bar->isVisible());
+            QVERIFY(bar->isAncestorOf(QApplication::focusWidget()));
+        }
+        m_frame->Action(ID_VIEW_PROPERTY_BAR)->trigger();
+        QVERIFY(!bar->isVisible());
+    }
+
+    // "退出" in the about box exits, as the menu's exit does.
+    void aboutsExitExits() {
+        bool clicked = false;
+        QTimer::singleShot(0, this, [&clicked] {
+            if (auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                if (auto* exit = about->findChild<QPushButton*>("1")) {
+                    exit->click();
+                    clicked = true;
+                }
+            }
+        });
+        m_frame->Action(ID_APP_ABOUT)->trigger();
+        QVERIFY(clicked);
+        QVERIFY(!m_frame->isVisible());
+    }
+
+    // The docked bars keep their share of the window's width, and a small window still
+    // shows the grid's rows.
+    void barsFollowTheWindowsSize() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        m_frame->resize(800, 600);
+        QApplication::processEvents();
+        const int narrow = m_frame->ProjectTree()->width();
+        m_frame->resize(1600, 600);
+        QApplication::processEvents();
+        QVERIFY2(std::abs(m_frame->ProjectTree()->width() - 2 * narrow) <= 4,
+                 qPrintable(QString("%1 -> %2").arg(narrow).arg(m_frame->ProjectTree()->width())));
+
+        m_frame->resize(500, 360);
+        QApplication::processEvents();
+        m_frame->ProjectTree()->Tree()->setCurrentItem(m_frame->ProjectTree()->Tree()->topLevelItem(0)->child(0)->child(0));
+        QApplication::processEvents();
+        CPropertyGridView* grid = m_frame->PropertyBar()->Grid()->View();
+        QVERIFY(grid->isVisible());
+        const int row = grid->rowHeight(grid->model()->index(0, 0));
+        QVERIFY2(grid->viewport()->height() >= 3 * row, qPrintable(QString::number(grid->viewport()->height())));
     }
 
     void settingsDialogAppliesOnlyOnOk() {
