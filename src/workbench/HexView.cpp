@@ -32,7 +32,7 @@ constexpr int kRowChars = kTextStart + CHexView::kBytesPerRow;
 
 int HexColumn(int byte) { return kHexStart + byte * 3 + (byte >= CHexView::kBytesPerRow / 2 ? 1 : 0); }
 
-QChar Shown(uint8_t byte) { return byte >= 0x20 && byte < 0x7F ? QChar(byte) : QChar('.'); }
+QChar Shown(uint8_t byte) { return byte >= 0x20 && byte < 0x7F ? QChar(char16_t{byte}) : QLatin1Char('.'); }
 
 enum AddressKind { kFileOffset, kRva, kVa };
 
@@ -212,7 +212,8 @@ CHexFrame::CHexFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_app(app) {
     bar->addWidget(label);
     bar->addWidget(m_pKind);
     bar->addWidget(m_pAddress);
-    bar->addAction(tr("转到"), this, [this] { GoToTyped(); });
+    QAction* go = bar->addAction(tr("转到"));
+    connect(go, &QAction::triggered, this, [this] { GoToTyped(); });
     addToolBar(Qt::BottomToolBarArea, bar);
     connect(m_pAddress, &QLineEdit::returnPressed, this, [this] {
         if (GoToTyped()) m_pView->setFocus();

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -232,9 +233,16 @@ void CPicturePreview::paintEvent(QPaintEvent*) {
     p.setPen(kGrey);
     p.drawLine(0, w, w - 1, w);
 
-    const QRect box = (m_nDisplayFlags & kSizeLine) ? square.adjusted(10, 10, -10, -10).translated(10, 5) : square;
+    QRect box = (m_nDisplayFlags & kSizeLine) ? square.adjusted(10, 10, -10, -10).translated(10, 5) : square;
     m_pictureRect = FitPicture(m_picture.Width(), m_picture.Height(), QRect(QPoint(0, 0), box.size()));
     m_pictureRect.translate(box.topLeft());
+    // A tall picture would reach over the size line: it is fitted into the room above it.
+    const int sizeLineTop = w - 2 - p.fontMetrics().height();
+    if ((m_nDisplayFlags & kSizeLine) && m_pictureRect.bottom() + 1 >= sizeLineTop) {
+        box.setBottom(sizeLineTop - 3);
+        m_pictureRect = FitPicture(m_picture.Width(), m_picture.Height(), QRect(QPoint(0, 0), box.size()));
+        m_pictureRect.translate(box.topLeft());
+    }
     m_picture.Draw(p, m_pictureRect);
     // The frame lies around the picture, not on its edge pixels.
     const QRect sunken = m_pictureRect.adjusted(-1, -1, 1, 1);

@@ -103,6 +103,7 @@ public:
     void FitTextColumns();
     // The text columns' widths before any fitting.
     void SetTextColumnMinimum(int width) { m_nTextColumnMinimum = width; }
+    using QTableView::edit;
 
 signals:
     // A double click on the uses of a string: the first place that uses it.

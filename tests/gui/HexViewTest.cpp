@@ -10,6 +10,7 @@
 
 #include "Corpus.h"
 #include "export/FileRanges.h"
+#include "forms/FormDecoder.h"
 #include "workbench/CommandIds.h"
 #include "workbench/HexView.h"
 #include "workbench/MainFrame.h"
@@ -133,7 +134,11 @@ private slots:
         const std::optional<FileRange> highlight = m_hex->View()->Highlight();
         QVERIFY(highlight);
         QCOMPARE(highlight, ControlRecordRange(*m_app->Program(), item->form, item->control));
-        const QByteArray name = combo->currentText().section(' ', 0, 0).toLatin1();
+        const CVBProgram& program = *m_app->Program();
+        const std::string_view recordName =
+            ControlRecordName(program.FileCopy(), program.m_forms.at(item->form).at(item->control));
+        QVERIFY(!recordName.empty());
+        const QByteArray name(recordName.data(), static_cast<qsizetype>(recordName.size()));
         QVERIFY(m_bytes.mid(static_cast<qsizetype>(highlight->offset), static_cast<qsizetype>(highlight->length)).contains(name));
         const size_t row = highlight->offset / CHexView::kBytesPerRow;
         QVERIFY(row >= m_hex->View()->TopRow() &&

@@ -179,6 +179,14 @@ private slots:
             QVERIFY(QColor(shot.pixel(c.drawn.bottomRight() + QPoint(1, 1))) != QColor(Qt::red));
             QVERIFY(QColor(shot.pixel(c.drawn.topLeft() - QPoint(1, 1))) != QColor(Qt::red));
         }
+        // A tall picture stays above the size line, its frame too.
+        CPicturePreview tall;
+        QVERIFY(tall.SetPictureFromFile(Write(m_dir, "t.bmp", BmpOf(20, 400, Qt::red)), CPicturePreview::kThumbnailFlags, 1252));
+        const QImage tallShot = tall.grab().toImage();
+        const int sizeLineTop = kThumbnailWidth - 2 - QFontMetrics(tall.font()).height();
+        QVERIFY2(tall.PictureRect().bottom() + 1 < sizeLineTop, qPrintable(QString::number(tall.PictureRect().bottom())));
+        QVERIFY(tall.PictureRect().height() > 40);
+        QCOMPARE(QColor(tallShot.pixel(tall.PictureRect().center())), QColor(Qt::red));
         CPicturePreview empty;
         empty.grab();
         QVERIFY(empty.PictureRect().isEmpty());

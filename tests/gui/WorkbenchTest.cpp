@@ -3,6 +3,9 @@
 // the recent-file list. Every dialog is answered through the workbench's hook, and the
 // settings live in a temporary file.
 #include <QClipboard>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -460,6 +463,8 @@ private slots:
 
         // Squeezed as far as it goes, the grid still shows rows below the object list.
         m_frame->resizeDocks({tree, properties}, {2000, 1}, Qt::Vertical);
+        QTest::qWait(200);
+        qDebug() << "DBG" << gridHeight << properties->height() << properties->minimumSizeHint() << properties->widget()->minimumSize() << tree->height() << tree->minimumSizeHint() << m_frame->height();
         QTRY_VERIFY(properties->height() < gridHeight);
         QVERIFY(properties->Grid()->height() >= 3 * properties->Grid()->fontMetrics().height());
         QVERIFY(tree->Tree()->height() >= 2 * tree->Tree()->fontMetrics().height());
@@ -699,7 +704,7 @@ private slots:
         QApplication::processEvents();
         CPropertyGridView* grid = m_frame->PropertyBar()->Grid()->View();
         QVERIFY(grid->isVisible());
-        const int row = grid->rowHeight(grid->model()->index(0, 0));
+        const int row = grid->visualRect(grid->model()->index(0, 0)).height();
         QVERIFY2(grid->viewport()->height() >= 3 * row, qPrintable(QString::number(grid->viewport()->height())));
     }
 

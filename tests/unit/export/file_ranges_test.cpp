@@ -11,22 +11,23 @@
 namespace qm::test {
 namespace {
 
-const CorpusSample* Sample(std::string_view name) {
-    for (const CorpusSample& sample : CorpusSamples())
-        if (sample.name == name) return &sample;
+std::unique_ptr<CVBProgram> Open(std::string_view name) {
+    for (const CorpusSample& sample : CorpusSamples()) {
+        if (sample.name != name) continue;
+        RecordingSink sink;
+        OpenOptions options;
+        options.mode = MappedFile::Mode::ReadOnly;
+        return OpenProgram(sample.file.string(), options, sink);
+    }
     return nullptr;
 }
 
-// A P-code program with pictures, strings and several forms.
+// A P-code program with strings and several forms, and a native one with pictures.
 TEST(FileRanges, CoverTheRecordStringAndPictureTheyName) {
-    const CorpusSample* sample = Sample("pc-enumresources");
-    if (!sample) GTEST_SKIP() << "corpus not found";
-    RecordingSink sink;
-    OpenOptions options;
-    options.mode = MappedFile::Mode::ReadOnly;
-    const std::unique_ptr<CVBProgram> program = OpenProgram(sample->file.string(), options, sink);
+    if (CorpusSamples().empty()) GTEST_SKIP() << "corpus not found";
+    std::unique_ptr<CVBProgram> program = Open("pc-enumresources");
     ASSERT_TRUE(program);
-    const ByteSpan file = program->FileCopy();
+    ByteSpan file = program->FileCopy();
 
     // Records: the name's length and bytes follow the control number (and array index);
     // a form's records follow one another without overlapping.
@@ -63,7 +64,15 @@ TEST(FileRanges, CoverTheRecordStringAndPictureTheyName) {
     EXPECT_GT(strings, 0u);
     EXPECT_FALSE(StringRange(*program, 1));
 
+    // An RVA lands where the section table puts it, and nowhere outside the file.
+    const SectionHeader& first = program->m_sections.front();
+    EXPECT_EQ(RvaToFileOffset(*program, first.VirtualAddress + 0x10), size_t{first.PointerToRawData} + 0x10);
+    EXPECT_FALSE(RvaToFileOffset(*program, program->m_dwImageSize + 0x1000));
+
     // Pictures: the block from its size field to the last byte of its image.
+    program = Open("n-cn-hitballoon");
+    ASSERT_TRUE(program);
+    file = program->FileCopy();
     ASSERT_FALSE(program->m_pictures.empty());
     for (size_t i = 0; i < program->m_pictures.size(); ++i) {
         const std::optional<FileRange> range = PictureRange(*program, i);
@@ -74,11 +83,6 @@ TEST(FileRanges, CoverTheRecordStringAndPictureTheyName) {
         EXPECT_EQ(range->length, 12 + size_t{imageBytes});
     }
     EXPECT_FALSE(PictureRange(*program, program->m_pictures.size()));
-
-    // An RVA lands where the section table puts it, and nowhere outside the file.
-    const SectionHeader& first = program->m_sections.front();
-    EXPECT_EQ(RvaToFileOffset(*program, first.VirtualAddress + 0x10), size_t{first.PointerToRawData} + 0x10);
-    EXPECT_FALSE(RvaToFileOffset(*program, program->m_dwImageSize + 0x1000));
 }
 
 }  // namespace
