@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QFontDatabase>
-#include <QHeaderView>
 #include <QPainter>
 #include <cstdint>
 #include <utility>
@@ -115,13 +114,11 @@ CPropertyBar::CPropertyBar(const AnalysisSettings& settings, ProgramSource progr
     connect(m_pGrid, &CPropertyGrid::EventButtonClicked, this, &CPropertyBar::EventButtonClicked);
 
     setWidget(m_pClient);
-    // The object list, the toolbar and a few rows of the grid below its header and above
-    // its description stay in sight (the client has no layout, so nothing else stops the
-    // bar from shrinking to its title).
-    const int gridRows = 4 * (m_pGrid->View()->fontMetrics().height() + 4);
+    // The object list, the toolbar and a few rows of the grid stay in sight (the client has
+    // no layout, so nothing else stops the bar from shrinking to its title); the grid's
+    // description gives way to its rows where the room is short.
     m_pClient->setMinimumSize(kMinimumBarWidth, m_pCombo->sizeHint().height() + m_pToolbar->sizeHint().height() +
-                                                    m_pGrid->View()->header()->sizeHint().height() +
-                                                    m_pGrid->DescriptionHeight() + gridRows);
+                                                    4 * m_pGrid->fontMetrics().height());
     UpdateToolbar();
     Layout();
 }

@@ -152,7 +152,6 @@ public:
     // current row is none.
     bool CurrentPictureItem(int& form, int& control, QString& property) const;
     CInPlaceEdit* ListEdit() const { return m_pListEdit; }
-    int DescriptionHeight() const;
     // The row shown by name (item or group name), or an invalid index.
     QModelIndex FindRow(const QString& name) const;
     // What a click on the row's button does.

@@ -463,8 +463,6 @@ private slots:
 
         // Squeezed as far as it goes, the grid still shows rows below the object list.
         m_frame->resizeDocks({tree, properties}, {2000, 1}, Qt::Vertical);
-        QTest::qWait(200);
-        qDebug() << "DBG" << gridHeight << properties->height() << properties->minimumSizeHint() << properties->widget()->minimumSize() << tree->height() << tree->minimumSizeHint() << m_frame->height();
         QTRY_VERIFY(properties->height() < gridHeight);
         QVERIFY(properties->Grid()->height() >= 3 * properties->Grid()->fontMetrics().height());
         QVERIFY(tree->Tree()->height() >= 2 * tree->Tree()->fontMetrics().height());
