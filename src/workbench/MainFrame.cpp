@@ -256,8 +256,12 @@ void CMainFrame::CreateActions() {
         if (accelerator.id == ID_VIEW_PROPERTY_BAR) {
             // The key takes the user to the property window (shown, focused); only the menu
             // and the toolbar hide it.
-            action = new QAction(this);
-            connect(action, &QAction::triggered, this, [this] { m_pPropertyBar->FocusContent(); });
+            QAction*& key = m_editAccelerators[accelerator.id];
+            if (!key) {
+                key = new QAction(this);
+                connect(key, &QAction::triggered, this, [this] { m_pPropertyBar->FocusContent(); });
+            }
+            action = key;
         } else if (IsEditCommand(accelerator.id)) {
             // The key of an edit command has an action of its own: it reaches a focused edit box
             // first, while the menu's and toolbar's command goes to the active view.

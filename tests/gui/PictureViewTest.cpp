@@ -332,6 +332,7 @@ private slots:
         const QModelIndex row = grid->FindRow(QString::fromUtf8(entry.info->name.data(), static_cast<qsizetype>(entry.info->name.size())));
         QVERIFY(row.isValid());
         grid->View()->setCurrentIndex(row);
+        m_app->OnIdle();
         main->Action(ID_VIEW_PICTURES)->trigger();
         CChildFrame* frame = main->ActivePictureFrame();
         QVERIFY(frame);

@@ -145,8 +145,8 @@ private slots:
         QCOMPARE(m_app->OpenProgram(WriteProgram({"line one\r\nline two\ttab\x01", "plain"})), 1);
         CStringFrame* frame = OpenStrings();
         QVERIFY(frame);
-        frame->resize(900, 400);
-        frame->show();
+        m_frame->resize(1000, 600);
+        QCoreApplication::processEvents();
         CStringView* view = frame->View();
         QVERIFY(RowOf(view, "line one\\r\\nline two\\ttab\\x01") >= 0);
         QCOMPARE(view->Model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("空间"));
@@ -164,7 +164,7 @@ private slots:
         QTest::keyClick(Editor(list), Qt::Key_Escape);
         // Widening the window widens the text columns, which share it.
         const int before = list->columnWidth(1);
-        frame->resize(1400, 400);
+        m_frame->resize(1600, 600);
         QCoreApplication::processEvents();
         QVERIFY(list->columnWidth(1) > before);
         QCOMPARE(list->columnWidth(1), list->columnWidth(2));

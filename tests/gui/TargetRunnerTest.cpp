@@ -237,6 +237,7 @@ private slots:
     void aRunnerThatFailsAtOnceShowsItsErrorOutput() {
         QCOMPARE(m_app->OpenProgram(m_path), 1);
         WorkbenchSettings::SetTargetRunner(QStringLiteral("'/bin/sh' -c 'echo \"no prefix at $0\" >&2; exit 3'"));
+        m_app->OnIdle();
         m_frame->Action(ID_RUN_START)->trigger();
         QVERIFY(QTest::qWaitFor([] { return g_bTargetRunning == 0; }, kWaitMs));
         QCOMPARE(m_messages.size(), size_t{1});
@@ -254,6 +255,7 @@ private slots:
         QVERIFY(QFile::copy(QString::fromStdString(dll->file.string()), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(m_app->OpenProgram(path), 1);
+        m_app->OnIdle();
         m_frame->Action(ID_RUN_START)->trigger();
         QCOMPARE(m_messages.size(), size_t{1});
         QVERIFY2(m_messages[0].text.contains("DLL"), qPrintable(m_messages[0].text));
