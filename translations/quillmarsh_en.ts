@@ -920,7 +920,7 @@ Redo</translation>
     <message>
         <source>以十六进制查看程序文件, 选中的控件、图片或字符串高亮显示
 查看十六进制</source>
-        <translation>View the program's file in hexadecimal, with the selected control, picture or string highlighted
+        <translation>View the program&apos;s file in hexadecimal, with the selected control, picture or string highlighted
 Hex view</translation>
     </message>
 </context>

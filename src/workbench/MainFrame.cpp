@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QResizeEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTextDocument>
