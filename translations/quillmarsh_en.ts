@@ -30,6 +30,18 @@
         <source>替换图片为</source>
         <translation>Replace picture with</translation>
     </message>
+    <message>
+        <source>原始大小 (Ctrl+滚轮缩放)</source>
+        <translation>Actual size (Ctrl+wheel zooms)</translation>
+    </message>
+    <message>
+        <source>适合窗口</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>缩放图片以适合窗口 (Ctrl+滚轮缩放)</source>
+        <translation>Scale the picture to fit the window (Ctrl+wheel zooms)</translation>
+    </message>
 </context>
 <context>
     <name>qm::CEventFrame</name>
@@ -153,6 +165,33 @@
     </message>
 </context>
 <context>
+    <name>qm::CHexFrame</name>
+    <message>
+        <source>文件偏移</source>
+        <translation>File offset</translation>
+    </message>
+    <message>
+        <source>十六进制地址</source>
+        <translation>Hexadecimal address</translation>
+    </message>
+    <message>
+        <source>转到(&amp;G):</source>
+        <translation>&amp;Go to:</translation>
+    </message>
+    <message>
+        <source>转到</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <source>十六进制</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>%1 %2 不在文件中。</source>
+        <translation>%1 %2 is not in the file.</translation>
+    </message>
+</context>
+<context>
     <name>qm::CPictureGallery</name>
     <message>
         <source>加载图片</source>
@@ -267,6 +306,46 @@
     <message>
         <source>(无)</source>
         <translation>(None)</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>只打开了一部分: %1 个窗体中的 %2 个可以解析</source>
+        <translation>Opened only in part: %2 of %1 forms could be decoded</translation>
+    </message>
+    <message>
+        <source>路径</source>
+        <translation>Path</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>%1 字节</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>入口点</source>
+        <translation>Entry point</translation>
+    </message>
+    <message>
+        <source>%1 (RVA %2)</source>
+        <translation>%1 (RVA %2)</translation>
+    </message>
+    <message>
+        <source>链接时间</source>
+        <translation>Link time</translation>
+    </message>
+    <message>
+        <source>节</source>
+        <translation>Sections</translation>
+    </message>
+    <message>
+        <source>RVA %1, 大小 %2, 文件偏移 %3, 文件中 %4</source>
+        <translation>RVA %1, size %2, file offset %3, in the file %4</translation>
     </message>
 </context>
 <context>
@@ -436,6 +515,14 @@
         <source>修改字符串 %1</source>
         <translation>String %1 change</translation>
     </message>
+    <message>
+        <source>此处可容纳 %1 个字符; 更长的文本移到程序新增的节中</source>
+        <translation>This place holds %1 characters; a longer text moves into a section the program gains</translation>
+    </message>
+    <message>
+        <source>空间</source>
+        <translation>Room</translation>
+    </message>
 </context>
 <context>
     <name>qm::CStringView</name>
@@ -446,12 +533,6 @@
 </context>
 <context>
     <name>qm::CTargetRunner</name>
-    <message>
-        <source>没有设置运行命令，无法启动 Windows 程序。
-请关闭当前程序，在“设置(T)”中填写运行命令(例如 wine)。</source>
-        <translation>No runner command is set, so the Windows program cannot be started.
-Close the current program and enter a runner command (for example wine) under &quot;Settings&quot;.</translation>
-    </message>
     <message>
         <source>无法启动 %1:
 %2</source>
@@ -475,6 +556,26 @@ The original file is still kept as %1</translation>
         <translation>Beside %1 lies %2, the original file moved aside to run the program (the last run did not end normally).
 Restore %1 from it?
 Choose &quot;No&quot; to open %1 as it is, leaving both files unchanged.</translation>
+    </message>
+    <message>
+        <source>%1 是 DLL 或 ActiveX 部件 (OCX)，不能单独运行。</source>
+        <translation>%1 is a DLL or an ActiveX component (OCX) and cannot run on its own.</translation>
+    </message>
+    <message>
+        <source>运行命令中的引号不成对:
+%1</source>
+        <translation>The runner command has an unmatched quote:
+%1</translation>
+    </message>
+    <message>
+        <source>没有设置运行命令，无法启动 Windows 程序。
+请在“设置(T)”中填写运行命令(例如 wine)。</source>
+        <translation>No runner command is set, so the Windows program cannot be started.
+Enter a runner command (for example wine) under &quot;Settings&quot;.</translation>
+    </message>
+    <message>
+        <source>%1 运行失败 (退出码 %2)。</source>
+        <translation>%1 failed (exit code %2).</translation>
     </message>
 </context>
 <context>
@@ -510,6 +611,14 @@ Save your changes to it (overwriting the file on disk)?</translation>
 是否仍然保存,覆盖磁盘上的文件?</source>
         <translation>%1 has been changed by another program.
 Save anyway, overwriting the file on disk?</translation>
+    </message>
+    <message>
+        <source>十六进制</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>(只打开了一部分)</source>
+        <translation>(opened only in part)</translation>
     </message>
 </context>
 <context>
@@ -551,7 +660,7 @@ Save anyway, overwriting the file on disk?</translation>
     <name>qm::CommandTable</name>
     <message>
         <source>反编译(&amp;D)</source>
-        <translation>&amp;Decompile</translation>
+        <translation>&amp;File</translation>
     </message>
     <message>
         <source>编辑(&amp;E)</source>
@@ -944,6 +1053,16 @@ Back</translation>
 前进</source>
         <translation>Go again where Back came from
 Forward</translation>
+    </message>
+    <message>
+        <source>查看十六进制(&amp;H)</source>
+        <translation>&amp;Hex View</translation>
+    </message>
+    <message>
+        <source>以十六进制查看程序文件, 选中的控件、图片或字符串高亮显示
+查看十六进制</source>
+        <translation>View the program&apos;s file in hexadecimal, with the selected control, picture or string highlighted
+Hex view</translation>
     </message>
 </context>
 <context>

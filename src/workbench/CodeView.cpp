@@ -346,7 +346,7 @@ bool CEventView::Build(const CVBProgram& program, uint32_t objectIndex, bool sou
     m_pEdit->setReadOnly(true);
     m_pEdit->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     m_pEdit->setModified(false);
-    progress.End();
+    // The bar is only destroyed, as the string list's is: the caption stays in the pane.
     return true;
 }
 

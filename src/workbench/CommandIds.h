@@ -26,6 +26,7 @@ enum CommandId : int {
     ID_RUN_STOP = 32855,
     ID_EXPORT_TEXTS = 32856,
     ID_IMPORT_TEXTS = 32857,
+    ID_VIEW_HEX = 32870,
     // The analyst's commands: Back and Forward over the code views' jumps, the find box,
     // the search of the whole program and the symbols for other tools.
     ID_NAVIGATE_BACK = 32880,

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTabBar>
@@ -209,8 +210,18 @@ void CMainFrame::CreateActions() {
         {ID_EXPORT_PICTURES, [this] { ExportPicturesCommand(this, *m_app.Program(), m_app.Sink()); }},
         {ID_EXPORT_TEXTS, [this] { ExportTextsCommand(this, m_app); }},
         {ID_IMPORT_TEXTS, [this] { ImportTextsCommand(this, m_app); }},
-        {ID_VIEW_PICTURES, [this] { OpenOrActivateView(ViewKind::Picture); }},
+        {ID_VIEW_PICTURES,
+         [this] {
+             // The window opens on the picture item chosen in the property window.
+             int form = 0, control = 0;
+             QString property;
+             if (m_pPropertyBar->Grid()->isVisible() && m_pPropertyBar->Grid()->CurrentPictureItem(form, control, property))
+                 ShowPictureOf(m_app, form, control, property);
+             else
+                 OpenOrActivateView(ViewKind::Picture);
+         }},
         {ID_VIEW_STRINGS, [this] { OpenOrActivateView(ViewKind::String); }},
+        {ID_VIEW_HEX, [this] { OpenOrActivateView(ViewKind::Hex); }},
         {ID_FIND_NEXT, [this] {
              if (CStringView* view = ActiveStringView()) view->OnFindNext();
              else if (CEventFrame* code = ActiveCodeFrame()) code->OnFindNext();
@@ -253,7 +264,16 @@ void CMainFrame::CreateActions() {
     for (const Accelerator& accelerator : Accelerators()) {
         make(accelerator.id, {});
         QAction* action = m_actions[accelerator.id];
-        if (IsEditCommand(accelerator.id)) {
+        if (accelerator.id == ID_VIEW_PROPERTY_BAR) {
+            // The key takes the user to the property window (shown, focused); only the menu
+            // and the toolbar hide it.
+            QAction*& key = m_editAccelerators[accelerator.id];
+            if (!key) {
+                key = new QAction(this);
+                connect(key, &QAction::triggered, this, [this] { m_pPropertyBar->FocusContent(); });
+            }
+            action = key;
+        } else if (IsEditCommand(accelerator.id)) {
             // The key of an edit command has an action of its own: it reaches a focused edit box
             // first, while the menu's and toolbar's command goes to the active view.
             QAction*& key = m_editAccelerators[accelerator.id];
@@ -405,9 +425,9 @@ void CMainFrame::UpdateCommands() {
     m_actions[ID_FILE_SAVE]->setEnabled(m_app.CanSave());
     m_actions[ID_FILE_SAVE_AS]->setEnabled(open && m_app.Program()->m_view.writable());
     m_actions[ID_FILE_CLOSE]->setEnabled(open);
-    m_actions[ID_SETTINGS]->setEnabled(!open);
     m_actions[ID_VIEW_PICTURES]->setEnabled(open);
     m_actions[ID_VIEW_STRINGS]->setEnabled(open);
+    m_actions[ID_VIEW_HEX]->setEnabled(open);
     // The exports read decoded property values.
     m_actions[ID_EXPORT_PICTURES]->setEnabled(open && m_app.m_bParseProperties);
     m_actions[ID_EXPORT_PROJECT]->setEnabled(open && m_app.m_bParseProperties);
@@ -501,7 +521,7 @@ void CMainFrame::ReleaseProgram() {
 }
 
 void CMainFrame::CloseAllViews() {
-    for (ViewKind kind : {ViewKind::Picture, ViewKind::Code, ViewKind::String}) {
+    for (ViewKind kind : {ViewKind::Picture, ViewKind::Code, ViewKind::String, ViewKind::Hex}) {
         const std::vector<CVBEditorDoc*> documents = m_app.Template(kind).Documents();
         for (CVBEditorDoc* doc : documents)
             if (QMdiSubWindow* frame = doc->Frame()) delete frame;
@@ -596,7 +616,7 @@ void CMainFrame::OnSubWindowActivated() {
     // Menu 129 while a view is active: the window popup, and "最近文件".
     m_menus[FromView(kWindowPopup)]->menuAction()->setVisible(active != nullptr);
     m_pRecentPlaceholder->setText(CommandText(active ? kRecentFilesTextInView : kRecentFilesText));
-    setWindowTitle(active ? AppTitle() + QStringLiteral(" - ") + active->windowTitle() : AppTitle());
+    m_app.UpdateTitle();
 }
 
 bool CMainFrame::event(QEvent* event) {
@@ -605,6 +625,23 @@ bool CMainFrame::event(QEvent* event) {
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    const int before = event->oldSize().width();
+    const int after = event->size().width();
+    if (before <= 0 || after == before || !isVisible()) return;
+    QList<QDockWidget*> bars;
+    QList<int> widths;
+    for (QDockWidget* bar : {static_cast<QDockWidget*>(m_pProjectTree), static_cast<QDockWidget*>(m_pPropertyBar)}) {
+        if (bar->isFloating() || !bar->isVisible()) continue;
+        const Qt::DockWidgetArea area = dockWidgetArea(bar);
+        if (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea) continue;
+        bars << bar;
+        widths << static_cast<int>(static_cast<qint64>(bar->width()) * after / before);
+    }
+    if (!bars.isEmpty()) resizeDocks(bars, widths, Qt::Horizontal);
 }
 
 void CMainFrame::SaveLayout() {

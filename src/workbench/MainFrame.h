@@ -55,7 +55,8 @@ public:
     void UpdateRecentFiles();
 
     QAction* Action(int id) const;
-    // The key's own action of an edit command (copy, cut, paste, undo); null for other ids.
+    // The key's own action of a command whose key does otherwise than its menu item: the
+    // edit commands (copy, cut, paste, undo, redo) and Alt+Enter; null for other ids.
     QAction* EditAccelerator(int id) const;
     QList<QAction*> RecentFileActions() const { return m_recentActions; }
     QMdiArea* MdiArea() const { return m_pMdiArea; }
@@ -78,6 +79,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The docked bars keep their share of the window's width (maximising widens them).
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateActions();

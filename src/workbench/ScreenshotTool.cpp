@@ -258,8 +258,18 @@ int main(int argc, char* argv[]) {
     if (qm::CChildFrame* pictures = frame.ActivePictureFrame()) {
         const auto& thumbnails = pictures->Gallery()->Thumbnails();
         if (!thumbnails.empty()) pictures->Gallery()->SelectThumbnail(thumbnails.front(), false);
+        pictures->Gallery()->DecodeAll();  // as the window stands once its decoding has run
     }
     app.OnIdle();
     ok = Grab(frame, outDir + "/pictures.png") && ok;
+    // The hex view with the selected control's record highlighted.
+    if (QComboBox* controls = frame.PropertyBar()->ObjectCombo(); controls->count() > 1) controls->setCurrentIndex(1);
+    frame.OpenOrActivateView(qm::ViewKind::Hex);
+    if (QComboBox* controls = frame.PropertyBar()->ObjectCombo(); controls->count() > 1) {
+        controls->setCurrentIndex(0);
+        controls->setCurrentIndex(1);
+    }
+    app.OnIdle();
+    ok = Grab(frame, outDir + "/hex-view.png") && ok;
     return ok ? 0 : 1;
 }

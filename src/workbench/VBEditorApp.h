@@ -1,4 +1,4 @@
-// The application object: owns the one open program, the three document templates
+// The application object: owns the one open program, the document templates
 // through which every view window opens, and the analysis settings. It opens a program
 // (closing the previous one once the new one has loaded), writes edits back into the file, asks before
 // edits are thrown away, and marks unsaved edits in the main window's title.
@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "analysis/OpenSequence.h"
 #include "analysis/ProjectNotes.h"
@@ -89,6 +90,7 @@ public:
     std::unique_ptr<CDocTemplate> m_pPictureTemplate;
     std::unique_ptr<CDocTemplate> m_pCodeTemplate;
     std::unique_ptr<CDocTemplate> m_pStringTemplate;
+    std::unique_ptr<CDocTemplate> m_pHexTemplate;
     std::unique_ptr<CVBProgram> m_pProgram;
     int m_bProgramModified = 0;
     int m_bTitleStarShown = 0;
@@ -105,6 +107,8 @@ signals:
     void ProgramChanged();
     // The notes changed: names and comments are shown anew.
     void NotesChanged();
+    // The string window's current row is this string (its key).
+    void StringSelected(quint32 key);
 
 private:
     // The model's Save, keeping the previous version as FILE~ when the settings say so; a
@@ -121,6 +125,8 @@ private:
     std::unique_ptr<CMessageBoxSink> m_pSink;
     std::unique_ptr<CTargetRunner> m_pTargetRunner;
     std::unique_ptr<EditHistory> m_pHistory;  // goes before the program it refers to
+    // The analysis settings chosen while a program was open, for the next one opened.
+    std::optional<AnalysisSettings> m_pendingAnalysis;
     QTimer m_idleTimer;
     ProjectNotes m_notes;
 };
