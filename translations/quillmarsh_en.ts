@@ -30,6 +30,18 @@
         <source>替换图片为</source>
         <translation>Replace picture with</translation>
     </message>
+    <message>
+        <source>原始大小 (Ctrl+滚轮缩放)</source>
+        <translation>Actual size (Ctrl+wheel zooms)</translation>
+    </message>
+    <message>
+        <source>适合窗口</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>缩放图片以适合窗口 (Ctrl+滚轮缩放)</source>
+        <translation>Scale the picture to fit the window (Ctrl+wheel zooms)</translation>
+    </message>
 </context>
 <context>
     <name>qm::CEventFrame</name>
@@ -53,12 +65,130 @@
         <source>在反汇编列表与反编译的源代码之间切换</source>
         <translation>Switch between the disassembly listing and the decompiled source</translation>
     </message>
+    <message>
+        <source>重命名函数</source>
+        <translation>Rename Procedure</translation>
+    </message>
+    <message>
+        <source>%1 的新名称 (留空则恢复原名):</source>
+        <translation>New name of %1 (empty: its own name again):</translation>
+    </message>
+    <message>
+        <source>注释</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>%1 行的注释 (留空则删除):</source>
+        <translation>Comment on line %1 (empty: none):</translation>
+    </message>
+    <message>
+        <source>转到引用的函数(&amp;G)</source>
+        <translation>&amp;Go to the Procedure Referred To</translation>
+    </message>
+    <message>
+        <source>重命名函数(&amp;N)...</source>
+        <translation>Re&amp;name Procedure...</translation>
+    </message>
+    <message>
+        <source>注释此行(&amp;M)...</source>
+        <translation>Co&amp;mment Line...</translation>
+    </message>
+    <message>
+        <source>调用者(&amp;L)</source>
+        <translation>Ca&amp;llers</translation>
+    </message>
+    <message>
+        <source>字符串的引用(&amp;S)</source>
+        <translation>Uses of the &amp;String</translation>
+    </message>
+    <message>
+        <source>控件的事件处理函数(&amp;H)</source>
+        <translation>The Control&apos;s &amp;Handlers</translation>
+    </message>
 </context>
 <context>
     <name>qm::CEventView</name>
     <message>
         <source>加载代码</source>
         <translation>Loading code</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CGlobalSearchBar</name>
+    <message>
+        <source>代码</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>源代码</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>字符串</source>
+        <translation>String</translation>
+    </message>
+    <message>
+        <source>控件</source>
+        <translation>Control</translation>
+    </message>
+    <message>
+        <source>全局搜索</source>
+        <translation>Search the Program</translation>
+    </message>
+    <message>
+        <source>在代码、源代码、字符串、控件名和标题中搜索</source>
+        <translation>Search code, source, strings, control names and captions</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Where</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>找到 %1 处</source>
+        <translation>%1 found</translation>
+    </message>
+    <message>
+        <source>正在搜索 (%1/%2), 已找到 %3 处</source>
+        <translation>Searching (%1/%2), %3 found</translation>
+    </message>
+    <message>
+        <source>, 只列出前 %1 处</source>
+        <translation>, only the first %1 listed</translation>
+    </message>
+</context>
+<context>
+    <name>qm::CHexFrame</name>
+    <message>
+        <source>文件偏移</source>
+        <translation>File offset</translation>
+    </message>
+    <message>
+        <source>十六进制地址</source>
+        <translation>Hexadecimal address</translation>
+    </message>
+    <message>
+        <source>转到(&amp;G):</source>
+        <translation>&amp;Go to:</translation>
+    </message>
+    <message>
+        <source>转到</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <source>十六进制</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>%1 %2 不在文件中。</source>
+        <translation>%1 %2 is not in the file.</translation>
     </message>
 </context>
 <context>
@@ -176,6 +306,46 @@
     <message>
         <source>(无)</source>
         <translation>(None)</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>只打开了一部分: %1 个窗体中的 %2 个可以解析</source>
+        <translation>Opened only in part: %2 of %1 forms could be decoded</translation>
+    </message>
+    <message>
+        <source>路径</source>
+        <translation>Path</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>%1 字节</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>入口点</source>
+        <translation>Entry point</translation>
+    </message>
+    <message>
+        <source>%1 (RVA %2)</source>
+        <translation>%1 (RVA %2)</translation>
+    </message>
+    <message>
+        <source>链接时间</source>
+        <translation>Link time</translation>
+    </message>
+    <message>
+        <source>节</source>
+        <translation>Sections</translation>
+    </message>
+    <message>
+        <source>RVA %1, 大小 %2, 文件偏移 %3, 文件中 %4</source>
+        <translation>RVA %1, size %2, file offset %3, in the file %4</translation>
     </message>
 </context>
 <context>
@@ -345,6 +515,14 @@
         <source>修改字符串 %1</source>
         <translation>String %1 change</translation>
     </message>
+    <message>
+        <source>此处可容纳 %1 个字符; 更长的文本移到程序新增的节中</source>
+        <translation>This place holds %1 characters; a longer text moves into a section the program gains</translation>
+    </message>
+    <message>
+        <source>空间</source>
+        <translation>Room</translation>
+    </message>
 </context>
 <context>
     <name>qm::CStringView</name>
@@ -355,12 +533,6 @@
 </context>
 <context>
     <name>qm::CTargetRunner</name>
-    <message>
-        <source>没有设置运行命令，无法启动 Windows 程序。
-请关闭当前程序，在“设置(T)”中填写运行命令(例如 wine)。</source>
-        <translation>No runner command is set, so the Windows program cannot be started.
-Close the current program and enter a runner command (for example wine) under &quot;Settings&quot;.</translation>
-    </message>
     <message>
         <source>无法启动 %1:
 %2</source>
@@ -384,6 +556,26 @@ The original file is still kept as %1</translation>
         <translation>Beside %1 lies %2, the original file moved aside to run the program (the last run did not end normally).
 Restore %1 from it?
 Choose &quot;No&quot; to open %1 as it is, leaving both files unchanged.</translation>
+    </message>
+    <message>
+        <source>%1 是 DLL 或 ActiveX 部件 (OCX)，不能单独运行。</source>
+        <translation>%1 is a DLL or an ActiveX component (OCX) and cannot run on its own.</translation>
+    </message>
+    <message>
+        <source>运行命令中的引号不成对:
+%1</source>
+        <translation>The runner command has an unmatched quote:
+%1</translation>
+    </message>
+    <message>
+        <source>没有设置运行命令，无法启动 Windows 程序。
+请在“设置(T)”中填写运行命令(例如 wine)。</source>
+        <translation>No runner command is set, so the Windows program cannot be started.
+Enter a runner command (for example wine) under &quot;Settings&quot;.</translation>
+    </message>
+    <message>
+        <source>%1 运行失败 (退出码 %2)。</source>
+        <translation>%1 failed (exit code %2).</translation>
     </message>
 </context>
 <context>
@@ -419,6 +611,14 @@ Save your changes to it (overwriting the file on disk)?</translation>
 是否仍然保存,覆盖磁盘上的文件?</source>
         <translation>%1 has been changed by another program.
 Save anyway, overwriting the file on disk?</translation>
+    </message>
+    <message>
+        <source>十六进制</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>(只打开了一部分)</source>
+        <translation>(opened only in part)</translation>
     </message>
 </context>
 <context>
@@ -460,7 +660,7 @@ Save anyway, overwriting the file on disk?</translation>
     <name>qm::CommandTable</name>
     <message>
         <source>反编译(&amp;D)</source>
-        <translation>&amp;Decompile</translation>
+        <translation>&amp;File</translation>
     </message>
     <message>
         <source>编辑(&amp;E)</source>
@@ -803,6 +1003,66 @@ Save As</translation>
 重做</source>
         <translation>Redo the last action undone
 Redo</translation>
+    </message>
+    <message>
+        <source>导出符号(&amp;Y)…</source>
+        <translation>Export S&amp;ymbols…</translation>
+    </message>
+    <message>
+        <source>查找(&amp;F)	Ctrl+F</source>
+        <translation>&amp;Find	Ctrl+F</translation>
+    </message>
+    <message>
+        <source>全局搜索(&amp;G)…	Ctrl+Shift+F</source>
+        <translation>Search the Pro&amp;gram…	Ctrl+Shift+F</translation>
+    </message>
+    <message>
+        <source>后退(&amp;K)	Alt+Left</source>
+        <translation>Bac&amp;k	Alt+Left</translation>
+    </message>
+    <message>
+        <source>前进(&amp;D)	Alt+Right</source>
+        <translation>Forwar&amp;d	Alt+Right</translation>
+    </message>
+    <message>
+        <source>导出处理函数、函数和字符串的地址与名称, 供 Ghidra、IDA、x64dbg 或 radare2 导入
+导出符号</source>
+        <translation>Export the addresses and names of the handlers, procedures and strings for Ghidra, IDA, x64dbg or radare2
+Export Symbols</translation>
+    </message>
+    <message>
+        <source>转到活动窗口的查找框
+查找</source>
+        <translation>Go to the find box of the active window
+Find</translation>
+    </message>
+    <message>
+        <source>在全部代码、反编译源代码、字符串、控件名和标题中搜索
+全局搜索</source>
+        <translation>Search all code, decompiled source, strings, control names and captions
+Search the Program</translation>
+    </message>
+    <message>
+        <source>回到上一次跳转之前的位置
+后退</source>
+        <translation>Go back to where the last jump started
+Back</translation>
+    </message>
+    <message>
+        <source>重新前往后退之前的位置
+前进</source>
+        <translation>Go again where Back came from
+Forward</translation>
+    </message>
+    <message>
+        <source>查看十六进制(&amp;H)</source>
+        <translation>&amp;Hex View</translation>
+    </message>
+    <message>
+        <source>以十六进制查看程序文件, 选中的控件、图片或字符串高亮显示
+查看十六进制</source>
+        <translation>View the program&apos;s file in hexadecimal, with the selected control, picture or string highlighted
+Hex view</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "analysis/ProjectObjects.h"
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -8,6 +9,8 @@
 namespace qm {
 
 namespace {
+
+constexpr size_t kDosPeOffsetField = 0x3C;  // e_lfanew
 
 std::string FoldAscii(std::string_view name) {
     std::string folded(name);
@@ -72,8 +75,30 @@ std::string MethodDisplayName(const CVBProgram& program, const ObjectMethod& met
     return "slot_" + std::to_string(method.slot);
 }
 
+bool OpenInPart(const CVBProgram& program) { return program.m_forms.size() < program.FormCount(); }
+
 ProjectSummary SummariseProject(const CVBProgram& program, const std::vector<ProjectObject>& objects) {
     ProjectSummary s;
+    s.path = program.Path();
+    s.fileSize = program.m_dwFileSize;
+    s.imageBase = program.m_dwImageBase;
+    s.entryRva = program.m_dwEntryRva;
+    // The link time of the PE file header, which follows the signature the DOS header points at.
+    const ByteSpan file = program.FileCopy();
+    uint32_t peOffset = 0;
+    if (file.ReadU32(kDosPeOffsetField, peOffset) && peOffset <= UINT32_MAX - 8) file.ReadU32(peOffset + 8, s.timeDateStamp);
+    for (const SectionHeader& header : program.m_sections) {
+        ProjectSummary::Section& section = s.sections.emplace_back();
+        for (char c : std::string_view(header.Name, strnlen(header.Name, sizeof header.Name)))
+            section.name += c >= ' ' && c <= '~' ? c : '?';
+        section.virtualAddress = header.VirtualAddress;
+        section.virtualSize = header.VirtualSize;
+        section.rawOffset = header.PointerToRawData;
+        section.rawSize = header.SizeOfRawData;
+    }
+    s.formCount = program.FormCount();
+    s.formsDecoded = static_cast<uint32_t>(program.m_forms.size());
+    s.openInPart = OpenInPart(program);
     s.projectName = program.ToUtf8(program.ProjectName());
     s.title = program.ToUtf8(program.Title());
     s.description = program.ToUtf8(program.Description());

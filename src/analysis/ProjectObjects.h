@@ -41,6 +41,18 @@ std::string MethodDisplayName(const CVBProgram& program, const ObjectMethod& met
 
 // The facts about a project that the info command and the project summary show, as UTF-8.
 struct ProjectSummary {
+    // The file.
+    std::string path;
+    uint32_t fileSize = 0, imageBase = 0, entryRva = 0, timeDateStamp = 0;
+    struct Section {
+        std::string name;  // printable ASCII, '?' for any other byte
+        uint32_t virtualAddress = 0, virtualSize = 0, rawOffset = 0, rawSize = 0;
+    };
+    std::vector<Section> sections;
+    // GUI table entries, and how many of them decoded.
+    uint32_t formCount = 0, formsDecoded = 0;
+    bool openInPart = false;  // OpenInPart
+    // The project.
     std::string projectName, title, description, helpFile;
     bool subMain = false;        // starts from Sub Main
     std::string startupForm;     // else from this form; empty when the program names none
@@ -60,6 +72,9 @@ struct ProjectSummary {
     std::vector<Component> components;
     std::vector<std::string> imports;  // "DLL.name" ("DLL.?" when unnamed), in slot order
 };
+// Whether the program is open only in part: malformed form data ended the walk over the
+// forms before the last (meaningful once the forms were decoded).
+bool OpenInPart(const CVBProgram& program);
 ProjectSummary SummariseProject(const CVBProgram& program, const std::vector<ProjectObject>& objects);
 
 }  // namespace qm

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <ios>
 #include <optional>
 #include <ostream>
 
@@ -27,14 +28,14 @@ bool Args::Parse(const std::vector<std::string>& argv, const std::vector<std::st
         if (a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1]))) {
             if (known(valueOptions, a)) {
                 if (i + 1 >= argv.size()) {
-                    error = "option " + a + " needs a value";
+                    error = "option " + PlainText(a) + " needs a value";
                     return false;
                 }
                 m_options.emplace_back(a, argv[++i]);
             } else if (known(flagOptions, a)) {
                 m_options.emplace_back(a, std::string());
             } else {
-                error = "unknown option " + a;
+                error = "unknown option " + PlainText(a);
                 return false;
             }
         } else {
@@ -56,9 +57,13 @@ std::string Args::Value(std::string_view option) const {
 
 void StreamMessageSink::ShowMessage(unsigned id, MessageIcon) { m_out << MessageText(id) << '\n'; }
 
-void StreamMessageSink::ShowFilledMessage(unsigned, MessageIcon, const std::string& text) { m_out << text << '\n'; }
+// A filled message carries values from the file or the command line.
+void StreamMessageSink::ShowFilledMessage(unsigned, MessageIcon, const std::string& text) {
+    m_out << PlainLines(text) << '\n';
+}
 
 void StreamMessageSink::ShowSystemText(const std::string& text, std::string_view caption) {
+    m_systemError = true;
     m_out << LocalText(caption) << ": " << PlainText(text) << '\n';
 }
 
@@ -95,7 +100,7 @@ int WriteEditedProgram(std::string_view command, const Args& args, const std::st
             StreamMessageSink notes(err);
             PrepareForSave(*program, notes);
             if (WriteFileReplacing(target, program->FileCopy(), RegularFilePermissions(target), reason)) return kExitOk;
-            err << "quillmarsh " << command << ": cannot write " << target << ": " << reason << '\n';
+            err << "quillmarsh " << command << ": cannot write " << PlainText(target) << ": " << PlainText(reason) << '\n';
             return kExitFailed;
         }
     }
@@ -106,11 +111,11 @@ int WriteEditedProgram(std::string_view command, const Args& args, const std::st
     // Nobody to ask: a file that another program rewrote meanwhile is left to it.
     if (program->m_view.ChangedOnDisk()) {
         sink.ShowMessage(IDS_SAVE_FAILED, MessageIcon::Error);
-        err << "quillmarsh " << command << ": " << file << " changed on disk while it was being edited\n";
+        err << "quillmarsh " << command << ": " << PlainText(file) << " changed on disk while it was being edited\n";
         return kExitFailed;
     }
     if (Save(*program, sink, reason)) return kExitOk;
-    if (!reason.empty()) err << "quillmarsh " << command << ": " << reason << '\n';
+    if (!reason.empty()) err << "quillmarsh " << command << ": " << PlainText(reason) << '\n';
     return kExitFailed;
 }
 
@@ -135,9 +140,9 @@ const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"info", "FILE [--json] [--codepage CP]", "the program's headers, imports, objects and components",
          RunInfo},
-        {"code", "FILE [--object NAME] [--json] [--typelib-path P] [--codepage CP]",
+        {"code", "FILE [--object NAME] [--json] [--names FILE.qmproj] [--typelib-path P] [--codepage CP]",
          "each object's event handlers and the procedures they call, with their P-code listings", RunCode},
-        {"decompile", "FILE [--object NAME] [--json] [--typelib-path P] [--codepage CP]",
+        {"decompile", "FILE [--object NAME] [--json] [--names FILE.qmproj] [--typelib-path P] [--codepage CP]",
          "each object's P-code procedures as Visual Basic source", RunDecompile},
         {"forms", "FILE [--json] [--no-properties] [--codepage CP]",
          "every form's controls with their decoded properties, the embedded pictures and the components", RunForms},
@@ -146,6 +151,9 @@ const std::vector<Command>& Commands() {
         {"export-pictures", "FILE DIR [--codepage CP]",
          "write every embedded picture to DIR as form.control.property with its format's extension",
          RunExportPictures},
+        {"symbols", "FILE --format ghidra|ida|x64dbg|radare2|json [--names FILE.qmproj] [--typelib-path P] [--codepage CP]",
+         "every handler, procedure and string constant with its address, as the named tool imports symbols",
+         RunSymbols},
         {"strings", "FILE [--json]", "every string constant: RVA, file offset and text, in the string map's order",
          RunStrings},
         {"set-string", "FILE RVA TEXT (-o OUT | --in-place)",
@@ -218,7 +226,7 @@ bool ChooseLanguage(std::vector<std::string>& args, std::ostream& err) {
         }
         language = ParseLanguage(it[1]);
         if (!language) {
-            err << "quillmarsh: unknown language '" << it[1] << "' (en or zh)\n";
+            err << "quillmarsh: unknown language '" << PlainText(it[1]) << "' (en or zh)\n";
             return false;
         }
         it = args.erase(it, it + 2);
@@ -250,13 +258,13 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
             PrintCommandHelp(*c, out);
             return kExitOk;
         }
-        err << "quillmarsh help: " << (args.size() == 2 ? "unknown command '" + args[1] + "'" : "expected one COMMAND")
+        err << "quillmarsh help: " << (args.size() == 2 ? "unknown command '" + PlainText(args[1]) + "'" : "expected one COMMAND")
             << "\nTry 'quillmarsh --help' for the list of commands.\n";
         return kExitUsage;
     }
     const Command* c = FindCommand(args[0]);
     if (!c) {
-        err << "quillmarsh: unknown command '" << args[0] << "'\nTry 'quillmarsh --help' for more information.\n";
+        err << "quillmarsh: unknown command '" << PlainText(args[0]) << "'\nTry 'quillmarsh --help' for more information.\n";
         return kExitUsage;
     }
     // "COMMAND --help" anywhere, as GNU tools take it; the commands' parsers would
@@ -271,6 +279,10 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
         // A file that asks for more memory than there is fails like any bad file.
         out.flush();
         err << "quillmarsh: " << args[0] << ": " << MessageText(IDS_OUT_OF_MEMORY) << " (out of memory)\n";
+        return kExitFailed;
+    } catch (const std::ios_base::failure&) {
+        // The output could not be written (out's owner knows why and says so): the rest
+        // of the work would be for nobody.
         return kExitFailed;
     }
 }

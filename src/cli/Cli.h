@@ -45,9 +45,12 @@ public:
     void ShowMessage(unsigned id, MessageIcon icon) override;
     void ShowSystemText(const std::string& text, std::string_view caption) override;
     void ShowFilledMessage(unsigned id, MessageIcon icon, const std::string& text) override;
+    // Whether a system error was shown: an output file that could not be written.
+    bool SystemErrorShown() const { return m_systemError; }
 
 private:
     std::ostream& m_out;
+    bool m_systemError = false;
 };
 
 // Opens a program for a command through the engine's open sequence, with the steps
@@ -86,6 +89,7 @@ int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::o
 int RunForms(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunExportPictures(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunSymbols(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunStrings(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunSetString(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunSetProperty(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);

@@ -4,6 +4,7 @@
 #include "cli/Output.h"
 #include "cli/Json.h"
 #include "cli/ProgramJson.h"
+#include "cli/ProjectNotesOption.h"
 #include "code/CodeListing.h"
 #include "export/TypeLib.h"
 
@@ -11,7 +12,7 @@ namespace qm::cli {
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: quillmarsh code FILE [--object NAME] [--json] [--typelib-path P] [--codepage CP]\n";
+constexpr std::string_view kUsage = "usage: quillmarsh code FILE [--object NAME] [--json] [--names FILE.qmproj] [--typelib-path P] [--codepage CP]\n";
 
 // One object with controls, or a module or class, as the code view shows it.
 struct ObjectCode {
@@ -51,7 +52,8 @@ std::string AliasLine(const CVBProgram& p, uint32_t alias) {
 
 // Each procedure once, under its first record, with a line for each other name it has;
 // within the run's output budget (what is past it is left out).
-void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, RunBudget& run, std::ostream& out) {
+void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, const ProjectNotes& notes, RunBudget& run,
+               std::ostream& out) {
     const ProcedureShowings showings(ListsOf(objects));
     for (const ObjectCode& o : objects) {
         std::string head = "== " + PlainText(o.name) + " ==\n";
@@ -63,11 +65,11 @@ void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, RunB
                 if (&showings.ShownAt(r) != &r) continue;
                 // A native handler's header also gives its code address, where a listing can
                 // be empty (code outside the image).
-                std::string text = PlainText(Header(r));
+                std::string text = PlainText(ApplyProcNames(Header(r), notes));
                 if (!p.m_bPCode) text += "  " + Hex8(r.address);
                 text += '\n';
                 // The listing's lines end in CR LF; a terminal wants LF.
-                const std::string listing = PlainLines(ListingText(p, r));
+                const std::string listing = PlainLines(AnnotateListing(ListingText(p, r), notes));
                 text += listing;
                 if (!listing.empty() && listing.back() != '\n') text += '\n';
                 for (const ProcRecord* other : showings.OtherNames(r)) text += PlainText(AlsoLine(*other)) + '\n';
@@ -83,7 +85,7 @@ void WriteText(const CVBProgram& p, const std::vector<ObjectCode>& objects, RunB
 constexpr size_t kJsonRecordBytes = 96;
 
 void WriteJson(JsonWriter& j, const CVBProgram& p, const std::vector<ObjectCode>& objects, bool withListings,
-               RunBudget& run) {
+               RunBudget& run, const ProjectNotes& notes = {}) {
     const ProcedureShowings showings(ListsOf(objects));
     j.BeginObject();
     j.Key("objects").BeginArray();
@@ -107,13 +109,13 @@ void WriteJson(JsonWriter& j, const CVBProgram& p, const std::vector<ObjectCode>
             j.Key("procedures").BeginArray();
             for (const ProcRecord& r : o.list->groups[g]) {
                 const ProcRecord& shown = showings.ShownAt(r);
-                static const std::string kNoListing;
-                const std::string& listing = withListings && &shown == &r ? ListingText(p, r) : kNoListing;
+                const std::string listing =
+                    withListings && &shown == &r ? AnnotateListing(ListingText(p, r), notes) : std::string();
                 if (!run.Write(kJsonRecordBytes + r.controlName.size() + r.procName.size() + listing.size())) break;
                 j.BeginObject();
                 j.Key("index").Number(r.index);
                 j.Key("controlName").String(r.controlName);
-                j.Key("procName").String(r.procName);
+                j.Key("procName").String(ApplyProcNames(r.procName, notes));
                 j.Key("address").Number(r.address);
                 // A procedure's listing is given once, with its first record.
                 if (&shown != &r)
@@ -141,11 +143,13 @@ void WriteCodeJson(JsonWriter& j, const CVBProgram& p, bool withListings, RunBud
 int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     Args args;
     std::string error;
-    if (!args.Parse(argv, {"--json"}, {"--object", "--typelib-path", "--codepage"}, error) ||
+    if (!args.Parse(argv, {"--json"}, {"--object", "--names", "--typelib-path", "--codepage"}, error) ||
         args.Positional().size() != 1) {
         err << "quillmarsh code: " << (error.empty() ? "expected one FILE" : error) << '\n' << kUsage;
         return kExitUsage;
     }
+    ProjectNotes notes;
+    if (!LoadNamesOption("code", args, err, notes)) return kExitFailed;
     OpenOptions options = OpenOptions::LoadOnly();
     options.m_bParseForms = 1;  // the forms' controls name the classes of other components' handlers
     options.analysis.m_bParseEvents = 1;
@@ -158,17 +162,17 @@ int RunCode(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         const std::string wanted = args.Value("--object");
         std::erase_if(objects, [&](const ObjectCode& o) { return o.name != wanted; });
         if (objects.empty()) {
-            err << "quillmarsh code: no object with controls is named " << wanted << '\n';
+            err << "quillmarsh code: no object with controls is named " << PlainText(wanted) << '\n';
             return kExitFailed;
         }
     }
     RunBudget run(program->m_dwFileSize);
     if (args.Has("--json")) {
         JsonWriter j(out);
-        WriteJson(j, *program, objects, true, run);
+        WriteJson(j, *program, objects, true, run, notes);
         out << '\n';
     } else
-        WriteText(*program, objects, run, out);
+        WriteText(*program, objects, notes, run, out);
     StreamMessageSink sink(err);
     run.Report(sink);
     return kExitOk;

@@ -3,17 +3,18 @@
 #include "cli/Cli.h"
 #include "cli/Json.h"
 #include "cli/Output.h"
+#include "cli/ProjectNotesOption.h"
 #include "code/CodeListing.h"
-#include "decompile/Decompiler.h"
+#include "decompile/ObjectCode.h"
 #include "export/TypeLib.h"
 
 namespace qm::cli {
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: quillmarsh decompile FILE [--object NAME] [--json] [--typelib-path P] [--codepage CP]\n";
+constexpr std::string_view kUsage = "usage: quillmarsh decompile FILE [--object NAME] [--json] [--names FILE.qmproj] [--typelib-path P] [--codepage CP]\n";
 
-// One object with controls and its procedures as source, each procedure once.
+// One object and its procedures as source, each procedure once, as the export writes them.
 struct ObjectSource {
     std::string name;
     const ProcList* list = nullptr;
@@ -26,7 +27,7 @@ void WriteText(const std::vector<ObjectSource>& objects, RunBudget& run, std::os
     for (const ObjectSource& o : objects) {
         const std::string head = "Attribute VB_Name = \"" + PlainText(o.name) + "\"\n";
         if (!run.Write(head.size())) return;
-        out << head << PlainLines(JoinedSource(*o.list, o.procedures, run)) << '\n';
+        out << head << PlainLines(ObjectCodeText(*o.list, o.procedures, run)) << '\n';
     }
 }
 
@@ -35,7 +36,8 @@ constexpr size_t kJsonProcedureBytes = 128;
 
 // Each procedure once; a handler record of a procedure already given names the record
 // that gives it ("sameAs").
-void WriteJson(const std::vector<ObjectSource>& objects, RunBudget& run, std::ostream& out) {
+void WriteJson(const std::vector<ObjectSource>& objects, const ProjectNotes& notes, RunBudget& run,
+               std::ostream& out) {
     JsonWriter j(out);
     j.BeginObject();
     j.Key("objects").BeginArray();
@@ -50,7 +52,7 @@ void WriteJson(const std::vector<ObjectSource>& objects, RunBudget& run, std::os
             if (!run.Write(kJsonProcedureBytes + r.controlName.size() + r.procName.size() + p.source.size())) break;
             j.BeginObject();
             j.Key("controlName").String(r.controlName);
-            j.Key("procName").String(r.procName);
+            j.Key("procName").String(ApplyProcNames(r.procName, notes));
             j.Key("index").Number(r.index);
             j.Key("address").String("0x" + Hex8(r.address));
             if (p.firstOfBody) {
@@ -74,11 +76,13 @@ void WriteJson(const std::vector<ObjectSource>& objects, RunBudget& run, std::os
 int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     Args args;
     std::string error;
-    if (!args.Parse(argv, {"--json"}, {"--object", "--typelib-path", "--codepage"}, error) ||
+    if (!args.Parse(argv, {"--json"}, {"--object", "--names", "--typelib-path", "--codepage"}, error) ||
         args.Positional().size() != 1) {
         err << "quillmarsh decompile: " << (error.empty() ? "expected one FILE" : error) << '\n' << kUsage;
         return kExitUsage;
     }
+    ProjectNotes notes;
+    if (!LoadNamesOption("decompile", args, err, notes)) return kExitFailed;
     // The forms give the controls' names in the order the code counts them.
     OpenOptions options = OpenOptions::LoadOnly();
     options.m_bParseForms = 1;
@@ -97,14 +101,16 @@ int RunDecompile(const std::vector<std::string>& argv, std::ostream& out, std::o
     for (const ProcList& list : program->m_codeLists) {
         std::string name = program->ToUtf8(program->ObjectName(program->GetObjectDescriptor(list.objectIndex)));
         if (args.Has("--object") && name != wanted) continue;
-        objects.push_back({std::move(name), &list, DecompileList(*program, list, {}, project)});
+        ObjectSource o{std::move(name), &list, ObjectProcedures(*program, list, project)};
+        for (DecompiledProcedure& p : o.procedures) p.source = ApplyProcNames(p.source, notes);
+        objects.push_back(std::move(o));
     }
     if (args.Has("--object") && objects.empty()) {
-        err << "quillmarsh decompile: no object with controls is named " << wanted << '\n';
+        err << "quillmarsh decompile: no object with controls is named " << PlainText(wanted) << '\n';
         return kExitFailed;
     }
     if (args.Has("--json"))
-        WriteJson(objects, run, out);
+        WriteJson(objects, notes, run, out);
     else
         WriteText(objects, run, out);
     StreamMessageSink sink(err);

@@ -3,7 +3,7 @@
 
 #include "cli/Cli.h"
 #include "cli/Output.h"
-#include "decompile/Decompiler.h"
+#include "decompile/ObjectCode.h"
 #include "export/EmbeddedPicture.h"
 #include "export/ProjectWriter.h"
 #include "export/TypeLib.h"
@@ -33,7 +33,7 @@ std::unique_ptr<CVBProgram> Prepare(std::string_view command, const std::vector<
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder, ec)) {
-        err << "quillmarsh " << command << ": " << folder.string() << " is not a folder\n";
+        err << "quillmarsh " << command << ": " << PlainText(folder.string()) << " is not a folder\n";
         return nullptr;
     }
     status = kExitOk;
@@ -50,12 +50,13 @@ int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, st
                            {"--with-code"});
     if (!program) return status;
     const TypeLibLoader loader = TypeLibLoader::ForProgram(program->Path(), args.Value("--typelib-path"));
-    // With code, each form file ends with its object's procedures as decompiled source.
-    FormCodeSource codeOf;
+    // With code, each form file ends with its object's procedures as decompiled source, and
+    // each module's and class's file holds its own.
+    ObjectCodeSource codeOf;
     RunBudget run(program->m_dwFileSize);
     if (args.Has("--with-code") && program->m_bPCode) {
         LoadComponentInterfaces(*program, loader);
-        codeOf = DecompiledFormCode(*program, &run);
+        codeOf = DecompiledObjectCode(*program, &run);
     }
     StreamMessageSink sink(err);
     NullExportProgress progress;
@@ -66,7 +67,8 @@ int RunExportProject(const std::vector<std::string>& argv, std::ostream& out, st
     }
     run.Report(sink);
     out << PlainLines(summary);
-    return kExitOk;
+    // A form's file that could not be written is left out of the project, and shown.
+    return sink.SystemErrorShown() ? kExitFailed : kExitOk;
 }
 
 int RunExportPictures(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {

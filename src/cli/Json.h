@@ -60,41 +60,56 @@ private:
     // escaped, and a byte that is not part of well-formed UTF-8 becomes U+FFFD in a text,
     // or in a path the escape \udc80 ... \udcff of its value (as Python's
     // "surrogateescape" reads file names), so that a script can get the path's exact
-    // bytes back.
+    // bytes back. The text is escaped into one buffer and written at once: a report writes
+    // hundreds of thousands of short texts, and a stream call per character cost more than
+    // the rest of writing them.
     void WriteString(std::string_view s, bool path = false) {
         static const char* hex = "0123456789abcdef";
-        m_out << '"';
+        std::string& o = m_text;
+        o.clear();
+        o += '"';
         for (size_t i = 0; i < s.size();) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {  // the common case: printable ASCII
+                o += static_cast<char>(c);
+                ++i;
+                continue;
+            }
             char32_t codePoint = 0;
             const size_t n = Utf8SequenceAt(s, i, codePoint);
             if (n == 0) {
-                const unsigned char c = static_cast<unsigned char>(s[i++]);
-                if (path) m_out << "\\udc" << hex[c >> 4] << hex[c & 15];
-                else m_out << "\xEF\xBF\xBD";
+                ++i;
+                if (path) (o += "\\udc") += {hex[c >> 4], hex[c & 15]};
+                else o += "\xEF\xBF\xBD";
                 continue;
             }
-            const unsigned char c = static_cast<unsigned char>(s[i]);
             switch (c) {
-                case '"': m_out << "\\\""; break;
-                case '\\': m_out << "\\\\"; break;
-                case '\n': m_out << "\\n"; break;
-                case '\r': m_out << "\\r"; break;
-                case '\t': m_out << "\\t"; break;
+                case '"': o += "\\\""; break;
+                case '\\': o += "\\\\"; break;
+                case '\n': o += "\\n"; break;
+                case '\r': o += "\\r"; break;
+                case '\t': o += "\\t"; break;
                 default:
                     // C1 controls too: JSON printed on a terminal must not drive it.
                     if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F))
-                        m_out << "\\u00" << hex[codePoint >> 4] << hex[codePoint & 15];
+                        (o += "\\u00") += {hex[codePoint >> 4], hex[codePoint & 15]};
+                    // The line and paragraph separators end a line for JavaScript and for
+                    // readers that split --jsonl output on every Unicode line break.
+                    else if (codePoint == 0x2028 || codePoint == 0x2029)
+                        (o += "\\u202") += hex[codePoint & 15];
                     else
-                        m_out.write(s.data() + i, static_cast<std::streamsize>(n));
+                        o.append(s, i, n);
             }
             i += n;
         }
-        m_out << '"';
+        o += '"';
+        m_out.write(o.data(), static_cast<std::streamsize>(o.size()));
     }
 
     std::ostream& m_out;
     std::vector<bool> m_first;
     bool m_afterKey = false;
+    std::string m_text;  // WriteString's buffer, kept for its capacity
 };
 
 }  // namespace qm

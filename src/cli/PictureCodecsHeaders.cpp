@@ -2,6 +2,6 @@
 
 namespace qm::cli {
 
-PictureCodecs MakePictureCodecs() { return {std::make_unique<HeaderPictureDecoder>(), nullptr}; }
+PictureCodecs MakePictureCodecs() { return {std::make_unique<HeaderPictureDecoder>(), nullptr, {}}; }
 
 }  // namespace qm::cli

@@ -5,7 +5,7 @@
 namespace qm::cli {
 
 PictureCodecs MakePictureCodecs() {
-    return {std::make_unique<QtPictureDecoder>(), std::make_unique<QtPictureEncoder>()};
+    return {std::make_unique<QtPictureDecoder>(), std::make_unique<QtPictureEncoder>(), {}};
 }
 
 }  // namespace qm::cli

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/Cli.h"
+#include "cli/Output.h"
 #include "cli/PictureCodecs.h"
 #include "export/PictureReplace.h"
 #include "forms/FormDecoder.h"
@@ -36,19 +37,19 @@ std::unique_ptr<CVBProgram> OpenAndReplace(const std::string& path, MappedFile::
         case ControlLookupResult::Found:
             break;
         case ControlLookupResult::NoObject:
-            err << "quillmarsh replace-picture: no object named '" << object << "'\n";
+            err << "quillmarsh replace-picture: no object named '" << PlainText(object) << "'\n";
             return nullptr;
         case ControlLookupResult::NoControl:
-            err << "quillmarsh replace-picture: " << object << " has no control '" << control << "'\n";
+            err << "quillmarsh replace-picture: " << PlainText(object) << " has no control '" << PlainText(control) << "'\n";
             return nullptr;
         case ControlLookupResult::IndexRequired:
-            err << "quillmarsh replace-picture: " << control << " is a control array; write " << control
+            err << "quillmarsh replace-picture: " << PlainText(control) << " is a control array; write " << PlainText(control)
                 << "(Index)\n";
             return nullptr;
     }
     const size_t at = FindPictureEntry(*program, position, property);
     if (at == SIZE_MAX) {
-        err << "quillmarsh replace-picture: " << object << '.' << control << " has no picture '" << property
+        err << "quillmarsh replace-picture: " << PlainText(object) << '.' << PlainText(control) << " has no picture '" << PlainText(property)
             << "'\n";
         return nullptr;
     }
@@ -58,6 +59,9 @@ std::unique_ptr<CVBProgram> OpenAndReplace(const std::string& path, MappedFile::
             exitCode = kExitOk;
             return program;
         case PictureReplaceResult::WrongFormat:  // the sink has printed why
+            if (!codecs.missing.empty())
+                err << "quillmarsh replace-picture: images are not converted: " << PlainText(codecs.missing) << '\n';
+            return nullptr;
         case PictureReplaceResult::TooLarge:
         case PictureReplaceResult::FileError:
             return nullptr;

@@ -4,11 +4,11 @@
 // refused or damaged gives its messages and the run goes on.
 #include <unistd.h>
 
-#include <cerrno>
 #include <iostream>
 #include <new>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "cli/Cli.h"
 #include "cli/Json.h"
@@ -93,26 +93,18 @@ std::string FileReport(const std::string& path, const Args& args, bool& clean) {
         j.EndObject().EndArray();
         j.EndObject();
     }
-    return text.str();
+    return std::move(text).str();  // C++20: the buffer itself, not a copy
 }
 
 // Parallel runs (xargs -P) share one output: each file's line reaches it in one write,
 // so that lines from different processes do not interleave in a file.
 void WriteLine(std::ostream& out, const std::string& line) {
-    if (&out != &std::cout) {
+    auto* file = dynamic_cast<FileOutput*>(out.rdbuf());
+    if (!file) {
         out << line;
         return;
     }
-    out.flush();
-    for (size_t done = 0; done < line.size();) {
-        const ssize_t n = ::write(STDOUT_FILENO, line.data() + done, line.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            out.setstate(std::ios::badbit);
-            return;
-        }
-        done += static_cast<size_t>(n);
-    }
+    if (!file->WriteWhole(line)) out.setstate(std::ios::badbit);
 }
 
 }  // namespace

@@ -45,12 +45,12 @@ bool Locate(const CVBProgram& p, const std::string& object, const std::string& c
     if (result == ControlLookupResult::NoObject) {
         for (const ControlList& list : p.m_forms)
             if (!list.empty()) names.push_back(ControlName(p, list.front()));
-        err << "quillmarsh set-property: no form-like object '" << object << "'; the objects are: "
+        err << "quillmarsh set-property: no form-like object '" << PlainText(object) << "'; the objects are: "
             << JoinNames(names) << '\n';
         return false;
     }
     for (const ControlRecord& record : p.m_forms[form]) names.push_back(ControlName(p, record));
-    err << "quillmarsh set-property: " << object << " has no control '" << control
+    err << "quillmarsh set-property: " << PlainText(object) << " has no control '" << PlainText(control)
         << "'; its controls are: " << JoinNames(names) << '\n';
     return false;
 }
@@ -64,7 +64,7 @@ bool ParseValue(const CVBProgram& p, size_t form, size_t control, const Property
                               ParseFontField(std::string_view(property).substr(kFontPrefix.size()), text, value.font,
                                              error)
                         : ParsePropertyValue(p, form, control, item, text, value, error);
-    if (!ok) err << "quillmarsh set-property: " << (error.empty() ? "the font cannot be read" : error) << '\n';
+    if (!ok) err << "quillmarsh set-property: " << (error.empty() ? "the font cannot be read" : PlainText(error)) << '\n';
     return ok;
 }
 
@@ -90,7 +90,7 @@ std::unique_ptr<CVBProgram> OpenAndEdit(const Args& args, MappedFile::Mode mode,
         std::vector<std::string> names;
         for (const PropertyItem& i : items)
             names.push_back(i.kind == PropertyItemKind::Font ? "Font.Name, Font.Size, Font.Bold, ..." : i.name);
-        err << "quillmarsh set-property: " << pos[2] << " has no property '" << property
+        err << "quillmarsh set-property: " << PlainText(pos[2]) << " has no property '" << PlainText(property)
             << "'; its properties are: " << JoinNames(names) << '\n';
         return nullptr;
     }
@@ -108,7 +108,7 @@ std::unique_ptr<CVBProgram> OpenAndEdit(const Args& args, MappedFile::Mode mode,
     case EditResult::Invalid:
     case EditResult::Refused: return nullptr;
     case EditResult::NotEditable:
-        err << "quillmarsh set-property: " << property << " cannot be changed\n";
+        err << "quillmarsh set-property: " << PlainText(property) << " cannot be changed\n";
         return nullptr;
     }
     return nullptr;

@@ -144,7 +144,7 @@ int RunSetString(const std::vector<std::string>& argv, std::ostream&, std::ostre
     const std::string& text = args.Positional()[2];
     uint32_t rva = 0;
     if (!ParseRva(args.Positional()[1], rva)) {
-        err << "quillmarsh set-string: RVA must be hexadecimal, not '" << args.Positional()[1] << "'\n"
+        err << "quillmarsh set-string: RVA must be hexadecimal, not '" << PlainText(args.Positional()[1]) << "'\n"
             << kSetStringUsage;
         return kExitUsage;
     }

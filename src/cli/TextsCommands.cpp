@@ -101,12 +101,12 @@ int RunExportTexts(const std::vector<std::string>& argv, std::ostream& out, std:
     const TextCatalog catalog = CollectTexts(*program);
     std::string bytes;
     if (!WriteTranslationFile(catalog, FileInfo(file), TranslationFormatOf(target), bytes, error)) {
-        err << "quillmarsh export-texts: " << error << '\n';
+        err << "quillmarsh export-texts: " << PlainText(error) << '\n';
         return kExitFailed;
     }
     if (!WriteFileReplacing(target, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
                             RegularFilePermissions(target), error)) {
-        err << "quillmarsh export-texts: cannot write " << target << ": " << error << '\n';
+        err << "quillmarsh export-texts: cannot write " << PlainText(target) << ": " << PlainText(error) << '\n';
         return kExitFailed;
     }
     out << catalog.texts.size() << " texts written to " << PlainText(target) << '\n';

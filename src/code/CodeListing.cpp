@@ -221,6 +221,33 @@ public:
         ListProcedure(m_program, record, group, &m_state);
     }
 
+    // The procedures of an object with controls that none of its handlers reaches (a form's
+    // public method, which other objects call through its interface; one nothing calls) close
+    // its list's last group, in slot order, without the procedures they call (each is listed
+    // with its own object, as a module's are): every procedure of the object is listed.
+    void ListUnreachedMethods() {
+        uint64_t slotsLeft = m_program.WalkBudget(4);
+        for (size_t l = 0; l < m_program.m_codeLists.size(); ++l) {
+            const uint32_t objectIndex = m_program.m_codeLists[l].objectIndex;
+            const ObjectDescriptor* descriptor = m_program.GetObjectDescriptor(objectIndex);
+            if (!descriptor || !CVBProgram::HasControls(descriptor->fObjectType) ||
+                m_program.m_codeLists[l].groups.empty())
+                continue;
+            m_state.objectIndex = objectIndex;
+            for (const ObjectMethod& method : ObjectMethods(m_program, objectIndex, slotsLeft)) {
+                if (!method.descriptorVa || m_state.bodies.count(method.descriptorVa)) continue;
+                ProcRecord record;
+                record.index = -1;
+                record.procName = method.name.empty() ? CalledProcName(method.descriptorVa) : m_program.ToUtf8(method.name);
+                record.address = method.descriptorVa;
+                if (m_recordBudget == 0) return;
+                --m_recordBudget;
+                Enter(m_program, record, DecodeBody(m_program, method.descriptorVa, m_state),
+                      m_program.m_codeLists[l].groups.back(), m_state);
+            }
+        }
+    }
+
     // Every object without controls whose method table names procedures of its own (a
     // module's or a class's) gets a list of one group: those procedures in slot order,
     // without the procedures they call (each is listed with its own object).
@@ -317,8 +344,10 @@ void CollectStringRefs(CVBProgram& program) {
     }
 }
 
-void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::string_view mnemonic,
-                       std::string_view description) {
+namespace {
+
+// A line's address and bytes, up to the instruction's column.
+void AppendLineStart(std::string& listing, uint32_t va, ByteSpan bytes) {
     char address[16];
     std::snprintf(address, sizeof address, ":%08X  ", static_cast<unsigned>(va));
     listing += address;
@@ -327,7 +356,13 @@ void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::s
     hex.resize(2 * kListingShownBytes, ' ');
     listing += hex;
     listing += '\t';
+}
 
+}  // namespace
+
+void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::string_view mnemonic,
+                       std::string_view description) {
+    AppendLineStart(listing, va, bytes);
     std::string field(mnemonic);
     if (field.size() < kListingMnemonicWidth) field.resize(kListingMnemonicWidth, ' ');
     field += '\t';
@@ -337,6 +372,18 @@ void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::s
 
     listing += ';';
     listing += description;
+    listing += "\r\n";
+}
+
+void AppendMachineLine(std::string& listing, uint32_t va, ByteSpan bytes, std::string_view mnemonic,
+                       std::string_view operands) {
+    AppendLineStart(listing, va, bytes);
+    listing += '\t';
+    listing += mnemonic;
+    if (!operands.empty()) {
+        listing += ' ';
+        listing += operands;
+    }
     listing += "\r\n";
 }
 
@@ -440,6 +487,7 @@ bool BuildCode(CVBProgram& program) {
     program.m_procBodies.clear();
     CodeBuilder builder(program);
     WalkObjects(program, builder);
+    builder.ListUnreachedMethods();
     builder.ListMethods();
     CollectStringRefs(program);
     return !builder.BoundMet();

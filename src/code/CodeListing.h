@@ -147,5 +147,9 @@ void ListProcedure(CVBProgram& program, const ProcRecord& record, ProcGroup& gro
 // (at most kListingShownBytes of them are shown).
 void AppendListingLine(std::string& listing, uint32_t va, ByteSpan bytes, std::string_view mnemonic,
                        std::string_view description);
+// The same for a machine instruction: its mnemonic and operands ("mov ebp, esp") whole in
+// the mnemonic's column, as an assembler writes them; it has no description.
+void AppendMachineLine(std::string& listing, uint32_t va, ByteSpan bytes, std::string_view mnemonic,
+                       std::string_view operands);
 
 }  // namespace qm

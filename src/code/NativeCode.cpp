@@ -1,9 +1,11 @@
 #include "code/NativeCode.h"
 
 #include <capstone/capstone.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "code/CodeListing.h"
@@ -11,6 +13,7 @@
 #include "code/X86Length.h"
 #include "model/VBProgram.h"
 #include "platform/Bytes.h"
+#include "platform/Messages.h"
 #include "strings/StringScan.h"
 
 namespace qm {
@@ -31,20 +34,68 @@ bool NeverReturns(const RuntimeImport& import) {
            std::end(kNoReturnImports);
 }
 
+// The Capstone library of the version this was built with, by its SONAME.
+#define QM_STRINGIFY(x) #x
+#define QM_LIBRARY_NAME(major) "libcapstone.so." QM_STRINGIFY(major)
+constexpr const char* kCapstoneLibrary = QM_LIBRARY_NAME(CS_API_MAJOR);
+#undef QM_LIBRARY_NAME
+#undef QM_STRINGIFY
+
+// Capstone, loaded the first time a listing is made: linked in, its tables cost every
+// run of the tool thousands of relocations at start-up, and only native listings use it.
+struct CapstoneLibrary {
+    decltype(&cs_version) version = nullptr;
+    decltype(&cs_open) open = nullptr;
+    decltype(&cs_close) close = nullptr;
+    decltype(&cs_malloc) malloc = nullptr;
+    decltype(&cs_free) free = nullptr;
+    decltype(&cs_disasm_iter) disasmIter = nullptr;
+    std::string error;  // why it is not there; empty when loaded
+
+    static const CapstoneLibrary& Get() {
+        static const CapstoneLibrary library;
+        return library;
+    }
+
+private:
+    CapstoneLibrary() {
+        void* handle = ::dlopen(kCapstoneLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* reason = ::dlerror();
+            error = reason ? reason : kCapstoneLibrary;
+            return;
+        }
+        auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            return function != nullptr;
+        };
+        // Its structures are those of the header this was built with only in the same
+        // major version.
+        int major = 0, minor = 0;
+        if (!bind(version, "cs_version") || (version(&major, &minor), major != CS_API_MAJOR) ||
+            !bind(open, "cs_open") || !bind(close, "cs_close") || !bind(malloc, "cs_malloc") ||
+            !bind(free, "cs_free") || !bind(disasmIter, "cs_disasm_iter")) {
+            error = std::string(kCapstoneLibrary) + ": not the library of version " + std::to_string(CS_API_MAJOR);
+            ::dlclose(handle);
+        }
+        // Otherwise kept loaded until the process ends.
+    }
+};
+
 // Capstone's x86-32 disassembler, for the listing text; closed with this object. A
 // disassembler that could not be opened lists nothing.
 class CDisassembler {
 public:
-    CDisassembler() {
-        if (cs_open(CS_ARCH_X86, CS_MODE_32, &m_handle) != CS_ERR_OK) {
+    CDisassembler() : m_library(CapstoneLibrary::Get()) {
+        if (!m_library.error.empty() || m_library.open(CS_ARCH_X86, CS_MODE_32, &m_handle) != CS_ERR_OK) {
             m_handle = 0;
             return;
         }
-        m_insn = cs_malloc(m_handle);
+        m_insn = m_library.malloc(m_handle);
     }
     ~CDisassembler() {
-        if (m_insn) cs_free(m_insn, 1);
-        if (m_handle) cs_close(&m_handle);
+        if (m_insn) m_library.free(m_insn, 1);
+        if (m_handle) m_library.close(&m_handle);
     }
     CDisassembler(const CDisassembler&) = delete;
     CDisassembler& operator=(const CDisassembler&) = delete;
@@ -56,10 +107,16 @@ public:
         const uint8_t* p = code.data + offset;
         size_t size = code.size - offset;
         uint64_t address = va;
-        return cs_disasm_iter(m_handle, &p, &size, &address, m_insn) ? m_insn : nullptr;
+        return m_library.disasmIter(m_handle, &p, &size, &address, m_insn) ? m_insn : nullptr;
+    }
+    // Why nothing can be listed; empty when the disassembler is open.
+    std::string Error() const {
+        if (!m_library.error.empty()) return FormatMessageText(IDS_DISASSEMBLER_MISSING, {m_library.error});
+        return m_insn ? std::string() : FormatMessageText(IDS_DISASSEMBLER_MISSING, {kCapstoneLibrary});
     }
 
 private:
+    const CapstoneLibrary& m_library;
     csh m_handle = 0;
     cs_insn* m_insn = nullptr;
 };
@@ -183,6 +240,10 @@ void MakeNativeListing(const CVBProgram& program, const ProcBody& body, std::str
     const CNativeReader reader(program, body.codeVa);
     const ByteSpan code{reader.Code().data, std::min<size_t>(reader.Code().size, body.codeSize)};
     CDisassembler disassembler;
+    if (const std::string error = disassembler.Error(); !error.empty()) {
+        listing += ';' + error + "\r\n";
+        return;
+    }
     for (size_t offset = 0; offset < code.size;) {
         const uint32_t va = body.codeVa + static_cast<uint32_t>(offset);
         const X86Instruction ins = DecodeX86(code, offset, va);
@@ -194,7 +255,7 @@ void MakeNativeListing(const CVBProgram& program, const ProcBody& body, std::str
         if (facts.import) listing += ImportRefAnnotation(*facts.import);
         if (facts.callee) listing += CallRefAnnotation(facts.callee);
         for (uint32_t s : facts.strings) listing += StringRefAnnotation(program, s);
-        AppendListingLine(listing, va, ByteSpan{code.data + offset, insn->size}, insn->mnemonic, insn->op_str);
+        AppendMachineLine(listing, va, ByteSpan{code.data + offset, insn->size}, insn->mnemonic, insn->op_str);
         offset += insn->size;
     }
 }

@@ -1563,6 +1563,20 @@ constexpr std::array<OpcodeInfo, kOpcodeCount> kOpcodeTable{{
     {"FFFF", 0, "Unknown", {}},
 }};
 
+// Resolved when this is compiled, not at each start: the open sequence and the listing
+// resolve every instruction they decode. The chains end within kMaxAliasSteps (checked
+// below); the bound only keeps the loop finite whatever the data says.
+constexpr std::array<uint16_t, kOpcodeCount> kResolvedOpcodes = [] {
+    std::array<uint16_t, kOpcodeCount> resolved{};
+    for (size_t i = 0; i < kOpcodeCount; ++i) {
+        auto index = static_cast<uint16_t>(i);
+        for (size_t steps = 0; steps < kOpcodeCount && kOpcodeTable[index].IsAlias(); ++steps)
+            index = AliasTargetIndex(kOpcodeTable[index]);
+        resolved[i] = index;
+    }
+    return resolved;
+}();
+
 // Compile-time checks of the table against its known figures.
 namespace {
 

@@ -2,28 +2,7 @@
 
 namespace qm {
 
-namespace {
-
-uint16_t FollowAliases(uint16_t index) {
-    // The table's chains end within kMaxAliasSteps (checked when OpcodeData.cpp is
-    // compiled); the bound only keeps this loop finite whatever the data says.
-    for (size_t steps = 0; steps < kOpcodeCount && kOpcodeTable[index].IsAlias(); ++steps) {
-        index = AliasTargetIndex(kOpcodeTable[index]);
-    }
-    return index;
-}
-
-// Each row resolved once, at start-up: the open sequence and the listing resolve every
-// instruction they decode. (The table's rows are constants, set before this runs.)
-const std::array<uint16_t, kOpcodeCount> kResolved = [] {
-    std::array<uint16_t, kOpcodeCount> r{};
-    for (size_t i = 0; i < kOpcodeCount; ++i) r[i] = FollowAliases(static_cast<uint16_t>(i));
-    return r;
-}();
-
-}  // namespace
-
-uint16_t ResolveOpcodeIndex(uint16_t index) { return index < kOpcodeCount ? kResolved[index] : index; }
+uint16_t ResolveOpcodeIndex(uint16_t index) { return index < kOpcodeCount ? kResolvedOpcodes[index] : index; }
 
 const OpcodeInfo* ResolveOpcode(uint16_t index) {
     if (index >= kOpcodeCount) return nullptr;

@@ -49,6 +49,8 @@ inline constexpr int kMaxAliasSteps = 2;
 // The table, in index order: every row, aliases and "Unknown" included, in the order
 // in which the code view registers the mnemonics.
 extern const std::array<OpcodeInfo, kOpcodeCount> kOpcodeTable;
+// For each row, the row its alias chain ends at (the row itself when it is no alias).
+extern const std::array<uint16_t, kOpcodeCount> kResolvedOpcodes;
 
 constexpr bool IsLeadByte(uint8_t b) { return b >= kFirstLeadByte; }
 

@@ -15,13 +15,17 @@
 #include "code/CodeListing.h"
 #include "code/Disassembler.h"
 #include "code/OpcodeTable.h"
+#include "decompile/ControlNames.h"
 #include "decompile/Expression.h"
 #include "decompile/ProcedureKind.h"
 #include "decompile/Semantics.h"
+#include "decompile/StatementPasses.h"
+#include "decompile/Structure.h"
 #include "decompile/VbNames.h"
 #include "forms/ControlCatalog.h"
 #include "forms/FormDecoder.h"
 #include "model/VBProgram.h"
+#include "platform/CodePage.h"
 
 namespace qm {
 
@@ -39,7 +43,6 @@ constexpr int64_t kUserControlIndexBase = kControlIndexBase + 43 * 4;
 constexpr uint16_t kUserControlMember = 0x10;
 constexpr std::string_view kUserControl = "UserControl";
 constexpr uint16_t kControlArrayItem = 0x40;  // a control array's method that gives an element by its index
-constexpr uint32_t kLastIntrinsicClass = 42;  // form data's class indexes above are external controls
 constexpr int64_t kMidWholeRest = 0x3FFFFFFF;  // the Mid statement's length when the source gives none
 // OnErrorGoto's operands that name no code offset: FFFF for On Error Resume Next, FFFE for
 // On Error GoTo 0 (the corpus's sources hold 72 procedures with the first and 10 with the
@@ -80,15 +83,8 @@ std::string_view FileModeName(unsigned mode) {
 // An expression longer than this is no real program's: it is shown as unknown, so that
 // hostile code cannot make each step copy an ever longer text.
 constexpr size_t kMaxExpressionText = 4096;
-constexpr std::string_view kIndent = "  ";
 // The runtime function that returns the Err object, whose members the register then reaches.
 constexpr std::string_view kErrObject = "Err";
-// Stores of literals looked through for the call that takes them by reference: no call of a
-// real program passes that many literals.
-constexpr size_t kMaxLiteralRun = 64;
-// Lines or statements the With and Select Case folds may look through in one procedure:
-// each fold looks through the procedure once, and hostile code could hold thousands.
-constexpr size_t kMaxFoldWork = size_t{1} << 22;
 
 std::string Hex(uint32_t value, int digits = 0) {
     char buffer[16];
@@ -96,43 +92,34 @@ std::string Hex(uint32_t value, int digits = 0) {
     return buffer;
 }
 
-std::string LabelName(uint32_t offset) { return "L_" + Hex(offset, 4); }
-
-// Bytes after the last return that no jump reaches, kept as a comment.
-constexpr std::string_view kNotReached = "' (not reached) ";
-
-std::string SourceCutNote(const DecompileLimits& limits) {
-    return "' (source cut at " + std::to_string(limits.maxTextSize) + " bytes)";
+// The runtime functions that leave a floating result on the FPU: those named for their R4 or
+// R8 result (Val is rtcR8ValFromBstr), Timer and Rnd.
+bool ReturnsOnFpu(std::string_view exportName) {
+    return exportName.starts_with("rtcR8") || exportName.starts_with("rtcR4") || exportName == "rtcGetTimer" ||
+           exportName == "rtcRandomNext";
 }
 
-// One statement of the procedure in code order, before its structure is found.
-struct Stmt {
-    enum class Kind { Text, Label, CondJump, Jump, ForHead, ForNext, EachHead, EachNext, Exit, ToLabel };
-    Stmt(Kind k = Kind::Text, std::string t = {}, int p = kPrecAtom) : kind(k), text(std::move(t)), prec(p) {}
-    Kind kind = Kind::Text;
-    std::string text;       // Text: the line; CondJump: the condition; ForHead, EachHead: after "For ";
-                            // ToLabel: the keywords before the label
-    int prec = kPrecAtom;   // CondJump: the condition's precedence
-    uint32_t offset = 0;    // Label: its code offset; jumps: the target's
-    bool whenTrue = false;  // CondJump: jumps when the condition holds
-    size_t target = kNone;  // jumps: the index of the target's Label
-    // Label: an empty source line starts there (End If, Else), where the code marks where
-    // each line starts (a procedure that handles errors, whose Resume needs them).
-    bool emptyLine = false;
-};
+// Whether text holds the "?" that stands for a value not understood, outside string
+// literals: Visual Basic has no such token, and such a statement stays a comment.
+bool HasUnknownMark(std::string_view text) {
+    bool inString = false;
+    for (const char c : text) {
+        if (c == '"') inString = !inString;
+        if (c == '?' && !inString) return true;
+    }
+    return false;
+}
+
 
 // A value read back later from a frame slot the code wrote it to: a call's result
 // through its last reference, or an object kept for a run of member calls.
 struct Pending {
     Expr value;
     std::string fallback;  // the statement to write if nothing reads the value
+    std::string discarded;  // a call's statement, should nothing read its result anywhere
     bool keep = false;     // read many times (an object) rather than once
 };
 
-// Whether the statement jumps to a code offset (its Label's).
-bool JumpsTo(const Stmt& s) {
-    return s.kind != Stmt::Kind::Text && s.kind != Stmt::Kind::Label && s.kind != Stmt::Kind::Exit;
-}
 
 // A procedure's kind, found once per run (objectIndex: its object's, or kNoObject for a
 // procedure known only as a call's target).
@@ -176,6 +163,8 @@ public:
     std::vector<Stmt> Run();
 
     const std::map<int32_t, VT>& LocalTypes() const { return m_localTypes; }
+    // The class of each object local the code shows (empty: not shown).
+    const std::map<int32_t, std::string>& LocalClasses() const { return m_localClasses; }
     // The locals a whole array is stored to, with the type of its elements where the code
     // tells it (Unknown otherwise).
     const std::map<int32_t, VT>& ArrayLocals() const { return m_arrayLocals; }
@@ -222,6 +211,16 @@ private:
     void NoteType(int32_t offset, VT type) {
         if (offset > 0 || type == VT::Unknown) return;
         m_localTypes.try_emplace(offset, type);
+    }
+    // A local set to a New object is of that class, unless it is set to objects of
+    // several (an Object variable then).
+    void NoteClass(int32_t offset, const Expr& value) {
+        if (offset > 0) return;
+        std::string name = value.type == VT::Object && value.text.starts_with(kNewPrefix) && !value.unknown
+                               ? value.text.substr(kNewPrefix.size())
+                               : std::string();
+        const auto [it, fresh] = m_localClasses.try_emplace(offset, name);
+        if (!fresh && it->second != name) it->second.clear();
     }
 
     // The value of a frame slot: what the code left there for reading back, or its name.
@@ -293,7 +292,7 @@ private:
         for (int32_t slot : m_withFallback) {
             const auto it = m_pending.find(slot);
             if (it == m_pending.end() || it->second.fallback.empty()) continue;
-            Add({Stmt::Kind::Text, it->second.fallback});
+            AddFallback(it->second);
             m_pending.erase(it);
         }
         m_withFallback.clear();
@@ -302,10 +301,17 @@ private:
     // before is a statement first.
     void Keep(int32_t slot, Pending p) {
         const auto old = m_pending.find(slot);
-        if (old != m_pending.end() && !old->second.fallback.empty()) Add({Stmt::Kind::Text, old->second.fallback});
+        if (old != m_pending.end() && !old->second.fallback.empty()) AddFallback(old->second);
         if (!p.fallback.empty()) m_withFallback.push_back(slot);
         m_slotRoles.erase(slot);  // the value read back now is this one
         m_pending[slot] = std::move(p);
+    }
+    void AddFallback(const Pending& p) {
+        Stmt s{Stmt::Kind::Text, p.fallback};
+        if (!s.text.starts_with("' ") && HasUnknownMark(s.text)) s.text = "' " + s.text;
+        s.discarded = p.discarded;
+        if (!s.discarded.starts_with("' ") && HasUnknownMark(s.discarded)) s.discarded = "' " + s.discarded;
+        Add(std::move(s));
     }
     void Add(Stmt s) {
         m_textSize += s.text.size();
@@ -313,6 +319,7 @@ private:
     }
     void Statement(std::string text, bool unknown = false) {
         FlushPending();
+        unknown = unknown || HasUnknownMark(text);
         Add({Stmt::Kind::Text, unknown ? "' " + text : std::move(text)});
     }
     void Comment(std::string text) { Add({Stmt::Kind::Text, std::move(text)}); }
@@ -344,8 +351,9 @@ private:
     // A call whose deepest argument may be the reference its result is written through:
     // the result is kept for the code that reads the reference back, else the call stays a
     // statement with every argument.
+    // property: a property's value, which a statement cannot discard.
     void CallWithResultRef(const std::string& name, std::vector<Expr> args, bool refIsLast, VT type,
-                           ValueRole role = ValueRole::None) {
+                           ValueRole role = ValueRole::None, bool property = false) {
         const size_t refAt = refIsLast ? args.size() - 1 : 0;
         if (!args.empty() && args[refAt].isRef && args[refAt].frameRef <= 0) {
             const size_t from = refIsLast ? 0 : 1, to = refIsLast ? args.size() - 1 : args.size();
@@ -354,6 +362,12 @@ private:
             p.value.role = role;
             p.value.unknown = AnyUnknown(args);
             p.fallback = (p.value.unknown ? "' " : "") + args[refAt].text + " = " + p.value.text;
+            if (!property) {
+                const std::vector<Expr> rest(args.begin() + static_cast<std::ptrdiff_t>(from),
+                                             args.begin() + static_cast<std::ptrdiff_t>(to));
+                const std::string list = ArgList(rest);
+                p.discarded = (p.value.unknown ? "' " : "") + (list.empty() ? name : name + " " + list);
+            }
             Keep(args[refAt].frameRef, std::move(p));
             return;
         }
@@ -464,7 +478,6 @@ private:
         m_returnTruth = m_returnTruth && (value.type == VT::Boolean || value.text == "0" || value.text == "-1");
         if (m_returnStoreType == VT::Unknown) m_returnStoreType = type;
     }
-    void JoinCaseLists();
     static bool IsVariable(const Expr& e);
     VariableUses::Key KeyOf(const std::string& name) const;
     Expr StoredValue(const std::string& target, VT type, Expr value);
@@ -475,12 +488,12 @@ private:
         if (IsVariable(variable)) m_uses.asInteger.insert(KeyOf(variable.text));
     }
     void ResolveTruths();
-    void InlineByRefLiterals();
     bool CloseWith(int32_t slot);
     bool CloseWithVariable(int32_t slot);
     void ForgetSetsInside(size_t start, size_t end);
     bool BlockIsClosed(size_t start, size_t end) const;
-    std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok);
+    // dateText receives an 8-byte constant's text as a date literal (Expr::dateText).
+    std::string Literal(const Ins& ins, const OpSemantics& sem, bool& ok, std::string& dateText);
     void Execute(const Ins& ins, const OpSemantics& sem);
     void MemberCall(const Ins& ins);
     void ArrayElement(const Ins& ins, const OpSemantics& sem);
@@ -519,6 +532,8 @@ private:
     bool OtherFormControl(uint16_t methodOffset);
     std::string GlobalName(uint16_t index) const;
     const DecompileObject::ProjectObject* FormInstance(const std::string& text) const;
+    const std::string* ComponentClassOf(const std::string& text) const;
+    bool ComponentLateBound(const Ins& ins);
     void InterfaceCall(const Ins& ins, const std::string& member, const InterfaceMember& m);
     bool OwnCall(const Ins& ins, uint32_t descriptorVa);
     std::string NewClassName(uint16_t poolIndex) const;
@@ -566,6 +581,7 @@ private:
     };
     std::optional<StringStore> m_lastStringStore;
     std::map<int32_t, VT> m_localTypes;
+    std::map<int32_t, std::string> m_localClasses;
     std::map<int32_t, VT> m_arrayLocals;
     std::pair<std::string, VT> m_variantArray;  // the last array taken from a Variant, and its elements' type
     int32_t m_highestArg = 0;
@@ -588,44 +604,6 @@ private:
     std::vector<std::pair<std::string, bool>> m_truths;
 };
 
-// A Case with several values compiles to one test per value: each but the last jumps to
-// the Case's statements when it holds, the last jumps past them when it fails. Such a run
-// becomes one test of the values joined with Or (the form a Case list folds from).
-void Replay::JoinCaseLists() {
-    std::map<uint32_t, size_t> jumpsTo;  // code offset: how many statements jump there
-    for (const Stmt& st : m_out)
-        if (JumpsTo(st)) ++jumpsTo[st.offset];
-    std::vector<Stmt> out;
-    out.reserve(m_out.size());
-    for (size_t i = 0; i < m_out.size();) {
-        size_t k = i;
-        while (k < m_out.size() && m_out[k].kind == Stmt::Kind::CondJump && m_out[k].whenTrue &&
-               m_out[k].offset == m_out[i].offset)
-            ++k;
-        const size_t last = k;  // the test that jumps past the statements
-        const bool joins = k > i && last + 1 < m_out.size() && m_out[last].kind == Stmt::Kind::CondJump &&
-                           !m_out[last].whenTrue && m_out[last + 1].kind == Stmt::Kind::Label &&
-                           m_out[last + 1].offset == m_out[i].offset && jumpsTo[m_out[i].offset] == last - i &&
-                           std::none_of(m_out.begin() + static_cast<std::ptrdiff_t>(i),
-                                        m_out.begin() + static_cast<std::ptrdiff_t>(last + 1),
-                                        [](const Stmt& st) { return st.text == "?"; });
-        if (!joins) {
-            out.push_back(std::move(m_out[i]));
-            ++i;
-            continue;
-        }
-        Stmt joined = m_out[last];
-        joined.text.clear();
-        for (size_t j = i; j <= last; ++j) {
-            const Stmt& test = m_out[j];
-            joined.text += (j > i ? " Or " : "") + (test.prec <= kPrecOr ? "(" + test.text + ")" : test.text);
-        }
-        joined.prec = kPrecOr;
-        out.push_back(std::move(joined));
-        i = last + 2;  // the Label only these tests jumped to goes
-    }
-    m_out = std::move(out);
-}
 
 // A local or module variable as the decompiler names it ("var_8C", "mvar_48",
 // "gvar_0002.field_28"): not an argument, whose uses the caller's code holds.
@@ -815,102 +793,6 @@ void Replay::ResolveTruths() {
     }
 }
 
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-// Where name stands as a whole word in text (not after a dot: another object's member), from
-// `from` on; npos when nowhere.
-size_t FindWord(const std::string& text, const std::string& name, size_t from = 0) {
-    for (size_t at = text.find(name, from); at != std::string::npos; at = text.find(name, at + 1)) {
-        const size_t end = at + name.size();
-        if ((at == 0 || !(IsNameChar(text[at - 1]) || text[at - 1] == '.')) &&
-            (end == text.size() || !IsNameChar(text[end])))
-            return at;
-    }
-    return std::string::npos;
-}
-// A literal passed to a ByRef parameter is stored in a frame slot first, whose reference
-// the call takes (LitStr; FStStrCopy var_A4; FLdRfVar var_A4; ... call): where the slot is
-// written only there, by a literal of its type, and read only as an argument of the next
-// call (a statement or a test), the call takes the literal as the source writes it
-// ("proc_X a, 0"). A local the source reads again is read elsewhere, and stays.
-void Replay::InlineByRefLiterals() {
-    const auto isLiteral = [](std::string_view text, VT type) {
-        if (type == VT::String) {  // one literal, its quotes doubled inside
-            if (text == "vbNullString") return true;
-            if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
-            text = text.substr(1, text.size() - 2);
-            for (size_t q = text.find('"'); q != std::string_view::npos; q = text.find('"', q + 2))
-                if (q + 1 == text.size() || text[q + 1] != '"') return false;
-            return true;
-        }
-        if (text.starts_with('-')) text.remove_prefix(1);
-        return type != VT::Variant && type != VT::Object && !text.empty() && text.size() <= 24 &&
-               std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
-    };
-    if (m_out.size() > m_foldWork) return;
-    m_foldWork -= m_out.size();
-    std::map<std::string, size_t> uses;  // local name: statements naming it
-    for (const Stmt& st : m_out)
-        for (size_t at = st.text.find("var_"); at != std::string::npos; at = st.text.find("var_", at + 1)) {
-            if (at > 0 && (IsNameChar(st.text[at - 1]) || st.text[at - 1] == '.')) continue;
-            size_t end = at + 4;
-            while (end < st.text.size() && IsNameChar(st.text[end])) ++end;
-            ++uses[st.text.substr(at, end - at)];
-        }
-    // Each store of such a literal with the call after it; a slot the compiler reuses for
-    // several calls has several.
-    struct Pass {
-        size_t store, call;
-        std::string literal;
-    };
-    std::map<std::string, std::vector<Pass>> passes;
-    for (size_t i = 0; i < m_out.size(); ++i) {
-        const Stmt& store = m_out[i];
-        const size_t eq = store.text.find(" = ");
-        if (store.kind != Stmt::Kind::Text || !store.text.starts_with("var_") || eq == std::string::npos) continue;
-        const std::string name = store.text.substr(0, eq);
-        const std::string literal = store.text.substr(eq + 3);
-        uint32_t slot = 0;
-        if (std::from_chars(name.data() + 4, name.data() + name.size(), slot, 16).ptr != name.data() + name.size() ||
-            slot > 0x8000)
-            continue;
-        const auto type = m_localTypes.find(-static_cast<int32_t>(slot));
-        if (type == m_localTypes.end() || !isLiteral(literal, type->second)) continue;
-        // The call follows the stores of its other literals, a call's few.
-        size_t j = i + 1;
-        const size_t last = std::min(m_out.size(), i + 1 + kMaxLiteralRun);
-        while (j < last && m_out[j].kind == Stmt::Kind::Text && m_out[j].text.starts_with("var_") &&
-               FindWord(m_out[j].text, name, 0) == std::string::npos && m_out[j].text.find(" = ") != std::string::npos)
-            ++j;
-        if (j == last || (m_out[j].kind != Stmt::Kind::Text && m_out[j].kind != Stmt::Kind::CondJump)) continue;
-        const std::string& call = m_out[j].text;
-        const size_t at = FindWord(call, name, 0);
-        if (at == std::string::npos || FindWord(call, name, at + 1) != std::string::npos) continue;
-        const size_t end = at + name.size();
-        const bool before = call.compare(at >= 2 ? at - 2 : 0, 2, ", ") == 0 || (at > 0 && call[at - 1] == '(') ||
-                            (at > 0 && call[at - 1] == ' ' && call.find_first_of(" =(") == at - 1);
-        const bool after = end == call.size() || call[end] == ',' || call[end] == ')';
-        if (before && after) passes[name].push_back({i, j, literal});
-    }
-    // Only a slot named nowhere else: each value it holds is read by its call alone.
-    std::vector<bool> gone(m_out.size());
-    for (const auto& [name, list] : passes) {
-        if (uses[name] != 2 * list.size()) continue;
-        for (const Pass& pass : list) {
-            std::string& call = m_out[pass.call].text;
-            call.replace(FindWord(call, name, 0), name.size(), pass.literal);
-            gone[pass.store] = true;
-        }
-    }
-    size_t kept = 0;
-    for (size_t i = 0; i < m_out.size(); ++i) {
-        if (gone[i]) continue;
-        if (kept != i) m_out[kept] = std::move(m_out[i]);
-        ++kept;
-    }
-    m_out.resize(kept);
-}
-
 // Writes `object.` as `.` outside string literals.
 std::string WithoutObject(const std::string& text, const std::string& object) {
     std::string out;
@@ -1039,7 +921,21 @@ std::string DateText(double value) {
     return buffer;
 }
 
-std::string Replay::Literal(const Ins& ins, const OpSemantics& sem, bool& ok) {
+// A string constant whose characters hold a NUL (vbNullChar, "a" & vbNullChar): the pool
+// points at a BSTR's characters, whose byte length precedes them, and the listing's text
+// ends at the first NUL. Empty when the constant holds none or its length does not fit.
+std::string TextWithNuls(const CVBProgram& program, uint32_t va) {
+    const uint8_t* length = va >= 4 ? program.VaToImage(va - 4, 4) : nullptr;
+    const uint32_t bytes = length ? LoadU32(length) : 0;
+    if (bytes == 0 || bytes % 2 != 0 || bytes / 2 > kMaxStringRefChars) return {};
+    const uint8_t* p = program.VaToImage(va, bytes);
+    if (!p) return {};
+    std::u16string units;
+    for (uint32_t i = 0; i < bytes; i += 2) units.push_back(static_cast<char16_t>(LoadU16(p + i)));
+    return units.find(u'\0') == std::u16string::npos ? std::string() : Utf16ToUtf8(units);
+}
+
+std::string Replay::Literal(const Ins& ins, const OpSemantics& sem, bool& ok, std::string& dateText) {
     const ByteSpan ops = Operands(ins);
     ok = true;
     uint32_t u32 = 0;
@@ -1074,10 +970,9 @@ std::string Replay::Literal(const Ins& ins, const OpSemantics& sem, bool& ok) {
         ok = read64(0, v);
         double d = 0;
         std::memcpy(&d, &v, sizeof d);
-        if (sem.op == Op::LitR8) return NumberText(d);
-        std::string text = DateText(d);
-        ok = ok && !text.empty();
-        return text;
+        if (sem.op == Op::LitDate) dateText = DateText(d);
+        ok = ok && std::isfinite(d);
+        return NumberText(d);
     }
     case Op::LitCy: {
         uint64_t v = 0;
@@ -1133,6 +1028,11 @@ void Replay::MemberCall(const Ins& ins) {
         ControlArrayItem(ins);
         return;
     }
+    // An intrinsic class's member by the language's name; a slot no known member holds stays
+    // the instruction.
+    if (d.kind == ReferenceDetail::Kind::Member && !d.component && errMember.empty() &&
+        !CodeMemberName(d.library, U16(Operands(ins), 0), d.name))
+        d.kind = ReferenceDetail::Kind::None;
     if (d.kind != ReferenceDetail::Kind::Member && d.kind != ReferenceDetail::Kind::Event) {
         Unknown(ins);
         return;
@@ -1194,7 +1094,7 @@ void Replay::MemberCall(const Ins& ins) {
         }
         for (size_t k = args.size(); k-- > ref + 1;) m_stack.push_back(args[k]);
         args.resize(ref + 1);
-        CallWithResultRef(member, std::move(args), true, type, PropertyRole(d.library, d.name));
+        CallWithResultRef(member, std::move(args), true, type, PropertyRole(d.library, d.name), true);
         return;
     }
     NameArguments(d.library, d.name, args, 0);
@@ -1220,7 +1120,7 @@ void Replay::ControlArrayItem(const Ins& ins) {
     }
     for (size_t k = args.size(); k-- > ref + 1;) m_stack.push_back(args[k]);
     args.resize(ref + 1);
-    CallWithResultRef(m_sr, std::move(args), true, VT::Object);
+    CallWithResultRef(m_sr, std::move(args), true, VT::Object, ValueRole::None, true);
 }
 
 // Print #number, item and object.Print item, the one form the corpus's programs compile: one
@@ -1395,12 +1295,61 @@ bool Replay::OtherFormControl(uint16_t methodOffset) {
     const DecompileObject::ProjectObject* form = m_srGlobal ? FormInstance(m_sr) : nullptr;
     const int64_t index = (int64_t{methodOffset} - kControlIndexBase) / 4;
     // Index 0 is the form itself, which code reaches through its instance without this call.
-    if (!form || index < 1 || static_cast<size_t>(index) >= form->controlNames.size()) return false;
+    if (!form || index < 1 || static_cast<size_t>(index) >= form->controlNames.size() ||
+        form->controlNames[static_cast<size_t>(index)].empty())
+        return false;
     Push(Atom(m_sr + "." + form->controlNames[static_cast<size_t>(index)], VT::Object));
     return true;
 }
 
 // The form whose own instance a global's text names, or null.
+// The class of a control of another component that text names: one of the object's own, or
+// of another form after the form's name ("frmFTP.wsData"); null for none.
+const std::string* Replay::ComponentClassOf(const std::string& text) const {
+    if (const auto own = m_object.componentClasses.find(text); own != m_object.componentClasses.end())
+        return &own->second;
+    const size_t dot = text.find('.');
+    const DecompileObject::ProjectObject* form = dot == std::string::npos ? nullptr : FormInstance(text.substr(0, dot));
+    if (!form) return nullptr;
+    const auto other = form->componentClasses.find(std::string_view(text).substr(dot + 1));
+    return other == form->componentClasses.end() ? nullptr : &other->second;
+}
+
+// A method call (LateIdCall: dispatch id, argument count) or a property write (LateIdSt:
+// dispatch id) of a control of another component, through IDispatch: named from the
+// component's type library, the arguments the top of the stack, pushed in the source's order
+// (pc-simpleftp's wsControl.GetData indata, vbString, bytesTotal). False, with nothing taken,
+// where the library or the values do not say it.
+bool Replay::ComponentLateBound(const Ins& ins) {
+    const std::string_view mnemonic = ins.d.row->mnemonic;
+    const bool call = mnemonic == "LateIdCall";
+    if (!call && mnemonic != "LateIdSt") return false;
+    const ByteSpan ops = Operands(ins);
+    const std::string* cls = ComponentClassOf(SrObject());
+    if (!cls || ops.size < (call ? 6u : 4u)) return false;
+    const auto id = static_cast<int32_t>(LoadU32(ops.data));
+    const size_t count = call ? U16(ops, 4) : 1;
+    bool byReference = false;
+    const ComponentMember* member =
+        FindComponentMemberById(m_program.m_componentInterfaces, *cls, id, call ? InvokeKind::Func : InvokeKind::PropertyPut);
+    if (!member && !call) {
+        member = FindComponentMemberById(m_program.m_componentInterfaces, *cls, id, InvokeKind::PropertyPutRef);
+        byReference = member != nullptr;
+    }
+    if (!member || m_stack.size() < count || (call && count > member->paramCount)) return false;
+    std::vector<Expr> args;
+    for (size_t i = 0; i < count; ++i) args.push_back(Pop());
+    std::reverse(args.begin(), args.end());
+    const std::string name = m_sr + "." + member->name;
+    if (call) {
+        const std::string list = ArgList(args);
+        Statement(list.empty() ? name : name + " " + list, AnyUnknown(args));
+    } else {
+        Statement((byReference ? "Set " : "") + name + " = " + args[0].text, args[0].unknown);
+    }
+    return true;
+}
+
 const DecompileObject::ProjectObject* Replay::FormInstance(const std::string& text) const {
     for (const DecompileObject::ProjectObject& o : m_object.project->objects)
         if (o.instanceVa != 0 && o.name == text) return &o;
@@ -1437,7 +1386,7 @@ void Replay::InterfaceCall(const Ins& ins, const std::string& member, const Inte
                       (list.empty() ? "" : "(" + list + ")") + " = " + args.back().text,
                   AnyUnknown(args));
     } else if (result) {
-        CallWithResultRef(member, std::move(args), true, VT::Variant);
+        CallWithResultRef(member, std::move(args), true, VT::Variant, ValueRole::None, m.access == MemberAccess::Get);
     } else {
         const std::string list = ArgList(args);
         Statement(list.empty() ? member : member + " " + list, AnyUnknown(args));
@@ -1495,9 +1444,11 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             const auto it = m_pending.find(slot);
             if (it == m_pending.end()) continue;
             // Taken out first: the statement writes the other unread values, not this one again.
-            const std::string fallback = std::move(it->second.fallback);
+            const Pending unread = std::move(it->second);
             m_pending.erase(it);
-            if (!fallback.empty()) Statement(fallback);
+            if (unread.fallback.empty()) continue;
+            FlushPending();
+            AddFallback(unread);
         }
         return;
     }
@@ -1522,7 +1473,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             Unknown(ins);
             return;
         }
-        Expr e = StringLiteral(d.text);
+        const std::string withNuls = d.cut ? std::string() : TextWithNuls(m_program, d.va);
+        Expr e = StringLiteral(withNuls.empty() ? d.text : withNuls);
         e.type = sem.type;
         e.unknown = d.cut;  // a constant longer than the reader shows is not written as if whole
         Push(std::move(e));
@@ -1540,12 +1492,14 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::LitCy4:
     case Op::LitDate: {
         bool ok = false;
-        std::string text = Literal(ins, sem, ok);
+        std::string dateText;
+        std::string text = Literal(ins, sem, ok, dateText);
         if (!ok) {
             Unknown(ins);
             return;
         }
         Expr e = Atom(text, sem.type, ByteSize(sem.type));
+        e.dateText = std::move(dateText);
         if (!text.empty() && text[0] == '-') e.prec = kPrecNegate;
         Push(std::move(e));
         return;
@@ -1601,6 +1555,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             m_slotRoles.erase(offset);
         if (m_returnSlot != 0 && offset == m_returnSlot) NoteReturnStore(value, sem.type);
         NoteType(offset, sem.type);
+        if (set) NoteClass(offset, value);
         Statement(std::string(set ? "Set " : "") + FrameName(offset) + " = " + value.text, value.unknown);
         if (set && !value.unknown && m_declaredObjects.count(offset)) m_setStatement[offset] = m_out.size() - 1;
         if (!set && sem.type == VT::String && !value.unknown && offset < 0 && offset != m_returnSlot)
@@ -1625,6 +1580,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             m_pending.erase(offset);
             m_withStart.erase(offset);
             NoteType(offset, VT::Object);
+            NoteClass(offset, p.value);
             Statement("Set " + FrameName(offset) + " = " + p.value.text, p.value.unknown);
             if (declared && !p.value.unknown) m_setStatement[offset] = m_out.size() - 1;
             return;
@@ -1686,8 +1642,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         // A UserControl reaches its own object's members through the member Me holds there.
         if (m_sr == "Me" && m_object.ownName == kUserControl && U16(ops, 0) == kUserControlMember)
             m_sr = kUserControl;
-        else
-            m_sr = ObjectText() + ".field_" + Hex(U16(ops, 0));
+        else  // Me's members are the object's own variables, as LdMember names them
+            m_sr = (m_sr == "Me" ? "mvar_" : ObjectText() + ".field_") + Hex(U16(ops, 0));
         m_srObject.clear();
         return;
     case Op::SetSrFrameMember: {
@@ -1756,6 +1712,11 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             NameByRole(right, left, use);
         }
         NoteOperands(sem, left, right);
+        for (auto [value, other] : {std::pair{&left, &right}, std::pair{&right, &left}})
+            if (!value->dateText.empty() && other->type == VT::Date) {
+                value->text = value->dateText;
+                value->prec = kPrecAtom;
+            }
         Push(qm::Binary(left, sem.text, sem.prec, right, sem.type));
         return;
     }
@@ -1808,6 +1769,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         FlushPending();
         Spill();
         Stmt s{Stmt::Kind::CondJump, cond.unknown ? "?" : cond.text, cond.prec};
+        s.unknown = cond.unknown;
         s.offset = U16(ops, 0);
         s.whenTrue = sem.op == Op::BranchT;
         Add(std::move(s));
@@ -1832,7 +1794,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         Spill();
         Stmt s{Stmt::Kind::ForHead, variable.text + " = " + start.text + " To " + end.text +
                                         (sem.op == Op::ForStep ? " Step " + step.text : "")};
-        if (variable.unknown || start.unknown || end.unknown || step.unknown) s.text = "? ' " + s.text;
+        s.unknown = variable.unknown || start.unknown || end.unknown || step.unknown;
         s.offset = LastU16(ops);
         Add(std::move(s));
         return;
@@ -1843,6 +1805,7 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         FlushPending();
         Spill();
         Stmt s{Stmt::Kind::EachHead, variable.text + " In " + collection.text};
+        s.unknown = variable.unknown || collection.unknown;
         s.offset = LastU16(ops);
         Add(std::move(s));
         return;
@@ -1943,6 +1906,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
             Expr e = args.empty() ? Atom(name, errObject ? VT::Object : type) : CallExpr(name, args, 0, args.size(), type);
             if (d.kind == ReferenceDetail::Kind::Import) e.role = ResultRole(name);
             Push(std::move(e));
+        } else if (d.kind == ReferenceDetail::Kind::Import && ReturnsOnFpu(d.name)) {
+            // The result is on the FPU, where the next instruction reads it (CI4R8, FStFPR8):
+            // a value of an expression (a function's result cannot be a statement's).
+            Expr e = args.empty() ? Atom(name, VT::Double, 8) : CallExpr(name, args, 0, args.size(), VT::Double);
+            e.bytes = 8;
+            Push(std::move(e));
         } else {
             const std::string list = ArgList(args);
             Statement(list.empty() ? name : name + " " + list, AnyUnknown(args));
@@ -1955,7 +1924,8 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
         // The index counts the controls of the object in the register: Me's, or another
         // form's through its own instance.
         if (m_sr != "Me" && OtherFormControl(U16(ops, 0))) return;
-        if (index < 0 || static_cast<size_t>(index) >= m_object.controlNames.size() || m_sr != "Me") {
+        if (index < 0 || static_cast<size_t>(index) >= m_object.controlNames.size() || m_sr != "Me" ||
+            m_object.controlNames[static_cast<size_t>(index)].empty()) {
             Unknown(ins);
             return;
         }
@@ -1965,12 +1935,12 @@ void Replay::Execute(const Ins& ins, const OpSemantics& sem) {
     case Op::VCall: MemberCall(ins); return;
     case Op::LateIdLoad: {
         // A control of another component reads its own properties through IDispatch.
-        const auto control = m_object.componentClasses.find(SrObject());
+        const std::string* cls = ComponentClassOf(SrObject());
         const ComponentMember* member =
-            control == m_object.componentClasses.end() || ops.size < 6
-                ? nullptr
-                : FindComponentMemberById(m_program.m_componentInterfaces, control->second,
-                                          static_cast<int32_t>(LoadU32(ops.data + 2)), InvokeKind::PropertyGet);
+            !cls || ops.size < 6 ? nullptr
+                                 : FindComponentMemberById(m_program.m_componentInterfaces, *cls,
+                                                           static_cast<int32_t>(LoadU32(ops.data + 2)),
+                                                           InvokeKind::PropertyGet);
         if (!member) {
             Unknown(ins);
             return;
@@ -2205,7 +2175,7 @@ std::vector<Stmt> Replay::Run() {
             continue;
         }
         if (!sem) {
-            Unknown(ins);
+            if (!ComponentLateBound(ins)) Unknown(ins);
             continue;
         }
         Execute(ins, *sem);
@@ -2216,8 +2186,10 @@ std::vector<Stmt> Replay::Run() {
     if (budgetHit) Comment("' (instruction budget reached: the rest is not decompiled)");
     if (textCut) Comment(SourceCutNote(m_limits));
     ResolveTruths();
-    InlineByRefLiterals();
-    JoinCaseLists();
+    InlineByRefLiterals(m_out, m_localTypes, m_foldWork);
+    PackParamArrays(m_out, m_foldWork);
+    DropDiscardedResults(m_out);
+    JoinCaseLists(m_out);
     // Jumps to their labels.
     std::unordered_map<uint32_t, size_t> labelAt;
     for (size_t i = 0; i < m_out.size(); ++i)
@@ -2230,521 +2202,9 @@ std::vector<Stmt> Replay::Run() {
     return std::move(m_out);
 }
 
-// Finds If, loops and For in the statements and writes the lines.
-class Structurer {
-public:
-    // hasLines: the code marks where each source line starts.
-    Structurer(const std::vector<Stmt>& stmts, const DecompileLimits& limits, std::string_view exit, bool hasLines)
-        : m_s(stmts), m_limits(limits), m_exit(exit), m_hasLines(hasLines), m_jumpsTo(stmts.size()),
-          m_exitAt(stmts.size() + 1) {
-        // The last exit, with nothing after it but labels and bytes no jump reaches (a
-        // Function's return is often followed by a stray ExitProcHresult), is the
-        // procedure's end.
-        const auto passes = [](const Stmt& s) {
-            return s.kind == Stmt::Kind::Label || (s.kind == Stmt::Kind::Text && s.text.starts_with(kNotReached));
-        };
-        for (size_t i = m_s.size(); i-- > 0;) {
-            if (passes(m_s[i])) continue;
-            if (m_s[i].kind == Stmt::Kind::Exit) m_end = i;
-            break;
-        }
-        // Found once, so that no statement looks through the others again.
-        for (size_t i = 0; i < m_s.size(); ++i)
-            if ((m_s[i].kind == Stmt::Kind::Jump || m_s[i].kind == Stmt::Kind::CondJump) && m_s[i].target != kNone)
-                m_jumpsTo[m_s[i].target].push_back(i);
-        m_exitAt[m_s.size()] = true;
-        for (size_t i = m_s.size(); i-- > 0;)
-            m_exitAt[i] = passes(m_s[i]) ? m_exitAt[i + 1] : m_s[i].kind == Stmt::Kind::Exit;
-    }
-
-    std::vector<std::string> Write() {
-        // The first pass finds which labels a GoTo names; the second writes them.
-        m_collect = true;
-        Block(0, m_s.size(), 1);
-        m_collect = false;
-        m_lines.clear();
-        m_size = 0;
-        m_cut = false;
-        Block(0, m_s.size(), 1);
-        if (m_cut) m_lines.push_back(SourceCutNote(m_limits));
-        return std::move(m_lines);
-    }
-
-private:
-    void Line(int depth, std::string text) {
-        if (m_cut) return;
-        std::string line;
-        for (int i = 0; i < depth; ++i) line += kIndent;
-        line += text;
-        if (m_size + line.size() > m_limits.maxTextSize) {
-            m_cut = true;
-            return;
-        }
-        m_size += line.size() + 1;
-        m_lines.push_back(std::move(line));
-    }
-
-    static std::string Negated(const Stmt& s) {
-        if (s.prec == kPrecNot && s.text.starts_with("Not ")) return s.text.substr(4);
-        return s.prec < kPrecNot ? "Not (" + s.text + ")" : "Not " + s.text;
-    }
-    // The condition under which a conditional jump is taken, and under which it falls through.
-    static std::string Taken(const Stmt& s) { return s.whenTrue ? s.text : Negated(s); }
-    static std::string FallsThrough(const Stmt& s) { return s.whenTrue ? Negated(s) : s.text; }
-
-    // Nothing but labels between target and an exit or the end.
-    bool IsEnd(size_t target) const { return target != kNone && target < m_exitAt.size() && m_exitAt[target]; }
-
-    std::string JumpText(size_t target, uint32_t offset) {
-        if (!m_loops.empty() && target == m_loops.back().exit) return m_loops.back().isFor ? "Exit For" : "Exit Do";
-        if (target != kNone && IsEnd(target)) return std::string(m_exit);
-        if (target == kNone) return "GoTo " + LabelName(offset) + " ' (no statement begins there)";
-        m_labels.insert(target);
-        return "GoTo " + LabelName(offset);
-    }
-
-
-    // Folds "Else" followed by a lone If block (the lines after elseLine) into "ElseIf".
-    void FoldElseIf(size_t elseLine, int depth) {
-        std::string outer, inner;
-        for (int i = 0; i < depth; ++i) outer += kIndent;
-        inner = outer + std::string(kIndent);
-        const size_t first = elseLine + 1, last = m_lines.size() - 1;
-        if (first >= last) return;
-        const std::string& head = m_lines[first];
-        if (!head.starts_with(inner + "If ") || !head.ends_with(" Then") || m_lines[last] != inner + "End If") return;
-        for (size_t k = first + 1; k < last; ++k) {
-            const std::string& line = m_lines[k];
-            if (!line.starts_with(inner)) return;  // a label: keep the block as it is
-            if (line.size() > inner.size() && line[inner.size()] != ' ' && line != inner + "Else" &&
-                !line.starts_with(inner + "ElseIf "))
-                return;
-        }
-        m_lines[elseLine] = outer + "ElseIf " + head.substr(inner.size() + 3);
-        m_lines.pop_back();
-        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(first));
-        for (size_t k = first; k < m_lines.size(); ++k) m_lines[k].erase(0, kIndent.size());
-    }
-
-    void Block(size_t lo, size_t hi, int depth) {
-        for (size_t i = lo; i < hi && !m_cut;) i = One(i, hi, depth);
-    }
-
-    // The statements [lo, hi) as a part of a one-line If: simple statements joined by ":",
-    // none a block of its own nor a label a GoTo names.
-    bool OneLinePart(size_t lo, size_t hi, std::string& text) {
-        for (size_t k = lo; k < hi; ++k) {
-            const Stmt& x = m_s[k];
-            if (x.kind == Stmt::Kind::Label) {
-                if (m_labels.count(k)) return false;
-                continue;
-            }
-            std::string one;
-            if (x.kind == Stmt::Kind::Text && !x.text.starts_with("'")) one = x.text;
-            else if (x.kind == Stmt::Kind::Exit) one = m_exit;
-            else if (x.kind == Stmt::Kind::Jump) one = JumpText(x.target, x.offset);
-            else return false;
-            text += (text.empty() ? "" : ": ") + one;
-        }
-        return !text.empty();
-    }
-
-    // Where the code marks lines, a block If ends with a line of no code of its own (End If);
-    // an If without one was written on one line (`If c Then a: b Else d`). next: the
-    // statement after it.
-    bool OneLineIf(size_t i, size_t hi, int depth, size_t& next) {
-        if (!m_hasLines) return false;
-        const Stmt& s = m_s[i];
-        const size_t t = s.target;
-        std::string thenPart, elsePart;
-        const Stmt& last = m_s[t - 1];
-        if (t - 1 > i && last.kind == Stmt::Kind::Jump && last.target != kNone && last.target > t &&
-            last.target <= hi && (m_loops.empty() || last.target != m_loops.back().exit)) {
-            next = last.target;
-            if (!OneLinePart(i + 1, t - 1, thenPart) || !OneLinePart(t, next, elsePart)) return false;
-        } else {
-            next = t;
-            if (!OneLinePart(i + 1, t, thenPart)) return false;
-        }
-        if (next < m_s.size() && m_s[next].kind == Stmt::Kind::Label && m_s[next].emptyLine) return false;
-        Line(depth, "If " + FallsThrough(s) + " Then " + thenPart + (elsePart.empty() ? "" : " Else " + elsePart));
-        return true;
-    }
-
-    // Writes the statement at i and what it opens; returns the index after them.
-    size_t One(size_t i, size_t hi, int depth) {
-        const Stmt& s = m_s[i];
-        const bool flat = static_cast<size_t>(depth) > m_limits.maxNesting;
-        switch (s.kind) {
-        case Stmt::Kind::Label: {
-            if (m_labels.count(i)) Line(0, LabelName(s.offset) + ":");
-            if (flat) return i + 1;
-            // A loop: the last jump back to this label within the block.
-            const std::vector<size_t>& from = m_jumpsTo[i];
-            const auto last = std::lower_bound(from.begin(), from.end(), hi);
-            if (last == from.begin() || *(last - 1) <= i) return i + 1;
-            const size_t j = *(last - 1);
-            const size_t exit = j + 1;
-            if (m_s[j].kind == Stmt::Kind::Jump && i + 1 < j && m_s[i + 1].kind == Stmt::Kind::CondJump &&
-                m_s[i + 1].target == exit) {
-                Line(depth, (m_s[i + 1].whenTrue ? "Do Until " : "Do While ") + m_s[i + 1].text);
-                Loop(i + 2, j, depth, exit, false);
-                Line(depth, "Loop");
-                return exit;
-            }
-            Line(depth, "Do");
-            Loop(i + 1, j, depth, exit, false);
-            if (m_s[j].kind == Stmt::Kind::CondJump)
-                Line(depth, (m_s[j].whenTrue ? "Loop While " : "Loop Until ") + m_s[j].text);
-            else
-                Line(depth, "Loop");
-            return exit;
-        }
-        case Stmt::Kind::CondJump: {
-            const size_t t = s.target;
-            if (!flat && t != kNone && t > i + 1 && t <= hi &&
-                (m_loops.empty() || t != m_loops.back().exit)) {
-                size_t next = 0;
-                if (OneLineIf(i, hi, depth, next)) return next;
-                Line(depth, "If " + FallsThrough(s) + " Then");
-                const Stmt& last = m_s[t - 1];
-                if (t - 1 > i && last.kind == Stmt::Kind::Jump && last.target != kNone && last.target > t &&
-                    last.target <= hi && (m_loops.empty() || last.target != m_loops.back().exit)) {
-                    const size_t e = last.target;
-                    Block(i + 1, t - 1, depth + 1);
-                    const size_t elseLine = m_lines.size();
-                    Line(depth, "Else");
-                    Block(t, e, depth + 1);
-                    if (!m_collect && !m_cut) FoldElseIf(elseLine, depth);
-                    Line(depth, "End If");
-                    return e;
-                }
-                Block(i + 1, t, depth + 1);
-                Line(depth, "End If");
-                return t;
-            }
-            Line(depth, "If " + Taken(s) + " Then " + JumpText(t, s.offset));
-            return i + 1;
-        }
-        case Stmt::Kind::Jump: Line(depth, JumpText(s.target, s.offset)); return i + 1;
-        case Stmt::Kind::ForHead:
-        case Stmt::Kind::EachHead: {
-            const bool each = s.kind == Stmt::Kind::EachHead;
-            const size_t x = s.target;
-            const Stmt::Kind next = each ? Stmt::Kind::EachNext : Stmt::Kind::ForNext;
-            if (!flat && x != kNone && x > i + 1 && x <= hi && m_s[x - 1].kind == next) {
-                Line(depth, (each ? "For Each " : "For ") + s.text);
-                Loop(i + 1, x - 1, depth, x, true);
-                Line(depth, "Next");
-                return x;
-            }
-            Line(depth, std::string("' ") + (each ? "For Each " : "For ") + s.text + " (its Next is not found)");
-            return i + 1;
-        }
-        case Stmt::Kind::ForNext:
-        case Stmt::Kind::EachNext: Line(depth, "' Next (its For is not found)"); return i + 1;
-        case Stmt::Kind::Exit:
-            if (i != m_end) Line(depth, std::string(m_exit));
-            return i + 1;
-        case Stmt::Kind::ToLabel:
-            if (s.target != kNone) m_labels.insert(s.target);
-            Line(depth, s.text + " " + LabelName(s.offset) +
-                            (s.target == kNone ? " ' (no statement begins there)" : ""));
-            return i + 1;
-        case Stmt::Kind::Text: Line(depth, s.text); return i + 1;
-        }
-        return i + 1;
-    }
-
-    void Loop(size_t lo, size_t hi, int depth, size_t exit, bool isFor) {
-        m_loops.push_back({exit, isFor});
-        Block(lo, hi, depth + 1);
-        m_loops.pop_back();
-    }
-
-    struct LoopContext {
-        size_t exit;
-        bool isFor;
-    };
-    const std::vector<Stmt>& m_s;
-    const DecompileLimits& m_limits;
-    std::string_view m_exit;  // the statement that leaves the procedure
-    bool m_hasLines;
-    std::vector<std::vector<size_t>> m_jumpsTo;  // per label: the jumps to it, ascending
-    std::vector<bool> m_exitAt;                  // per statement: IsEnd
-    size_t m_end = kNone;
-    bool m_collect = false;
-    std::set<size_t> m_labels;
-    std::vector<LoopContext> m_loops;
-    std::vector<std::string> m_lines;
-    size_t m_size = 0;
-    bool m_cut = false;
-};
-
-// Every "var_" name in the lines, in order of offset.
-std::set<uint32_t> LocalsIn(const std::vector<std::string>& lines) {
-    std::set<uint32_t> offsets;
-    for (const std::string& line : lines) {
-        for (size_t at = line.find("var_"); at != std::string::npos; at = line.find("var_", at + 4)) {
-            if (at > 0 && (std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_')) continue;
-            uint32_t v = 0;
-            size_t k = at + 4, digits = 0;
-            for (; k < line.size() && std::isxdigit(static_cast<unsigned char>(line[k])) && digits < 8; ++k, ++digits)
-                v = v * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(line[k]))
-                                                       ? line[k] - '0'
-                                                       : std::toupper(static_cast<unsigned char>(line[k])) - 'A' + 10);
-            if (digits > 0) offsets.insert(v);
-        }
-    }
-    return offsets;
-}
-
-// Splits a condition at the top-level occurrences of `separator` (outside parentheses and
-// string literals).
-std::vector<std::string> SplitTopLevel(const std::string& text, std::string_view separator) {
-    std::vector<std::string> parts(1);
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"') inString = !inString;
-        if (!inString && c == '(') ++depth;
-        if (!inString && c == ')') --depth;
-        if (!inString && depth == 0 && text.compare(i, separator.size(), separator) == 0) {
-            parts.emplace_back();
-            i += separator.size() - 1;
-            continue;
-        }
-        parts.back() += c;
-    }
-    return parts;
-}
-
-// Whether the text is one parenthesised group: "(a Or b)" is, "(a) Or (b)" is not.
-bool Wrapped(const std::string& text) {
-    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return false;
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '"') inString = !inString;
-        if (inString) continue;
-        if (text[i] == '(') ++depth;
-        if (text[i] == ')' && --depth == 0) return false;
-    }
-    return true;
-}
-
-bool HasWord(const std::string& text, const std::string& word) {
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        const size_t end = at + word.size();
-        const auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-        if ((at == 0 || !isName(text[at - 1])) && (end == text.size() || !isName(text[end]))) return true;
-    }
-    return false;
-}
-
-// The Case list a condition on the selector's temporary tests ("V = 1 Or V > 5" gives
-// "1, Is > 5"), or empty when the condition is anything else.
-std::string CaseList(const std::string& condition, const std::string& temp) {
-    std::string list;
-    for (const std::string& part : SplitTopLevel(condition, " Or ")) {
-        std::string item;
-        const std::vector<std::string> range = SplitTopLevel(part, " And ");
-        if (range.size() == 2 && range[0].starts_with(temp + " >= ") && range[1].starts_with(temp + " <= ")) {
-            item = range[0].substr(temp.size() + 4) + " To " + range[1].substr(temp.size() + 4);
-        } else if (range.size() == 1) {
-            for (std::string_view op : {" = ", " <> ", " <= ", " >= ", " < ", " > "}) {
-                if (!part.starts_with(temp + std::string(op))) continue;
-                const std::string value = part.substr(temp.size() + op.size());
-                item = op == " = " ? value : "Is" + std::string(op) + value;
-                break;
-            }
-        }
-        if (item.empty() || HasWord(item, temp)) return {};
-        list += (list.empty() ? "" : ", ") + item;
-    }
-    return list;
-}
-
-// The compiler writes Select Case as a copy of the selector into a temporary and an
-// If/ElseIf chain testing it: such a chain, where nothing else reads the temporary,
-// becomes Select Case again. Works on the written lines, whose indentation is the depth.
-void FoldSelectCase(std::vector<std::string>& lines, std::string_view exit) {
-    const auto depthOf = [](const std::string& line) {
-        size_t n = 0;
-        while (n < line.size() && line[n] == ' ') ++n;
-        return n;
-    };
-    const std::string indent(kIndent);
-    size_t work = kMaxFoldWork;
-    for (size_t i = 0; i + 1 < lines.size() && work > 2 * lines.size(); ++i) {
-        const size_t d = depthOf(lines[i]);
-        const std::string head = lines[i].substr(d);
-        if (!head.starts_with("var_")) continue;
-        const size_t eq = head.find(" = ");
-        if (eq == std::string::npos) continue;
-        const std::string temp = head.substr(0, eq), selector = head.substr(eq + 3);
-        if (!std::all_of(temp.begin() + 4, temp.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }) ||
-            HasWord(selector, temp))
-            continue;
-        const std::string pad = lines[i].substr(0, d);
-        if (!lines[i + 1].starts_with(pad + "If ") || !lines[i + 1].ends_with(" Then")) continue;
-        // The chain: its If, ElseIf and Else lines at depth d, its bodies deeper.
-        std::vector<std::string> out{pad + "Select Case " + selector};
-        size_t k = i + 1;
-        bool ok = true, closed = false;
-        for (; k < lines.size() && ok; ++k) {
-            const std::string& line = lines[k];
-            const std::string rest = line.substr(std::min(line.size(), pad.size()));
-            if (line.starts_with(pad + indent)) {
-                out.push_back(indent + line);
-            } else if (!line.starts_with(pad) || depthOf(line) != d) {
-                ok = false;
-            } else if (rest == "End If") {
-                closed = true;
-                break;
-            } else if (rest == "Else") {
-                // A last Case with no statements, at the procedure's end: its test jumps
-                // to the end when it fails, which is written as the Exit statement.
-                const std::string lead = pad + indent + "If Not ", tail = " Then " + std::string(exit);
-                if (k + 2 == lines.size() - 1 && lines[k + 2] == pad + "End If" && lines[k + 1].starts_with(lead) &&
-                    lines[k + 1].ends_with(tail)) {
-                    std::string condition = lines[k + 1].substr(lead.size(), lines[k + 1].size() - lead.size() - tail.size());
-                    if (Wrapped(condition)) condition = condition.substr(1, condition.size() - 2);
-                    const std::string cases = CaseList(condition, temp);
-                    if (!cases.empty()) {
-                        out.push_back(pad + indent + "Case " + cases);
-                        k += 2;
-                        closed = true;
-                        break;
-                    }
-                }
-                out.push_back(pad + indent + "Case Else");
-            } else {
-                const size_t kw = rest.starts_with("If ") ? 3 : rest.starts_with("ElseIf ") ? 7 : 0;
-                const std::string cases =
-                    kw && rest.ends_with(" Then") ? CaseList(rest.substr(kw, rest.size() - kw - 5), temp) : std::string();
-                if (cases.empty() || (kw == 3 && k != i + 1) || (kw == 7 && k == i + 1)) ok = false;
-                out.push_back(pad + indent + "Case " + cases);
-            }
-        }
-        // A lone If on a variable nothing else reads becomes a Select Case too: the two
-        // compile alike, and the corpus's sources hold more one-Case Selects than such Ifs.
-        work -= k - i;
-        if (!ok || !closed) continue;
-        // Nothing else may read the temporary.
-        work -= lines.size();
-        bool usedElsewhere = false;
-        for (size_t j = 0; j < lines.size() && !usedElsewhere; ++j)
-            usedElsewhere = (j < i || j > k) && HasWord(lines[j], temp);
-        for (size_t j = 1; j < out.size() && !usedElsewhere; ++j)
-            usedElsewhere = !out[j].starts_with(pad + indent + "Case ") && HasWord(out[j], temp);
-        if (usedElsewhere) continue;
-        out.push_back(pad + "End Select");
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(k + 1));
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), out.begin(), out.end());
-        i += out.size() - 1;
-    }
-}
-
-// A block If around a lone Exit or GoTo becomes the one-line If: the two compile alike,
-// and the corpus's sources write such a jump on the If's line thirteen times as often
-// (an assignment or a call as often either way).
-void FoldOneLineIf(std::vector<std::string>& lines) {
-    static constexpr std::string_view kJumps[] = {"Exit Sub", "Exit Function", "Exit Property", "Exit Do", "Exit For",
-                                                  "GoTo "};
-    for (size_t i = 0; i + 2 < lines.size(); ++i) {
-        const size_t d = lines[i].find_first_not_of(' ');
-        if (d == std::string::npos || !lines[i].ends_with(" Then")) continue;
-        const std::string pad = lines[i].substr(0, d);
-        if (lines[i].compare(d, 3, "If ") != 0 || lines[i + 2] != pad + "End If") continue;
-        const std::string inner = pad + std::string(kIndent);
-        const std::string& body = lines[i + 1];
-        if (!body.starts_with(inner)) continue;
-        const std::string_view statement = std::string_view(body).substr(inner.size());
-        if (std::none_of(std::begin(kJumps), std::end(kJumps),
-                         [&](std::string_view k) { return statement.starts_with(k); }))
-            continue;
-        lines[i] += " " + std::string(statement);
-        const auto next = lines.begin() + static_cast<std::ptrdiff_t>(i + 1);
-        lines.erase(next, next + 2);
-    }
-}
-
-// The lines inside a With block, which the structure writes at the block's own depth,
-// one level deeper.
-void IndentWith(std::vector<std::string>& lines) {
-    size_t open = 0;
-    for (std::string& line : lines) {
-        const size_t d = line.find_first_not_of(' ');
-        if (d == 0) continue;  // a label
-        const std::string_view text = d == std::string::npos ? std::string_view() : std::string_view(line).substr(d);
-        if (text == "End With" && open > 0) --open;
-        const bool opens = text.starts_with("With ");  // text views line, which the insert moves
-        std::string pad;
-        for (size_t i = 0; i < open; ++i) pad += kIndent;
-        line.insert(0, pad);
-        if (opens) ++open;
-    }
-}
-
-// A Boolean Function's stores of True and False, which the code holds as -1 and 0.
-void NameTruthValues(std::vector<std::string>& lines, const std::string& name) {
-    for (std::string& line : lines) {
-        const size_t d = line.find_first_not_of(' ');
-        if (d == std::string::npos || line.compare(d, name.size() + 3, name + " = ") != 0) continue;
-        const std::string_view value = std::string_view(line).substr(d + name.size() + 3);
-        if (value == "-1" || value == "0")
-            line.replace(d + name.size() + 3, std::string::npos, value == "0" ? "False" : "True");
-    }
-}
-
 // The classes of the form-like objects, whose own members Me reaches.
 bool IsFormLikeClass(std::string_view name) {
     return name == "Form" || name == "MDIForm" || name == "UserControl" || name == "PropertyPage";
-}
-
-// The names a control reference's index selects in a form-like object whose decoded form
-// is form (none: the object alone): the object itself ("Me") first, then its controls (see
-// DecompileObject::controlNames). arrays receives the names of its control arrays and
-// componentClasses the classes of its other components' controls, each when given.
-std::vector<std::string> FormControlNames(const CVBProgram& program, const ControlList* form,
-                                          std::set<std::string>* arrays = nullptr,
-                                          std::map<std::string, std::string, std::less<>>* componentClasses = nullptr) {
-    struct FormControl {
-        std::string name;
-        bool arrayMember = false;
-        bool external = false;  // a control of another component, which has no ControlInfo
-    };
-    std::vector<FormControl> formControls;
-    if (form) {
-        for (size_t i = 1; i < form->size(); ++i) {
-            ControlHeader header;
-            if (!ReadControlHeader(program, (*form)[i], header)) continue;
-            formControls.push_back({program.ToUtf8(header.name), header.arrayMember,
-                                    header.classIndex > kLastIntrinsicClass});
-            // "Library.Class": the class is the name its library gives it.
-            const std::string_view external = header.externalClass;
-            if (componentClasses && formControls.back().external && !external.empty())
-                componentClasses->emplace(formControls.back().name,
-                                          program.ToUtf8(external.substr(external.rfind('.') + 1)));
-            if (arrays && header.arrayMember) arrays->insert(formControls.back().name);
-        }
-    }
-    std::vector<std::string> names{"Me"};
-    std::set<std::string, std::less<>> seen{"Me"};
-    // Every intrinsic control takes an index in form order, with a ControlInfo or without
-    // (a Line); a control array one, however many elements the form holds. The controls of
-    // other components follow (a compiled MDI form reaches its one UserControl after its
-    // six menus).
-    for (const bool externalPass : {false, true}) {
-        for (const FormControl& c : formControls) {
-            if (c.external != externalPass) continue;
-            if (!seen.insert(c.name).second && c.arrayMember) continue;
-            names.push_back(c.name);
-        }
-    }
-    return names;
 }
 
 // The parameters of a handler's event: its component's, or an intrinsic event's by name.
@@ -2814,7 +2274,9 @@ std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgra
             if ((kind == FormKind::Form || kind == FormKind::MdiForm) && info && info->lpObjectData != 0 &&
                 info->lpObjectData <= UINT32_MAX - kFormInstanceAt) {
                 o.instanceVa = info->lpObjectData + kFormInstanceAt;
-                o.controlNames = FormControlNames(program, form->second);
+                ObjectControls controls = FindObjectControls(program, i, form->second);
+                o.controlNames = std::move(controls.names);
+                o.componentClasses = std::move(controls.componentClasses);
             }
         }
         table->objects.push_back(std::move(o));
@@ -2850,11 +2312,14 @@ DecompileObject MakeDecompileObject(const CVBProgram& program, const ProcList& l
         }
         controlInfoNames.push_back(std::move(name));
     }
-    std::set<std::string> arrays;
     const auto form = object.project->forms.find(program.ObjectName(descriptor));
-    object.controlNames = FormControlNames(program, form == object.project->forms.end() ? nullptr : form->second,
-                                           &arrays, &object.componentClasses);
-    object.controlNameSet.insert(object.controlNames.begin(), object.controlNames.end());
+    ObjectControls controls = FindObjectControls(program, list.objectIndex,
+                                                 form == object.project->forms.end() ? nullptr : form->second);
+    const std::set<std::string>& arrays = controls.arrays;
+    object.componentClasses = std::move(controls.componentClasses);
+    object.controlNames = std::move(controls.names);
+    for (const std::string& n : object.controlNames)
+        if (!n.empty()) object.controlNameSet.insert(n);
     // The elements of a control array share their name in the form; a control without
     // ControlInfo (a Shape whose events no code handles) is reached as an array all the same.
     for (const std::string& n : controlInfoNames) object.controlArray.push_back(!n.empty() && arrays.count(n));
@@ -2894,10 +2359,12 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
     std::vector<std::string> lines;
     std::map<int32_t, ValueType> types;
     std::map<int32_t, ValueType> arrays;
+    std::map<int32_t, std::string> classes;
     int32_t firstParam = kMeOffset + kParamSlot;
     int32_t highestArg = 0;
     ProcedureKind kind;  // an event handler is a Sub
     ValueType returnType = ValueType::Variant;
+    std::set<std::string> declared;  // the locals the return frees, by name
     if (!body || !body->decoded || !program.m_bPCode) {
         lines.push_back("  ' (no P-code to decompile)");
     } else {
@@ -2923,18 +2390,21 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
         const auto self = object.project->byObjectIndex.find(body->objectIndex);
         if (self != object.project->byObjectIndex.end()) replay.SetSelf(&object.project->objects[self->second]);
         std::set<int32_t> declaredObjects;
-        for (const FreedSlot& f : FreedSlots(program, body->descriptorVa))
+        for (const FreedSlot& f : FreedSlots(program, body->descriptorVa)) {
             if (f.type == ValueType::Object) declaredObjects.insert(f.slot);
+            if (f.slot < 0) declared.insert("var_" + Hex(static_cast<uint32_t>(-f.slot)));
+        }
         replay.SetDeclaredObjects(std::move(declaredObjects));
         const std::vector<Stmt> stmts = replay.Run();
         if (object.uses) return {};  // the first pass wants the uses the replay noted, not the text
         const std::string_view exit = ExitStatement(kind.kind);
-        lines = Structurer(stmts, limits, exit, replay.HasLines()).Write();
-        FoldSelectCase(lines, exit);
+        lines = StructureLines(stmts, limits, exit, replay.HasLines());
+        FoldSelectCase(lines, exit, declared);
         IndentWith(lines);
         // Where the code marks lines, the structure wrote one-line Ifs as the source had them.
         if (!replay.HasLines()) FoldOneLineIf(lines);
         types = replay.LocalTypes();
+        classes = replay.LocalClasses();
         arrays = replay.ArrayLocals();
         highestArg = replay.HighestArgument();
         if (kind.ReturnsValue()) {
@@ -2967,8 +2437,12 @@ std::string DecompileProcedure(const CVBProgram& program, const ProcRecord& reco
             source += "  Dim var_" + Hex(local) + "() As " + std::string(TypeName(array->second)) + "\n";
             continue;
         }
+        const auto cls = classes.find(-static_cast<int32_t>(local));
+        const ValueType type = it == types.end() ? ValueType::Variant : it->second;
         source += "  Dim var_" + Hex(local) + " As " +
-                  std::string(TypeName(it == types.end() ? ValueType::Variant : it->second)) + "\n";
+                  (type == ValueType::Object && cls != classes.end() && !cls->second.empty() ? cls->second
+                                                                                           : std::string(TypeName(type))) +
+                  "\n";
     }
     for (const std::string& line : lines) source += line + "\n";
     source += "End " + keyword.substr(0, keyword.find(' '));
@@ -3085,16 +2559,6 @@ std::string JoinedSource(const ProcList& list, const std::vector<DecompiledProce
         code += text;
     }
     return code;
-}
-
-std::function<std::string(size_t formIndex)> DecompiledFormCode(const CVBProgram& program, RunBudget* run) {
-    if (!program.m_bPCode) return [](size_t) { return std::string(); };
-    auto project = MakeProjectObjectTable(program, run);
-    return [&program, lists = FormProcLists(program), project](size_t form) {
-        if (form >= lists.size() || lists[form] == kNoProcList) return std::string();
-        const ProcList& list = program.m_codeLists[static_cast<size_t>(lists[form])];
-        return JoinedSource(list, DecompileList(program, list, {}, project), *project->run);
-    };
 }
 
 }  // namespace qm

@@ -58,8 +58,8 @@ struct ProjectObjectTable;
 // What decompiling needs from a procedure's object beyond the record.
 struct DecompileObject {
     // The names a control reference's index selects: the form-like object itself ("Me")
-    // first, then the intrinsic controls in form-data order, then the controls of other
-    // components in form-data order; a control array once.
+    // first, then its controls by the indexes their records prove (FindObjectControls); an
+    // empty name where nothing proves one.
     std::vector<std::string> controlNames;
     // The same names, for finding one (a form may list thousands).
     std::set<std::string, std::less<>> controlNameSet;
@@ -90,8 +90,10 @@ struct DecompileObject {
         uint32_t ownClass = 0;
         // A form's own instance, the global variable its name stands for in code; 0 for none.
         uint32_t instanceVa = 0;
-        // Such a form's names that its control references' indexes select (as controlNames).
+        // Such a form's names that its control references' indexes select (as controlNames),
+        // and the classes of its controls of other components (as componentClasses).
         std::vector<std::string> controlNames;
+        std::map<std::string, std::string, std::less<>> componentClasses;
     };
     std::shared_ptr<const ProjectObjectTable> project;  // never null once made
     // The object's event handlers by ProcDescriptor VA, as a call through Me names them,
@@ -166,12 +168,6 @@ std::vector<DecompiledProcedure> DecompileList(const CVBProgram& program, const 
 // procedures past the run's output budget are left out.
 std::string JoinedSource(const ProcList& list, const std::vector<DecompiledProcedure>& procedures, RunBudget& run);
 
-// Each decoded form's code section as decompiled source (an export writes it after the
-// form's controls): JoinedSource of its object's list; empty for a form whose object has
-// no list, and for every form of a native program. The table of the program's own
-// objects is made once, for every form, and so is the run's budget (run, when given: it
-// must outlive the function).
-std::function<std::string(size_t formIndex)> DecompiledFormCode(const CVBProgram& program, RunBudget* run = nullptr);
 
 // The name a decompiled procedure found through a call is given: "proc_%08X" of its
 // ProcDescriptor's VA, the VA the listing's "sub_" name gives.

@@ -51,6 +51,10 @@ struct Expr {
     bool elementRef = false;     // a reference to an array's element, which a frame slot may keep for later reads
     ValueRole role = ValueRole::None;
     bool roleCopy = false;       // role: read back from a local the code copied it to (a Select Case's selector)
+    // An 8-byte constant's text as a date literal. The compiler pushes every Double constant
+    // it cannot write shorter with the same instruction as a date (0.5 in `0.5 * x`), so
+    // the constant is a number unless a Date meets it.
+    std::string dateText;
 };
 
 Expr Atom(std::string text, ValueType type = ValueType::Unknown, uint8_t bytes = 4);

@@ -159,7 +159,8 @@ constexpr Row kRows[] = {
     {"LitI2FP", S(Op::LitI2FP, {}, kPrecAtom, VT::Single)},
     {"LitCy", S(Op::LitCy, {}, kPrecAtom, VT::Currency)},
     {"LitCy4", S(Op::LitCy4, {}, kPrecAtom, VT::Currency)},
-    {"LitDate", S(Op::LitDate, {}, kPrecAtom, VT::Date)},
+    // FA pushes any 8-byte constant: a Double unless a Date meets it (Expr::dateText).
+    {"LitDate", S(Op::LitDate, {}, kPrecAtom, VT::Double)},
     {"LitVar_TRUE", S(Op::LitConst, "True", kPrecAtom, VT::Variant)},
     {"LitVar_FALSE", S(Op::LitConst, "False", kPrecAtom, VT::Variant)},
     {"LitVar_Empty", S(Op::LitConst, "Empty", kPrecAtom, VT::Variant)},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <tuple>
 #include <string>
 #include <utility>
 
@@ -429,6 +430,56 @@ const RuntimeObjectMember* RuntimeObjectMemberOf(const ClassId& interfaceId, uin
             return &r.member;
     }
     return nullptr;
+}
+
+bool CodeMemberName(std::string_view className, uint16_t methodOffset, std::string& name) {
+    constexpr int64_t kFirstMemberSlot = 72;  // a catalog row's method offset is 72 + 4 * row
+    const int64_t row = (int64_t{methodOffset} - kFirstMemberSlot) / 4;
+    // Rows the runtime's interfaces hold otherwise than the catalog. Screen's: both rows after
+    // TwipsPerPixelX carry code 8, and MouseIcon is read at the second pair (a program outside
+    // the corpus reads Screen.MouseIcon there), so the first is TwipsPerPixelY.
+    if (className == "Screen" && (row == 16 || row == 17)) {
+        name = "TwipsPerPixelY";
+        return true;
+    }
+    if (className == "Screen" && (row == 18 || row == 19)) {
+        name = "MouseIcon";
+        return true;
+    }
+    // A UserControl's interface holds three slots more than its catalog rows before its
+    // drawing methods: PopupMenu, row 192, is called at row 195's offset (a program outside
+    // the corpus calls it there). The methods after it follow in the order every form-like
+    // class's rows give them; what the three slots before hold is not known.
+    constexpr int64_t kUserControlPopupMenuRow = 192, kUserControlExtraSlots = 3;
+    if (className == "UserControl" && row >= kUserControlPopupMenuRow) {
+        if (row < kUserControlPopupMenuRow + kUserControlExtraSlots) return false;
+        uint32_t classIndex = 0;
+        for (const ControlTypeInfo& type : kControlTypes)
+            if (type.name == className) classIndex = type.classIndex;
+        const PropertyInfo* member = MemberBySlot(classIndex, row - kUserControlExtraSlots);
+        if (!member) return false;
+        name = member->name;
+        return true;
+    }
+    // Rows named as form data stores them, and rows that hold no member code names.
+    static constexpr std::array<std::tuple<std::string_view, std::string_view, std::string_view>, 9> kSpellings = {{
+        {"Menu", "Enable", "Enabled"},
+        {"Menu", "IsSeperator", ""},
+        {"Menu", "SubMenu", ""},
+        {"Menu", "Shortcut", ""},
+        {"", "DraWMode", "DrawMode"},
+        {"", "NegotiatePositon", "NegotiatePosition"},
+        {"", "WhatThisButton", "WhatsThisButton"},
+        {"", "WhatThisHelp", "WhatsThisHelp"},
+        {"", "UnKown", ""},
+    }};
+    for (const auto& [cls, catalog, language] : kSpellings) {
+        if ((!cls.empty() && cls != className) || catalog != name) continue;
+        if (language.empty()) return false;
+        name = language;
+        return true;
+    }
+    return true;
 }
 
 std::string MsgBoxStyleText(uint32_t value) {

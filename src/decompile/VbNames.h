@@ -61,6 +61,13 @@ struct RuntimeObjectMember {
 };
 const RuntimeObjectMember* RuntimeObjectMemberOf(const ClassId& interfaceId, uint16_t methodOffset);
 
+// The member of an intrinsic class (the catalog's name, "Menu") that code reaches at a method
+// offset, whose catalog row says `name` (as the listing names it): name becomes the member's
+// name in the language where the catalog, written for form data, spells it otherwise or holds
+// another row at that slot. False for a slot that no member code can name is known to hold:
+// the call stays unnamed rather than take a guessed name.
+bool CodeMemberName(std::string_view className, uint16_t methodOffset, std::string& name);
+
 // MsgBox's Buttons value as the sum of its named constants ("vbYesNo + vbExclamation"),
 // empty when a bit has no name; "vbOKOnly" for 0.
 std::string MsgBoxStyleText(uint32_t value);

@@ -400,7 +400,7 @@ std::string PropertyDisplayText(const CVBProgram& program, size_t form, size_t c
     switch (item.kind) {
     case PropertyItemKind::Option:
         for (const PropertyOption& option : PropertyOptions(program, form, control, item))
-            if (option.value == value.number) return std::string(option.text);
+            if (option.value == value.number) return std::string(LocalText(option.text));
         return {};
     case PropertyItemKind::Number: return std::to_string(value.number);
     case PropertyItemKind::TextList: return "(List)";
@@ -560,13 +560,13 @@ bool ParsePropertyValue(const CVBProgram& program, size_t form, size_t control, 
         int64_t number = 0;
         const bool isNumber = ParseInteger(text, number);
         for (const PropertyOption& option : options) {
-            if (option.text == text || (isNumber && option.value == number)) {
+            if (option.text == text || LocalText(option.text) == text || (isNumber && option.value == number)) {
                 out.number = option.value;
                 return true;
             }
         }
         error = "not one of the options of " + item.name + ":";
-        for (const PropertyOption& option : options) error += " \"" + std::string(option.text) + "\"";
+        for (const PropertyOption& option : options) error += " \"" + std::string(LocalText(option.text)) + "\"";
         return false;
     }
     case PropertyItemKind::Number: {

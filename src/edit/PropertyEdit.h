@@ -99,9 +99,9 @@ const PropertyItem* FindPropertyItem(std::span<const PropertyItem> items, std::s
 bool ReadPropertyValue(const CVBProgram& program, size_t form, size_t control, const PropertyItem& item,
                        PropertyEditValue& out);
 
-// The item's value as one line: the option's text (empty when no option has the stored
-// value), the number, "True"/"False", the text, "(List)", the colour as "&H%08X&", the
-// font, "(None)"/"(Bitmap)"/"(Icon)".
+// The item's value as one line: the option's text in the message language (empty when no
+// option has the stored value), the number, "True"/"False", the text, "(List)", the colour
+// as "&H%08X&", the font, "(None)"/"(Bitmap)"/"(Icon)".
 std::string PropertyDisplayText(const CVBProgram& program, size_t form, size_t control, const PropertyItem& item);
 
 // One choice of an Option item.
@@ -142,7 +142,8 @@ EditResult ApplyPropertyEdit(CVBProgram& program, size_t form, size_t control, c
                              const PropertyEditValue& value, IMessageSink& sink);
 
 // Reads a value typed as text for an item (the command line's form):
-// - Option: the option's number or its full text ("1 - Arrow", "^C");
+// - Option: the option's number or its full text ("1 - Arrow", "^C"), in Chinese or in the
+//   message language;
 // - Number: a decimal integer; Boolean: True, False, -1 or 0 (any letter case);
 // - Color: "&H" hexadecimal with an optional trailing "&", or "#RRGGBB";
 // - Text, WideText: the text; TextList: one item per line, empty lines dropped;

@@ -18,7 +18,8 @@ constexpr const char* kClassHeader =
 
 }  // namespace
 
-std::string CodeFileText(const CVBProgram& program, const ProjectObject& object, std::string_view vbName) {
+std::string CodeFileText(const CVBProgram& program, const ProjectObject& object, std::string_view vbName,
+                         std::string_view code) {
     const bool isClass = object.kind == FormKind::Class;
     std::string text;
     if (isClass) text += kClassHeader;
@@ -29,6 +30,7 @@ std::string CodeFileText(const CVBProgram& program, const ProjectObject& object,
         text += "Attribute VB_PredeclaredId = False\r\n";
         text += "Attribute VB_Exposed = False\r\n";
     }
+    if (!code.empty()) return text + std::string(code);
     // A kept name belongs to a public procedure; a property's accessors share one name, and
     // which accessor each slot holds is not kept, so the later ones are noted, not declared.
     std::set<std::string_view> declared;

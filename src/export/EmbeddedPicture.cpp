@@ -84,6 +84,12 @@ std::string_view PictureExtension(int kind) {
     }
 }
 
+bool PixelCheckingDecoder::Decode(ByteSpan image, DecodedPicture& out) {
+    HeaderPictureDecoder headers;
+    if (!headers.Decode(image, out)) return false;
+    return out.type == kPictureMetafile || out.type == kPictureEnhMetafile || m_decodesPixels(image);
+}
+
 bool HeaderPictureDecoder::Decode(ByteSpan b, DecodedPicture& out) {
     const int dpi = Dpi();
     int64_t w = 0, h = 0;

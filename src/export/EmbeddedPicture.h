@@ -66,6 +66,18 @@ public:
     bool Decode(ByteSpan image, DecodedPicture& out) override;
 };
 
+// A decoder for pictures to be shown or stored: the kind and size from the headers, and
+// a raster image taken only when decodesPixels reads its pixels, as the platform's
+// picture loader refuses a damaged one. Metafiles are taken on their headers.
+class PixelCheckingDecoder : public IPictureDecoder {
+public:
+    explicit PixelCheckingDecoder(bool (*decodesPixels)(ByteSpan image)) : m_decodesPixels(decodesPixels) {}
+    bool Decode(ByteSpan image, DecodedPicture& out) override;
+
+private:
+    bool (*m_decodesPixels)(ByteSpan image);
+};
+
 // The image bytes of a picture block at data (i32 size, u32 not read, u32 byte count m,
 // then m bytes), or an empty span when any of them lies outside bytes.
 ByteSpan PictureImage(ByteSpan bytes, const uint8_t* data);

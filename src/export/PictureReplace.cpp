@@ -1,11 +1,6 @@
 #include "export/PictureReplace.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "edit/FormBlockEdit.h"
@@ -257,52 +252,17 @@ PictureReplaceResult ReplacePictureImage(CVBProgram& program, size_t picture, By
 }
 
 bool ReadImageFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes, std::string& error) {
-    // Not blocking on open: opening a FIFO for reading waits for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        error = SystemErrorText(errno);
-        return false;
+    int code = 0;
+    uint64_t size = 0;
+    switch (ReadRegularFile(path, limit, bytes, code, size)) {
+        case FileReadResult::Read: return true;
+        case FileReadResult::SystemError: error = SystemErrorText(code); break;
+        case FileReadResult::NotRegular: error = MessageText(IDS_PICTURE_NOT_FILE); break;
+        case FileReadResult::TooLarge:
+            error = FormatMessageText(IDS_PICTURE_FILE_TOO_BIG, {std::to_string(size), std::to_string(limit)});
+            break;
     }
-    struct stat st {};
-    bool ok = false;
-    if (::fstat(fd, &st) != 0) {
-        error = SystemErrorText(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        error = MessageText(IDS_PICTURE_NOT_FILE);
-    } else if (static_cast<uint64_t>(st.st_size) > limit) {
-        error = FormatMessageText(IDS_PICTURE_FILE_TOO_BIG,
-                                  {std::to_string(st.st_size), std::to_string(limit)});
-    } else {
-        // The file may change while it is read: no more than limit + 1 bytes are read,
-        // and a file that grew past limit is refused.
-        bytes.assign(static_cast<size_t>(st.st_size), 0);
-        size_t got = 0;
-        ok = true;
-        while (ok) {
-            if (got == bytes.size()) {
-                if (bytes.size() > limit) break;
-                bytes.resize(std::min<uint64_t>(limit + 1, bytes.size() + 65536));
-            }
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                error = SystemErrorText(errno);
-                ok = false;
-            } else if (n == 0) {
-                break;
-            } else {
-                got += static_cast<size_t>(n);
-            }
-        }
-        bytes.resize(got);
-        if (ok && got > limit) {
-            error = FormatMessageText(IDS_PICTURE_FILE_TOO_BIG, {std::to_string(got), std::to_string(limit)});
-            ok = false;
-        }
-    }
-    ::close(fd);
-    if (!ok) bytes.clear();
-    return ok;
+    return false;
 }
 
 PictureReplaceResult ReplacePictureFromFile(CVBProgram& program, size_t picture, const std::string& path,

@@ -20,7 +20,7 @@ namespace qm {
 
 namespace {
 
-// A form's code section as its form text file ends: in the program's code page, with the
+// An object's code section as its file holds it: in the program's code page, with the
 // file's CR LF line ends.
 std::string CodeSection(const std::string& code, unsigned codePage) {
     std::string text;
@@ -101,7 +101,7 @@ std::string ProjectFileName(const CVBProgram& program) {
 }
 
 int WriteProject(const CVBProgram& program, const std::string& folder, const TypeLibLoader& typeLibs,
-                 IMessageSink& sink, IExportProgress& progress, std::string& summary, const FormCodeSource& codeOf) {
+                 IMessageSink& sink, IExportProgress& progress, std::string& summary, const ObjectCodeSource& codeOf) {
     const std::string& path = program.Path();
     if (path.empty()) return 0;
     const unsigned cp = program.CodePage();
@@ -132,7 +132,8 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
     // A hostile form table can list one form many times: it is exported once.
     std::set<const uint8_t*> exported;
     int formsDone = 0;
-    auto writeForm = [&](size_t i) {
+    // object: the form's object, kNoObject for a form no object names (no code).
+    auto writeForm = [&](size_t i, uint32_t object) {
         const ControlList& list = program.m_forms[i];
         const ObjectKindRow* kind = KindOf(list);
         if (kind && exported.insert(list.front().front().value).second) {
@@ -140,7 +141,8 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
             const std::string target = (dir / (name.fileName + "." + kind->extension)).string();
             // The project lists what was written, and the summary counts it.
             if (!IsSameFile(target, path) && !IsSameFile(FrxPath(target), path) &&
-                WriteFormText(target, list, context, codeOf ? CodeSection(codeOf(i), cp) : std::string())) {
+                WriteFormText(target, list, context,
+                              codeOf && object != kNoObject ? CodeSection(codeOf(object), cp) : std::string())) {
                 put(std::string(kind->key) + "=" + OneLineText(name.text) + "." + kind->extension + "\r\n");
                 ++counters[kind->counter];
             }
@@ -154,7 +156,8 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
         if (IsSameFile(target, path)) return;
         std::FILE* code = OpenExportFile(target, ExportOpen::Truncate, &sink, true);
         if (!code) return;
-        const std::string text = CodeFileText(program, object, name.text);
+        const std::string text =
+            CodeFileText(program, object, name.text, codeOf ? CodeSection(codeOf(object.objectIndex), cp) : std::string());
         const bool written = std::fwrite(text.data(), 1, text.size(), code) == text.size();
         const int writeError = errno;
         if (std::fclose(code) != 0 || !written) {
@@ -173,14 +176,14 @@ int WriteProject(const CVBProgram& program, const std::string& folder, const Typ
         if (failed) break;
         if (object.form >= 0) {
             const auto f = static_cast<size_t>(object.form);
-            if (!formWritten[f]) writeForm(f);
+            if (!formWritten[f]) writeForm(f, object.objectIndex);
             formWritten[f] = true;
         } else if (const CodeKindRow* kind = CodeKindOf(object.kind)) {
             writeCode(object, *kind);
         }
     }
     for (size_t i = 0; i < program.m_forms.size() && !failed; ++i)
-        if (!formWritten[i]) writeForm(i);
+        if (!formWritten[i]) writeForm(i, kNoObject);
     for (const ComponentEntry& component : program.m_components) {
         TypeLibAttr attr;
         if (typeLibs.LoadTypeLib(component.fileName, attr)) put(ObjectLine(attr, component.fileName));

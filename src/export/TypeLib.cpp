@@ -14,6 +14,7 @@
 #include "export/PeResource.h"
 #include "export/SafeName.h"
 #include "model/VBProgram.h"
+#include "platform/MappedFile.h"
 
 namespace qm {
 
@@ -38,12 +39,10 @@ constexpr uintmax_t kMaxComponentFileSize = 128u * 1024 * 1024;
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size == 0 || size > kMaxComponentFileSize) return {};
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return {};
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    uint64_t size = 0;
+    ReadRegularFile(path.string(), kMaxComponentFileSize, bytes, error, size);
     return bytes;
 }
 

@@ -9,6 +9,7 @@
 
 #include "forms/ControlCatalog.h"
 #include "platform/CodePage.h"
+#include "platform/Messages.h"
 
 namespace qm {
 
@@ -279,12 +280,13 @@ bool DecodeValue(const CVBProgram& program, const PropertyValue& entry, DecodedV
 std::string ValueText(const CVBProgram& program, const PropertyValue& entry, uint32_t classIndex) {
     DecodedValue value;
     if (!DecodeValue(program, entry, value)) return "?";
-    // An enumerated value with its display text when the class has a list for it.
+    // An enumerated value with its display text, in the message language, when the class
+    // has a list for it.
     auto enumerated = [&](int64_t number) {
         if (const EnumListInfo* list = FindEnumList(classIndex, entry.info->name)) {
             const std::string prefix = NumberText(number) + " - ";
             for (std::string_view text : list->texts)
-                if (text.substr(0, prefix.size()) == prefix) return std::string(text);
+                if (text.substr(0, prefix.size()) == prefix) return std::string(LocalText(text));
         }
         return NumberText(number);
     };

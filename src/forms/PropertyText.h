@@ -99,8 +99,8 @@ std::vector<std::pair<std::string_view, std::string>> UserScaleLines(const UserS
 // its bytes do not lie whole in the working copy.
 bool DecodeValue(const CVBProgram& program, const PropertyValue& entry, DecodedValue& out);
 
-// The value as one line for people: enumerated values with their display text when the
-// class has a list for the property, colours as "&H%08X&", booleans as True/False.
+// The value as one line for people: enumerated values with their display text (in the
+// message language) when the class has a list for the property, colours as "&H%08X&", booleans as True/False.
 std::string ValueText(const CVBProgram& program, const PropertyValue& entry, uint32_t classIndex);
 
 // "&H" + eight upper-case hexadecimal digits + "&", as VB writes colours.

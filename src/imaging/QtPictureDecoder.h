@@ -8,9 +8,9 @@
 
 namespace qm {
 
-class QtPictureDecoder final : public IPictureDecoder {
+class QtPictureDecoder final : public PixelCheckingDecoder {
 public:
-    bool Decode(ByteSpan image, DecodedPicture& out) override;
+    QtPictureDecoder();
     int Dpi() const override;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/Messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -109,6 +110,56 @@ std::string SystemErrorText(int err) {
     }();
     const locale_t chosen = MessageLanguage() == Language::English ? english : chinese;
     return chosen ? strerror_l(err, chosen) : std::strerror(err);
+}
+
+FileReadResult ReadRegularFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,
+                               int& errorCode, uint64_t& size) {
+    bytes.clear();
+    errorCode = 0;
+    size = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        errorCode = errno;
+        return FileReadResult::SystemError;
+    }
+    struct stat st {};
+    FileReadResult result = FileReadResult::Read;
+    if (::fstat(fd, &st) != 0) {
+        errorCode = errno;
+        result = FileReadResult::SystemError;
+    } else if (!S_ISREG(st.st_mode)) {
+        result = FileReadResult::NotRegular;
+    } else if ((size = static_cast<uint64_t>(st.st_size)) > limit) {
+        result = FileReadResult::TooLarge;
+    } else {
+        bytes.resize(static_cast<size_t>(size));
+        size_t got = 0;
+        while (result == FileReadResult::Read) {
+            if (got == bytes.size()) {
+                if (bytes.size() > limit) break;
+                // The file grew since fstat: read on, up to one byte past the limit.
+                bytes.resize(static_cast<size_t>(std::min<uint64_t>(limit + 1, bytes.size() + 65536)));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                errorCode = errno;
+                result = FileReadResult::SystemError;
+            } else if (n == 0) {
+                break;
+            } else {
+                got += static_cast<size_t>(n);
+            }
+        }
+        bytes.resize(got);
+        if (result == FileReadResult::Read && got > limit) {
+            size = got;
+            result = FileReadResult::TooLarge;
+        }
+    }
+    ::close(fd);
+    if (result != FileReadResult::Read) bytes.clear();
+    return result;
 }
 
 MappedFile::~MappedFile() { Unmap(); }

@@ -104,6 +104,21 @@ private:
 // The system's text for an errno value.
 std::string SystemErrorText(int err);
 
+// How ReadRegularFile ended.
+enum class FileReadResult {
+    Read,
+    SystemError,  // could not be opened or read: errorCode holds errno
+    NotRegular,   // a FIFO, a device, a folder: reading one could wait or never end
+    TooLarge,     // larger than the limit, or grew past it while it was read
+};
+// Reads the regular file at path whole, when it holds at most limit bytes. Every file a
+// path names for reading (an image, a translation, a component) comes through here: the
+// open never waits (a FIFO with no writer), the descriptor is checked, not the path, and
+// no more than limit + 1 bytes are read whatever the file does meanwhile. size gets the
+// file's size as found (for TooLarge).
+FileReadResult ReadRegularFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,
+                               int& errorCode, uint64_t& size);
+
 // Writes bytes as the file at path in one step: a new file in the same folder, synced,
 // then renamed over path (a link at path is replaced, never followed). The new file has
 // permissions, or for a path that does not exist yet the mode a new file gets (0666

@@ -49,9 +49,17 @@ constexpr MessageRow kStringTable[] = {
      "The image file is too big! It has %1 bytes; at most %2 are read"},
     {IDS_BACKUP_FAILED, "无法保留文件原来的版本, 没有保存!",
      "The previous version of the file could not be kept; nothing was saved!"},
+    {IDS_DISASSEMBLER_MISSING, "无法加载反汇编库, 不能列出机器码 (%1)。请安装 Capstone 库。",
+     "The disassembler library could not be loaded, so machine code cannot be listed (%1). Please install the "
+     "Capstone library."},
     {IDS_RUN_WORK_BOUND, "分析工作量已达上限, 程序只显示了一部分!",
      "The analysis met its work bound: only part of the program is shown!"},
     {IDS_RUN_OUTPUT_BOUND, "输出已达上限, 其余部分没有输出!", "The output met its bound: the rest is not written!"},
+    {IDS_NOTES_READ_FAILED, "无法读取工程文件 %1, 其中的名称和注释没有使用: %2",
+     "The project file %1 could not be read; its names and comments are not used: %2"},
+    {IDS_NOTES_SAVE_FAILED, "无法保存工程文件 %1: %2", "The project file %1 could not be saved: %2"},
+    {IDS_PROC_NAME_INVALID, "\"%1\" 不能作为函数名! 函数名以字母开头, 只含字母、数字和下划线。",
+     "\"%1\" cannot name a procedure! A name starts with a letter and holds only letters, digits and underscores."},
 };
 
 struct LocalRow {

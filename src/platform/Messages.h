@@ -42,9 +42,15 @@ enum MessageId : unsigned {
     IDS_PICTURE_FILE_TOO_BIG = 61483,   // file bytes, bytes read at most
     // Save.
     IDS_BACKUP_FAILED = 61520,
+    // Native listings: the disassembler library could not be loaded (%1: its name and why).
+    IDS_DISASSEMBLER_MISSING = 61640,
     // A run that meets one of its bounds (RunBudget): the program is shown in part.
     IDS_RUN_WORK_BOUND = 61620,
     IDS_RUN_OUTPUT_BOUND = 61621,
+    // The analyst's notes beside the program (FILE.qmproj).
+    IDS_NOTES_READ_FAILED = 61660,  // %1: the notes file, %2: why
+    IDS_NOTES_SAVE_FAILED = 61661,  // %1: the notes file, %2: why
+    IDS_PROC_NAME_INVALID = 61662,  // %1: the name
 };
 
 enum class MessageIcon { Error, Information, Question, Warning };

@@ -5,6 +5,7 @@
 // the call that started it (only C frames lie in between).
 #include "translate/TranslationFile.h"
 
+#include <dlfcn.h>
 #include <gettext-po.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -21,6 +22,91 @@
 namespace qm {
 
 namespace {
+
+// gettext's library, loaded the first time a PO file is read or written: linked in, it
+// and the Unicode library it needs were loaded at every start of the tool. Its entry
+// points by their real names (gettext-po.h maps some to versioned ones).
+#define QM_PO_STRINGIFY(name) #name
+#define QM_PO_NAME(name) QM_PO_STRINGIFY(name)
+#define QM_PO_ENTRY(name) decltype(&::po_##name) name = nullptr
+constexpr const char* kGettextPoLibrary = "libgettextpo.so.0";  // its SONAME since gettext 0.14
+
+struct GettextPo {
+    QM_PO_ENTRY(file_create);
+    QM_PO_ENTRY(file_domain_header);
+    QM_PO_ENTRY(file_domains);
+    QM_PO_ENTRY(file_free);
+    QM_PO_ENTRY(file_read);
+    QM_PO_ENTRY(file_write);
+    QM_PO_ENTRY(header_field);
+    QM_PO_ENTRY(message_add_filepos);
+    QM_PO_ENTRY(message_create);
+    QM_PO_ENTRY(message_insert);
+    QM_PO_ENTRY(message_is_fuzzy);
+    QM_PO_ENTRY(message_is_obsolete);
+    QM_PO_ENTRY(message_iterator);
+    QM_PO_ENTRY(message_iterator_free);
+    QM_PO_ENTRY(message_msgctxt);
+    QM_PO_ENTRY(message_msgid);
+    QM_PO_ENTRY(message_msgid_plural);
+    QM_PO_ENTRY(message_msgstr);
+    QM_PO_ENTRY(message_msgstr_plural);
+    QM_PO_ENTRY(message_set_extracted_comments);
+    QM_PO_ENTRY(message_set_msgctxt);
+    QM_PO_ENTRY(message_set_msgid);
+    QM_PO_ENTRY(message_set_msgstr);
+    QM_PO_ENTRY(next_message);
+    std::string error;  // why it is not there; empty when loaded
+
+    static const GettextPo& Get() {
+        static const GettextPo library;
+        return library;
+    }
+
+private:
+    GettextPo() {
+        void* handle = ::dlopen(kGettextPoLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* reason = ::dlerror();
+            error = std::string("gettext's library could not be loaded: ") + (reason ? reason : kGettextPoLibrary);
+            return;
+        }
+        auto Bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            return function != nullptr;
+        };
+        if (!(Bind(file_create, QM_PO_NAME(po_file_create)) &&
+               Bind(file_domain_header, QM_PO_NAME(po_file_domain_header)) &&
+               Bind(file_domains, QM_PO_NAME(po_file_domains)) &&
+               Bind(file_free, QM_PO_NAME(po_file_free)) &&
+               Bind(file_read, QM_PO_NAME(po_file_read)) &&
+               Bind(file_write, QM_PO_NAME(po_file_write)) &&
+               Bind(header_field, QM_PO_NAME(po_header_field)) &&
+               Bind(message_add_filepos, QM_PO_NAME(po_message_add_filepos)) &&
+               Bind(message_create, QM_PO_NAME(po_message_create)) &&
+               Bind(message_insert, QM_PO_NAME(po_message_insert)) &&
+               Bind(message_is_fuzzy, QM_PO_NAME(po_message_is_fuzzy)) &&
+               Bind(message_is_obsolete, QM_PO_NAME(po_message_is_obsolete)) &&
+               Bind(message_iterator, QM_PO_NAME(po_message_iterator)) &&
+               Bind(message_iterator_free, QM_PO_NAME(po_message_iterator_free)) &&
+               Bind(message_msgctxt, QM_PO_NAME(po_message_msgctxt)) &&
+               Bind(message_msgid, QM_PO_NAME(po_message_msgid)) &&
+               Bind(message_msgid_plural, QM_PO_NAME(po_message_msgid_plural)) &&
+               Bind(message_msgstr, QM_PO_NAME(po_message_msgstr)) &&
+               Bind(message_msgstr_plural, QM_PO_NAME(po_message_msgstr_plural)) &&
+               Bind(message_set_extracted_comments, QM_PO_NAME(po_message_set_extracted_comments)) &&
+               Bind(message_set_msgctxt, QM_PO_NAME(po_message_set_msgctxt)) &&
+               Bind(message_set_msgid, QM_PO_NAME(po_message_set_msgid)) &&
+               Bind(message_set_msgstr, QM_PO_NAME(po_message_set_msgstr)) &&
+               Bind(next_message, QM_PO_NAME(po_next_message))))
+            error = std::string(kGettextPoLibrary) + " lacks a function this program uses";
+    }
+};
+#undef QM_PO_ENTRY
+#undef QM_PO_NAME
+#undef QM_PO_STRINGIFY
+
+const GettextPo& Po() { return GettextPo::Get(); }
 
 // An anonymous file that gettext's library opens by name.
 class MemoryFile {
@@ -100,12 +186,12 @@ private:
 // No automatic object of C++ lives in these frames, so the jump skips no destructor.
 po_file_t GuardedRead(const char* path, std::jmp_buf& fatal) {
     if (setjmp(fatal) != 0) return nullptr;
-    return po_file_read(path, &kHandler);
+    return Po().file_read(path, &kHandler);
 }
 
 bool GuardedWrite(po_file_t file, const char* path, std::jmp_buf& fatal) {
     if (setjmp(fatal) != 0) return false;
-    return po_file_write(file, path, &kHandler) != nullptr;
+    return Po().file_write(file, path, &kHandler) != nullptr;
 }
 
 // A header value on one line: a project name may hold anything.
@@ -161,9 +247,9 @@ std::string AddNoTranslateFlags(const TextCatalog& catalog, std::string_view wri
 // The charset the header of a domain names; empty when none. The library hands the
 // header out as a copy of its own (declared const), which is freed here.
 std::string CharsetOf(po_file_t file, const char* domain) {
-    char* header = const_cast<char*>(po_file_domain_header(file, domain));
+    char* header = const_cast<char*>(Po().file_domain_header(file, domain));
     if (!header) return {};
-    char* contentType = po_header_field(header, "Content-Type");
+    char* contentType = Po().header_field(header, "Content-Type");
     free(header);
     if (!contentType) return {};
     std::string value = contentType;
@@ -179,29 +265,34 @@ std::string CharsetOf(po_file_t file, const char* domain) {
 }
 
 struct PoFileCloser {
-    void operator()(po_file_t f) const { po_file_free(f); }
+    void operator()(po_file_t f) const { Po().file_free(f); }
 };
 
 }  // namespace
 
 bool WritePo(const TextCatalog& catalog, const TranslationFileInfo& info, std::string& bytes, std::string& error) {
-    std::unique_ptr<std::remove_pointer_t<po_file_t>, PoFileCloser> file(po_file_create());
-    po_message_iterator_t iterator = po_message_iterator(file.get(), nullptr);
-    po_message_t header = po_message_create();
-    po_message_set_msgid(header, "");
-    po_message_set_msgstr(header, HeaderText(catalog, info).c_str());
-    po_message_insert(iterator, header);
-    for (const CatalogText& t : catalog.texts) {
-        po_message_t m = po_message_create();
-        po_message_set_msgctxt(m, t.context.c_str());
-        po_message_set_msgid(m, t.text.c_str());
-        po_message_set_msgstr(m, "");
-        if (!t.noTranslateReason.empty())
-            po_message_set_extracted_comments(m, std::string(t.noTranslateReason).c_str());
-        for (const std::string& where : t.references) po_message_add_filepos(m, where.c_str(), static_cast<size_t>(-1));
-        po_message_insert(iterator, m);
+    if (!Po().error.empty()) {
+        error = Po().error;
+        return false;
     }
-    po_message_iterator_free(iterator);
+    std::unique_ptr<std::remove_pointer_t<po_file_t>, PoFileCloser> file(Po().file_create());
+    po_message_iterator_t iterator = Po().message_iterator(file.get(), nullptr);
+    po_message_t header = Po().message_create();
+    Po().message_set_msgid(header, "");
+    Po().message_set_msgstr(header, HeaderText(catalog, info).c_str());
+    Po().message_insert(iterator, header);
+    for (const CatalogText& t : catalog.texts) {
+        po_message_t m = Po().message_create();
+        Po().message_set_msgctxt(m, t.context.c_str());
+        Po().message_set_msgid(m, t.text.c_str());
+        Po().message_set_msgstr(m, "");
+        if (!t.noTranslateReason.empty())
+            Po().message_set_extracted_comments(m, std::string(t.noTranslateReason).c_str());
+        for (const std::string& where : t.references)
+            Po().message_add_filepos(m, where.c_str(), static_cast<size_t>(-1));
+        Po().message_insert(iterator, m);
+    }
+    Po().message_iterator_free(iterator);
 
     MemoryFile out;
     if (!out.ok()) {
@@ -224,6 +315,10 @@ bool WritePo(const TextCatalog& catalog, const TranslationFileInfo& info, std::s
 
 bool ReadPo(const std::string& path, std::vector<TranslationEntry>& entries, std::string& error) {
     entries.clear();
+    if (!Po().error.empty()) {
+        error = Po().error;
+        return false;
+    }
     std::string bytes;
     if (!ReadTranslationBytes(path, bytes, error)) return false;
     MemoryFile in;
@@ -240,7 +335,7 @@ bool ReadPo(const std::string& path, std::vector<TranslationEntry>& entries, std
         error = path + ": " + (state.firstError.empty() ? "not a PO file" : state.firstError);
         return false;
     }
-    const char* const* domains = po_file_domains(file.get());
+    const char* const* domains = Po().file_domains(file.get());
     for (size_t d = 0; domains && domains[d]; ++d) {
         const std::string charset = CharsetOf(file.get(), domains[d]);
         if (!charset.empty() && charset != "UTF-8" && charset != "UTF8" && charset != "ASCII" &&
@@ -250,21 +345,21 @@ bool ReadPo(const std::string& path, std::vector<TranslationEntry>& entries, std
         }
     }
     for (size_t d = 0; domains && domains[d]; ++d) {
-        po_message_iterator_t iterator = po_message_iterator(file.get(), domains[d]);
-        while (po_message_t m = po_next_message(iterator)) {
-            const char* context = po_message_msgctxt(m);
-            const char* id = po_message_msgid(m);
-            if (po_message_is_obsolete(m) || (!context && id && *id == '\0')) continue;
+        po_message_iterator_t iterator = Po().message_iterator(file.get(), domains[d]);
+        while (po_message_t m = Po().next_message(iterator)) {
+            const char* context = Po().message_msgctxt(m);
+            const char* id = Po().message_msgid(m);
+            if (Po().message_is_obsolete(m) || (!context && id && *id == '\0')) continue;
             TranslationEntry e;
             e.context = context ? context : "";
             e.source = id ? id : "";
-            e.plural = po_message_msgid_plural(m) != nullptr;
-            const char* target = e.plural ? po_message_msgstr_plural(m, 0) : po_message_msgstr(m);
+            e.plural = Po().message_msgid_plural(m) != nullptr;
+            const char* target = e.plural ? Po().message_msgstr_plural(m, 0) : Po().message_msgstr(m);
             e.target = target ? target : "";
-            e.fuzzy = po_message_is_fuzzy(m) != 0;
+            e.fuzzy = Po().message_is_fuzzy(m) != 0;
             entries.push_back(std::move(e));
         }
-        po_message_iterator_free(iterator);
+        Po().message_iterator_free(iterator);
     }
     return true;
 }

@@ -1,13 +1,10 @@
 #include "translate/TranslationFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
+
+#include "platform/MappedFile.h"
 
 namespace qm {
 
@@ -34,45 +31,20 @@ bool ReadTranslationFile(const std::string& path, std::vector<TranslationEntry>&
 
 bool ReadTranslationBytes(const std::string& path, std::string& bytes, std::string& error) {
     bytes.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    bool ok = fstat(fd, &st) == 0;
-    if (!ok)
-        error = path + ": " + std::strerror(errno);
-    else if (!S_ISREG(st.st_mode)) {
-        error = path + ": not a regular file";
-        ok = false;
-    } else if (static_cast<uint64_t>(st.st_size) > kMaxTranslationFileBytes) {
-        error = path + ": " + std::to_string(st.st_size / (1024 * 1024)) +
-                " MB is more than any program's texts take (at most " +
-                std::to_string(kMaxTranslationFileBytes / (1024 * 1024)) + " MB are read)";
-        ok = false;
-    }
-    // Read up to one byte more than the limit: a file that grew since fstat is refused too.
-    while (ok) {
-        char buffer[65536];
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = path + ": " + std::strerror(errno);
-            ok = false;
-        } else if (n == 0) {
+    std::vector<uint8_t> read;
+    int code = 0;
+    uint64_t size = 0;
+    constexpr uint64_t kMegabyte = 1024 * 1024;
+    switch (ReadRegularFile(path, kMaxTranslationFileBytes, read, code, size)) {
+        case FileReadResult::Read: bytes.assign(read.begin(), read.end()); return true;
+        case FileReadResult::SystemError: error = path + ": " + std::strerror(code); break;
+        case FileReadResult::NotRegular: error = path + ": not a regular file"; break;
+        case FileReadResult::TooLarge:
+            error = path + ": " + std::to_string(size / kMegabyte) + " MB is more than any program's texts take (at most " +
+                    std::to_string(kMaxTranslationFileBytes / kMegabyte) + " MB are read)";
             break;
-        } else if (bytes.size() + static_cast<size_t>(n) > kMaxTranslationFileBytes) {
-            error = path + ": the file grew beyond " + std::to_string(kMaxTranslationFileBytes / (1024 * 1024)) +
-                    " MB while it was read";
-            ok = false;
-        } else {
-            bytes.append(buffer, static_cast<size_t>(n));
-        }
     }
-    close(fd);
-    if (!ok) bytes.clear();
-    return ok;
+    return false;
 }
 
 }  // namespace qm

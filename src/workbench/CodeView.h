@@ -18,6 +18,7 @@
 #include <map>
 #include <vector>
 
+#include "model/StringRefs.h"
 #include "workbench/CopyableView.h"
 #include "workbench/PrintSupport.h"
 
@@ -30,6 +31,7 @@ class CVBEditorApp;
 class CVBEditorDoc;
 class CVBProgram;
 struct ProcRecord;
+struct ProjectNotes;
 
 // The text between the brackets of a procedure's header line: "control.procedure", or
 // the procedure's name alone for one found through a call.
@@ -45,10 +47,13 @@ public:
     explicit CEditCtrl(QWidget* parent = nullptr);
 
     // Puts the caret at offset and marks its line as the current line. scroll: the line
-    // becomes the first visible line whenever it is not, and the view scrolls sideways
+    // becomes the first visible line whenever it is not (centre: the middle line of the
+    // view, as a found line shows with what leads to it), and the view scrolls sideways
     // only when the caret is outside the visible columns. False when the text has no
     // such offset.
-    bool GoToOffset(int offset, bool scroll, bool redraw);
+    bool GoToOffset(int offset, bool scroll, bool redraw, bool centre = false);
+    // GoToOffset at the start of line.
+    bool GoToLine(int line, bool centre = false);
     // One step of a scroll bar: vertically by lines (the current line follows the first
     // visible line), horizontally by columns.
     void Scroll(Qt::Orientation bar, ScrollCode code);
@@ -82,9 +87,14 @@ struct ProcHeader {
     ProcRef ref;
     int index = 0;  // the record's index: -1 for a procedure found through a call
     QString controlName;
-    QString procName;
-    QString headerName;
+    QString procName;            // as shown: a procedure renamed in the notes by its new name
+    QString headerName;          // as the program names it ("control.event", "sub_0040CB44")
+    uint32_t procVa = 0;         // the address in a called procedure's "sub_" name; 0 for a handler or a kept name
+    uint32_t body = UINT32_MAX;  // its decoded procedure in the program's m_procBodies
 };
+
+// The name a header shows: "control.event", or a called procedure's (renamed) name.
+QString ShownName(const ProcHeader& header);
 
 class CEventView : public QWidget {
     Q_OBJECT
@@ -93,9 +103,10 @@ public:
 
     // Builds the text from the procedure list of the object at objectIndex in the object
     // table, showing its progress in the status bar: each procedure's listing, or with
-    // source its decompiled source. Replaces what the view held. False when the progress
-    // bar could not be shown: the view then stays empty.
-    bool Build(const CVBProgram& program, uint32_t objectIndex, bool source = false);
+    // source its decompiled source, with the names and comments of notes. Replaces what
+    // the view held. False when the progress bar could not be shown: the view then stays empty.
+    bool Build(const CVBProgram& program, uint32_t objectIndex, bool source = false,
+               const ProjectNotes* notes = nullptr);
     bool ShowsSource() const { return m_bSource; }
 
     // Brings the procedure's header to the top of the view and marks it; false when the
@@ -108,6 +119,8 @@ public:
     const std::vector<ProcHeader>& Procedures() const { return m_procedures; }
     // The offset of each procedure's header in the text.
     const std::map<ProcRef, int>& ProcOffsets() const { return m_mapProcOffsets; }
+    // The procedure (in Procedures()) whose text holds line; -1 for none.
+    int ProcedureAtLine(int line) const;
 
 private:
     CEditCtrl* m_pEdit;
@@ -115,6 +128,7 @@ private:
     CSourceLexer* m_pSourceLexer;
     bool m_bSource = false;
     std::vector<ProcHeader> m_procedures;
+    std::vector<int> m_headerOffsets;  // of m_procedures, in text order
     std::map<ProcRef, int> m_mapProcOffsets;
 };
 
@@ -132,8 +146,30 @@ public:
     // Chooses the procedure whose header reads "[headerName]" in both lists and jumps
     // to it; false when the object has no such procedure.
     bool SelectProcedure(const QString& headerName);
-    // Frame activation: the control list follows the control selected in the property window.
+    // Chooses the control in the control list (its first procedure is shown); false when
+    // the list does not hold it.
+    bool SelectControl(const QString& controlName);
+    // Frame activation: the control list follows the control selected in the property
+    // window, and in its events mode the procedure list the event chosen there.
     void SyncWithPropertyBar();
+
+    // A double click on an annotation line "Reference To: sub_0040CB44" (or the name the
+    // notes give it) opens that procedure; false when the line names none of the view's.
+    bool FollowReference(int line);
+    // Names the called procedure whose text holds line, asking for the name; comments the
+    // listing line (asking for the text). Both are kept in the notes beside the program.
+    bool RenameProcedureAt(int line);
+    bool CommentLine(int line);
+    // The procedures of the view that call the procedure at position procedure of
+    // Procedures(), in text order.
+    std::vector<int> Callers(int procedure) const;
+    // The uses of the string that the listing line takes, as the string window lists them;
+    // opening one shows its line in its object's code view.
+    std::vector<StringRef> StringUsesAt(int line, int procedure) const;
+    bool GoToUse(const StringRef& use);
+    // Jumps to the procedure at position procedure of Procedures(), as a step of the
+    // main window's Back and Forward.
+    bool GoToProcedure(int procedure);
 
     // Find in the listing: F3 and Ctrl+F3 set the direction, Enter in the find box
     // searches in the current one. The line found becomes the current line, at the top.
@@ -141,6 +177,8 @@ public:
     void OnFindNext();
     void OnFindPrevious();
     void OnFind();
+    // Ctrl+F: the keyboard goes to the find box, its text selected.
+    void FocusFindBox();
 
     std::unique_ptr<QPrinter> CreatePrinter() const override;
     bool PrintTo(QPrinter& printer) override;
@@ -156,12 +194,19 @@ public:
 
 private:
     void BuildLists();
+    // Fills the two lists from the view's procedures, keeping the chosen control and
+    // procedure where they are still there.
+    void FillLists();
     void OnObjectComboChanged();
     void OnProcComboChanged();
     void OnSourceToggled(bool source);
     void ShowContextMenu(const QPoint& at);
     // Builds the text again from the program, keeping the lines in view.
     void Rebuild();
+    // Rebuild now when the frame is the active window, else when it next becomes it.
+    void RebuildWhenShown();
+    // Before a jump: where the view stands goes on the main window's Back list.
+    void RecordPlace();
 
     CVBEditorApp& m_app;
     uint32_t m_nObjectIndex = 0;
@@ -172,6 +217,7 @@ private:
     CFindComboButton* m_pFindBox = nullptr;
     int m_nSearchDirection = 1;  // 1 forward, 0 backward
     bool m_bStale = false;       // the program changed while another window was active
+    bool m_bFilling = false;     // the lists are being filled: their changes are no jumps
 };
 
 }  // namespace qm

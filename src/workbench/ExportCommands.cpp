@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <set>
 
-#include "decompile/Decompiler.h"
+#include "analysis/ProgramSymbols.h"
+#include "decompile/ObjectCode.h"
+#include "export/ExportFile.h"
+#include "platform/MappedFile.h"
 #include "export/EmbeddedPicture.h"
 #include "export/ProjectWriter.h"
 #include "export/TypeLib.h"
@@ -91,7 +95,7 @@ void ExportProjectCommand(QWidget* owner, const CVBProgram& program, IMessageSin
     std::string summary;
     // With code, each form file ends with its object's procedures as decompiled source.
     RunBudget run(program.m_dwFileSize);
-    const FormCodeSource codeOf = withCode ? DecompiledFormCode(program, &run) : FormCodeSource();
+    const ObjectCodeSource codeOf = withCode ? DecompiledObjectCode(program, &run) : ObjectCodeSource();
     if (!WriteProject(program, folder.toStdString(), typeLibs, sink, progress, summary, codeOf)) return;
     run.Report(sink);
     ShowSummary(owner, program, folder, summary);
@@ -109,6 +113,30 @@ void ExportPicturesCommand(QWidget* owner, const CVBProgram& program, IMessageSi
     std::string message;
     if (ExportPictures(program, folder.toStdString(), decoder, sink, progress, count, message))
         ShowSummary(owner, program, folder, message);
+}
+
+void ExportSymbolsCommand(QWidget* owner, const CVBProgram& program, const ProjectNotes& notes, IMessageSink& sink) {
+    // The file's type chooses the format; the first is taken for a type none names.
+    constexpr SymbolFormat kFormats[] = {SymbolFormat::Ghidra, SymbolFormat::Ida, SymbolFormat::X64dbg, SymbolFormat::Radare2,
+                                         SymbolFormat::Json};
+    const QString filter = QStringLiteral(
+        "Ghidra ImportSymbolsScript (*.txt)|*.txt|IDA IDC (*.idc)|*.idc|x64dbg (*.dd32)|*.dd32|radare2 (*.r2)|*.r2|"
+        "JSON (*.json)|*.json||");
+    const QFileInfo programFile(QString::fromStdString(program.Path()));
+    const QString path =
+        ChooseSaveFile(owner, filter, programFile.dir().filePath(programFile.completeBaseName() + QStringLiteral(".txt")));
+    if (path.isEmpty()) return;
+    SymbolFormat format = kFormats[0];
+    for (SymbolFormat candidate : kFormats)
+        if (QFileInfo(path).suffix().compare(FromView(SymbolFormatExtension(candidate)), Qt::CaseInsensitive) == 0)
+            format = candidate;
+    std::FILE* file = OpenExportFile(path.toStdString(), ExportOpen::Truncate, &sink);
+    if (!file) return;
+    const std::string text = WriteSymbols(program, CollectSymbols(program, notes), notes, format);
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int error = errno;
+    written = std::fclose(file) == 0 && written;
+    if (!written) sink.ShowSystemText(SystemErrorText(error ? error : errno), kSystemErrorCaption);
 }
 
 }  // namespace qm

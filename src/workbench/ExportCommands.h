@@ -15,6 +15,7 @@ namespace qm {
 
 class CVBProgram;
 class IMessageSink;
+struct ProjectNotes;
 
 // An export's progress as the status-bar bar.
 class CStatusBarProgress final : public IExportProgress {
@@ -30,5 +31,8 @@ private:
 // withCode: each form file ends with its decompiled code.
 void ExportProjectCommand(QWidget* owner, const CVBProgram& program, IMessageSink& sink, bool withCode);
 void ExportPicturesCommand(QWidget* owner, const CVBProgram& program, IMessageSink& sink);
+// The symbols of the program for another tool, in the format the chosen file's type
+// names (Ghidra, IDA, x64dbg, radare2 or JSON), with the notes' names and comments.
+void ExportSymbolsCommand(QWidget* owner, const CVBProgram& program, const ProjectNotes& notes, IMessageSink& sink);
 
 }  // namespace qm

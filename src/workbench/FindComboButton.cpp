@@ -37,6 +37,15 @@ void CFindComboButton::AddToHistory(const QString& text) {
 }
 
 bool CFindComboButton::eventFilter(QObject* watched, QEvent* event) {
+    // Enter and Esc belong to the box while it has the keyboard: no shortcut of the
+    // windows around it may take them first.
+    if (watched == lineEdit() && event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+    }
     if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
         case Qt::Key_Return:

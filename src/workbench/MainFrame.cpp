@@ -9,7 +9,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -23,6 +25,7 @@
 #include "workbench/CommandTable.h"
 #include "workbench/CopyableView.h"
 #include "workbench/ExportCommands.h"
+#include "workbench/GlobalSearch.h"
 #include "workbench/TranslationCommands.h"
 #include "workbench/Icons.h"
 #include "workbench/MessageBar.h"
@@ -46,7 +49,8 @@ constexpr QSize kMinimumWindowSize(480, 360);
 
 // The standard toolbar; 0 is a separator.
 constexpr int kToolbarButtons[] = {ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
-                                   ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_RUN_START, ID_RUN_STOP, 0, ID_APP_ABOUT};
+                                   ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_NAVIGATE_BACK, ID_NAVIGATE_FORWARD, 0,
+                                   ID_RUN_START, ID_RUN_STOP, 0, ID_APP_ABOUT};
 
 struct CommandIcon {
     int id;
@@ -206,8 +210,18 @@ void CMainFrame::CreateActions() {
         {ID_EXPORT_PICTURES, [this] { ExportPicturesCommand(this, *m_app.Program(), m_app.Sink()); }},
         {ID_EXPORT_TEXTS, [this] { ExportTextsCommand(this, m_app); }},
         {ID_IMPORT_TEXTS, [this] { ImportTextsCommand(this, m_app); }},
-        {ID_VIEW_PICTURES, [this] { OpenOrActivateView(ViewKind::Picture); }},
+        {ID_VIEW_PICTURES,
+         [this] {
+             // The window opens on the picture item chosen in the property window.
+             int form = 0, control = 0;
+             QString property;
+             if (m_pPropertyBar->Grid()->isVisible() && m_pPropertyBar->Grid()->CurrentPictureItem(form, control, property))
+                 ShowPictureOf(m_app, form, control, property);
+             else
+                 OpenOrActivateView(ViewKind::Picture);
+         }},
         {ID_VIEW_STRINGS, [this] { OpenOrActivateView(ViewKind::String); }},
+        {ID_VIEW_HEX, [this] { OpenOrActivateView(ViewKind::Hex); }},
         {ID_FIND_NEXT, [this] {
              if (CStringView* view = ActiveStringView()) view->OnFindNext();
              else if (CEventFrame* code = ActiveCodeFrame()) code->OnFindNext();
@@ -228,6 +242,14 @@ void CMainFrame::CreateActions() {
              if (CVBProgram* program = m_app.Program()) m_app.TargetRunner().Start(*program);
          }},
         {ID_RUN_STOP, [this] { m_app.TargetRunner().Stop(); }},
+        {ID_NAVIGATE_BACK, [this] { GoBack(); }},
+        {ID_NAVIGATE_FORWARD, [this] { GoForward(); }},
+        {ID_EDIT_FIND, [this] {
+             if (CStringView* view = ActiveStringView()) view->FocusFindBox();
+             else if (CEventFrame* code = ActiveCodeFrame()) code->FocusFindBox();
+         }},
+        {ID_GLOBAL_SEARCH, [this] { m_pGlobalSearch->Activate(); }},
+        {ID_EXPORT_SYMBOLS, [this] { ExportSymbolsCommand(this, *m_app.Program(), m_app.Notes(), m_app.Sink()); }},
     };
     auto make = [&](int id, std::string_view text) {
         QAction*& action = m_actions[id];
@@ -242,7 +264,16 @@ void CMainFrame::CreateActions() {
     for (const Accelerator& accelerator : Accelerators()) {
         make(accelerator.id, {});
         QAction* action = m_actions[accelerator.id];
-        if (IsEditCommand(accelerator.id)) {
+        if (accelerator.id == ID_VIEW_PROPERTY_BAR) {
+            // The key takes the user to the property window (shown, focused); only the menu
+            // and the toolbar hide it.
+            QAction*& key = m_editAccelerators[accelerator.id];
+            if (!key) {
+                key = new QAction(this);
+                connect(key, &QAction::triggered, this, [this] { m_pPropertyBar->FocusContent(); });
+            }
+            action = key;
+        } else if (IsEditCommand(accelerator.id)) {
             // The key of an edit command has an action of its own: it reaches a focused edit box
             // first, while the menu's and toolbar's command goes to the active view.
             QAction*& key = m_editAccelerators[accelerator.id];
@@ -256,6 +287,8 @@ void CMainFrame::CreateActions() {
         addAction(action);  // accelerators work whether or not a menu shows the command
     }
     for (const CommandIcon& row : kCommandIcons) m_actions[row.id]->setIcon(Icon(row.icon));
+    m_actions[ID_NAVIGATE_BACK]->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    m_actions[ID_NAVIGATE_FORWARD]->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_PROJECT_BAR, ID_VIEW_PROPERTY_BAR})
         m_actions[id]->setCheckable(true);
 }
@@ -326,6 +359,10 @@ void CMainFrame::CreateBars() {
     });
     connect(m_actions[ID_VIEW_PROJECT_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pProjectTree); });
     connect(m_actions[ID_VIEW_PROPERTY_BAR], &QAction::triggered, this, [this] { ToggleVisible(m_pPropertyBar); });
+    // The search of the whole program, below the views until it is first asked for.
+    m_pGlobalSearch = new CGlobalSearchBar(m_app, this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_pGlobalSearch);
+    m_pGlobalSearch->hide();
     connect(m_pProjectTree, &CProjectTreeBar::ItemSelected, m_pPropertyBar, &CPropertyBar::OnSelectItem);
     connect(m_pProjectTree, &CProjectTreeBar::ObjectActivated, this, &CMainFrame::OnObjectActivated);
     connect(&m_app, &CVBEditorApp::ProgramClosing, m_pProjectTree, &CProjectTreeBar::DeleteAllItems);
@@ -388,9 +425,9 @@ void CMainFrame::UpdateCommands() {
     m_actions[ID_FILE_SAVE]->setEnabled(m_app.CanSave());
     m_actions[ID_FILE_SAVE_AS]->setEnabled(open && m_app.Program()->m_view.writable());
     m_actions[ID_FILE_CLOSE]->setEnabled(open);
-    m_actions[ID_SETTINGS]->setEnabled(!open);
     m_actions[ID_VIEW_PICTURES]->setEnabled(open);
     m_actions[ID_VIEW_STRINGS]->setEnabled(open);
+    m_actions[ID_VIEW_HEX]->setEnabled(open);
     // The exports read decoded property values.
     m_actions[ID_EXPORT_PICTURES]->setEnabled(open && m_app.m_bParseProperties);
     m_actions[ID_EXPORT_PROJECT]->setEnabled(open && m_app.m_bParseProperties);
@@ -407,6 +444,12 @@ void CMainFrame::UpdateCommands() {
     const bool canFind = ActiveStringView() || ActiveCodeFrame();
     m_actions[ID_FIND_NEXT]->setEnabled(canFind);
     m_actions[ID_FIND_PREVIOUS]->setEnabled(canFind);
+    m_actions[ID_EDIT_FIND]->setEnabled(canFind);
+    m_actions[ID_GLOBAL_SEARCH]->setEnabled(open);
+    m_actions[ID_NAVIGATE_BACK]->setEnabled(m_navigation.CanGoBack());
+    m_actions[ID_NAVIGATE_FORWARD]->setEnabled(m_navigation.CanGoForward());
+    // The symbols are the listing's procedures and the string constants.
+    m_actions[ID_EXPORT_SYMBOLS]->setEnabled(open && m_app.m_bParseEvents);
     QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
     const CPrintableView* printable = active ? PrintableView(active->widget()) : nullptr;
     m_actions[ID_FILE_PRINT]->setEnabled(printable && printable->CanPrint());
@@ -478,7 +521,7 @@ void CMainFrame::ReleaseProgram() {
 }
 
 void CMainFrame::CloseAllViews() {
-    for (ViewKind kind : {ViewKind::Picture, ViewKind::Code, ViewKind::String}) {
+    for (ViewKind kind : {ViewKind::Picture, ViewKind::Code, ViewKind::String, ViewKind::Hex}) {
         const std::vector<CVBEditorDoc*> documents = m_app.Template(kind).Documents();
         for (CVBEditorDoc* doc : documents)
             if (QMdiSubWindow* frame = doc->Frame()) delete frame;
@@ -537,7 +580,33 @@ CEventFrame* CMainFrame::ActiveCodeFrame() const {
     return active ? qobject_cast<CEventFrame*>(active->widget()) : nullptr;
 }
 
-void CMainFrame::GoToStringUse(uint32_t objectIndex, const QString& procedure) { OpenCodeView(objectIndex, procedure); }
+void CMainFrame::GoToStringUse(uint32_t objectIndex, const QString& procedure) {
+    m_navigation.Record(CurrentPlace());
+    OpenCodeView(objectIndex, procedure);
+}
+
+CNavigationHistory::Place CMainFrame::CurrentPlace() const {
+    CEventFrame* code = ActiveCodeFrame();
+    return {code, code ? code->View()->Edit()->CurrentLine() : -1};
+}
+
+void CMainFrame::ShowPlace(const std::optional<CNavigationHistory::Place>& place) {
+    if (!place) return;
+    for (QWidget* w = place->frame->parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) m_pMdiArea->setActiveSubWindow(sub);
+    place->frame->View()->Edit()->GoToLine(place->line);
+}
+
+bool CMainFrame::ShowString(uint32_t key) {
+    m_navigation.Record(CurrentPlace());
+    OpenOrActivateView(ViewKind::String);
+    CStringView* view = ActiveStringView();
+    return view && view->SelectString(key);
+}
+
+void CMainFrame::GoBack() { ShowPlace(m_navigation.Back(CurrentPlace())); }
+
+void CMainFrame::GoForward() { ShowPlace(m_navigation.Forward(CurrentPlace())); }
 
 void CMainFrame::OnSubWindowActivated() {
     QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
@@ -547,7 +616,7 @@ void CMainFrame::OnSubWindowActivated() {
     // Menu 129 while a view is active: the window popup, and "最近文件".
     m_menus[FromView(kWindowPopup)]->menuAction()->setVisible(active != nullptr);
     m_pRecentPlaceholder->setText(CommandText(active ? kRecentFilesTextInView : kRecentFilesText));
-    setWindowTitle(active ? AppTitle() + QStringLiteral(" - ") + active->windowTitle() : AppTitle());
+    m_app.UpdateTitle();
 }
 
 bool CMainFrame::event(QEvent* event) {
@@ -556,6 +625,23 @@ bool CMainFrame::event(QEvent* event) {
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    const int before = event->oldSize().width();
+    const int after = event->size().width();
+    if (before <= 0 || after == before || !isVisible()) return;
+    QList<QDockWidget*> bars;
+    QList<int> widths;
+    for (QDockWidget* bar : {static_cast<QDockWidget*>(m_pProjectTree), static_cast<QDockWidget*>(m_pPropertyBar)}) {
+        if (bar->isFloating() || !bar->isVisible()) continue;
+        const Qt::DockWidgetArea area = dockWidgetArea(bar);
+        if (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea) continue;
+        bars << bar;
+        widths << static_cast<int>(static_cast<qint64>(bar->width()) * after / before);
+    }
+    if (!bars.isEmpty()) resizeDocks(bars, widths, Qt::Horizontal);
 }
 
 void CMainFrame::SaveLayout() {

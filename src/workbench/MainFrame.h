@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <map>
 
+#include "workbench/Navigation.h"
 #include "workbench/VBEditorDoc.h"
 
 class QMenu;
@@ -15,6 +16,7 @@ namespace qm {
 class CVBEditorApp;
 class CCopyableView;
 class CEventFrame;
+class CGlobalSearchBar;
 class CChildFrame;
 class CMessageBar;
 class CProjectTreeBar;
@@ -53,7 +55,8 @@ public:
     void UpdateRecentFiles();
 
     QAction* Action(int id) const;
-    // The key's own action of an edit command (copy, cut, paste, undo); null for other ids.
+    // The key's own action of a command whose key does otherwise than its menu item: the
+    // edit commands (copy, cut, paste, undo, redo) and Alt+Enter; null for other ids.
     QAction* EditAccelerator(int id) const;
     QList<QAction*> RecentFileActions() const { return m_recentActions; }
     QMdiArea* MdiArea() const { return m_pMdiArea; }
@@ -63,10 +66,21 @@ public:
     QToolBar* StandardToolbar() const { return m_pToolbar; }
     // The picture window when it is the active view, else null.
     CChildFrame* ActivePictureFrame() const;
+    // Back and Forward over the code views' jumps.
+    CNavigationHistory& Navigation() { return m_navigation; }
+    void GoBack();
+    void GoForward();
+    // The active code view and its current line; a place of no frame when none is active.
+    CNavigationHistory::Place CurrentPlace() const;
+    // The string window, opened or activated, with the string whose key is key selected.
+    bool ShowString(uint32_t key);
+    CGlobalSearchBar* GlobalSearch() const { return m_pGlobalSearch; }
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The docked bars keep their share of the window's width (maximising widens them).
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateActions();
@@ -78,6 +92,7 @@ private:
     // The view of the active window when it is the string window, else null.
     CStringView* ActiveStringView() const;
     CEventFrame* ActiveCodeFrame() const;
+    void ShowPlace(const std::optional<CNavigationHistory::Place>& place);
     void OnFilePrint();
     // The view of the active window when it copies, else null.
     CCopyableView* ActiveCopyableView() const;
@@ -98,6 +113,8 @@ private:
     std::map<QString, QMenu*> m_menus;
     QAction* m_pRecentPlaceholder = nullptr;
     QList<QAction*> m_recentActions;
+    CNavigationHistory m_navigation;
+    CGlobalSearchBar* m_pGlobalSearch = nullptr;
     QList<int> m_barSplit;  // the project and property bars' heights when the project bar was last hidden
 };
 

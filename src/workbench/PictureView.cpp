@@ -6,11 +6,15 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "export/PictureReplace.h"
@@ -34,6 +38,10 @@ namespace qm {
 namespace {
 
 constexpr int ID_PICTURE_SAVE = 32836;
+// Zoom: each Ctrl+wheel step, and how far it goes either way.
+constexpr double kZoomStep = 1.25;
+constexpr double kMinZoom = 1.0 / 16;
+constexpr double kMaxZoom = 32;
 constexpr int ID_PICTURE_REPLACE = 32838;
 const QColor kSelectedFill(10, 36, 106);
 const QColor kCaptionFill(237, 237, 202);
@@ -77,7 +85,7 @@ QString ToQtFilter(const QString& filter) {
 // A window loads many pictures; one broken picture's message is enough for all of them.
 class OnceSink final : public IMessageSink {
 public:
-    explicit OnceSink(IMessageSink& sink) : m_sink(sink) {}
+    OnceSink(IMessageSink& sink, bool& shown) : m_sink(sink), m_bLoadFailedShown(shown) {}
     void ShowMessage(unsigned id, MessageIcon icon) override {
         if (id == IDS_PICTURE_LOAD_FAILED && std::exchange(m_bLoadFailedShown, true)) return;
         m_sink.ShowMessage(id, icon);
@@ -88,7 +96,7 @@ public:
 
 private:
     IMessageSink& m_sink;
-    bool m_bLoadFailedShown = false;
+    bool& m_bLoadFailedShown;
 };
 
 // The control part of a name: "name" or "name(index)", in UTF-8.
@@ -97,6 +105,11 @@ QString ControlName(const CVBProgram& program, const ControlRecord& record) {
     if (!record.empty() && KeyIsArrayMember(record.front().key))
         name += QStringLiteral("(%1)").arg(KeyArrayIndex(record.front().key));
     return name;
+}
+
+// Where the picture file dialogs start: the open program's folder.
+QString ProgramFolder(const CVBEditorApp& app) {
+    return app.Program() ? QFileInfo(QString::fromStdString(app.Program()->Path())).absolutePath() : QString();
 }
 
 const ControlRecord* OwnerRecord(const CVBProgram& program, uint32_t owner, const ControlList** form = nullptr) {
@@ -127,6 +140,11 @@ CPicturePreview::CPicturePreview(QWidget* parent) : QWidget(parent) {
 
 int CPicturePreview::SetPictureFromBlock(const CVBProgram& program, size_t pictureIndex, int displayFlags,
                                          IMessageSink& sink) {
+    SetPendingBlock(program, pictureIndex, displayFlags);
+    return Decode(program, sink);
+}
+
+void CPicturePreview::SetPendingBlock(const CVBProgram& program, size_t pictureIndex, int displayFlags) {
     m_nDisplayFlags = displayFlags;
     m_nPicture = pictureIndex;
     const PictureEntry& entry = program.m_pictures.at(pictureIndex);
@@ -134,7 +152,17 @@ int CPicturePreview::SetPictureFromBlock(const CVBProgram& program, size_t pictu
     const ControlRecord* control = OwnerRecord(program, entry.owner);
     m_strCaption = (control ? ControlName(program, *control) : QString()) + '.' +
                    (entry.info ? FromView(entry.info->name) : QString());
-    const int ok = m_picture.LoadFromBlock(entry.data, program.FileCopy(), sink, program.CodePage());
+    // The whole name where the strip has to shorten it.
+    setToolTip(PictureTitle(program, entry.owner, entry.info ? entry.info->name : std::string_view{}));
+    m_picture.Clear();
+    m_bPending = true;
+    update();
+}
+
+int CPicturePreview::Decode(const CVBProgram& program, IMessageSink& sink) {
+    if (!m_bPending || m_nPicture >= program.m_pictures.size()) return 1;
+    m_bPending = false;
+    const int ok = m_picture.LoadFromBlock(program.m_pictures[m_nPicture].data, program.FileCopy(), sink, program.CodePage());
     update();
     return ok;
 }
@@ -205,11 +233,19 @@ void CPicturePreview::paintEvent(QPaintEvent*) {
     p.setPen(kGrey);
     p.drawLine(0, w, w - 1, w);
 
-    const QRect box = (m_nDisplayFlags & kSizeLine) ? square.adjusted(10, 10, -10, -10).translated(10, 5) : square;
+    QRect box = (m_nDisplayFlags & kSizeLine) ? square.adjusted(10, 10, -10, -10).translated(10, 5) : square;
     m_pictureRect = FitPicture(m_picture.Width(), m_picture.Height(), QRect(QPoint(0, 0), box.size()));
     m_pictureRect.translate(box.topLeft());
+    // A tall picture would reach over the size line: it is fitted into the room above it.
+    const int sizeLineTop = w - 2 - p.fontMetrics().height();
+    if ((m_nDisplayFlags & kSizeLine) && m_pictureRect.bottom() + 1 >= sizeLineTop) {
+        box.setBottom(sizeLineTop - 3);
+        m_pictureRect = FitPicture(m_picture.Width(), m_picture.Height(), QRect(QPoint(0, 0), box.size()));
+        m_pictureRect.translate(box.topLeft());
+    }
     m_picture.Draw(p, m_pictureRect);
-    const QRect sunken = m_pictureRect.adjusted(-1, -1, 0, 0);
+    // The frame lies around the picture, not on its edge pixels.
+    const QRect sunken = m_pictureRect.adjusted(-1, -1, 1, 1);
     p.setPen(pal.color(QPalette::Dark));
     p.drawLine(sunken.topLeft(), sunken.topRight());
     p.drawLine(sunken.topLeft(), sunken.bottomLeft());
@@ -242,7 +278,10 @@ void CPicturePreview::paintEvent(QPaintEvent*) {
 
 // ---- CPictureGallery ----
 
-CPictureGallery::CPictureGallery(CVBEditorApp& app, QWidget* parent) : QAbstractScrollArea(parent), m_app(app) {
+CPictureGallery::CPictureGallery(CVBEditorApp& app, QWidget* parent)
+    : QAbstractScrollArea(parent), m_app(app), m_pDecodeTimer(new QTimer(this)) {
+    m_pDecodeTimer->setInterval(0);
+    connect(m_pDecodeTimer, &QTimer::timeout, this, &CPictureGallery::DecodeNext);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     // The small dialog font of the platform: the size line has to fit 100 pixels.
@@ -256,6 +295,7 @@ CPictureGallery::CPictureGallery(CVBEditorApp& app, QWidget* parent) : QAbstract
 }
 
 void CPictureGallery::Clear() {
+    m_pDecodeTimer->stop();
     for (CPicturePreview* t : m_thumbnails) delete t;
     m_thumbnails.clear();
     horizontalScrollBar()->setRange(0, 0);
@@ -270,13 +310,14 @@ void CPictureGallery::LoadGallery() {
     Clear();
     const CVBProgram* program = m_app.Program();
     if (!program || program->m_pictures.empty()) return;
+    // The bar is only destroyed at the end, as the string list's is: its caption stays.
     CStatusBarProgress progress;
     if (!progress.Begin(tr("加载图片").toStdString(), static_cast<int>(program->m_pictures.size()))) return;
-    OnceSink sink(m_app.Sink());
+    m_bLoadFailedShown = false;
     for (size_t i = 0; i < program->m_pictures.size(); ++i) {
         m_bFilled = true;
         auto* thumbnail = new CPicturePreview(viewport());
-        thumbnail->SetPictureFromBlock(*program, i, CPicturePreview::kThumbnailFlags, sink);
+        thumbnail->SetPendingBlock(*program, i, CPicturePreview::kThumbnailFlags);
         thumbnail->SetIndex(static_cast<int>(i));
         connect(thumbnail, &CPicturePreview::Clicked, this, [this](CPicturePreview* t) { SelectThumbnail(t, true); });
         thumbnail->show();
@@ -285,7 +326,37 @@ void CPictureGallery::LoadGallery() {
     }
     Layout();
     SetScrollBars();
-    progress.End();
+    m_pDecodeTimer->start();
+}
+
+void CPictureGallery::Decode(CPicturePreview* thumbnail) {
+    const CVBProgram* program = m_app.Program();
+    if (!program || !thumbnail->IsPending()) return;
+    OnceSink sink(m_app.Sink(), m_bLoadFailedShown);
+    thumbnail->Decode(*program, sink);
+}
+
+void CPictureGallery::DecodeNext() {
+    const QRect shown = viewport()->rect();
+    CPicturePreview* next = nullptr;
+    for (CPicturePreview* t : m_thumbnails) {
+        if (!t->IsPending()) continue;
+        if (shown.intersects(t->geometry())) {
+            next = t;
+            break;
+        }
+        if (!next) next = t;
+    }
+    if (!next) {
+        m_pDecodeTimer->stop();
+        return;
+    }
+    Decode(next);
+}
+
+void CPictureGallery::DecodeAll() {
+    for (CPicturePreview* t : m_thumbnails) Decode(t);
+    m_pDecodeTimer->stop();
 }
 
 CPicturePreview* CPictureGallery::SelectedThumbnail() const {
@@ -296,6 +367,7 @@ CPicturePreview* CPictureGallery::SelectedThumbnail() const {
 
 void CPictureGallery::SelectThumbnail(CPicturePreview* thumbnail, bool noScroll) {
     if (!thumbnail) return;
+    Decode(thumbnail);  // the view shows its image at once
     m_bSelectionMade = true;
     CPicturePreview* old = SelectedThumbnail();
     if (old != thumbnail) {
@@ -405,11 +477,36 @@ void CVBEditorView::OnPictureSelected(CPicturePreview* thumbnail) {
     viewport()->update();
 }
 
-void CVBEditorView::UpdateScrollSizes() {
+QSize CVBEditorView::SelectedSize() const {
     const CPicturePreview* selected = m_gallery.SelectedThumbnail();
-    const QSize picture = selected && selected->Image().IsLoaded()
-                              ? QSize(selected->Image().Width(), selected->Image().Height())
-                              : QSize(100, 100);
+    return selected && selected->Image().IsLoaded() ? QSize(selected->Image().Width(), selected->Image().Height())
+                                                     : QSize(100, 100);
+}
+
+double CVBEditorView::Scale() const {
+    if (m_dZoom != kFit) return m_dZoom;
+    const QSize picture = SelectedSize();
+    const QSize client = viewport()->size();
+    if (picture.isEmpty() || client.isEmpty()) return 1.0;
+    return std::min(static_cast<double>(client.width()) / picture.width(),
+                    static_cast<double>(client.height()) / picture.height());
+}
+
+void CVBEditorView::SetZoom(double zoom) {
+    m_dZoom = zoom == kFit ? kFit : std::clamp(zoom, kMinZoom, kMaxZoom);
+    UpdateScrollSizes();
+    viewport()->update();
+}
+
+void CVBEditorView::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) return QAbstractScrollArea::wheelEvent(event);
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0) SetZoom(Scale() * std::pow(kZoomStep, steps));
+    event->accept();
+}
+
+void CVBEditorView::UpdateScrollSizes() {
+    const QSize picture = SelectedSize() * Scale();
     const QSize client = viewport()->size();
     horizontalScrollBar()->setRange(0, std::max(0, picture.width() - client.width()));
     horizontalScrollBar()->setPageStep(client.width());
@@ -422,12 +519,12 @@ void CVBEditorView::resizeEvent(QResizeEvent* event) {
     UpdateScrollSizes();
 }
 
-void CVBEditorView::DrawPicture(QPainter& painter, const QRect& client) {
+void CVBEditorView::DrawPicture(QPainter& painter, const QRect& client, double scale) {
     m_pictureRect = QRect();
     const CPicturePreview* selected = m_gallery.SelectedThumbnail();
     if (!selected || !selected->Image().IsLoaded()) return;
     const CPictureImage& image = selected->Image();
-    const QSize size(image.Width(), image.Height());
+    const QSize size = QSize(image.Width(), image.Height()) * scale;
     m_pictureRect = QRect(client.topLeft() + CentredOrigin(client.size(), size), size);
     image.Draw(painter, m_pictureRect);
     painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
@@ -439,7 +536,7 @@ void CVBEditorView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), kSilver);
     const QPoint scrolled(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    DrawPicture(painter, QRect(scrolled, viewport()->size()));
+    DrawPicture(painter, QRect(scrolled, viewport()->size()), Scale());
 }
 
 void CVBEditorView::OnSavePicture() {
@@ -455,7 +552,7 @@ void CVBEditorView::OnSavePicture() {
     if (FileHooks().saveFile) {
         path = FileHooks().saveFile(filter, suffix, name);
     } else {
-        QFileDialog dialog(m_app.MainFrame(), QString(), QString(), ToQtFilter(filter));
+        QFileDialog dialog(m_app.MainFrame(), QString(), ProgramFolder(m_app), ToQtFilter(filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(suffix);
         dialog.selectFile(name);
@@ -482,7 +579,7 @@ void CVBEditorView::OnReplacePicture() {
     if (FileHooks().replaceFile) {
         path = FileHooks().replaceFile(filter);
     } else {
-        CSelectFileDlg dialog(filter, program->CodePage(), m_app.MainFrame());
+        CSelectFileDlg dialog(filter, program->CodePage(), m_app.MainFrame(), ProgramFolder(m_app));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().front();
     }
@@ -536,6 +633,13 @@ CChildFrame::CChildFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_app(app), m_p
     m_pReplace->setStatusTip(tr("替换图片为"));
     m_pReplace->setData(ID_PICTURE_REPLACE);
     addToolBar(Qt::BottomToolBarArea, m_pToolbar);
+    m_pToolbar->addSeparator();
+    m_pActualSize = m_pToolbar->addAction(QStringLiteral("1:1"));
+    m_pActualSize->setToolTip(tr("原始大小 (Ctrl+滚轮缩放)"));
+    m_pFit = m_pToolbar->addAction(tr("适合窗口"));
+    m_pFit->setToolTip(tr("缩放图片以适合窗口 (Ctrl+滚轮缩放)"));
+    connect(m_pActualSize, &QAction::triggered, m_pView, [this] { m_pView->SetZoom(1.0); });
+    connect(m_pFit, &QAction::triggered, m_pView, [this] { m_pView->SetZoom(CVBEditorView::kFit); });
     connect(m_pSave, &QAction::triggered, m_pView, &CVBEditorView::OnSavePicture);
     connect(m_pReplace, &QAction::triggered, m_pView, &CVBEditorView::OnReplacePicture);
 
@@ -604,8 +708,8 @@ void CChildFrame::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- CSelectFileDlg ----
 
-CSelectFileDlg::CSelectFileDlg(const QString& filter, unsigned codePage, QWidget* parent)
-    : QFileDialog(parent, tr("打开图象文件"), QString(), ToQtFilter(filter)), m_codePage(codePage) {
+CSelectFileDlg::CSelectFileDlg(const QString& filter, unsigned codePage, QWidget* parent, const QString& folder)
+    : QFileDialog(parent, tr("打开图象文件"), folder, ToQtFilter(filter)), m_codePage(codePage) {
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -49,6 +50,12 @@ public:
 
     // From a picture block of the working copy; shows 61452 through sink on failure.
     int SetPictureFromBlock(const CVBProgram& program, size_t pictureIndex, int displayFlags, IMessageSink& sink);
+    // Takes a picture block's place and caption only; Decode reads its image later (a
+    // gallery decodes what is on the screen first, and shows before it has decoded all).
+    void SetPendingBlock(const CVBProgram& program, size_t pictureIndex, int displayFlags);
+    bool IsPending() const { return m_bPending; }
+    // The pending block's image; 1 when it decoded (or nothing was pending).
+    int Decode(const CVBProgram& program, IMessageSink& sink);
     int SetPictureFromFile(const QString& path, int displayFlags, unsigned codePage);
     void ClearPicture();
     void SetSelected(bool selected);
@@ -77,6 +84,7 @@ private:
     bool m_bSelected = false;
     int m_nIndex = 0;
     QRect m_pictureRect;
+    bool m_bPending = false;
 };
 
 class CPictureGallery : public QAbstractScrollArea {
@@ -84,8 +92,11 @@ class CPictureGallery : public QAbstractScrollArea {
 public:
     explicit CPictureGallery(CVBEditorApp& app, QWidget* parent = nullptr);
 
-    // Rebuilds every thumbnail from the program's picture list.
+    // Rebuilds every thumbnail from the program's picture list. The images are decoded
+    // afterwards, a few at each pass of the event loop, those on the screen first.
     void LoadGallery();
+    // Decodes every image still pending (tests, printing).
+    void DecodeAll();
     void Clear();
     void SelectThumbnail(CPicturePreview* thumbnail, bool noScroll);
     CPicturePreview* SelectedThumbnail() const;
@@ -104,8 +115,13 @@ protected:
 private:
     void Layout();
     void SetScrollBars();
+    // One pass of the decoding: the next pending thumbnail on the screen, else the next one.
+    void DecodeNext();
+    void Decode(CPicturePreview* thumbnail);
 
     CVBEditorApp& m_app;
+    QTimer* m_pDecodeTimer;
+    bool m_bLoadFailedShown = false;  // one broken picture's message is enough for the window
     std::vector<CPicturePreview*> m_thumbnails;  // children of the viewport
     int m_nColumns = 1;
     int m_nRows = 1;
@@ -134,8 +150,16 @@ public:
     void OnReplacePicture();
     // Where the picture was drawn in the last paint, in viewport coordinates.
     QRect PictureRect() const { return m_pictureRect; }
-    // Draws the selected picture centred in client, as on the screen (also for printing).
-    void DrawPicture(QPainter& painter, const QRect& client);
+    // Draws the selected picture centred in client at scale (printing: its own size).
+    void DrawPicture(QPainter& painter, const QRect& client, double scale = 1.0);
+
+    // Zoom: a scale of the picture's own size, or fitted into the window (0, the
+    // picture's scale then follows the window's size).
+    static constexpr double kFit = 0;
+    void SetZoom(double zoom);
+    double Zoom() const { return m_dZoom; }
+    // The scale the picture is drawn at now.
+    double Scale() const;
 
 signals:
     void TitleChanged(const QString& title);
@@ -143,12 +167,16 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Ctrl+wheel zooms in and out.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void UpdateScrollSizes();
+    QSize SelectedSize() const;
 
     CVBEditorApp& m_app;
     CPictureGallery& m_gallery;
+    double m_dZoom = 1.0;
     QRect m_pictureRect;
     QString m_strTitle;  // the document's title: PictureTitle of the selected picture
 };
@@ -162,6 +190,8 @@ public:
     CVBEditorView* View() const { return m_pView; }
     QAction* SaveAction() const { return m_pSave; }
     QAction* ReplaceAction() const { return m_pReplace; }
+    QAction* ActualSizeAction() const { return m_pActualSize; }
+    QAction* FitAction() const { return m_pFit; }
     // Prints the shown picture on one page, as the view draws it; false with none selected.
     bool PrintTo(QPrinter& printer) override;
     bool CanPrint() const override { return Gallery()->SelectedThumbnail() != nullptr; }
@@ -189,6 +219,8 @@ private:
     QToolBar* m_pToolbar;
     QAction* m_pSave;
     QAction* m_pReplace;
+    QAction* m_pActualSize;
+    QAction* m_pFit;
 };
 
 // The picture file dialog: Qt's own file dialog with a preview box under the file list.
@@ -196,7 +228,8 @@ private:
 class CSelectFileDlg : public QFileDialog {
     Q_OBJECT
 public:
-    CSelectFileDlg(const QString& filter, unsigned codePage, QWidget* parent);
+    // folder: where it starts (the program's); empty for the current folder.
+    CSelectFileDlg(const QString& filter, unsigned codePage, QWidget* parent, const QString& folder = QString());
     CPicturePreview* Preview() const { return m_pPreview; }
 
 private:

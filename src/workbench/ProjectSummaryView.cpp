@@ -1,6 +1,9 @@
 #include "workbench/ProjectSummaryView.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QHeaderView>
+#include <QLocale>
 
 #include "workbench/PropertyGrid.h"
 #include "workbench/QtText.h"
@@ -33,6 +36,8 @@ QString KindTextOf(FormKind kind) {
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
+QString Hex8(uint32_t value) { return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper(); }
+
 QTreeWidgetItem* Line(QTreeWidgetItem* parent, const QString& label, const QString& value) {
     auto* item = new QTreeWidgetItem(parent, {label, value});
     item->setToolTip(0, label);
@@ -59,9 +64,23 @@ CProjectSummaryView::CProjectSummaryView(QWidget* parent) : QTreeWidget(parent) 
     connect(this, &QTreeWidget::itemExpanded, this, [this] { FitNameColumn(*this); });
 }
 
-void CProjectSummaryView::ShowSummary(const ProjectSummary& s) {
+void CProjectSummaryView::ShowSummary(const ProjectSummary& s, const QString& sha256) {
     clear();
     QTreeWidgetItem* root = invisibleRootItem();
+    if (s.openInPart)
+        Line(root, tr("状态"), tr("只打开了一部分: %1 个窗体中的 %2 个可以解析").arg(s.formCount).arg(s.formsDecoded))
+            ->setForeground(1, Qt::red);
+    Line(root, tr("路径"), QDir::toNativeSeparators(Utf8(s.path)));
+    Line(root, tr("大小"), tr("%1 字节").arg(QLocale::c().toString(s.fileSize)));
+    Line(root, QStringLiteral("SHA-256"), sha256);
+    Line(root, tr("入口点"), tr("%1 (RVA %2)").arg(Hex8(s.imageBase + s.entryRva), Hex8(s.entryRva)));
+    Line(root, tr("链接时间"),
+         QDateTime::fromSecsSinceEpoch(s.timeDateStamp, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'")));
+    QTreeWidgetItem* sections = Line(root, tr("节"), QString::number(s.sections.size()));
+    for (const ProjectSummary::Section& section : s.sections)
+        Line(sections, Utf8(section.name),
+             tr("RVA %1, 大小 %2, 文件偏移 %3, 文件中 %4")
+                 .arg(Hex8(section.virtualAddress), Hex8(section.virtualSize), Hex8(section.rawOffset), Hex8(section.rawSize)));
     Line(root, tr("工程名称"), Utf8(s.projectName));
     Line(root, tr("标题"), Utf8(s.title));
     Line(root, tr("描述"), Utf8(s.description));

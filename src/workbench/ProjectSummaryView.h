@@ -14,8 +14,8 @@ class CProjectSummaryView : public QTreeWidget {
 public:
     explicit CProjectSummaryView(QWidget* parent = nullptr);
 
-    // Shows a copy of the facts; nothing of the program is kept.
-    void ShowSummary(const ProjectSummary& summary);
+    // Shows a copy of the facts; nothing of the program is kept. sha256: the file's, in hex.
+    void ShowSummary(const ProjectSummary& summary, const QString& sha256);
     // The value on the line whose label is label ("" when there is none), for tests and tools.
     QString ValueOf(const QString& label) const;
 

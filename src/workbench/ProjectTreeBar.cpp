@@ -153,7 +153,12 @@ void CProjectTreeBar::FillProjectTree(const CVBProgram& program, const std::vect
     for (const ProjectObject& object : ProjectObjects(program))
         for (const ObjectKindRow& row : kCodeKinds)
             if (row.kind == object.kind) addNode(row, program.ToUtf8(object.name), kCodeItemData, object.procList);
-    m_pTree->collapseAll();
+    // Opened, the program shows its objects and its summary at once (each folder takes its
+    // open image as it expands).
+    root->setExpanded(true);
+    for (QTreeWidgetItem* folder : m_folders)
+        if (folder) folder->setExpanded(true);
+    m_pTree->setCurrentItem(root);
 }
 
 void CProjectTreeBar::OnSelectionChanged() {

@@ -1,5 +1,6 @@
 #include "workbench/PropertyBar.h"
 
+#include <QCryptographicHash>
 #include <QFontDatabase>
 #include <QPainter>
 #include <cstdint>
@@ -114,7 +115,8 @@ CPropertyBar::CPropertyBar(const AnalysisSettings& settings, ProgramSource progr
 
     setWidget(m_pClient);
     // The object list, the toolbar and a few rows of the grid stay in sight (the client has
-    // no layout, so nothing else stops the bar from shrinking to its title).
+    // no layout, so nothing else stops the bar from shrinking to its title); the grid's
+    // description gives way to its rows where the room is short.
     m_pClient->setMinimumSize(kMinimumBarWidth, m_pCombo->sizeHint().height() + m_pToolbar->sizeHint().height() +
                                                     4 * m_pGrid->fontMetrics().height());
     UpdateToolbar();
@@ -160,9 +162,21 @@ void CPropertyBar::ClearPropertyWindow() {
     m_pSummary->hide();
 }
 
+void CPropertyBar::FocusContent() {
+    show();
+    raise();
+    if (m_pGrid->isVisibleTo(this))
+        m_pGrid->View()->setFocus(Qt::ShortcutFocusReason);
+    else if (m_pSummary->isVisibleTo(this))
+        m_pSummary->setFocus(Qt::ShortcutFocusReason);
+    else
+        m_pCombo->setFocus(Qt::ShortcutFocusReason);
+}
+
 void CPropertyBar::ReleaseProgram() {
     ClearPropertyWindow();
     m_formProcLists.clear();
+    m_strSha256.clear();
 }
 
 void CPropertyBar::FillPropertyGrid() {
@@ -193,7 +207,13 @@ void CPropertyBar::OnSelectItem(qintptr itemData) {
     ClearPropertyWindow();
     const CVBProgram* program = m_program ? m_program() : nullptr;
     if (program && itemData == kRootItemData) {
-        m_pSummary->ShowSummary(SummariseProject(*program, ProjectObjects(*program)));
+        // Hashed once per program: the root is selected as it opens, while the working copy is the file.
+        if (m_strSha256.isEmpty())
+            m_strSha256 = QString::fromLatin1(
+                QCryptographicHash::hash(QByteArrayView(program->m_pFileCopy(), static_cast<qsizetype>(program->m_dwFileSize)),
+                                         QCryptographicHash::Sha256)
+                    .toHex());
+        m_pSummary->ShowSummary(SummariseProject(*program, ProjectObjects(*program)), m_strSha256);
         m_pSummary->show();
         return;
     }

@@ -56,6 +56,8 @@ public:
     void ClearPropertyWindow();
     // On ProgramClosing: empties the bar and forgets the program's pairing of forms and lists.
     void ReleaseProgram();
+    // Shows the bar and gives the focus to what it shows: the grid, the summary or the object list.
+    void FocusContent();
     // The enabling and check pass of the toolbar; it also makes the mode agree with the settings.
     void UpdateToolbar();
 
@@ -93,6 +95,7 @@ private:
     const AnalysisSettings& m_settings;
     ProgramSource m_program;
     std::vector<int32_t> m_formProcLists;
+    QString m_strSha256;  // the open file's, made the first time the summary shows
     QWidget* m_pClient;
     QComboBox* m_pCombo;
     QToolBar* m_pToolbar;

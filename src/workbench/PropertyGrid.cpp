@@ -33,6 +33,8 @@ const QString kFalseText = QStringLiteral("False");
 constexpr int kListEditHeight = 100;
 // The description area below the grid: the selected item's name.
 constexpr int kDescriptionLines = 3;
+// The rows the grid keeps in sight before its description shows.
+constexpr int kDescriptionRoomRows = 4;
 // The name column fits the names, within these shares of the grid's width (percent).
 constexpr int kNameColumnMinShare = 35;
 constexpr int kNameColumnMaxShare = 50;
@@ -524,6 +526,16 @@ CPropertyGrid::CPropertyGrid(QWidget* parent) : QWidget(parent) {
     connect(m_pListEdit, &CInPlaceEdit::Cancelled, this, &CPropertyGrid::HideListEdit);
 }
 
+bool CPropertyGrid::CurrentPictureItem(int& form, int& control, QString& property) const {
+    const QModelIndex current = m_pView->currentIndex();
+    const GridItem* row = current.isValid() ? m_pModel->Item(current.siblingAtColumn(1)) : nullptr;
+    if (!row || row->handler || row->item.kind != PropertyItemKind::Picture) return false;
+    form = static_cast<int>(m_pModel->Form());
+    control = static_cast<int>(m_pModel->Control());
+    property = FromView(row->item.name);
+    return true;
+}
+
 void CPropertyGrid::SetProgram(CVBProgram* program, IMessageSink* sink, EditHistory* history) {
     m_pModel->SetProgram(program, sink, history);
 }
@@ -693,6 +705,9 @@ bool CPropertyGrid::eventFilter(QObject* watched, QEvent* event) {
 void CPropertyGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     HideListEdit();
+    // In a low window the description gives its room to the rows: a few of them matter more.
+    const int rows = kDescriptionRoomRows * (m_pView->fontMetrics().height() + 4);
+    m_pDescription->setVisible(height() - m_pDescription->minimumHeight() - m_pView->header()->sizeHint().height() >= rows);
 }
 
 void FitNameColumn(QTreeView& view) {

@@ -148,6 +148,9 @@ public:
 
     CPropertyGridModel* Model() const { return m_pModel; }
     CPropertyGridView* View() const { return m_pView; }
+    // The picture item that is the current row (form, control, property); false when the
+    // current row is none.
+    bool CurrentPictureItem(int& form, int& control, QString& property) const;
     CInPlaceEdit* ListEdit() const { return m_pListEdit; }
     // The row shown by name (item or group name), or an invalid index.
     QModelIndex FindRow(const QString& name) const;

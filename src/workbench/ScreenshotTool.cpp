@@ -21,6 +21,7 @@
 #include "forms/FormDecoder.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/CodeView.h"
+#include "workbench/GlobalSearch.h"
 #include "workbench/CommandIds.h"
 #include "workbench/Icons.h"
 #include "workbench/Languages.h"
@@ -242,14 +243,33 @@ int main(int argc, char* argv[]) {
             ok = Grab(frame, outDir + "/code-source.png") && ok;
             code->SourceAction()->trigger();
         }
+        // The search of the whole program for the chosen handler's control, run to its end.
+        qm::CGlobalSearchBar* search = frame.GlobalSearch();
+        search->Activate();
+        search->SearchBox()->setText(QString::fromStdString(chosen.controlName));
+        search->Search(search->SearchBox()->text());
+        while (search->Searching()) QCoreApplication::processEvents();
+        app.OnIdle();
+        ok = Grab(frame, outDir + "/global-search.png") && ok;
+        search->hide();
         break;
     }
     frame.OpenOrActivateView(qm::ViewKind::Picture);
     if (qm::CChildFrame* pictures = frame.ActivePictureFrame()) {
         const auto& thumbnails = pictures->Gallery()->Thumbnails();
         if (!thumbnails.empty()) pictures->Gallery()->SelectThumbnail(thumbnails.front(), false);
+        pictures->Gallery()->DecodeAll();  // as the window stands once its decoding has run
     }
     app.OnIdle();
     ok = Grab(frame, outDir + "/pictures.png") && ok;
+    // The hex view with the selected control's record highlighted.
+    if (QComboBox* controls = frame.PropertyBar()->ObjectCombo(); controls->count() > 1) controls->setCurrentIndex(1);
+    frame.OpenOrActivateView(qm::ViewKind::Hex);
+    if (QComboBox* controls = frame.PropertyBar()->ObjectCombo(); controls->count() > 1) {
+        controls->setCurrentIndex(0);
+        controls->setCurrentIndex(1);
+    }
+    app.OnIdle();
+    ok = Grab(frame, outDir + "/hex-view.png") && ok;
     return ok ? 0 : 1;
 }

@@ -21,13 +21,16 @@ QCheckBox* CheckBox(QWidget* parent, const DialogUnits& du, int id, int x, int y
     return box;
 }
 
+// The dialog's width: the text fields show a path of some length whole.
+constexpr int kDialogWidth = 300;
+
 // A row of a label and its field, the field's top at y. The label column is wide enough
 // for the longest English label ("Type libraries").
 template <typename Field>
 Field* LabelledRow(QWidget* parent, const DialogUnits& du, int y, const QString& label, Field* field) {
     auto* text = new QLabel(label, parent);
     text->setGeometry(du.Rect(16, y + 2, 56, 11));
-    field->setGeometry(du.Rect(72, y, 77, 13));
+    field->setGeometry(du.Rect(72, y, kDialogWidth - 72 - 16, 13));
     text->setBuddy(field);
     return field;
 }
@@ -38,7 +41,7 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     setWindowTitle(tr("设置"));
     setFont(DialogFont());
     DialogUnits du(font());
-    setFixedSize(du.X(165), du.Y(164));
+    setFixedSize(du.X(kDialogWidth), du.Y(164));
 
     m_pProperties = CheckBox(this, du, 1049, 25, 10, tr("解析属性"), 10);
     m_pEvents = CheckBox(this, du, 1050, 25, 31, tr("解析事件"), 31);
@@ -70,7 +73,7 @@ CSettingsDlg::CSettingsDlg(AnalysisSettings& settings, QWidget* parent) : QDialo
     m_pCancel->setGeometry(du.Rect(16, 144, 43, 13));
     m_pOk = new QPushButton(tr("确定"), this);
     m_pOk->setObjectName("1055");
-    m_pOk->setGeometry(du.Rect(106, 144, 43, 13));
+    m_pOk->setGeometry(du.Rect(kDialogWidth - 16 - 43, 144, 43, 13));
     // Enter is handled below, not by a default button: only "确定" applies the settings.
     for (QPushButton* button : {m_pCancel, m_pOk}) button->setAutoDefault(false);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);

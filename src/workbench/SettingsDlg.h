@@ -1,5 +1,5 @@
-// The settings dialog: the three analysis settings, shown only while no program is
-// open so that a change applies to the next program opened, and the runner command
+// The settings dialog: the three analysis settings, which apply to the next program
+// opened (the caller hands the dialog the settings that will be used then), the runner command
 // that starts the examined program, the type-library search path, the interface language and whether
 // Save keeps the previous version (all kept in the workbench settings).
 #pragma once

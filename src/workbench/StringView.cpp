@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/ControlEscapes.h"
 #include "strings/StringEdit.h"
 #include "strings/StringScan.h"
 #include "workbench/FindComboButton.h"
@@ -26,7 +27,7 @@ namespace {
 
 // The classic column widths, in pixels; a wider font gets the room it needs instead:
 // the icon and eight digits in column 0, a few words in the text columns.
-constexpr int kColumnWidths[CStringModel::ColumnCount] = {85, 85, 100, 50};
+constexpr int kColumnWidths[CStringModel::ColumnCount] = {85, 85, 100, 50, 50};
 constexpr int kTextColumnChars = 32;
 // A string used in more places than this lists the first ones and says how many there are.
 constexpr size_t kMaxListedUses = 20;
@@ -47,6 +48,10 @@ public:
 };
 
 QString Hex8(uint32_t value) { return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper(); }
+
+// A string's text as a cell shows it: line breaks and other controls as escapes ("\r\n"),
+// which a one-line cell would otherwise drop or elide.
+QString Shown(const QString& text) { return QString::fromStdString(EscapeControls(text.toStdString())); }
 
 // Rich text of our own making: a tooltip that merely looks like markup is shown as
 // markup, and the names come from the examined program.
@@ -77,6 +82,7 @@ void CStringModel::Load(const std::function<void(int)>& rowDone) {
         program->m_strings.ForEach([&](const StringEntry& entry) {
             StringRow row;
             row.key = entry.key;
+            row.room = entry.room / 2;
             row.original = QString::fromStdU16String(StringUnits(*program, entry));
             if (auto refs = program->m_stringRefs.find(entry.key); refs != program->m_stringRefs.end()) {
                 for (const StringRef& ref : refs->second) {
@@ -131,11 +137,13 @@ QVariant CStringModel::data(const QModelIndex& index, int role) const {
         case ColOffset:
             return Hex8(row.key);
         case ColOriginal:
-            return row.original;
+            return Shown(row.original);
         case ColCurrent:
-            return row.edited ? QVariant(row.current) : QVariant();
+            return row.edited ? QVariant(Shown(row.current)) : QVariant();
         case ColUses:
             return row.uses.empty() ? QVariant() : QVariant(static_cast<qulonglong>(row.uses.size()));
+        case ColRoom:
+            return row.room;
         default:
             return {};
         }
@@ -148,14 +156,21 @@ QVariant CStringModel::data(const QModelIndex& index, int role) const {
             return entry ? QString::fromStdU16String(StringUnits(*program, *entry)) : row.current;
         }
         return data(index, Qt::DisplayRole);
+    case Qt::TextAlignmentRole:
+        if (index.column() == ColRoom) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
     case Qt::DecorationRole:
         if (index.column() == ColOffset) return row.edited ? m_edited : m_unedited;
         return {};
     case Qt::ToolTipRole:
         if (index.column() == ColUses && !row.uses.empty()) return UsesTip(row.uses);
+        if (index.column() == ColRoom) return tr("此处可容纳 %1 个字符; 更长的文本移到程序新增的节中").arg(row.room);
+        // A long text reads whole in its tip.
+        if (index.column() == ColOriginal || (index.column() == ColCurrent && row.edited))
+            return data(index, Qt::DisplayRole);
         return {};
-    case kUseCountRole:
-        return static_cast<qulonglong>(row.uses.size());
+    case kSortNumberRole:
+        return static_cast<qulonglong>(index.column() == ColRoom ? row.room : row.uses.size());
     default:
         return {};
     }
@@ -174,6 +189,8 @@ QVariant CStringModel::headerData(int section, Qt::Orientation orientation, int 
         return tr("现字符串");
     case ColUses:
         return tr("引用");
+    case ColRoom:
+        return tr("空间");
     default:
         return {};
     }
@@ -206,8 +223,9 @@ bool CStringModel::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 bool CStringSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    if (left.column() == CStringModel::ColUses)
-        return left.data(CStringModel::kUseCountRole).toULongLong() < right.data(CStringModel::kUseCountRole).toULongLong();
+    if (left.column() == CStringModel::ColUses || left.column() == CStringModel::ColRoom)
+        return left.data(CStringModel::kSortNumberRole).toULongLong() <
+               right.data(CStringModel::kSortNumberRole).toULongLong();
     return left.data().toString().toUpper() < right.data().toString().toUpper();
 }
 
@@ -241,6 +259,26 @@ void CStringListCtrl::mousePressEvent(QMouseEvent* event) {
     if (index.isValid() && index.column() == CStringModel::ColCurrent) edit(index);
 }
 
+bool CStringListCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool started = QTableView::edit(index, trigger, event);
+    if (started && state() == EditingState) selectionModel()->clearSelection();
+    return started;
+}
+
+void CStringListCtrl::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    FitTextColumns();
+}
+
+void CStringListCtrl::FitTextColumns() {
+    if (!model() || m_nTextColumnMinimum <= 0) return;
+    int others = 0;
+    for (int column : {CStringModel::ColOffset, CStringModel::ColUses, CStringModel::ColRoom}) others += columnWidth(column);
+    const int each = std::max(m_nTextColumnMinimum, (viewport()->width() - others) / 2);
+    setColumnWidth(CStringModel::ColOriginal, each);
+    setColumnWidth(CStringModel::ColCurrent, each);
+}
+
 void CStringListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
@@ -272,9 +310,11 @@ CStringView::CStringView(CVBEditorApp& app, CFindComboButton& findBox, QWidget* 
     const int needed[CStringModel::ColumnCount] = {
         m_pList->iconSize().width() + metrics.horizontalAdvance(QStringLiteral("DDDDDDDD")) + 2 * padding,
         kTextColumnChars * metrics.averageCharWidth(), kTextColumnChars * metrics.averageCharWidth(),
-        metrics.horizontalAdvance(CStringModel::tr("引用")) + 2 * padding};
+        metrics.horizontalAdvance(CStringModel::tr("引用")) + 2 * padding,
+        metrics.horizontalAdvance(CStringModel::tr("空间")) + 2 * padding};
     for (int column = 0; column < CStringModel::ColumnCount; ++column)
         m_pList->setColumnWidth(column, std::max(kColumnWidths[column], needed[column]));
+    m_pList->SetTextColumnMinimum(m_pList->columnWidth(CStringModel::ColOriginal));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -328,7 +368,23 @@ int CStringView::FirstSelectedRow() const {
 void CStringView::SelectRow(int row) {
     const QModelIndex index = m_pProxy->index(row, 0);
     m_pList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_pList->scrollTo(index);
+    // In the middle of the list, with the rows before it in sight.
+    m_pList->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+bool CStringView::SelectString(uint32_t key) {
+    for (int row = 0; row < m_pProxy->rowCount(); ++row)
+        if (m_pModel->Row(m_pList->SourceRow(row)).key == key) {
+            SelectRow(row);
+            m_pList->setFocus();
+            return true;
+        }
+    return false;
+}
+
+void CStringView::FocusFindBox() {
+    m_findBox.setFocus(Qt::ShortcutFocusReason);
+    m_findBox.lineEdit()->selectAll();
 }
 
 void CStringView::OnFind() {
@@ -369,6 +425,11 @@ CStringFrame::CStringFrame(CVBEditorApp& app, CVBEditorDoc& doc) : m_pFindBox(ne
     setCentralWidget(m_pView);
     doc.SetTitle(tr("字符串"));
     connect(m_pView->List(), &CStringListCtrl::UseActivated, this, &CStringFrame::UseActivated);
+    connect(m_pView->List()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                const int row = m_pView->List()->SourceRow(current.row());
+                if (row >= 0) emit StringSelected(m_pView->Model()->Row(row).key);
+            });
     // The rows let go of the program before it goes, and the window closes.
     connect(&app, &CVBEditorApp::ProgramChanged, this, [this] { m_pView->Refresh(); });
     connect(&app, &CVBEditorApp::ProgramClosing, this, [this] {

@@ -32,6 +32,7 @@ struct StringUse {
 
 struct StringRow {
     uint32_t key = 0;   // the string's RVA (StringEntry::key)
+    uint32_t room = 0;  // the characters its place holds
     QString original;   // the text in the working copy when the row was made
     QString current;    // the last text the user wrote into the string (an empty one too)
     bool edited = false;  // the string holds another text than original
@@ -41,9 +42,9 @@ struct StringRow {
 class CStringModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { ColOffset, ColOriginal, ColCurrent, ColUses, ColumnCount };
-    // Column 3 sorts by this role: the number of uses.
-    static constexpr int kUseCountRole = Qt::UserRole;
+    enum Column { ColOffset, ColOriginal, ColCurrent, ColUses, ColRoom, ColumnCount };
+    // The number columns sort by this role: the number of uses, the room.
+    static constexpr int kSortNumberRole = Qt::UserRole;
 
     explicit CStringModel(CVBEditorApp& app, QObject* parent = nullptr);
 
@@ -98,15 +99,27 @@ public:
     int SourceRow(int shownRow) const;
     // Whether a cell is being edited.
     bool IsEditing() const { return state() == EditingState; }
+    // Gives the text columns the width the other columns leave (each at least its own).
+    void FitTextColumns();
+    // The text columns' widths before any fitting.
+    void SetTextColumnMinimum(int width) { m_nTextColumnMinimum = width; }
+    using QTableView::edit;
 
 signals:
     // A double click on the uses of a string: the first place that uses it.
     void UseActivated(uint32_t objectIndex, const QString& procedure);
 
 protected:
-    // A single click on column 2 starts its edit at once; columns 0, 1 and 3 never edit.
+    // A single click on column 2 starts its edit at once; the other columns never edit.
     void mousePressEvent(QMouseEvent* event) override;
+    // A row whose edit starts is deselected: the editor shows over the list's own colours.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // The text columns share the width the others leave.
+    void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    int m_nTextColumnMinimum = 0;
 };
 
 class CStringView : public QWidget {
@@ -118,6 +131,10 @@ public:
     void OnFindNext();
     void OnFindPrevious();
     void OnFind();
+    // Ctrl+F: the keyboard goes to the find box, its text selected.
+    void FocusFindBox();
+    // Selects the row of the string whose key (RVA) is key; false when the list has none.
+    bool SelectString(uint32_t key);
     // Empties the list: the program is closing.
     void Clear();
     // Shows what each string holds now: the program changed under the list.
@@ -154,6 +171,8 @@ public:
 
 signals:
     void UseActivated(uint32_t objectIndex, const QString& procedure);
+    // The current row is this string's (its key).
+    void StringSelected(quint32 key);
 
 private:
     CFindComboButton* m_pFindBox;

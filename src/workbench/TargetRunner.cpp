@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "model/VBProgram.h"
+#include "platform/CommandLine.h"
 #include "platform/TargetFiles.h"
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorApp.h"
@@ -20,6 +21,11 @@ namespace {
 
 // How long a killed process may take to be reaped before the file is restored without it.
 constexpr int kStopWaitMs = 5000;
+// A run that fails within this time failed to start the program (a runner that cannot
+// load it, a missing prefix): its error output is shown. Later the program itself ran.
+constexpr qint64 kQuickFailureMs = 3000;
+// The error output kept of a run, its end; a runner can write without end.
+constexpr qsizetype kErrorOutputLimit = 8 * 1024;
 
 }  // namespace
 
@@ -33,13 +39,24 @@ void CTargetRunner::ShowError(const QString& text) {
 
 int CTargetRunner::Start(const CVBProgram& program) {
     if (m_pProcess) return 0;
-    const QStringList command = QProcess::splitCommand(WorkbenchSettings::TargetRunner());
-    if (command.isEmpty()) {
-        ShowError(
-            tr("没有设置运行命令，无法启动 Windows 程序。\n"
-               "请关闭当前程序，在“设置(T)”中填写运行命令(例如 wine)。"));
+    // A DLL or an ActiveX control runs only inside a program that loads it.
+    if (program.IsDll()) {
+        ShowError(tr("%1 是 DLL 或 ActiveX 部件 (OCX)，不能单独运行。")
+                      .arg(QFileInfo(QString::fromStdString(program.Path())).fileName()));
         return 0;
     }
+    const QString runner = WorkbenchSettings::TargetRunner();
+    const std::optional<std::vector<std::string>> words = SplitCommandLine(runner.toStdString());
+    if (!words) {
+        ShowError(tr("运行命令中的引号不成对:\n%1").arg(runner));
+        return 0;
+    }
+    if (words->empty()) {
+        ShowError(tr("没有设置运行命令，无法启动 Windows 程序。\n请在“设置(T)”中填写运行命令(例如 wine)。"));
+        return 0;
+    }
+    QStringList command;
+    for (const std::string& word : *words) command << QString::fromStdString(word);
     const std::string path = program.Path();
     std::string error;
     if (!SwapInWorkingCopy(path, program.FileCopy(), error)) {
@@ -48,16 +65,24 @@ int CTargetRunner::Start(const CVBProgram& program) {
     }
     g_bTargetRunning = 1;
     m_strPath = QString::fromStdString(path);
+    m_strProgram = command.front();
+    m_errorOutput.clear();
+    m_started.start();
 
-    // The runner and the path are separate arguments: no shell, nothing to quote.
+    // The runner and the path are separate arguments: no shell, nothing to quote. Its
+    // error output is kept to be shown when the run fails at once.
     m_pProcess = new QProcess(this);
     m_pProcess->setProgram(command.front());
     m_pProcess->setArguments(command.mid(1) << m_strPath);
     m_pProcess->setWorkingDirectory(QFileInfo(m_strPath).absolutePath());
-    m_pProcess->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_pProcess->setProcessChannelMode(QProcess::ForwardedOutputChannel);
     m_pProcess->setStandardInputFile(QProcess::nullDevice());
     m_pProcess->setChildProcessModifier([] { ::setpgid(0, 0); });
-    connect(m_pProcess, &QProcess::finished, this, &CTargetRunner::EndRun);
+    connect(m_pProcess, &QProcess::readyReadStandardError, this, [this] {
+        m_errorOutput += m_pProcess->readAllStandardError();
+        if (m_errorOutput.size() > kErrorOutputLimit) m_errorOutput.remove(0, m_errorOutput.size() - kErrorOutputLimit);
+    });
+    connect(m_pProcess, &QProcess::finished, this, &CTargetRunner::OnFinished);
     m_pProcess->start();
     if (!m_pProcess->waitForStarted()) {
         const QString reason = m_pProcess->errorString();
@@ -68,8 +93,21 @@ int CTargetRunner::Start(const CVBProgram& program) {
     return 1;
 }
 
+void CTargetRunner::OnFinished(int exitCode, QProcess::ExitStatus status) {
+    const bool failedAtOnce = !m_bStopping && m_started.elapsed() < kQuickFailureMs &&
+                              (status != QProcess::NormalExit || exitCode != 0);
+    if (m_pProcess) m_errorOutput += m_pProcess->readAllStandardError();
+    const QString output = QString::fromLocal8Bit(m_errorOutput).trimmed();
+    const QString program = m_strProgram;
+    EndRun();
+    if (failedAtOnce)
+        ShowError(tr("%1 运行失败 (退出码 %2)。").arg(program).arg(exitCode) +
+                  (output.isEmpty() ? QString() : QStringLiteral("\n\n") + output));
+}
+
 void CTargetRunner::Stop() {
     if (!m_pProcess || m_pProcess->state() == QProcess::NotRunning) return;
+    m_bStopping = true;  // a run ended by the user did not fail
     const auto group = static_cast<pid_t>(m_pProcess->processId());
     if (group <= 0 || ::kill(-group, SIGKILL) != 0) m_pProcess->kill();
 }
@@ -89,6 +127,7 @@ void CTargetRunner::EndRun() {
     m_pProcess->deleteLater();
     m_pProcess = nullptr;
     const QString path = std::exchange(m_strPath, QString());
+    m_bStopping = false;
     std::string error;
     if (!RestoreFromBackup(path.toStdString(), error))
         ShowError(QString::fromStdString(error) +

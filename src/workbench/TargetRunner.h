@@ -3,17 +3,19 @@
 // file comes back under its own name when the run ends, however it ends.
 //
 // A Windows program is started through a runner command (the "Run/Runner" setting,
-// typically wine), with the program's path as its own argument and the program's
-// folder as working directory. The runner gets a process group of its own so that
+// typically wine, split into words as a shell splits them), with the program's path as
+// its own argument and the program's folder as working directory. A DLL or OCX is not
+// started; a run that fails at once shows the runner's error output. The runner gets a process group of its own so that
 // Stop ends it together with everything it started.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QProcess>
 #include <QPointer>
 #include <QString>
 #include <atomic>
 
-class QProcess;
 class QWidget;
 
 namespace qm {
@@ -55,11 +57,17 @@ private:
     void StopAndWait();
     // The process is gone (or given up on): the file comes back, the flag goes down.
     void EndRun();
+    // The process ended: the run ends, and one that failed at once shows its error output.
+    void OnFinished(int exitCode, QProcess::ExitStatus status);
     void ShowError(const QString& text);
 
     QPointer<QWidget> m_pOwner;
     QProcess* m_pProcess = nullptr;  // a child of this object; null when nothing runs
     QString m_strPath;
+    QString m_strProgram;     // the runner's program, for the message of a failed run
+    QByteArray m_errorOutput;  // the end of the run's error output
+    QElapsedTimer m_started;
+    bool m_bStopping = false;  // Stop was asked for this run
 };
 
 // Before path is opened: a "<path>.backup" beside it is what a run left behind when

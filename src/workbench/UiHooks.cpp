@@ -7,7 +7,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QScreen>
 #include <QStringList>
 #include <QUrl>
@@ -16,6 +18,9 @@
 namespace qm {
 
 namespace {
+
+// Room in a title bar beside its text: the icon and the close button with their margins.
+constexpr int kTitleBarButtonsWidth = 120;
 
 UiHooks& Hooks() {
     static UiHooks hooks;
@@ -42,7 +47,22 @@ QString ToQtFilter(const QString& filter) {
     return names.join(";;");
 }
 
+TextInputHook& TextHook() {
+    static TextInputHook hook;
+    return hook;
+}
+
 }  // namespace
+
+TextInputHook SetTextInputHook(TextInputHook hook) { return std::exchange(TextHook(), std::move(hook)); }
+
+std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label, const QString& initial) {
+    if (TextHook()) return TextHook()(label, initial);
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
 
 UiHooks SetUiHooks(UiHooks hooks) { return std::exchange(Hooks(), std::move(hooks)); }
 
@@ -52,6 +72,13 @@ SaveFileHook SetSaveFileHook(SaveFileHook hook) { return std::exchange(SaveHook(
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageRequest& request) {
     if (Hooks().message) return Hooks().message(request);
     QMessageBox box(request.icon, request.caption, request.text, request.buttons, parent);
+    // A box is as wide as its text; a short text would clip a longer caption in the title
+    // bar. The box's grid takes a spacer as wide as the caption and the title bar's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int width = box.fontMetrics().horizontalAdvance(request.caption) + kTitleBarButtonsWidth;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -44,11 +44,18 @@ struct ChooserHooks {
     std::function<std::optional<QFont>(const QFont& initial)> chooseFont;
 };
 
+// The answer of a one-line text question, given its label and the text it starts with;
+// nothing is Cancel.
+using TextInputHook = std::function<std::optional<QString>(const QString& label, const QString& initial)>;
+
 // Replaces the interactive answers; a null member keeps the real dialog. Returns the
 // hooks that were set before.
 UiHooks SetUiHooks(UiHooks hooks);
 ChooserHooks SetChooserHooks(ChooserHooks hooks);
 SaveFileHook SetSaveFileHook(SaveFileHook hook);
+TextInputHook SetTextInputHook(TextInputHook hook);
+// A one-line text, asked for with a label; nothing on Cancel.
+std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label, const QString& initial);
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageRequest& request);
 // The file-open dialog with a filter in its "text|pattern|...||" form, ready to show.

@@ -1,14 +1,17 @@
 #include "workbench/VBEditorApp.h"
 
 #include <QFileInfo>
+#include <QMdiSubWindow>
 
 #include <new>
 
+#include "analysis/ProjectObjects.h"
 #include "export/TypeLib.h"
 #include "strings/SaveAs.h"
 #include "strings/StringEdit.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/CodeView.h"
+#include "workbench/HexView.h"
 #include "workbench/MainFrame.h"
 #include "workbench/MessageBar.h"
 #include "workbench/PictureView.h"
@@ -34,14 +37,17 @@ QString AppTitle() { return QString::fromUtf8(kAppTitle.data(), static_cast<qsiz
 CVBEditorApp::CVBEditorApp()
     : m_pPictureTemplate(std::make_unique<CDocTemplate>(ViewKind::Picture, tr("图片"))),
       m_pCodeTemplate(std::make_unique<CDocTemplate>(ViewKind::Code, tr("代码"))),
-      m_pStringTemplate(std::make_unique<CDocTemplate>(ViewKind::String, tr("字符串"))) {
+      m_pStringTemplate(std::make_unique<CDocTemplate>(ViewKind::String, tr("字符串"))),
+      m_pHexTemplate(std::make_unique<CDocTemplate>(ViewKind::Hex, tr("十六进制"))) {
     m_pCodeTemplate->SetViewFactory([this](CVBEditorDoc& doc) { return new CEventFrame(*this, doc); });
     InstallPictureView(*this);
+    InstallHexView(*this);
     m_idleTimer.setInterval(kIdleIntervalMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &CVBEditorApp::OnIdle);
     m_pStringTemplate->SetViewFactory([this](CVBEditorDoc& doc) {
         auto* frame = new CStringFrame(*this, doc);
         connect(frame, &CStringFrame::UseActivated, m_pMainWnd.get(), &CMainFrame::GoToStringUse);
+        connect(frame, &CStringFrame::StringSelected, this, &CVBEditorApp::StringSelected);
         return frame;
     });
 }
@@ -53,6 +59,7 @@ CVBEditorApp::~CVBEditorApp() {
     m_pMainWnd.reset();
     m_pHistory.reset();
     m_pProgram.reset();
+    m_notes = {};
 }
 
 bool CVBEditorApp::InitInstance() {
@@ -78,6 +85,8 @@ CDocTemplate& CVBEditorApp::Template(ViewKind kind) {
         return *m_pPictureTemplate;
     case ViewKind::Code:
         return *m_pCodeTemplate;
+    case ViewKind::Hex:
+        return *m_pHexTemplate;
     case ViewKind::String:
         break;
     }
@@ -95,13 +104,16 @@ int CVBEditorApp::OpenProgram(const QString& path) {
     // The new program is loaded before the open one is closed, so that a refused file
     // costs nothing but its message, which names it.
     OpenOptions options;  // writable: Save writes the working copy back
-    options.analysis = *this;
+    options.analysis = m_pendingAnalysis.value_or(*this);
     CMessageBoxSink loadSink(m_pMainWnd.get(), path);
     bool replaced = false;
     try {
         std::unique_ptr<CVBProgram> program = LoadProgram(path.toStdString(), options, loadSink);
         if (!program) return 0;
         m_pMainWnd->ReleaseProgram();
+        // The settings chosen while the previous program was open apply from this one on.
+        static_cast<AnalysisSettings&>(*this) = options.analysis;
+        m_pendingAnalysis.reset();
         m_pProgram = std::move(program);
         m_pHistory = std::make_unique<EditHistory>(*m_pProgram);
         replaced = true;
@@ -112,6 +124,7 @@ int CVBEditorApp::OpenProgram(const QString& path) {
         // through the components' interfaces name their members.
         const std::string searchPath = WorkbenchSettings::Value(kTypeLibSearchPathKey).toString().toStdString();
         LoadComponentInterfaces(*m_pProgram, TypeLibLoader::ForProgram(m_pProgram->Path(), searchPath));
+        LoadNotes();
         m_pMainWnd->FillProjectTree();
     } catch (const std::bad_alloc&) {
         // A file that asks for more memory than there is is refused like any bad file; the
@@ -130,6 +143,7 @@ void CVBEditorApp::DiscardProgram() {
     emit ProgramClosing();
     m_pHistory.reset();
     m_pProgram.reset();
+    m_notes = {};
 }
 
 void CVBEditorApp::SetModified() {
@@ -251,15 +265,18 @@ void CVBEditorApp::AfterHistoryStep() {
 }
 
 void CVBEditorApp::UpdateTitle() {
-    QString title = m_pMainWnd->windowTitle();
-    if (!title.contains('*')) m_bTitleStarShown = 0;
-    if (m_bProgramModified == m_bTitleStarShown) return;
-    title = AppTitle();
-    if (m_bProgramModified && !m_bTitleStarShown) {
-        title += QStringLiteral(" *");
-        m_bTitleStarShown = 1;
+    if (!m_pMainWnd) return;  // the frame being made sets its own title
+    // "Quillmarsh - FILE *" with the program's state, then the active view's title.
+    QString title = AppTitle();
+    if (m_pProgram) {
+        title += QStringLiteral(" - ") + QFileInfo(QString::fromStdString(m_pProgram->Path())).fileName();
+        if (m_bProgramModified) title += QStringLiteral(" *");
+        if (OpenInPart(*m_pProgram)) title += QLatin1Char(' ') + tr("(只打开了一部分)");
     }
-    m_pMainWnd->setWindowTitle(title);
+    m_bTitleStarShown = m_bProgramModified;
+    if (const QMdiSubWindow* active = m_pMainWnd->MdiArea()->activeSubWindow())
+        title += QStringLiteral(" - ") + active->windowTitle();
+    if (m_pMainWnd->windowTitle() != title) m_pMainWnd->setWindowTitle(title);
 }
 
 void CVBEditorApp::OnFileOpen() {
@@ -276,12 +293,21 @@ void CVBEditorApp::OnOpenRecentFile(const QString& path) {
 
 void CVBEditorApp::OnAppAbout() {
     CAboutDlg dlg(m_pMainWnd.get());
-    dlg.exec();
+    // "退出" closes the dialog and exits, with the questions the exit command asks.
+    if (dlg.exec() == QDialog::Accepted) m_pMainWnd->close();
 }
 
 void CVBEditorApp::OnSettings() {
-    CSettingsDlg dlg(*this, m_pMainWnd.get());
-    dlg.exec();
+    // The open program and its windows keep the analysis they were made with: the
+    // dialog's analysis settings wait for the next open.
+    if (!m_pProgram) {
+        CSettingsDlg dlg(*this, m_pMainWnd.get());
+        dlg.exec();
+        return;
+    }
+    AnalysisSettings next = m_pendingAnalysis.value_or(*this);
+    CSettingsDlg dlg(next, m_pMainWnd.get());
+    if (dlg.exec() == QDialog::Accepted) m_pendingAnalysis = next;
 }
 
 }  // namespace qm

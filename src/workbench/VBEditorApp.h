@@ -1,4 +1,4 @@
-// The application object: owns the one open program, the three document templates
+// The application object: owns the one open program, the document templates
 // through which every view window opens, and the analysis settings. It opens a program
 // (closing the previous one once the new one has loaded), writes edits back into the file, asks before
 // edits are thrown away, and marks unsaved edits in the main window's title.
@@ -8,8 +8,10 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "analysis/OpenSequence.h"
+#include "analysis/ProjectNotes.h"
 #include "edit/EditHistory.h"
 #include "workbench/TargetRunner.h"
 #include "workbench/UiHooks.h"
@@ -71,6 +73,16 @@ public:
     IMessageSink& Sink() { return *m_pSink; }
     CTargetRunner& TargetRunner() { return *m_pTargetRunner; }
     CDocTemplate& Template(ViewKind kind);
+    // The analyst's notes on the open program, kept in FILE.qmproj beside it (never in
+    // it): read when the program opens, written at each change; NotesChanged follows.
+    const ProjectNotes& Notes() const { return m_notes; }
+    // Gives the procedure whose "sub_" name holds address a name (empty: its own again).
+    // False, after saying why, for a name that cannot name a procedure or a file that
+    // cannot be written (the notes then stay as they were).
+    bool RenameProcedure(uint32_t address, const QString& name);
+    // Comments the listing line at address (empty: no comment).
+    bool SetLineComment(uint32_t address, const QString& text);
+
     // Destroys the open program. ProgramClosing goes out first: every window that shows
     // the program lets go of it (and of any index into it) then.
     void DiscardProgram();
@@ -78,6 +90,7 @@ public:
     std::unique_ptr<CDocTemplate> m_pPictureTemplate;
     std::unique_ptr<CDocTemplate> m_pCodeTemplate;
     std::unique_ptr<CDocTemplate> m_pStringTemplate;
+    std::unique_ptr<CDocTemplate> m_pHexTemplate;
     std::unique_ptr<CVBProgram> m_pProgram;
     int m_bProgramModified = 0;
     int m_bTitleStarShown = 0;
@@ -92,6 +105,10 @@ signals:
     // The model changed under the windows (Undo, Redo): every window showing the
     // program lists it again from the model, by the indexes it holds.
     void ProgramChanged();
+    // The notes changed: names and comments are shown anew.
+    void NotesChanged();
+    // The string window's current row is this string (its key).
+    void StringSelected(quint32 key);
 
 private:
     // The model's Save, keeping the previous version as FILE~ when the settings say so; a
@@ -101,12 +118,17 @@ private:
     void ShowSaveFailure(unsigned id, const std::string& reason);
     // After an Undo or Redo step.
     void AfterHistoryStep();
+    void LoadNotes();
+    bool SaveNotes(ProjectNotes notes);
 
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<CMessageBoxSink> m_pSink;
     std::unique_ptr<CTargetRunner> m_pTargetRunner;
     std::unique_ptr<EditHistory> m_pHistory;  // goes before the program it refers to
+    // The analysis settings chosen while a program was open, for the next one opened.
+    std::optional<AnalysisSettings> m_pendingAnalysis;
     QTimer m_idleTimer;
+    ProjectNotes m_notes;
 };
 
 // The application's title, as the main window shows it.

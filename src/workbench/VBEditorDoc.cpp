@@ -12,8 +12,8 @@ namespace qm {
 namespace {
 
 // The icon of each kind of view window, as its tab shows it.
-constexpr IconId kViewIcons[] = {IconId::PictureView, IconId::CodeView, IconId::StringView};
-static_assert(std::size(kViewIcons) == static_cast<size_t>(ViewKind::String) + 1);
+constexpr IconId kViewIcons[] = {IconId::PictureView, IconId::CodeView, IconId::StringView, IconId::CodeView};
+static_assert(std::size(kViewIcons) == static_cast<size_t>(ViewKind::Hex) + 1);
 
 }  // namespace
 

@@ -16,7 +16,7 @@ class QWidget;
 
 namespace qm {
 
-enum class ViewKind { Picture, Code, String };
+enum class ViewKind { Picture, Code, String, Hex };
 
 class CDocTemplate;
 

@@ -49,7 +49,7 @@ std::string ChildRun::Describe() const {
     return "signal " + std::to_string(signal) + " (" + ::strsignal(signal) + ")";
 }
 
-ChildRun RunTool(const std::vector<std::string>& args, const ChildLimits& limits) {
+ChildRun RunTool(const std::vector<std::string>& args, const ChildLimits& limits, const std::string& stdoutFile) {
     test::TempDir dir;
     const std::filesystem::path outPath = dir.path() / "out", errPath = dir.path() / "err";
     std::vector<std::string> strings{QUILLMARSH_TOOL};
@@ -59,7 +59,8 @@ ChildRun RunTool(const std::vector<std::string>& args, const ChildLimits& limits
     argv.push_back(nullptr);
 
     ChildRun run;
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int out = ::open(stdoutFile.empty() ? outPath.c_str() : stdoutFile.c_str(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const pid_t child = out >= 0 && err >= 0 ? ::fork() : -1;
     if (child == 0) ExecUnderLimits(argv, out, err, limits);
@@ -74,7 +75,7 @@ ChildRun RunTool(const std::vector<std::string>& args, const ChildLimits& limits
     run.exited = WIFEXITED(status);
     run.status = run.exited ? WEXITSTATUS(status) : -1;
     run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    run.out = ReadWhole(outPath);
+    if (stdoutFile.empty()) run.out = ReadWhole(outPath);
     run.err = ReadWhole(errPath);
     return run;
 }

@@ -28,7 +28,10 @@ struct ChildRun {
     std::string Describe() const;
 };
 
-// Runs `quillmarsh args...` under limits and waits for it.
-ChildRun RunTool(const std::vector<std::string>& args, const ChildLimits& limits = {});
+// Runs `quillmarsh args...` under limits and waits for it. With stdoutFile its standard
+// output goes to that file (opened for writing, as a shell's redirection does) and out
+// stays empty.
+ChildRun RunTool(const std::vector<std::string>& args, const ChildLimits& limits = {},
+                 const std::string& stdoutFile = {});
 
 }  // namespace qm::fault

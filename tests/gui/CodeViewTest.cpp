@@ -23,6 +23,7 @@
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/ProjectSummaryView.h"
 #include "workbench/PropertyBar.h"
+#include "workbench/PropertyGrid.h"
 #include "workbench/SourceLexer.h"
 #include "workbench/StatusProgressCtrl.h"
 #include "workbench/UiHooks.h"
@@ -412,7 +413,10 @@ private slots:
         frame->FindBox()->setEditText("CLICK]");
         m_frame->Action(ID_FIND_NEXT)->trigger();
         QCOMPARE(edit->CurrentLine(), last);
-        QCOMPARE(edit->firstVisibleLine(), last);
+        // A found line shows in the middle of the view, with what leads to it above.
+        const int half = static_cast<int>(edit->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)) / 2;
+        QVERIFY(half > 0);
+        QCOMPARE(edit->firstVisibleLine(), std::max(0, last - half));
         QVERIFY(edit->markersAtLine(last) != 0);
         m_frame->Action(ID_FIND_NEXT)->trigger();  // past the end: from the top
         QCOMPARE(edit->CurrentLine(), first);
@@ -544,6 +548,28 @@ private slots:
         QCOMPARE(view->ObjectCombo()->currentText(), wanted);
         QCOMPARE(view->View()->Edit()->text(view->View()->Edit()->CurrentLine()).trimmed(),
                  "[" + wanted + "." + view->ProcCombo()->currentText() + "]");
+
+        // In events mode the code view shows each handler as it is chosen in the grid.
+        QString control, handler;
+        for (int i = 0; i < objects->count() && handler.isEmpty(); ++i) {
+            objects->setCurrentIndex(i);
+            const ProcGroup* group = m_frame->PropertyBar()->SelectedRecords().group;
+            int handlers = 0;
+            for (const ProcRecord& record : group ? *group : ProcGroup{})
+                if (record.index != -1 && ++handlers == 2) {
+                    control = QString::fromStdString(record.controlName);
+                    handler = QString::fromStdString(record.procName);
+                }
+        }
+        QVERIFY(!handler.isEmpty());
+        m_frame->PropertyBar()->ToolbarAction(ID_PROPERTY_MODE_EVENTS)->trigger();
+        CPropertyGrid* grid = m_frame->PropertyBar()->Grid();
+        const QModelIndex row = grid->FindRow(handler);
+        QVERIFY(row.isValid());
+        grid->View()->setCurrentIndex(row);
+        QCOMPARE(view->ObjectCombo()->currentText(), control);
+        QCOMPARE(view->ProcCombo()->currentText(), handler);
+        QCOMPARE(view->View()->Edit()->text(view->View()->Edit()->CurrentLine()).trimmed(), "[" + control + "." + handler + "]");
     }
 
     // Modules get a folder after the form-like objects' folders and open a code view with

@@ -102,7 +102,7 @@ private slots:
     void theLanguageReachesEveryText() {
         QVERIFY(InstallTranslations(*QCoreApplication::instance(), Language::English));
         StartApp();
-        QCOMPARE(MenuTitles(*m_frame), (QStringList{"&Decompile", "&Edit", "&View", "&Run", "&Window", "&Help"}));
+        QCOMPARE(MenuTitles(*m_frame), (QStringList{"&File", "&Edit", "&View", "&Run", "&Window", "&Help"}));
         QCOMPARE(m_frame->Action(ID_FILE_OPEN)->text(), QStringLiteral("&Open...\tCtrl+O"));
         QCOMPARE(m_frame->Action(ID_FILE_OPEN)->toolTip(), QStringLiteral("Open"));
         QCOMPARE(m_frame->MessageBar()->PaneText(0), QStringLiteral("Ready"));

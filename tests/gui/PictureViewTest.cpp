@@ -2,11 +2,15 @@
 // selection enabling the commands and following the property window, save and replace
 // through the file hooks, one message for many broken pictures, closing with the
 // program, and metafiles painted.
+#include <QComboBox>
 #include <QMdiSubWindow>
+#include <QTreeWidgetItemIterator>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
+#include <algorithm>
 #include <vector>
 
 #include "Corpus.h"
@@ -17,8 +21,11 @@
 #include "forms/FormDecoder.h"
 #include "workbench/CommandIds.h"
 #include "workbench/MainFrame.h"
+#include "workbench/MessageBar.h"
 #include "workbench/PictureLayout.h"
 #include "workbench/PictureView.h"
+#include "workbench/ProjectTreeBar.h"
+#include "workbench/PropertyGrid.h"
 #include "workbench/PropertyBar.h"
 #include "workbench/UiHooks.h"
 #include "workbench/VBEditorApp.h"
@@ -166,7 +173,20 @@ private slots:
             QCOMPARE(preview.PictureRect(), c.drawn);
             const QImage shot = preview.grab().toImage();
             QCOMPARE(QColor(shot.pixel(c.drawn.center())), QColor(Qt::red));
+            // The frame lies around the picture: its edge pixels are the picture's own.
+            for (const QPoint& corner : {c.drawn.topLeft(), c.drawn.bottomRight()})
+                QCOMPARE(QColor(shot.pixel(corner)), QColor(Qt::red));
+            QVERIFY(QColor(shot.pixel(c.drawn.bottomRight() + QPoint(1, 1))) != QColor(Qt::red));
+            QVERIFY(QColor(shot.pixel(c.drawn.topLeft() - QPoint(1, 1))) != QColor(Qt::red));
         }
+        // A tall picture stays above the size line, its frame too.
+        CPicturePreview tall;
+        QVERIFY(tall.SetPictureFromFile(Write(m_dir, "t.bmp", BmpOf(20, 400, Qt::red)), CPicturePreview::kThumbnailFlags, 1252));
+        const QImage tallShot = tall.grab().toImage();
+        const int sizeLineTop = kThumbnailWidth - 2 - QFontMetrics(tall.font()).height();
+        QVERIFY2(tall.PictureRect().bottom() + 1 < sizeLineTop, qPrintable(QString::number(tall.PictureRect().bottom())));
+        QVERIFY(tall.PictureRect().height() > 40);
+        QCOMPARE(QColor(tallShot.pixel(tall.PictureRect().center())), QColor(Qt::red));
         CPicturePreview empty;
         empty.grab();
         QVERIFY(empty.PictureRect().isEmpty());
@@ -236,6 +256,89 @@ private slots:
         QVERIFY(m_app->Template(ViewKind::Picture).Documents().empty());
     }
 
+    // The window shows before any image is decoded; those on the screen come first, each
+    // thumbnail names its picture in full, and the view zooms.
+    void galleryShowsAtOnceAndDecodesWhatShowsFirst() {
+        const QString program = Sample("n-cn-hitballoon", "工程1.exe");
+        if (program.isEmpty()) QSKIP("corpus not found");
+        QCOMPARE(m_app->OpenProgram(program), 1);
+        m_app->MainFrame()->OpenOrActivateView(ViewKind::Picture);
+        CChildFrame* frame = m_app->MainFrame()->ActivePictureFrame();
+        QVERIFY(frame);
+        CPictureGallery* gallery = frame->Gallery();
+        const std::vector<CPicturePreview*>& thumbnails = gallery->Thumbnails();
+        QVERIFY(thumbnails.size() >= 7);
+        QVERIFY(std::all_of(thumbnails.begin(), thumbnails.end(), [](const CPicturePreview* t) { return t->IsPending(); }));
+        // The loads leave their caption in the status bar, as the string list's does.
+        QCOMPARE(m_app->MainFrame()->MessageBar()->PaneText(0), QStringLiteral("加载图片"));
+        const CVBProgram& p = *m_app->Program();
+        for (const CPicturePreview* t : thumbnails) {
+            const PictureEntry& entry = p.m_pictures[t->PictureIndex()];
+            QCOMPARE(t->toolTip(), PictureTitle(p, entry.owner, entry.info->name));
+        }
+
+        // Scrolled to the last row, the thumbnails there are decoded before the first ones.
+        gallery->resize(312 + gallery->verticalScrollBar()->sizeHint().width(), 130);
+        gallery->verticalScrollBar()->setValue(gallery->verticalScrollBar()->maximum());
+        CPicturePreview* last = thumbnails.back();
+        QTRY_VERIFY(!last->IsPending());
+        QVERIFY(thumbnails.front()->IsPending());
+        QTRY_VERIFY(!thumbnails.front()->IsPending());
+
+        // Zoom: twice the size, back to 1:1, fitted into the window, Ctrl+wheel a step.
+        gallery->SelectThumbnail(thumbnails.front(), true);
+        CVBEditorView* view = frame->View();
+        const QSize own(thumbnails.front()->Image().Width(), thumbnails.front()->Image().Height());
+        view->SetZoom(2.0);
+        view->viewport()->grab();
+        QCOMPARE(view->PictureRect().size(), own * 2);
+        frame->ActualSizeAction()->trigger();
+        view->viewport()->grab();
+        QCOMPARE(view->PictureRect().size(), own);
+        frame->FitAction()->trigger();
+        view->viewport()->grab();
+        const QRect fitted = view->PictureRect();
+        QVERIFY(view->viewport()->rect().contains(fitted));
+        QVERIFY(std::abs(fitted.width() - view->viewport()->width()) <= 1 ||
+                std::abs(fitted.height() - view->viewport()->height()) <= 1);
+        const double scale = view->Scale();
+        QWheelEvent wheel(QPointF(5, 5), view->viewport()->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->viewport(), &wheel);
+        QVERIFY(std::abs(view->Scale() - scale * 1.25) < 1e-9);
+    }
+
+    void opensOnThePictureItemOfTheGrid() {
+        const QString program = Sample("n-cn-hitballoon", "工程1.exe");
+        if (program.isEmpty()) QSKIP("corpus not found");
+        QCOMPARE(m_app->OpenProgram(program), 1);
+        CMainFrame* main = m_app->MainFrame();
+        const CVBProgram& p = *m_app->Program();
+        const size_t chosen = p.m_pictures.size() - 1;
+        const PictureEntry& entry = p.m_pictures[chosen];
+        QTreeWidget* tree = main->ProjectTree()->Tree();
+        QTreeWidgetItem* node = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !node; ++it)
+            if (CProjectTreeBar::ItemData(*it) == static_cast<qintptr>(entry.owner >> 16)) node = *it;
+        QVERIFY(node);
+        tree->setCurrentItem(node);
+        QComboBox* combo = main->PropertyBar()->ObjectCombo();
+        for (int i = 0; i < combo->count(); ++i) {
+            combo->setCurrentIndex(i);
+            if (main->PropertyBar()->SelectedObject()->control == (entry.owner & 0xFFFF)) break;
+        }
+        QCOMPARE(main->PropertyBar()->SelectedObject()->control, entry.owner & 0xFFFF);
+        CPropertyGrid* grid = main->PropertyBar()->Grid();
+        const QModelIndex row = grid->FindRow(QString::fromUtf8(entry.info->name.data(), static_cast<qsizetype>(entry.info->name.size())));
+        QVERIFY(row.isValid());
+        grid->View()->setCurrentIndex(row);
+        m_app->OnIdle();
+        main->Action(ID_VIEW_PICTURES)->trigger();
+        CChildFrame* frame = main->ActivePictureFrame();
+        QVERIFY(frame);
+        QVERIFY(frame->Gallery()->Thumbnails()[chosen]->IsSelected());
+    }
+
     void saveAndReplaceInPlace() {
         // Three pictures, two of them broken: one message for the window.
         const std::vector<uint8_t> old = BmpOf(4, 4, Qt::blue);
@@ -251,6 +354,9 @@ private slots:
         m_app->MainFrame()->OpenOrActivateView(ViewKind::Picture);
         CChildFrame* frame = m_app->MainFrame()->ActivePictureFrame();
         QVERIFY(frame);
+        // The images are decoded after the window shows.
+        QTRY_VERIFY(std::none_of(frame->Gallery()->Thumbnails().begin(), frame->Gallery()->Thumbnails().end(),
+                                 [](const CPicturePreview* t) { return t->IsPending(); }));
         QCOMPARE(m_messages, QStringList{QStringLiteral("加载图片出错!")});
         CPicturePreview* first = frame->Gallery()->Thumbnails()[0];
         frame->Gallery()->SelectThumbnail(first, true);

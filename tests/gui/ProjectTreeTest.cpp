@@ -128,9 +128,12 @@ private slots:
         QCOMPARE(Children(root->child(2)), QStringList{""});
         for (int i = 0; i < root->childCount(); ++i) {
             QCOMPARE(CProjectTreeBar::ItemData(root->child(i)), kFolderItemData);
-            QVERIFY(!root->child(i)->isExpanded());
+            QVERIFY(root->child(i)->isExpanded());
         }
-        QVERIFY(!root->isExpanded());
+        // Filled, the tree shows every object and has the root selected, so the summary shows.
+        QVERIFY(root->isExpanded());
+        QCOMPARE(tree->currentItem(), root);
+        QCOMPARE(CProjectTreeBar::ItemData(tree->selectedItems().value(0)), kRootItemData);
 
         // Nodes carry indexes: the form's position, and the object whose code they open.
         QTreeWidgetItem* form1 = root->child(1)->child(0);
@@ -154,6 +157,7 @@ private slots:
         bar.FillProjectTree(*m_program, m_formProcLists, 1);
         bar.show();
         QTreeWidget* tree = bar.Tree();
+        tree->collapseAll();
         tree->setFocus();
         QVERIFY(QTest::qWaitForWindowActive(&bar) || tree->hasFocus());
         QSignalSpy activated(&bar, &CProjectTreeBar::ObjectActivated);

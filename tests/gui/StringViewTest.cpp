@@ -120,12 +120,14 @@ private slots:
     void onlyColumnTwoStartsAnEditOnASingleClick() {
         CStringView* view = OpenSynthetic();
         CStringListCtrl* list = view->List();
-        for (int column : {0, 1, 3}) {
+        for (int column : {0, 1, 3, 4}) {
             Click(list, RowOf(view, "banana"), column);
             QVERIFY2(!list->IsEditing(), qPrintable(QString::number(column)));
         }
         Click(list, RowOf(view, "banana"), 2);
         QVERIFY(list->IsEditing());
+        // The row whose edit starts is not shown selected behind the editor.
+        QVERIFY(list->selectionModel()->selectedRows().isEmpty());
         // The editor starts from the string's text, so that leaving it unchanged writes nothing.
         QLineEdit* editor = Editor(list);
         QVERIFY(editor);
@@ -135,6 +137,40 @@ private slots:
         QCOMPARE(Cell(view, RowOf(view, "banana"), 2), QString());
         QCOMPARE(m_app->m_bProgramModified, 0);
         QVERIFY(m_messages.empty());
+    }
+
+    // Line breaks and other controls show as escapes; the room column says how many
+    // characters each place holds; the text columns take the window's width.
+    void cellsEscapeControlsAndShowTheRoom() {
+        QCOMPARE(m_app->OpenProgram(WriteProgram({"line one\r\nline two\ttab\x01", "plain"})), 1);
+        CStringFrame* frame = OpenStrings();
+        QVERIFY(frame);
+        m_frame->resize(1000, 600);
+        QCoreApplication::processEvents();
+        CStringView* view = frame->View();
+        QVERIFY(RowOf(view, "line one\\r\\nline two\\ttab\\x01") >= 0);
+        QCOMPARE(view->Model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("空间"));
+        const CVBProgram& program = *m_app->Program();
+        for (int row = 0; row < view->List()->model()->rowCount(); ++row) {
+            const StringEntry* entry = program.m_strings.Find(Key(view, row));
+            QVERIFY(entry);
+            QCOMPARE(Cell(view, row, 4).toUInt(), entry->room / 2);
+            QVERIFY(Cell(view, row, 4).toUInt() >= static_cast<unsigned>(view->Model()->Row(view->List()->SourceRow(row)).original.size()));
+        }
+        // The edit still starts from the string's own characters.
+        CStringListCtrl* list = view->List();
+        Click(list, RowOf(view, "line one\\r\\nline two\\ttab\\x01"), 2);
+        QCOMPARE(Editor(list)->text(), QStringLiteral("line one\r\nline two\ttab\x01"));
+        QTest::keyClick(Editor(list), Qt::Key_Escape);
+        // Widening the window widens the text columns, which share it.
+        const int before = list->columnWidth(1);
+        m_frame->resize(1600, 600);
+        QCoreApplication::processEvents();
+        QVERIFY(list->columnWidth(1) > before);
+        QCOMPARE(list->columnWidth(1), list->columnWidth(2));
+        int total = 0;
+        for (int column = 0; column < CStringModel::ColumnCount; ++column) total += list->columnWidth(column);
+        QVERIFY(std::abs(total - list->viewport()->width()) <= 2);
     }
 
     void anUntouchedEditKeepsALongString() {

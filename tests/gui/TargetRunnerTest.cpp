@@ -215,6 +215,7 @@ private slots:
         } cases[] = {
             {QString(), QStringLiteral("设置")},
             {QStringLiteral("/nowhere/runner --x"), QStringLiteral("/nowhere/runner")},
+            {QStringLiteral("wine 'C:\\open quote"), QStringLiteral("引号")},
         };
         for (const auto& c : cases) {
             m_messages.clear();
@@ -229,6 +230,38 @@ private slots:
             m_app->OnIdle();
             QVERIFY(m_frame->Action(ID_RUN_START)->isEnabled());
         }
+    }
+
+    // Single quotes as a shell takes them; a runner that fails at once shows what it said,
+    // and the file is back.
+    void aRunnerThatFailsAtOnceShowsItsErrorOutput() {
+        QCOMPARE(m_app->OpenProgram(m_path), 1);
+        WorkbenchSettings::SetTargetRunner(QStringLiteral("'/bin/sh' -c 'echo \"no prefix at $0\" >&2; exit 3'"));
+        m_app->OnIdle();
+        m_frame->Action(ID_RUN_START)->trigger();
+        QVERIFY(QTest::qWaitFor([] { return g_bTargetRunning == 0; }, kWaitMs));
+        QCOMPARE(m_messages.size(), size_t{1});
+        QVERIFY2(m_messages[0].text.contains("/bin/sh") && m_messages[0].text.contains("3") &&
+                     m_messages[0].text.contains("no prefix at " + m_path),
+                 qPrintable(m_messages[0].text));
+        QCOMPARE(ReadAll(m_path), m_original);
+        QVERIFY(!QFile::exists(m_backup));
+    }
+
+    void aDllOrOcxIsNotRun() {
+        const test::CorpusSample* dll = FindSample("dll-ssubtmr6");
+        if (!dll) QSKIP("corpus not found");
+        const QString path = m_dir.filePath(QString("run %1/SSubTmr6.dll").arg(m_run));
+        QVERIFY(QFile::copy(QString::fromStdString(dll->file.string()), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(m_app->OpenProgram(path), 1);
+        m_app->OnIdle();
+        m_frame->Action(ID_RUN_START)->trigger();
+        QCOMPARE(m_messages.size(), size_t{1});
+        QVERIFY2(m_messages[0].text.contains("DLL"), qPrintable(m_messages[0].text));
+        QCOMPARE(g_bTargetRunning.load(), 0);
+        QVERIFY(!QFile::exists(path + ".backup"));
+        QVERIFY(!QFile::exists(m_state + "/args"));
     }
 
     void closingDuringARunAsksThenStopsAndRestores() {

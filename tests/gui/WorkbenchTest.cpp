@@ -3,6 +3,9 @@
 // the recent-file list. Every dialog is answered through the workbench's hook, and the
 // settings live in a temporary file.
 #include <QClipboard>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -17,6 +20,7 @@
 #include <unistd.h>
 
 #include "Corpus.h"
+#include "analysis/OpenSequence.h"
 #include "FormDataWriter.h"
 #include "HostileVb.h"
 #include "MessageAnswers.h"
@@ -25,8 +29,10 @@
 #include "workbench/Icons.h"
 #include "workbench/MainFrame.h"
 #include "workbench/MessageBar.h"
+#include "workbench/ProjectSummaryView.h"
 #include "workbench/ProjectTreeBar.h"
 #include "workbench/PropertyBar.h"
+#include "workbench/PropertyGrid.h"
 #include "workbench/SettingsDlg.h"
 #include "workbench/VBEditorApp.h"
 #include "workbench/WorkbenchSettings.h"
@@ -146,7 +152,7 @@ private slots:
         m_app->OnIdle();
         QVERIFY(m_frame->Action(ID_FILE_CLOSE)->isEnabled());
         QVERIFY(m_frame->Action(ID_VIEW_PICTURES)->isEnabled());
-        QVERIFY(!m_frame->Action(ID_SETTINGS)->isEnabled());
+        QVERIFY(m_frame->Action(ID_SETTINGS)->isEnabled());
         QVERIFY(!m_frame->Action(ID_FILE_SAVE)->isEnabled());
         QCOMPARE(WorkbenchSettings::RecentFiles(), QStringList{m_fileToOpen});
 
@@ -168,7 +174,7 @@ private slots:
         QStringList titles;
         for (QMdiSubWindow* window : m_frame->MdiArea()->subWindowList()) titles << window->windowTitle();
         QCOMPARE(titles, (QStringList{"图片", "字符串"}));
-        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Quillmarsh - 字符串"));
+        QVERIFY(m_frame->windowTitle().endsWith(QStringLiteral(" - 字符串")));
 
         // An object's code opens once; double-clicking it again brings the same window back.
         QTreeWidgetItem* form = m_frame->ProjectTree()->Tree()->topLevelItem(0)->child(0)->child(0);
@@ -552,26 +558,152 @@ private slots:
         QCOMPARE(QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner), QFile::ReadOwner);
     }
 
-    void titleMarkFollowsTheModifiedFlag() {
+    void titleNamesTheFileItsStateAndTheView() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        const QString path = Copy(*sample);
+        const QString name = QFileInfo(path).fileName();
+        QCOMPARE(m_app->OpenProgram(path), 1);
+        m_app->OnIdle();
+        QCOMPARE(m_frame->windowTitle(), "Quillmarsh - " + name);
         m_app->m_bProgramModified = 1;
         m_app->OnIdle();
-        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Quillmarsh *"));
+        QCOMPARE(m_frame->windowTitle(), "Quillmarsh - " + name + " *");
         QCOMPARE(m_app->m_bTitleStarShown, 1);
+        // The active view adds its title; the mark stays.
+        m_frame->Action(ID_VIEW_STRINGS)->trigger();
         m_app->OnIdle();
-        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Quillmarsh *"));
-
+        QCOMPARE(m_frame->windowTitle(), "Quillmarsh - " + name + " * - 字符串");
         m_app->m_bProgramModified = 0;
         m_app->OnIdle();
-        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Quillmarsh"));
-        m_app->OnIdle();
+        QCOMPARE(m_frame->windowTitle(), "Quillmarsh - " + name + " - 字符串");
         QCOMPARE(m_app->m_bTitleStarShown, 0);
+        // Opened, the tree shows its objects and the root's summary, with the file's facts.
+        QTreeWidgetItem* root = m_frame->ProjectTree()->Tree()->topLevelItem(0);
+        QVERIFY(root->isExpanded() && root->child(0)->isExpanded());
+        CProjectSummaryView* summary = m_frame->PropertyBar()->Summary();
+        QVERIFY(summary->isVisibleTo(m_frame->PropertyBar()));
+        QCOMPARE(summary->ValueOf("大小"), QString("%1 字节").arg(QLocale::c().toString(QFileInfo(path).size())));
+        QCOMPARE(summary->ValueOf("SHA-256"), QString::fromStdString(sample->sha256));
+        QCOMPARE(summary->ValueOf("状态"), QString());
+        m_frame->CloseProgram();
+        m_app->OnIdle();
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Quillmarsh"));
+    }
 
-        // A title that lost its mark to something else gets it back on the next pass.
-        m_app->m_bProgramModified = 1;
+    // A form whose data cannot be read ends the walk: the forms before it open, and the
+    // title and the summary say the program is open only in part.
+    void programOpenInPartSaysSo() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        const QString path = Copy(*sample);
+        {
+            NullMessageSink quiet;
+            std::unique_ptr<CVBProgram> program = LoadProgram(path.toStdString(), OpenOptions::LoadOnly(), quiet);
+            QVERIFY(program && program->FormCount() > 2);
+            const GuiTableEntry* entry = program->GetGuiTableEntry(2);
+            const size_t field = program->FileOffsetOf(
+                program->ImageToFile(reinterpret_cast<const uint8_t*>(entry) + offsetof(GuiTableEntry, lpFormData), 4));
+            QVERIFY(field != SIZE_MAX);
+            program.reset();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(static_cast<qint64>(field)));
+            file.write(QByteArray(4, '\xFF'));
+        }
+        QCOMPARE(m_app->OpenProgram(path), 1);
         m_app->OnIdle();
-        m_frame->setWindowTitle("Quillmarsh - 图片");
+        QVERIFY(m_frame->windowTitle().contains("(只打开了一部分)"));
+        QCOMPARE(m_frame->PropertyBar()->Summary()->ValueOf("状态"),
+                 QString("只打开了一部分: %1 个窗体中的 2 个可以解析").arg(m_app->Program()->FormCount()));
+    }
+
+    // With a program open the runner applies at once; the analysis settings wait for the
+    // next program, so that the open one's windows keep what they were made with.
+    void settingsChangedWhileAProgramIsOpen() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        const QString path = Copy(*sample);
+        QCOMPARE(m_app->OpenProgram(path), 1);
         m_app->OnIdle();
-        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Quillmarsh *"));
+        QVERIFY(m_frame->Action(ID_SETTINGS)->isEnabled());
+        bool answered = false;
+        QTimer::singleShot(0, this, [&answered] {
+            auto* dlg = qobject_cast<CSettingsDlg*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            dlg->EventsBox()->setChecked(false);
+            dlg->RunnerEdit()->setText(QStringLiteral("'/opt/my wine/wine' --x"));
+            // A path of some length shows whole.
+            answered = dlg->TypeLibPathEdit()->width() >= dlg->fontMetrics().horizontalAdvance(QString(40, 'x'));
+            dlg->OkButton()->click();
+        });
+        m_frame->Action(ID_SETTINGS)->trigger();
+        QVERIFY(answered);
+        QCOMPARE(WorkbenchSettings::TargetRunner(), QStringLiteral("'/opt/my wine/wine' --x"));
+        QCOMPARE(m_app->m_bParseEvents, 1);
+        QVERIFY(m_app->Program()->m_codeLists.size() > 0);
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        QCOMPARE(m_app->m_bParseEvents, 0);
+        QVERIFY(m_app->Program()->m_codeLists.empty());
+    }
+
+    // Alt+Enter brings the property window and its focus, however often it is pressed;
+    // the menu command still shows and hides it.
+    void altEnterFocusesThePropertyWindow() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        m_frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frame));
+        CPropertyBar* bar = m_frame->PropertyBar();
+        m_frame->ProjectTree()->Tree()->setFocus();
+        bar->hide();
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(m_frame->ProjectTree()->Tree(), Qt::Key_Return, Qt::AltModifier);
+            QVERIFY(bar->isVisible());
+            QVERIFY(bar->isAncestorOf(QApplication::focusWidget()));
+        }
+        m_frame->Action(ID_VIEW_PROPERTY_BAR)->trigger();
+        QVERIFY(!bar->isVisible());
+    }
+
+    // "退出" in the about box exits, as the menu's exit does.
+    void aboutsExitExits() {
+        bool clicked = false;
+        QTimer::singleShot(0, this, [&clicked] {
+            if (auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                if (auto* exit = about->findChild<QPushButton*>("1")) {
+                    exit->click();
+                    clicked = true;
+                }
+            }
+        });
+        m_frame->Action(ID_APP_ABOUT)->trigger();
+        QVERIFY(clicked);
+        QVERIFY(!m_frame->isVisible());
+    }
+
+    // The docked bars keep their share of the window's width, and a small window still
+    // shows the grid's rows.
+    void barsFollowTheWindowsSize() {
+        const test::CorpusSample* sample = FindSample("pc-floppyforensics");
+        if (!sample) QSKIP("corpus not found");
+        QCOMPARE(m_app->OpenProgram(Copy(*sample)), 1);
+        m_frame->resize(800, 600);
+        QApplication::processEvents();
+        const int narrow = m_frame->ProjectTree()->width();
+        m_frame->resize(1600, 600);
+        QApplication::processEvents();
+        QVERIFY2(std::abs(m_frame->ProjectTree()->width() - 2 * narrow) <= 4,
+                 qPrintable(QString("%1 -> %2").arg(narrow).arg(m_frame->ProjectTree()->width())));
+
+        m_frame->resize(500, 360);
+        QApplication::processEvents();
+        m_frame->ProjectTree()->Tree()->setCurrentItem(m_frame->ProjectTree()->Tree()->topLevelItem(0)->child(0)->child(0));
+        QApplication::processEvents();
+        CPropertyGridView* grid = m_frame->PropertyBar()->Grid()->View();
+        QVERIFY(grid->isVisible());
+        const int row = grid->visualRect(grid->model()->index(0, 0)).height();
+        QVERIFY2(grid->viewport()->height() >= 3 * row, qPrintable(QString::number(grid->viewport()->height())));
     }
 
     void settingsDialogAppliesOnlyOnOk() {

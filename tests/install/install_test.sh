@@ -30,6 +30,8 @@ for size in 16 22 24 32 48 64 128 256; do
   [ "$dims" = "$(printf '%08x%08x' "$size" "$size")" ] || fail "${size}x${size} icon has the header $dims"
 done
 [ -x "$prefix/bin/quillmarsh" ] && [ -x "$prefix/bin/quillmarsh-workbench" ] || fail "programs not executable"
+# The tool's picture conversion is a plugin in its library folder, found from the program.
+[ -n "$(find "$prefix" -path '*/quillmarsh/quillmarsh-imaging.so' -type f)" ] || fail "imaging plugin not installed"
 
 desktop=$prefix/share/applications/org.torvanel.Quillmarsh.desktop
 grep -qx 'Exec=quillmarsh-workbench %f' "$desktop" || fail "Exec line"

@@ -32,6 +32,7 @@ const std::vector<CorpusSample>& CorpusSamples() {
             CorpusSample s;
             s.name = cols[0];
             s.file = CorpusDir() / cols[1];
+            s.sha256 = cols[5];
             s.runtime = cols[7];
             s.pcode = ToInt(cols[8]);
             s.forms = ToInt(cols[9]);

@@ -15,6 +15,7 @@ std::filesystem::path CorpusDir();
 struct CorpusSample {
     std::string name;         // e.g. "pc-simpleftp"
     std::filesystem::path file;
+    std::string sha256;       // of the file, lower-case hex
     std::string runtime;      // MSVBVM60, MSVBVM50 or none
     int pcode = -1;           // 1, 0, or -1 when not a VB program
     int forms = -1;

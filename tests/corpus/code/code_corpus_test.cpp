@@ -133,14 +133,14 @@ std::vector<ListingLine> InstructionLines(const std::string& listing) {
     std::vector<ListingLine> lines;
     std::istringstream in(listing);
     for (std::string line; std::getline(in, line);) {
-        if (line.size() < kListingDescriptionColumn || line[0] != ':') continue;
+        if (line.size() <= kListingMnemonicColumn || line[0] != ':') continue;
         ListingLine l;
         l.va = static_cast<uint32_t>(std::stoul(line.substr(1, 8), nullptr, 16));
         std::string hex = line.substr(kListingBytesColumn, 2 * kListingShownBytes);
         l.bytes = hex.find_last_not_of(' ') / 2 + 1;
-        std::string mnemonic =
-            line.substr(kListingMnemonicColumn + 1, kListingDescriptionColumn - kListingMnemonicColumn - 1);
-        l.mnemonic = mnemonic.substr(0, mnemonic.find_last_not_of(" \t") + 1);
+        // A P-code mnemonic is padded to its column; a machine instruction's operands follow it.
+        const std::string field = line.substr(kListingMnemonicColumn + 1);
+        l.mnemonic = field.substr(0, field.find_first_of(" \t\r"));
         lines.push_back(l);
     }
     return lines;
@@ -207,7 +207,7 @@ bool CheckNativeListing(const CVBProgram& p, const ProcRecord& r, const std::set
 // Calls through a runtime import slot in a listing, each checked to carry the import's
 // name in the annotation right above it.
 size_t NamedImportCalls(const CVBProgram& p, const std::string& listing) {
-    static const std::regex kSlotCall(R"(\r\n(:[0-9A-F]{8} [^\r]*\tcall {15}\t;dword ptr \[0x([0-9a-f]+)\]))");
+    static const std::regex kSlotCall(R"(\r\n(:[0-9A-F]{8} [^\r]*\tcall dword ptr \[0x([0-9a-f]+)\]))");
     size_t named = 0;
     const std::string text = "\r\n" + listing;
     for (std::sregex_iterator it(text.begin(), text.end(), kSlotCall), done; it != done; ++it) {

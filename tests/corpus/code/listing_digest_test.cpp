@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -52,6 +53,16 @@ TEST(ListingDigests, EveryRecordOfTheCorpusPCodeSamplesKeepsItsText) {
         CVBProgram program(s.file.string());
         if (!program.Load(sink, MappedFile::Mode::ReadOnly)) continue;
         BuildCode(program);
+        auto it = digests.find(s.name);
+        ASSERT_NE(it, digests.end()) << "a P-code sample without digests";
+        // The records each group had then.
+        std::multiset<std::pair<size_t, size_t>> listed;
+        for (const std::string& line : it->second) {
+            std::istringstream fields(line);
+            size_t l = 0, g = 0;
+            fields >> l >> g;
+            listed.insert({l, g});
+        }
         std::vector<std::string> got;
         for (size_t l = 0; l < program.m_codeLists.size(); ++l) {
             // The lists of modules and classes come after these and were not listed then.
@@ -60,6 +71,10 @@ TEST(ListingDigests, EveryRecordOfTheCorpusPCodeSamplesKeepsItsText) {
             for (size_t g = 0; g < program.m_codeLists[l].groups.size(); ++g)
                 for (size_t r = 0; r < program.m_codeLists[l].groups[g].size(); ++r) {
                     const ProcRecord& record = program.m_codeLists[l].groups[g][r];
+                    // Nor were the procedures no handler reaches, which close the last group.
+                    if (g + 1 == program.m_codeLists[l].groups.size() && record.index == -1 &&
+                        r >= listed.count({l, g}))
+                        continue;
                     const std::string& text = ListingText(program, record);
                     char digest[17];
                     std::snprintf(digest, sizeof digest, "%016" PRIx64, Fnv1a(text));
@@ -69,8 +84,6 @@ TEST(ListingDigests, EveryRecordOfTheCorpusPCodeSamplesKeepsItsText) {
                     got.push_back(line.str());
                 }
         }
-        auto it = digests.find(s.name);
-        ASSERT_NE(it, digests.end()) << "a P-code sample without digests";
         ASSERT_EQ(got.size(), it->second.size());
         for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], it->second[i]);
         ++compared;

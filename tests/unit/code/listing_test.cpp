@@ -794,8 +794,8 @@ TEST(BuildCode, ListsNativeHandlersToTheirEndWithTheirReferences) {
     const std::string& listing = ListingText(f.p(), g[0]);
     const std::vector<std::string> lines = InstructionLines(listing);
     ASSERT_EQ(lines.size(), 12u) << listing;
-    EXPECT_EQ(lines.front(), ":" + Hex8(code) + "  55              \t\tpush               \t;ebp");
-    EXPECT_EQ(lines.back(), ":" + Hex8(code + 28) + "  C3              \t\tret                \t;");
+    EXPECT_EQ(lines.front(), ":" + Hex8(code) + "  55              \t\tpush ebp");
+    EXPECT_EQ(lines.back(), ":" + Hex8(code + 28) + "  C3              \t\tret");
     EXPECT_NE(listing.find("******Possible String Ref To->\"Hello\"" + kArrowTail + ":" + Hex8(code + 3)),
               std::string::npos);
     EXPECT_NE(listing.find("**********Reference To->msvbvm60.rtcMsgBox" + kArrowTail + ":" + Hex8(code + 8)),
@@ -928,10 +928,10 @@ TEST(CodeCommand, PrintsNativeListings) {
     std::ostringstream out, err;
     ASSERT_EQ(cli::Run({"code", path}, out, err), cli::kExitOk) << err.str();
     EXPECT_NE(out.str().find("[Command1.Click]  " + Hex8(code) + "\n:" + Hex8(code) +
-                             "  55              \t\tpush               \t;ebp\n"),
+                             "  55              \t\tpush ebp\n:" + Hex8(code + 1) + "  8BEC            \t\tmov ebp, esp\n"),
               std::string::npos)
         << out.str();
-    EXPECT_NE(out.str().find(":" + Hex8(code + 4) + "  C3              \t\tret                \t;\n\n"),
+    EXPECT_NE(out.str().find(":" + Hex8(code + 4) + "  C3              \t\tret\n\n"),
               std::string::npos)
         << out.str();
 

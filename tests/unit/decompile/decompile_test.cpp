@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -89,6 +90,9 @@ struct Decompiled : LoadedProgram {
     // Controls of `controls` that have no ControlInfo (a Line, or a control whose events the
     // code does not handle); a class the catalog does not know is another component's.
     std::set<std::string> withoutInfo;
+    // The index each control's ControlInfo holds (Command1's too); none: 0xFFFF, which no
+    // control of a compiled form has, so that the form data's order tells them.
+    std::map<std::string, uint16_t> controlIndexes;
     // The catalog class of the object itself, given a ControlInfo when set (Form when not).
     std::string ownClass;
     // More handlers of Command1 (event, code), and the sources of every handler as the
@@ -104,6 +108,8 @@ struct Decompiled : LoadedProgram {
     // Frame slots of declared object variables: the handler's descriptor lists them among
     // the slots its return frees.
     std::vector<int16_t> declaredObjects;
+    // Frame slots of declared Variants, listed after the objects.
+    std::vector<int16_t> declaredVariants;
 
     // The pool holds `strings`, then one import thunk per name of `imports` (runtime exports),
     // then the class identifiers of `controls` and of the CommandButton.
@@ -124,13 +130,18 @@ struct Decompiled : LoadedProgram {
         pool.push_back(vb.AddBytes(GuidBytes(kButtonGuid)));
         pool.push_back(0);
         const uint32_t handler = vb.AddPCodeProc(form, code);
-        if (!declaredObjects.empty()) {  // room for the freed slots after the descriptor's 0x24 bytes
-            EXPECT_EQ(vb.AddBytes(Bytes(4 + 4 * declaredObjects.size(), 0), 1), handler + 0x20);
+        const size_t declared = declaredObjects.size() + declaredVariants.size();
+        if (declared != 0) {  // room for the freed slots after the descriptor's 0x24 bytes
+            EXPECT_EQ(vb.AddBytes(Bytes(4 + 4 * declared, 0), 1), handler + 0x20);
         }
         if (extend) extend(vb, form, handler, pool);
         for (const auto& component : components) pool.push_back(vb.AddBytes(GuidBytes(component.first)));
         vb.SetConstants(form, pool);
-        const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18});
+        const auto indexOf = [this](const std::string& name) {
+            const auto it = controlIndexes.find(name);
+            return it == controlIndexes.end() ? uint16_t{0xFFFF} : it->second;
+        };
+        const uint32_t button = vb.AddControl(form, {"Command1", kButtonGuid, indexOf("Command1"), 18});
         if (!ownClass.empty())
             vb.AddControl(form, {"Form1", "{" + std::string(ClassOf(ownClass).guidText) + "}", 0xFFFF, 18});
         if (!controls.empty()) {
@@ -152,7 +163,7 @@ struct Decompiled : LoadedProgram {
                 }
                 data.Begin(name, static_cast<uint8_t>(info.classIndex)).End();
                 if (!withoutInfo.count(name))
-                    vb.AddControl(form, {name, "{" + std::string(info.guidText) + "}", 0xFFFF, 18});
+                    vb.AddControl(form, {name, "{" + std::string(info.guidText) + "}", indexOf(name), 18});
             }
             data.Begin("Command1", ClassOf("CommandButton").classIndex).End().Raw({0x02, 0x04});
             vb.AddForm(data.Body());
@@ -162,13 +173,15 @@ struct Decompiled : LoadedProgram {
             vb.SetHandler(form, button, ButtonEvent(other), vb.AddPCodeStub(vb.AddPCodeProc(form, otherCode)));
         Load(vb.Build());
         ASSERT_NE(program, nullptr);
-        if (!declaredObjects.empty()) {
-            uint8_t* p = program->VaToImage(handler + 0x1E, 6 + 4 * declaredObjects.size());
+        if (declared != 0) {
+            uint8_t* p = program->VaToImage(handler + 0x1E, 6 + 4 * declared);
             ASSERT_NE(p, nullptr);
-            StoreU16(p, static_cast<uint16_t>(declaredObjects.size()));
-            for (size_t i = 0; i < declaredObjects.size(); ++i) {
-                StoreU16(p + 6 + 4 * i, static_cast<uint16_t>(declaredObjects[i]));
-                StoreU16(p + 8 + 4 * i, 3);  // an object
+            StoreU16(p, static_cast<uint16_t>(declared));
+            for (size_t i = 0; i < declared; ++i) {
+                const bool object = i < declaredObjects.size();
+                StoreU16(p + 6 + 4 * i, static_cast<uint16_t>(object ? declaredObjects[i]
+                                                                     : declaredVariants[i - declaredObjects.size()]));
+                StoreU16(p + 8 + 4 * i, object ? 3 : 2);  // an object, a Variant
             }
         }
         if (!controls.empty()) ParseForms(*program, false, sink);
@@ -379,6 +392,47 @@ TEST(Decompile, AControlArrayTakesOneControlIndex) {
     EXPECT_EQ(f.body, (std::vector<std::string>{"  Text1(1) = \"x\""})) << f.source;
 }
 
+// The index a control's ControlInfo holds names it, whatever the layout of the form: here
+// Label1's elements lie apart, and the records put the array after lblPath, where the order
+// of first elements would name lblPath's index Timer1 (and every later control the one
+// before it). Line1, which has no record, takes the one index left; an index two records
+// claim with different names, or none, stays the instruction.
+TEST(Decompile, ControlsByTheIndexesTheirRecordsHold) {
+    const auto setTo = [](uint8_t control) {
+        const uint16_t index = static_cast<uint16_t>(760 + 4 * control);
+        return Cat({{0x21}, {0x0F, uint8_t(index), uint8_t(index >> 8)}, Slot(0x19, -0x88), Slot(0x6C, -0x88),
+                    {0xFC, 0xF8, 0xF8, 0xFF}, kExit});  // Set var_8 = control
+    };
+    const std::vector<std::pair<std::string, std::string>> controls = {
+        {"Text1", "TextBox"}, {"Label1", "Label"}, {"Timer1", "Timer"},
+        {"lblPath", "Label"}, {"Label1", "Label"}, {"Line1", "Line"}};
+    const std::map<std::string, uint16_t> indexes = {
+        {"Text1", 1}, {"Timer1", 2}, {"lblPath", 3}, {"Label1", 4}, {"Command1", 6}};
+    for (const auto& [control, name] : std::vector<std::pair<uint8_t, std::string>>{
+             {1, "Text1"}, {2, "Timer1"}, {3, "lblPath"}, {4, "Label1"}, {5, "Line1"}, {6, "Command1"}}) {
+        Decompiled d;
+        d.controls = controls;
+        d.withoutInfo = {"Line1"};
+        d.controlIndexes = indexes;
+        d.Run(setTo(control));
+        EXPECT_EQ(d.body, (std::vector<std::string>{"  Set var_8 = " + name})) << d.source;
+    }
+    // Timer1 and lblPath both claim 2: neither is named there, nor is Line1 (two indexes free).
+    for (const uint8_t control : {2, 5, 7}) {
+        Decompiled d;
+        d.controls = controls;
+        d.withoutInfo = {"Line1"};
+        d.controlIndexes = indexes;
+        d.controlIndexes["lblPath"] = 2;
+        d.Run(setTo(control));
+        ASSERT_FALSE(d.body.empty()) << d.source;
+        for (const std::string& line : d.body) {
+            EXPECT_TRUE(line.starts_with("  '")) << d.source;
+            for (const char* n : {"Timer1", "lblPath", "Line1", "Label1"}) EXPECT_EQ(line.find(n), std::string::npos) << line;
+        }
+    }
+}
+
 // Every intrinsic control takes an index in form order, with a ControlInfo or without;
 // the controls of other components take theirs after them.
 TEST(Decompile, ControlsOfOtherComponentsFollowTheIntrinsicOnes) {
@@ -412,6 +466,44 @@ TEST(Decompile, UserControlsReachTheirControlsAndOwnMembers) {
     d.controls = {{"Picture1", "PictureBox"}};
     d.Run(code);
     EXPECT_EQ(d.body, (std::vector<std::string>{"  Picture1.Width = UserControl.Width"})) << d.source;
+}
+
+// Members by the names the language gives them where the catalog's rows (written for form
+// data) say otherwise, and a slot no known member holds left as the instruction: a Menu's
+// Enabled (its row "Enable_"), Screen's TwipsPerPixelY and MouseIcon (which the rows give
+// the other way round), a UserControl's PopupMenu three slots after its row.
+TEST(Decompile, MembersByTheLanguagesNames) {
+    // Through var_C, an object of the class at pool 2 (Menu), 3 (Screen) or 4 (UserControl).
+    const auto call = [](const Bytes& args, uint16_t offset, uint8_t pool) {
+        return Cat({args, Slot(0x08, -12), {0x0D, uint8_t(offset), uint8_t(offset >> 8), pool, 0}, kExit});
+    };
+    const auto row = [](int row) { return static_cast<uint16_t>(72 + 4 * row); };
+    struct Case {
+        Bytes code;
+        std::string expected;  // empty: the instruction stays, as a comment
+    } cases[] = {
+        {call(LitI4(-1), MemberOffset("Menu", "Enable_", kAccessorWrite), 2), "var_C.Enabled = True"},
+        {call(LitI4(-1), MemberOffset("Menu", "IsSeperator_", kAccessorWrite), 2), ""},
+        {call(LitI4(1), row(17), 3), "var_C.TwipsPerPixelY = 1"},
+        {call(LdRf(-16), row(19), 3), "var_C.MouseIcon = var_10"},
+        {call(LdRf(-16), row(195), 4), "var_C.PopupMenu var_10"},
+        {call(LdRf(-16), row(198), 4), "var_C.Line var_10"},
+        {call(LdRf(-16), row(193), 4), ""},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.extend = [](SyntheticVb& vb, uint32_t, uint32_t, std::vector<uint32_t>& pool) {
+            for (const char* cls : {"Menu", "Screen", "UserControl"})
+                pool.push_back(vb.AddBytes(GuidBytes("{" + std::string(ClassOf(cls).guidText) + "}")));
+        };
+        d.Run(c.code);
+        ASSERT_FALSE(d.body.empty()) << d.source;
+        if (c.expected.empty()) {
+            for (const std::string& line : d.body) EXPECT_TRUE(line.starts_with("  '")) << d.source;
+        } else {
+            EXPECT_EQ(d.body, (std::vector<std::string>{"  " + c.expected})) << d.source;
+        }
+    }
 }
 
 // The form's own members go through its own interface: written after Me, but PopupMenu,
@@ -582,6 +674,12 @@ TEST(Decompile, NewNamesTheClassItMakes) {
         d.Run(Cat({{0xFD, 0xF4, c.pool, 0}, storeVar8, kExit}));
         ASSERT_FALSE(d.body.empty()) << d.source;
         EXPECT_EQ(d.body[0], "  " + c.expected) << d.source;
+        // The variable is of the class it is set to.
+        constexpr std::string_view kSet = "Set var_8 = New ";
+        if (c.expected.starts_with(kSet)) {
+            EXPECT_NE(d.source.find("  Dim var_8 As " + c.expected.substr(kSet.size()) + "\n"), std::string::npos)
+                << d.source;
+        }
     }
 
     // A new object stored where the code keeps objects for a run of calls (FStAdFunc) is its
@@ -752,6 +850,72 @@ TEST(Decompile, SelectCaseWithAListOfValues) {
         << d.source;
 }
 
+// What the compiler makes alike but the source did not write is not invented: a declared
+// variable tested by a lone If (ans = MsgBox(...): If ans = vbCancel Then Exit Sub) is no
+// Select Case, the jump that ends the last Case before an empty Case Else is no Exit Sub
+// (it is the empty Case Else).
+TEST(Decompile, NothingInventedForWhatCompilesAlike) {
+    const Bytes test = Cat({
+        LdRf(-12), StR4(-8),                       // 0, 3: var_8 = var_C
+        LdRf(-8), LitI4(2), kEq, Jump(0x1C, 19),   // 6, 9, 14, 15
+        kExit,                                     // 18
+        LitI4(5), StR4(-16), kExit,                // 19, 24, 27
+    });
+    Decompiled declared;
+    declared.declaredVariants = {-8};
+    declared.Run(test);
+    EXPECT_EQ(declared.body, (std::vector<std::string>{"  var_8 = var_C", "  If var_8 = 2 Then Exit Sub", "  var_10 = 5"}))
+        << declared.source;
+
+    Decompiled emptyElse;
+    emptyElse.Run(Cat({
+        LdRf(-12), StR4(-8),                       // 0, 3: the selector's temporary
+        LdRf(-8), LitI4(1), kEq, Jump(0x1C, 29),   // 6, 9, 14, 15: Case 1
+        LitI4(5), StR4(-16), Jump(0x1E, 29),       // 18, 23, 26: to End Select, where Case Else begins
+        kExit,                                     // 29
+    }));
+    EXPECT_EQ(emptyElse.body,
+              (std::vector<std::string>{"  Select Case var_C", "    Case 1", "      var_10 = 5", "    Case Else",
+                                        "  End Select"}))
+        << emptyElse.source;
+}
+
+// Constants as the source writes them: an 8-byte constant is a Double unless a Date meets
+// it (0.5 * x), a string's NUL is vbNullChar; and a floating result of the runtime.
+TEST(Decompile, ConstantsOfEightBytesAndNuls) {
+    const auto litDate = [](double value) {
+        Bytes b{0xFA};
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+        return b;
+    };
+    const Bytes mulR8 = {0xB3}, ltR8 = {0xD2}, cDateVar = {0xFC, 0x4E};
+    struct Case {
+        Bytes code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {Cat({litDate(0.5), Slot(0x6F, -12), mulR8, Slot(0x74, -8)}), "var_8 = 0.5 * var_C"},
+        {Cat({litDate(1e100), Slot(0x74, -8)}), "var_8 = 1e+100"},
+        {Cat({RefOf(-12), cDateVar, litDate(0.5), ltR8, StR4(-8)}), "var_8 = CDate(var_C) < #12/30/1899 12:00:00#"},
+        {Cat({LitStr(0), Slot(0x31, -8)}), "var_8 = vbNullChar"},
+        {Cat({LitStr(1), Slot(0x31, -8)}), "var_8 = \"a\" & vbNullChar & \"b\""},
+        {Cat({LitStr(2), Slot(0x31, -8)}), "var_8 = \"\""},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.Run(Cat({c.code, kExit}), {std::string(1, '\0'), std::string("a\0b", 3), ""});
+        ASSERT_EQ(d.body.size(), 1u) << d.source;
+        EXPECT_EQ(d.body[0], "  " + c.expected);
+    }
+    // Val leaves its Double on the FPU, where the conversion after the call reads it.
+    Decompiled val;
+    val.Run(Cat({LitStr(0), {0x0A, 1, 0, 4, 0}, {0xE8}, StR4(-8), kExit}), {"12"}, "Click", {}, false,
+            {"rtcR8ValFromBstr"});
+    EXPECT_EQ(val.body, (std::vector<std::string>{"  var_8 = Val(\"12\")"})) << val.source;
+}
+
 // Where the code marks where each line starts (a marker counting the line's bytes, itself
 // included), a block If ends with a line of no code (End If; Else has none either): an If
 // without one was written on one line, whatever its statements.
@@ -894,6 +1058,13 @@ TEST(Decompile, WhatItCannotFollowStaysAComment) {
     EXPECT_EQ(e.body[0], "  ' (value left on the stack) 5");
     EXPECT_TRUE(e.body[1].starts_with("  ' LateIdCall")) << e.body[1];
     EXPECT_EQ(e.body[2], "  ' var_8 = ?");
+
+    // A condition not understood: the If keeps its statements, its own lines are comments;
+    // so is a statement whose object is not understood.
+    Decompiled unknownIf;
+    unknownIf.Run(Cat({{0x45}, Jump(0x1C, 12), LitI4(5), StR4(-16), kExit}));  // 0, 1: BranchF, 4, 9, 12
+    EXPECT_EQ(unknownIf.body, (std::vector<std::string>{"  ' Error", "  ' If ? Then", "    var_10 = 5", "  ' End If"}))
+        << unknownIf.source;
 }
 
 // A control of another component reads its own properties late-bound, by dispatch id, and
@@ -933,6 +1104,39 @@ TEST(Decompile, MembersOfOtherComponentsControls) {
         ASSERT_EQ(d.body.size(), c.body.size()) << d.source;
         for (size_t i = 0; i < c.body.size(); ++i)
             EXPECT_TRUE(d.body[i].starts_with(c.body[i].substr(0, c.body[i].find('?')))) << d.source;
+    }
+}
+
+// A control of another component called and set late-bound, by dispatch id (LateIdCall with
+// its argument count, LateIdSt), is named from its class's type library; an id the library
+// does not hold stays the instruction, its values kept.
+TEST(Decompile, LateBoundCallsAndWritesOfOtherComponentsControls) {
+    const std::string listView = "{BDD1F049-858B-11D1-B16A-00C0F0283628}";
+    const ComponentInterface view{"ListView", {{0x60, 0x43, InvokeKind::Func, 1, "SendData"},
+                                               {0x64, 0x46, InvokeKind::Func, 0, "Close"},
+                                               {0x68, 0x0A, InvokeKind::PropertyPut, 1, "LocalPort"},
+                                               {0x6C, 0x48, InvokeKind::Func, 3, "GetData"}}};
+    // lv (control 2, after Me and Command1) into var_88, which the register then holds.
+    const Bytes lv = Cat({{0x21}, {0x0F, 0x00, 0x03}, Slot(0x19, -0x88), Slot(0x08, -0x88)});
+    struct Case {
+        Bytes code;
+        std::vector<std::string> body;
+    } cases[] = {
+        {Cat({LdRf(-12), lv, {0xFE, 0xA0, 0x43, 0, 0, 0, 1, 0}, kExit}), {"  lv.SendData var_C"}},
+        {Cat({lv, {0xFE, 0xA0, 0x46, 0, 0, 0, 0, 0}, kExit}), {"  lv.Close"}},
+        {Cat({LdRf(-12), LitI4(8), lv, {0xFE, 0xA0, 0x48, 0, 0, 0, 2, 0}, kExit}), {"  lv.GetData var_C, 8"}},
+        {Cat({LitI4(0), lv, {0x2C, 0x0A, 0, 0, 0}, kExit}), {"  lv.LocalPort = 0"}},
+        // Close takes no argument: a call passing one is not it.
+        {Cat({LdRf(-12), lv, {0xFE, 0xA0, 0x46, 0, 0, 0, 1, 0}, kExit}),
+         {"  ' (value left on the stack) var_C", "  ' LateIdCall"}},
+        {Cat({lv, {0xFE, 0xA0, 0x47, 0, 0, 0, 0, 0}, kExit}), {"  ' LateIdCall"}},
+    };
+    for (const Case& c : cases) {
+        Decompiled d;
+        d.controls = {{"lv", "ListView"}};
+        d.components = {{listView, view}};
+        d.Run(c.code);
+        EXPECT_EQ(d.body, c.body) << d.source;
     }
 }
 
@@ -1245,6 +1449,36 @@ TEST(Decompile, AModulesVariantFunctionReturnsThroughItsFirstArgument) {
         << m.Source(caller);
 }
 
+// A call of a procedure that takes a ParamArray builds its arguments' array in a slot (ReDim,
+// a store per element, the call, Erase): the call takes the arguments as the source writes
+// them, unless the slot is named elsewhere.
+TEST(Decompile, ParamArrayCallsTakeTheirArguments) {
+    const Bytes redimVariant = {0xFE, 0x8E, 1, 0, 0x0C, 0, 0x10, 0, 0, 0};
+    const auto element = [](uint8_t index) { return Bytes{0xFC, 0x8F, 0xF0, 0xFF, index, 0}; };  // ParmAry1St var_10
+    const Bytes build = Cat({LitI4(0), LitI4(1), RefOf(-16), redimVariant, LitI4(7), element(0), LdRf(-12), element(1),
+                             RefOf(-16), {0x0A, 0, 0, 4, 0}, RefOf(-16), {0x5A}});
+    MethodSources m;
+    const uint32_t module = m.vb.AddObject("Module1", kModuleType);
+    const uint32_t callee = m.Add(module, kExit);
+    const uint32_t packed = m.Add(module, Cat({build, kExit}));
+    const uint32_t namedAgain = m.Add(module, Cat({build, LdRf(-16), StR4(-8), kExit}));
+    // A statement that evaluates an element's value comes between the stores, and stays.
+    const uint32_t between = m.Add(module, Cat({LitI4(0), LitI4(1), RefOf(-16), redimVariant, LitI4(7), element(0),
+                                                LitI4(3), StR4(-20), LdRf(-20), element(1), RefOf(-16),
+                                                {0x0A, 0, 0, 4, 0}, RefOf(-16), {0x5A}, kExit}));
+    m.vb.SetConstants(module, {m.vb.AddProcRefStub(callee), 0});
+    m.vb.SetMethods(module, {callee, packed, namedAgain, between}, {});
+    m.Run();
+    const std::string call = DecompiledProcName(callee);
+    EXPECT_TRUE(m.Source(packed).ends_with("\n  " + call + " 7, var_C\nEnd Sub")) << m.Source(packed);
+    EXPECT_EQ(m.Source(packed).find("var_10"), std::string::npos) << m.Source(packed);
+    EXPECT_TRUE(m.Source(between).ends_with("\n  var_14 = 3\n  " + call + " 7, var_14\nEnd Sub")) << m.Source(between);
+    EXPECT_NE(m.Source(namedAgain).find("\n  ReDim var_10(1)\n  var_10(0) = 7\n  var_10(1) = var_C\n  " + call +
+                                        " var_10\n  Erase var_10\n"),
+              std::string::npos)
+        << m.Source(namedAgain);
+}
+
 // An object keeps the names of its public procedures; a Property Get and its Let share theirs.
 TEST(Decompile, PropertiesByTheirSharedName) {
     MethodSources m;
@@ -1308,7 +1542,9 @@ TEST(Decompile, OwnMethodCallsByTheCalleesReturn) {
     vb.SetMethodTable(form, 0, stubs);
     const Bytes callSub = {0x10, 28, 0, 8, 0}, callFunction = {0x10, 32, 0, 4, 0};  // ThisVCallHresult
     const uint32_t click = vb.AddPCodeProc(
-        form, Cat({RefOf(-0x8C), LitI4(1), callSub, RefOf(-0x90), callFunction, LdRf(-0x90), StR4(-0x94), kExit}));
+        form, Cat({RefOf(-0x8C), LitI4(1), callSub, RefOf(-0x90), callFunction, LdRf(-0x90), StR4(-0x94),
+                   RefOf(-0x98), callFunction, Slot(0x35, -0x98), RefOf(-0x98), callFunction, Slot(0x35, -0x98),
+                   kExit}));  // FFree1Var after each
     vb.SetHandler(form, vb.AddControl(form, {"Command1", kButtonGuid, 0xFFFF, 18}), 0, vb.AddPCodeStub(click));
     LoadedProgram loaded;
     loaded.Load(vb.Build());
@@ -1320,6 +1556,9 @@ TEST(Decompile, OwnMethodCallsByTheCalleesReturn) {
     const std::string& source = sources[0].source;
     EXPECT_NE(source.find("\n  " + DecompiledProcName(sub) + " 1, var_8C\n"), std::string::npos) << source;
     EXPECT_NE(source.find("\n  var_94 = " + DecompiledProcName(function) + "\n"), std::string::npos) << source;
+    // Results into a slot nothing reads are discarded: each call is a statement.
+    const std::string discarded = "\n  " + DecompiledProcName(function);
+    EXPECT_NE(source.find(discarded + discarded + "\nEnd Sub"), std::string::npos) << source;
 }
 
 // A procedure that handles several events is decompiled once, at its first record; the

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <locale.h>
 #include <optional>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -200,6 +201,45 @@ TEST(MappedFile, EmptyFilesMapAndFoldersDoNot) {
     ASSERT_TRUE(m.Map(path.string(), MappedFile::Mode::ReadOnly, error));
     EXPECT_EQ(m.size(), 0u);
     EXPECT_FALSE(m.Map(dir.path().string(), MappedFile::Mode::ReadOnly, error));
+}
+
+// Whatever a path names, the read ends at once: a FIFO with no writer, a device that
+// never ends and a folder are refused, a file is read only up to the limit.
+TEST(ReadRegularFile, ReadsRegularFilesUpToTheLimitAndRefusesTheRest) {
+    TempDir dir;
+    using Bytes = std::vector<uint8_t>;
+    const Bytes four{1, 2, 3, 4};
+    const auto file = dir.Write("four", four);
+    const auto empty = dir.Write("empty", {});
+    const auto fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto link = dir.path() / "link";
+    std::filesystem::create_symlink(file, link);
+    const struct {
+        std::filesystem::path path;
+        uint64_t limit;
+        FileReadResult result;
+        uint64_t size;
+    } cases[] = {
+        {file, 4, FileReadResult::Read, 4},      // exactly at the limit
+        {file, 3, FileReadResult::TooLarge, 4},  // one byte over
+        {empty, 0, FileReadResult::Read, 0},
+        {link, 4, FileReadResult::Read, 4},      // a link to a file is the file
+        {fifo, 4, FileReadResult::NotRegular, 0},
+        {"/dev/zero", 4, FileReadResult::NotRegular, 0},
+        {dir.path(), 4, FileReadResult::NotRegular, 0},
+        {dir.path() / "missing", 4, FileReadResult::SystemError, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        Bytes bytes{9};
+        int error = 0;
+        uint64_t size = 99;
+        EXPECT_EQ(ReadRegularFile(c.path.string(), c.limit, bytes, error, size), c.result);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(bytes, c.result == FileReadResult::Read ? Bytes(four.begin(), four.begin() + c.size) : Bytes());
+        EXPECT_EQ(error, c.result == FileReadResult::SystemError ? ENOENT : 0);
+    }
 }
 
 }  // namespace
