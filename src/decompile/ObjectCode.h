@@ -21,8 +21,7 @@ namespace qm {
 std::vector<DecompiledProcedure> ObjectProcedures(const CVBProgram& program, const ProcList& list,
                                                   std::shared_ptr<const ProjectObjectTable> project = nullptr);
 
-// The object's code section: each procedure's source after a blank line, "
-" line ends,
+// The object's code section: each procedure's source after a blank line, "\n" line ends,
 // with a line under it for each other handler record of the same procedure; what is past
 // the run's output budget is left out.
 std::string ObjectCodeText(const ProcList& list, const std::vector<DecompiledProcedure>& procedures,
@@ -30,8 +29,8 @@ std::string ObjectCodeText(const ProcList& list, const std::vector<DecompiledPro
 
 // Each object's code section by its position in the object table: empty for an object whose
 // code was not listed, and for every object of a native program. The table of the program's
-// own objects is made once, for every object.
-// run, when given, is the run's budget and must outlive the function.
+// own objects is made once, for every object, and so is the run's budget (run, when given:
+// it must outlive the function).
 std::function<std::string(uint32_t objectIndex)> DecompiledObjectCode(const CVBProgram& program,
                                                                       RunBudget* run = nullptr);
 
