@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "cli/Json.h"
+#include "platform/Json.h"
 #include "model/VBProgram.h"
 #include "strings/StringScan.h"
 

@@ -8,7 +8,7 @@
 #include <new>
 #include <sstream>
 
-#include "cli/Json.h"
+#include "platform/Json.h"
 #include "platform/CodePage.h"
 #include "platform/MappedFile.h"
 

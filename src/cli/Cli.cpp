@@ -11,7 +11,7 @@
 #include <optional>
 #include <ostream>
 
-#include "cli/Json.h"
+#include "platform/Json.h"
 #include "export/SafeName.h"
 #include "strings/StringEdit.h"
 

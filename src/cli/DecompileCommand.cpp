@@ -1,7 +1,7 @@
 #include <ostream>
 
 #include "cli/Cli.h"
-#include "cli/Json.h"
+#include "platform/Json.h"
 #include "cli/Output.h"
 #include "cli/ProjectNotesOption.h"
 #include "code/CodeListing.h"

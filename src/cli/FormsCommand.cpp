@@ -2,7 +2,7 @@
 
 #include "cli/Cli.h"
 #include "cli/Output.h"
-#include "cli/Json.h"
+#include "platform/Json.h"
 #include "cli/ProgramJson.h"
 #include "export/EmbeddedPicture.h"
 #include "forms/ControlCatalog.h"

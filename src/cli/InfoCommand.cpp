@@ -3,7 +3,7 @@
 #include "analysis/ProjectObjects.h"
 #include "cli/Cli.h"
 #include "cli/Output.h"
-#include "cli/Json.h"
+#include "platform/Json.h"
 #include "cli/ProgramJson.h"
 #include "forms/FormDecoder.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "cli/Cli.h"
-#include "cli/Json.h"
+#include "platform/Json.h"
 #include "cli/Output.h"
 #include "cli/ProgramJson.h"
 

@@ -7,7 +7,7 @@
 
 #include "cli/Cli.h"
 #include "cli/Output.h"
-#include "cli/Json.h"
+#include "platform/Json.h"
 #include "cli/ProgramJson.h"
 #include "code/CodeListing.h"
 #include "strings/StringEdit.h"

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "cli/Cli.h"
-#include "cli/Json.h"
+#include "platform/Json.h"
 #include "cli/Output.h"
 #include "export/SafeName.h"
 #include "translate/TextCatalog.h"

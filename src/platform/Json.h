@@ -1,4 +1,4 @@
-// A small streaming JSON writer for the command-line tool's --json output.
+// A small streaming JSON writer: the command-line tool's --json output and the files other tools read.
 #pragma once
 
 #include <cstdint>
