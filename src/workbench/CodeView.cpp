@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QSignalBlocker>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
@@ -722,6 +723,10 @@ void CEventFrame::OnFind() {
 }
 
 void CEventFrame::FocusFindBox() {
+    // A narrow view keeps the find box in its toolbar's overflow: that opens first (a hidden
+    // widget takes the focus when it shows).
+    if (!m_pFindBox->isVisible())
+        if (auto* more = m_pFindBox->parentWidget()->findChild<QToolButton*>("qt_toolbar_ext_button")) more->click();
     m_pFindBox->setFocus(Qt::ShortcutFocusReason);
     m_pFindBox->lineEdit()->selectAll();
 }

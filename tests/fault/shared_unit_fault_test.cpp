@@ -94,12 +94,12 @@ TEST_F(SharedUnitFault, ManyOneByteProceduresOnOverlappingDescriptors) {
     EXPECT_EQ(runs["decompile"].err.find(MessageText(IDS_RUN_WORK_BOUND)), std::string::npos);
 }
 
-// The ring is listed in the form's group once and in the module's list, and decompiled
-// so: each procedure once per list.
+// The ring is listed in the form's group and in the module's list, and decompiled once,
+// under the module that holds it.
 TEST_F(SharedUnitFault, RingOfModuleProceduresEachCallingTheNext) {
     Write(CallRing());
     auto runs = RunEveryCommand();
-    EXPECT_EQ(Count(runs["decompile"].out, "Private Sub proc_"), 2 * 20000u);
+    EXPECT_EQ(Count(runs["decompile"].out, "Private Sub proc_"), 20000u);
 }
 
 // The procedure is listed and decompiled once; the other 65534 records name themselves
