@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QMdiArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -58,6 +59,15 @@ CGlobalSearchBar::CGlobalSearchBar(CVBEditorApp& app, QWidget* parent)
     setWidget(body);
 
     connect(m_pBox, &QLineEdit::returnPressed, this, [this] { Search(m_pBox->text()); });
+    // Down leaves the box for the results, so that the keyboard alone reaches every row.
+    new QShortcut(
+        QKeySequence(Qt::Key_Down), m_pBox, this,
+        [this] {
+            if (m_pResults->topLevelItemCount() == 0) return;
+            if (!m_pResults->currentItem()) m_pResults->setCurrentItem(m_pResults->topLevelItem(0));
+            m_pResults->setFocus(Qt::ShortcutFocusReason);
+        },
+        Qt::WidgetShortcut);
     connect(m_pResults, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { OpenHit(m_pResults->indexOfTopLevelItem(item)); });
     m_stepTimer.setInterval(0);

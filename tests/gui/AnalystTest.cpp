@@ -249,6 +249,10 @@ private slots:
         QTRY_VERIFY(!bar->Searching());
         const std::vector<SearchHit>& hits = bar->Hits();
         QCOMPARE(bar->Results()->topLevelItemCount(), static_cast<int>(hits.size()));
+        bar->SearchBox()->setFocus();
+        QTest::keyClick(bar->SearchBox(), Qt::Key_Down);
+        QTRY_VERIFY(bar->Results()->hasFocus());
+        QCOMPARE(bar->Results()->currentItem(), bar->Results()->topLevelItem(0));
         auto row = [&](SearchHitKind kind) {
             for (size_t i = 0; i < hits.size(); ++i)
                 if (hits[i].kind == kind) return static_cast<int>(i);
