@@ -165,6 +165,7 @@ TEST(CliArguments, EchoedArgumentsCarryNoControls) {
 
 // The tool converts an image through its imaging plugin, loaded only then.
 TEST(CliPictures, TheToolConvertsThroughItsPlugin) {
+    if (!QM_TOOL_CONVERTS_PICTURES) GTEST_SKIP() << "this build has no picture conversion (no Qt)";
     const Program p;
     // A 1 x 1 PNG: no icon slot takes it as it is.
     const std::vector<uint8_t> png = {
