@@ -211,25 +211,20 @@ std::string WriteSymbols(const CVBProgram& program, const std::vector<ProgramSym
         const std::string module = ModuleName(program);
         JsonWriter j(out);
         j.BeginObject();
-        j.Key("labels").BeginArray();
-        for (size_t i = 0; i < symbols.size(); ++i) {
-            j.BeginObject();
-            j.Key("module").String(module);
-            j.Key("address").String(Hex8(symbols[i].address - base));
-            j.Key("manual").Bool(true);
-            j.Key("text").String(names[i]);
-            j.EndObject();
-        }
-        j.EndArray();
-        j.Key("comments").BeginArray();
-        for (const auto& [address, text] : notes.comments) {
+        // Labels and comments are alike: a text at an offset in the module.
+        const auto entry = [&](uint32_t address, std::string_view text) {
             j.BeginObject();
             j.Key("module").String(module);
             j.Key("address").String(Hex8(address - base));
             j.Key("manual").Bool(true);
             j.Key("text").String(text);
             j.EndObject();
-        }
+        };
+        j.Key("labels").BeginArray();
+        for (size_t i = 0; i < symbols.size(); ++i) entry(symbols[i].address, names[i]);
+        j.EndArray();
+        j.Key("comments").BeginArray();
+        for (const auto& [address, text] : notes.comments) entry(address, text);
         j.EndArray();
         j.EndObject();
         out << '\n';

@@ -2245,6 +2245,7 @@ std::shared_ptr<const ProjectObjectTable> MakeProjectObjectTable(const CVBProgra
     auto table = std::make_shared<ProjectObjectTable>();
     table->ownRun = RunBudget(program.m_dwFileSize);
     table->run = run ? run : &table->ownRun;
+    for (const ProcList& list : program.m_codeLists) table->objectsWithLists.insert(list.objectIndex);
     const uint64_t granted = std::min(kMaxInterfaceReads, table->run->WorkLeft());
     uint64_t budget = granted;
     for (const ControlList& form : program.m_forms)

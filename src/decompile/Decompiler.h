@@ -117,6 +117,9 @@ struct ProjectObjectTable {
     // Entries of objects by object index: a procedure's calls through Me reach its own
     // object's members.
     std::map<uint32_t, size_t> byObjectIndex;
+    // The objects the program lists code for: a procedure of one of them that another
+    // object's code calls is shown under its own object.
+    std::set<uint32_t> objectsWithLists;
     // The decoded forms by their object's name as the program holds it.
     std::map<std::string, const ControlList*, std::less<>> forms;
     // The module and global variables the program's procedures use as Booleans and never as

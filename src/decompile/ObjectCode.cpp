@@ -9,9 +9,9 @@ namespace qm {
 
 std::vector<DecompiledProcedure> ObjectProcedures(const CVBProgram& program, const ProcList& list,
                                                   std::shared_ptr<const ProjectObjectTable> project) {
-    std::set<uint32_t> withLists;
-    for (const ProcList& l : program.m_codeLists) withLists.insert(l.objectIndex);
-    std::vector<DecompiledProcedure> all = DecompileList(program, list, {}, std::move(project));
+    if (!project) project = MakeProjectObjectTable(program);
+    const std::set<uint32_t>& withLists = project->objectsWithLists;
+    std::vector<DecompiledProcedure> all = DecompileList(program, list, {}, project);
     const auto dropped = [&](const DecompiledProcedure& p) {
         const ProcRecord& r = list.groups[p.group][p.record];
         if (r.index != -1) return false;  // a handler record: shown, or named as the same procedure
